@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, creates the embedded demo host database (once) and starts
+# ruvalo on it as the host would. DEMO_DIR chooses the folder (default: demo/ in the project).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/build.sh"
+build="${BUILD_DIR:-$root/build}"
+demo="${DEMO_DIR:-$root/demo}"
+mkdir -p "$demo/lock"
+export FIREBIRD_LOCK="$demo/lock"
+export RUVALO_DIR="$demo"
+if [ ! -f "$demo/KESTREL.FDB" ]; then
+  "$build/tests/fixtures/ruvalo_demo_db" "$demo/KESTREL.FDB"
+fi
+# company, group, database, user id, user, password, reserved, mode
+exec "$build/ruvalo" 1 1 "$demo/KESTREL.FDB" 1 SYSDBA masterkey 0 Principal "$@"

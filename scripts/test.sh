@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test offscreen.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/build.sh"
+build="${BUILD_DIR:-$root/build}"
+export QT_QPA_PLATFORM=offscreen
+cd "$build"
+ctest --output-on-failure -j "$(nproc)" "$@"
+# a quick smoke run of the benchmarks: they must run, their figures are not judged here
+"$build/bench/bench_fetch" --smoke
