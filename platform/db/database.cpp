@@ -1,0 +1,122 @@
+#include "platform/db/database.h"
+
+#include "platform/db/error.h"
+#include "platform/db/impl/client.h"
+#include "platform/db/statement.h"
+#include "platform/files/paths.h"
+#include "platform/text/windows1252.h"
+
+#include <QRegularExpression>
+
+namespace db {
+namespace {
+
+constexpr const char* kCharSet = "ISO8859_1";
+
+}  // namespace
+
+Database::Database() = default;
+
+Database::~Database() noexcept {
+    try {
+        detach();
+    } catch (...) {
+        // a destructor reports nothing; the engine drops what the attachment held
+    }
+}
+
+void Database::attach(const QString& name, const QString& user, const QString& password) {
+    open(name, user, password, false, 0);
+}
+
+void Database::create(const QString& name, const QString& user, const QString& password,
+                      int pageSize) {
+    open(name, user, password, true, pageSize);
+}
+
+void Database::open(const QString& name, const QString& user, const QString& password,
+                    bool create, int pageSize) {
+    detach();
+    impl::Status status;
+    Firebird::IXpbBuilder* dpb =
+        impl::util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0);
+    status.check();
+    const QByteArray userBytes = text::toWindows1252OrThrow(user, QStringLiteral("el usuario"));
+    const QByteArray passwordBytes =
+        text::toWindows1252OrThrow(password, QStringLiteral("la contraseña"));
+    dpb->insertString(&status, isc_dpb_user_name, userBytes.constData());
+    if (!password.isEmpty()) dpb->insertString(&status, isc_dpb_password, passwordBytes.constData());
+    dpb->insertString(&status, isc_dpb_lc_ctype, kCharSet);
+    dpb->insertInt(&status, isc_dpb_sql_dialect, 1);
+    if (create) {
+        dpb->insertString(&status, isc_dpb_set_db_charset, kCharSet);
+        dpb->insertInt(&status, isc_dpb_page_size, pageSize);
+    }
+    if (status.failed()) {
+        dpb->dispose();
+        status.check();
+    }
+
+    const QByteArray target =
+        files::connectionString(files::splitDatabaseName(name)).toLocal8Bit();
+    Firebird::IProvider* provider = impl::master()->getDispatcher();
+    Firebird::IAttachment* attachment =
+        create ? provider->createDatabase(&status, target.constData(), dpb->getBufferLength(&status),
+                                          dpb->getBuffer(&status))
+               : provider->attachDatabase(&status, target.constData(), dpb->getBufferLength(&status),
+                                          dpb->getBuffer(&status));
+    dpb->dispose();
+    provider->release();
+    status.check();
+    attachment_ = attachment;
+    name_ = name;
+    user_ = user;
+}
+
+void Database::detach() {
+    if (!attachment_) return;
+    if (default_) default_.reset();  // rolls back what was left open
+    impl::Status status;
+    attachment_->detach(&status);  // releases the interface on success
+    if (status.failed()) attachment_->release();
+    attachment_ = nullptr;
+    status.check();
+}
+
+void Database::drop() {
+    if (!attachment_) return;
+    if (default_) default_.reset();
+    impl::Status status;
+    attachment_->dropDatabase(&status);
+    if (status.failed()) {
+        status.check();
+    }
+    attachment_ = nullptr;
+}
+
+Transaction& Database::defaultTransaction() {
+    if (!default_)
+        default_ = std::make_unique<Transaction>(
+            *this, TransactionOptions().isolation(Isolation::ReadCommitted).recordVersion(true));
+    return *default_;
+}
+
+qint64 Database::generatorValue(const QString& generator, qint64 step, Transaction* transaction) {
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,30}$"));
+    if (!identifier.match(generator).hasMatch())
+        throw Error(QStringLiteral("Nombre de generador no válido: %1").arg(generator));
+    Statement statement(transaction ? *transaction : defaultTransaction(),
+                        QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE")
+                            .arg(generator)
+                            .arg(step));
+    statement.execute();
+    statement.fetch();
+    return statement.value(0).toLongLong();
+}
+
+Firebird::IAttachment* Database::handle() const {
+    if (!attachment_) throw Error(QStringLiteral("La base de datos no está conectada."));
+    return attachment_;
+}
+
+}  // namespace db

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/db/transaction.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace Firebird {
+class IAttachment;
+}
+
+namespace db {
+
+// One attachment to a Firebird database, always with character set ISO8859_1 and SQL dialect 1.
+// A name with a "host:" prefix goes to a server; a plain path opens the file with the embedded
+// engine. Neither copied nor moved (transactions point to it); the destructor detaches.
+class Database {
+public:
+    Database();
+    ~Database() noexcept;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    void attach(const QString& name, const QString& user, const QString& password);
+    // Creates a dialect-1 database with default character set ISO8859_1 and stays attached.
+    void create(const QString& name, const QString& user, const QString& password,
+                int pageSize = 8192);
+    void detach();
+    // Drops the attached database file.
+    void drop();
+
+    bool attached() const { return attachment_ != nullptr; }
+    const QString& name() const { return name_; }
+    const QString& user() const { return user_; }
+
+    // The transaction statements use when none is given (read committed, record version, wait).
+    Transaction& defaultTransaction();
+
+    // Steps a generator in its own statement on `transaction` (default: the default one).
+    qint64 generatorValue(const QString& generator, qint64 step = 1,
+                          Transaction* transaction = nullptr);
+
+    Firebird::IAttachment* handle() const;
+
+private:
+    void open(const QString& name, const QString& user, const QString& password, bool create,
+              int pageSize);
+
+    Firebird::IAttachment* attachment_ = nullptr;
+    QString name_;
+    QString user_;
+    std::unique_ptr<Transaction> default_;
+};
+
+}  // namespace db
