@@ -62,7 +62,8 @@ QByteArray toWindows1252OrThrow(const QString& text, const QString& what) {
 
 EncodingError::EncodingError(const QString& what, const QString& character)
     : std::runtime_error("character outside Windows-1252"),
-      message_(QStringLiteral("El carácter '%1' de %2 no se puede guardar en la base de datos.")
+      message_(QStringLiteral("El carácter '%1' de %2 no se puede guardar: no pertenece al juego de "
+                                  "caracteres Windows-1252.")
                    .arg(character, what)) {}
 
 }  // namespace text
