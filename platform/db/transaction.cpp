@@ -87,6 +87,18 @@ void Transaction::rollbackRetaining() {
     status.check();
 }
 
+void Transaction::datasetClosed() {
+    if (openDatasets_ > 0) --openDatasets_;
+    if (openDatasets_ > 0 || !handle_) return;
+    switch (autoStop_) {
+    case AutoStop::None: break;
+    case AutoStop::Commit: commit(); break;
+    case AutoStop::CommitRetaining: commitRetaining(); break;
+    case AutoStop::Rollback: rollback(); break;
+    case AutoStop::RollbackRetaining: rollbackRetaining(); break;
+    }
+}
+
 void Transaction::ended() {
     handle_ = nullptr;
     ++generation_;

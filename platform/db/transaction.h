@@ -13,6 +13,9 @@ class Database;
 
 enum class Isolation { Concurrency, Consistency, ReadCommitted };
 
+// What a transaction does by itself when the last dataset working on it closes.
+enum class AutoStop { None, Commit, CommitRetaining, Rollback, RollbackRetaining };
+
 // The transaction parameter block, built fluently; `raw` replaces it with given bytes.
 class TransactionOptions {
 public:
@@ -60,6 +63,14 @@ public:
     // Changes with every full commit or rollback: cursors opened before are gone.
     uint64_t generation() const { return generation_; }
 
+    // Datasets report their opening and closing; when the last one closes the transaction
+    // runs its stop action (only while active).
+    void setAutoStop(AutoStop action) { autoStop_ = action; }
+    AutoStop autoStop() const { return autoStop_; }
+    void datasetOpened() { ++openDatasets_; }
+    void datasetClosed();
+    int openDatasets() const { return openDatasets_; }
+
 private:
     void ended();
 
@@ -67,6 +78,8 @@ private:
     TransactionOptions options_;
     Firebird::ITransaction* handle_ = nullptr;
     uint64_t generation_ = 0;
+    AutoStop autoStop_ = AutoStop::None;
+    int openDatasets_ = 0;
 };
 
 }  // namespace db

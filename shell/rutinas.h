@@ -1,0 +1,15 @@
+#pragma once
+
+// The shared-routines unit: its run variables, and (through the headers it includes) the
+// message and exception routines.
+
+#include "shell/mensajes.h"
+
+#include <QString>
+
+// Written once by the start-up from the command line.
+extern int IdExpedicionParametro;      // argument 9 in mode "Expediciones": the client
+extern int IdAgenciaParametro;         // argument 10
+extern int IdAlmacenParametro;         // argument 11
+extern QString CodigoAlmacenParametro; // argument 12
+extern QString ObservacionesEnvioSEUR; // mode "SEUR": the delivery note's notes
