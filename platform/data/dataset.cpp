@@ -1,0 +1,1010 @@
+#include "platform/data/dataset.h"
+
+#include "platform/data/datasource.h"
+#include "platform/data/error.h"
+#include "platform/ui/guard.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace data {
+
+namespace {
+
+template <typename F>
+class Finally {
+public:
+    explicit Finally(F f) : f_(std::move(f)) {}
+    ~Finally() { f_(); }
+    Finally(const Finally&) = delete;
+    Finally& operator=(const Finally&) = delete;
+
+private:
+    F f_;
+};
+
+const QVariant& nullValue() {
+    static const QVariant null;
+    return null;
+}
+
+QStringList splitNames(const QString& names) {
+    QStringList out;
+    for (const QString& part : names.split(u';', Qt::SkipEmptyParts)) {
+        const QString name = part.trimmed();
+        if (!name.isEmpty()) out << name;
+    }
+    return out;
+}
+
+QString trimmedRight(const QString& s) {
+    qsizetype n = s.size();
+    while (n > 0 && s[n - 1] == u' ') --n;
+    return s.left(n);
+}
+
+bool isRowEvent(DataEvent event) {
+    switch (event) {
+        case DataEvent::RowsAboutToBeInserted:
+        case DataEvent::RowsInserted:
+        case DataEvent::RowsAboutToBeRemoved:
+        case DataEvent::RowsRemoved:
+        case DataEvent::RowChanged:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+DataSet::DataSet() = default;
+
+DataSet::~DataSet() {
+    const std::vector<DataSource*> sources = sources_;
+    for (DataSource* source : sources) source->datasetGone();
+}
+
+QString DataSet::prefixed(const QString& message) const {
+    return name_.isEmpty() ? message : name_ + QStringLiteral(": ") + message;
+}
+
+void DataSet::fail(const QString& message) const {
+    throw Error(prefixed(message));
+}
+
+void DataSet::checkActive() const {
+    if (!active()) fail(QStringLiteral("Operación no permitida con el conjunto de datos cerrado."));
+}
+
+void DataSet::checkBiDirectional() const {
+    if (uniDirectional_)
+        fail(QStringLiteral("Operación no permitida en un conjunto de datos unidireccional."));
+}
+
+void DataSet::checkFieldsChangeable() const {
+    if (active())
+        fail(QStringLiteral("No se pueden cambiar los campos con el conjunto de datos abierto."));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fields
+
+Field& DataSet::fieldByName(const QString& name) const {
+    Field* field = findField(name);
+    if (!field) fail(QStringLiteral("Campo '%1' no encontrado.").arg(name));
+    return *field;
+}
+
+Field* DataSet::findField(const QString& name) const {
+    return byName_.value(name.trimmed().toUpper(), nullptr);
+}
+
+QStringList DataSet::fieldNames() const {
+    QStringList out;
+    for (const auto& field : fields_) out << field->fieldName();
+    return out;
+}
+
+void DataSet::renumberFields() {
+    byName_.clear();
+    hasCalcFields_ = false;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        Field* field = fields_[i].get();
+        field->slot_ = int(i);
+        byName_.insert(field->fieldName().toUpper(), field);
+        if (field->kind() != FieldKind::Data) hasCalcFields_ = true;
+    }
+}
+
+Field* DataSet::addField(const QString& name, FieldType type, int size, FieldKind kind) {
+    checkFieldsChangeable();
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) fail(QStringLiteral("Un campo necesita nombre."));
+    if (kind == FieldKind::Data) {
+        // declared data fields replace the ones the last open made
+        std::erase_if(fields_, [](const auto& f) { return !f->isPersistent(); });
+        renumberFields();
+    }
+    if (findField(trimmed)) fail(QStringLiteral("El campo '%1' ya existe.").arg(trimmed));
+    fields_.push_back(std::unique_ptr<Field>(new Field(this, trimmed, type, size, kind, true)));
+    renumberFields();
+    return fields_.back().get();
+}
+
+Field* DataSet::addCalculatedField(const QString& name, FieldType type, int size) {
+    return addField(name, type, size, FieldKind::Calculated);
+}
+
+Field* DataSet::addLookupField(const QString& name, FieldType type, int size,
+                               DataSet* lookupDataSet, const QString& keyFields,
+                               const QString& lookupKeyFields, const QString& resultField) {
+    Field* field = addField(name, type, size, FieldKind::Lookup);
+    field->setLookup(lookupDataSet, keyFields, lookupKeyFields, resultField);
+    return field;
+}
+
+void DataSet::removeField(Field* field) {
+    checkFieldsChangeable();
+    std::erase_if(fields_, [field](const auto& f) { return f.get() == field; });
+    renumberFields();
+}
+
+void DataSet::clearFields() {
+    checkFieldsChangeable();
+    fields_.clear();
+    renumberFields();
+}
+
+bool DataSet::hasPersistentDataFields() const {
+    return std::any_of(fields_.begin(), fields_.end(), [](const auto& f) {
+        return f->isPersistent() && f->kind() == FieldKind::Data;
+    });
+}
+
+Field* DataSet::makeDefaultField(const QString& name, FieldType type, int size) {
+    fields_.push_back(
+        std::unique_ptr<Field>(new Field(this, name, type, size, FieldKind::Data, false)));
+    renumberFields();
+    return fields_.back().get();
+}
+
+std::vector<int> DataSet::bindFields(const std::vector<ColumnInfo>& columns) {
+    std::vector<int> map(columns.size(), -1);
+    auto columnNamed = [&](const QString& name) -> int {
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+        return -1;
+    };
+    if (hasPersistentDataFields()) {
+        std::erase_if(fields_, [](const auto& f) { return !f->isPersistent(); });
+        renumberFields();
+        for (const auto& field : fields_) {
+            if (field->kind() != FieldKind::Data) continue;
+            const int column = columnNamed(field->fieldName());
+            if (column < 0)
+                fail(QStringLiteral("Campo '%1' no encontrado.").arg(field->fieldName()));
+            map[size_t(column)] = field->index();
+            if (field->origin().isEmpty()) field->setOrigin(columns[size_t(column)].origin);
+            if (field->size() == 0) field->setSize(columns[size_t(column)].size);
+        }
+        return map;
+    }
+    // One field per column; those of the last open that still fit are kept, so pointers the
+    // program holds stay valid across reopening the same statement.
+    std::vector<std::unique_ptr<Field>> previous;
+    std::vector<std::unique_ptr<Field>> persistent;
+    for (auto& field : fields_)
+        (field->isPersistent() ? persistent : previous).push_back(std::move(field));
+    fields_.clear();
+    byName_.clear();
+    QHash<QString, int> used;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const ColumnInfo& column = columns[i];
+        QString name = column.name;
+        // the same name twice (a join without aliases) gets a suffix, as NOMBRE_1
+        for (int n = 1; used.contains(name.toUpper()); ++n)
+            name = column.name + u'_' + QString::number(n);
+        used.insert(name.toUpper(), 1);
+        std::unique_ptr<Field> field;
+        for (auto& old : previous) {
+            if (old && old->fieldName().compare(name, Qt::CaseInsensitive) == 0 &&
+                old->dataType() == column.type) {
+                field = std::move(old);
+                break;
+            }
+        }
+        if (!field) {
+            field.reset(new Field(this, name, column.type, column.size, FieldKind::Data, false));
+            field->setRequired(column.required);
+        }
+        field->setSize(column.size);
+        field->setOrigin(column.origin);
+        fields_.push_back(std::move(field));
+        map[i] = int(i);
+    }
+    for (auto& field : persistent) {
+        if (used.contains(field->fieldName().toUpper()))
+            fail(QStringLiteral("El campo '%1' ya existe.").arg(field->fieldName()));
+        fields_.push_back(std::move(field));
+    }
+    renumberFields();
+    return map;
+}
+
+void DataSet::fieldPropertyChanged() {
+    if (active()) notify(DataEvent::LayoutChanged);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values
+
+const DataSet::Row* DataSet::activeRow() const {
+    if (calcRow_) return calcRow_;
+    if (viewRow_ >= 0 && size_t(viewRow_) < rows_.size()) return &rows_[size_t(viewRow_)];
+    if (cursor_ >= 0) return &rows_[size_t(cursor_)];
+    return nullptr;
+}
+
+const QVariant& DataSet::readValue(int slot) const {
+    const Row* row = activeRow();
+    if (!row || slot < 0 || size_t(slot) >= row->values.size()) return nullValue();
+    return row->values[size_t(slot)];
+}
+
+QVariant DataSet::readOldValue(int slot) const {
+    const bool onCurrent = !calcRow_ && (viewRow_ < 0 || viewRow_ == cursor_);
+    if (editing() && onCurrent && size_t(slot) < original_.size()) return original_[size_t(slot)];
+    return readValue(slot);
+}
+
+void DataSet::writeValue(Field& field, const QVariant& value) {
+    checkActive();
+    if (calcRow_) {
+        if (field.kind() == FieldKind::Data)
+            fail(QStringLiteral("El conjunto de datos no está en modo de edición o inserción."));
+        calcRow_->values[size_t(field.index())] = field.convert(value);
+        return;
+    }
+    if (!editing())
+        fail(QStringLiteral("El conjunto de datos no está en modo de edición o inserción."));
+    if (field.readOnly() || field.kind() == FieldKind::Lookup)
+        fail(QStringLiteral("El campo '%1' no se puede modificar.").arg(field.displayLabel()));
+    QVariant converted = field.convert(value);
+    if (field.onValidate) field.onValidate(field, converted);
+    Row& row = rows_[size_t(cursor_)];
+    row.values[size_t(field.index())] = std::move(converted);
+    if (field.kind() == FieldKind::Data) {
+        modified_ = true;
+        if (autoCalcFields_ && hasCalcFields_) calculate(row);
+    }
+    notify(DataEvent::RecordChanged, {.field = &field});
+    if (field.onChange) field.onChange(field);
+}
+
+void DataSet::calculate(Row& row) {
+    Row* saved = calcRow_;
+    calcRow_ = &row;
+    Finally restore([&] { calcRow_ = saved; });
+    for (const auto& field : fields_) {
+        if (field->kind() == FieldKind::Data) continue;
+        row.values[size_t(field->index())] = QVariant();
+    }
+    for (const auto& field : fields_) {
+        if (field->kind() != FieldKind::Lookup) continue;
+        DataSet* other = field->lookupDataSet();
+        if (!other || !other->active() || other == this || other->uniDirectional()) continue;
+        QVariantList keys;
+        for (const QString& name : splitNames(field->keyFields()))
+            keys << fieldByName(name).value();
+        const QVariant key = keys.size() == 1 ? keys.front() : QVariant(keys);
+        row.values[size_t(field->index())] = field->convert(
+            other->lookup(field->lookupKeyFields(), key, field->lookupResultField()));
+    }
+    doOnCalcFields();
+}
+
+QVariant DataSet::valueAt(int row, const Field& field) const {
+    if (row < 0 || size_t(row) >= rows_.size() || field.dataSet() != this) return QVariant();
+    return rows_[size_t(row)].values[size_t(field.index())];
+}
+
+QString DataSet::textAt(int row, const Field& field, bool display) const {
+    if (row < 0 || size_t(row) >= rows_.size() || field.dataSet() != this) return QString();
+    const int saved = viewRow_;
+    viewRow_ = row;
+    Finally restore([&] { viewRow_ = saved; });
+    return display ? field.displayText() : field.editText();
+}
+
+DataSet::Row DataSet::newRow() const {
+    Row row;
+    row.id = nextId_++;
+    row.values.resize(fields_.size());
+    return row;
+}
+
+DataSet::Row* DataSet::currentRow() {
+    return cursor_ >= 0 ? &rows_[size_t(cursor_)] : nullptr;
+}
+
+void DataSet::setInitialValue(Field& field, const QVariant& value) {
+    Row* row = currentRow();
+    if (!row) return;
+    row->values[size_t(field.index())] = field.convert(value);
+    notify(DataEvent::RecordChanged, {.field = &field});
+}
+
+void DataSet::replaceCurrentValues(const std::vector<std::pair<int, QVariant>>& values) {
+    Row* row = currentRow();
+    if (!row) return;
+    for (const auto& [slot, value] : values) {
+        if (slot < 0 || size_t(slot) >= row->values.size()) continue;
+        row->values[size_t(slot)] = fields_[size_t(slot)]->convert(value);
+    }
+    if (hasCalcFields_) calculate(*row);
+    notify(DataEvent::RowChanged, {.first = cursor_, .last = cursor_});
+    notify(DataEvent::RecordChanged);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Buffer
+
+int DataSet::fetchRows(std::vector<Row>&, int) {
+    return 0;
+}
+
+void DataSet::internalPost(bool) {}
+
+int DataSet::fetchChunkIntoBuffer() {
+    // a link that asks for rows while told of the last ones gets none
+    if (fetching_) return 0;
+    fetching_ = true;
+    Finally done([&] { fetching_ = false; });
+    std::vector<Row> staged;
+    staged.reserve(size_t(chunk_));
+    fetchRows(staged, chunk_);
+    if (staged.empty()) return 0;
+    if (hasCalcFields_)
+        for (Row& row : staged) calculate(row);
+    if (uniDirectional_ && cursor_ > 0) {
+        // only the current row is kept
+        notify(DataEvent::RowsAboutToBeRemoved, {.first = 0, .last = cursor_ - 1});
+        rows_.erase(rows_.begin(), rows_.begin() + cursor_);
+        dropped_ += cursor_;
+        const int gone = cursor_;
+        cursor_ = 0;
+        notify(DataEvent::RowsRemoved, {.first = 0, .last = gone - 1});
+    }
+    const int first = int(rows_.size());
+    const int count = int(staged.size());
+    notify(DataEvent::RowsAboutToBeInserted, {.first = first, .last = first + count - 1});
+    rows_.insert(rows_.end(), std::make_move_iterator(staged.begin()),
+                 std::make_move_iterator(staged.end()));
+    notify(DataEvent::RowsInserted, {.first = first, .last = first + count - 1});
+    return count;
+}
+
+bool DataSet::ensureRow(int index) {
+    while (index >= int(rows_.size()) && hasMoreRows())
+        if (fetchChunkIntoBuffer() == 0) break;
+    return index >= 0 && index < int(rows_.size());
+}
+
+int DataSet::fetchMore() {
+    checkActive();
+    if (!hasMoreRows()) return 0;
+    return fetchChunkIntoBuffer();
+}
+
+void DataSet::fetchAll() {
+    checkActive();
+    while (hasMoreRows()) {
+        if (uniDirectional_ && !rows_.empty()) cursor_ = int(rows_.size()) - 1;
+        if (fetchChunkIntoBuffer() == 0) break;
+    }
+}
+
+void DataSet::setUniDirectional(bool value) {
+    if (active()) fail(QStringLiteral("No se puede cambiar con el conjunto de datos abierto."));
+    uniDirectional_ = value;
+}
+
+void DataSet::removeRowAt(int index) {
+    notify(DataEvent::RowsAboutToBeRemoved, {.first = index, .last = index});
+    rows_.erase(rows_.begin() + index);
+    notify(DataEvent::RowsRemoved, {.first = index, .last = index});
+}
+
+void DataSet::clearRows() {
+    rows_.clear();
+    cursor_ = -1;
+    dropped_ = 0;
+}
+
+void DataSet::recalculateAll() {
+    if (!hasCalcFields_) return;
+    for (Row& row : rows_) calculate(row);
+}
+
+void DataSet::emptyBuffer() {
+    checkActive();
+    if (editing()) {
+        state_ = State::Browse;
+        original_.clear();
+        modified_ = false;
+        notify(DataEvent::StateChanged);
+    }
+    notify(DataEvent::RowsAboutToBeReset);
+    clearRows();
+    bof_ = eof_ = true;
+    notify(DataEvent::RowsReset);
+    notify(DataEvent::DataSetChanged);
+}
+
+void DataSet::sortRows(const std::function<bool(const Row&, const Row&)>& less) {
+    checkBrowseMode();
+    const Bookmark current = bookmark();
+    notify(DataEvent::RowsAboutToBeReset);
+    std::stable_sort(rows_.begin(), rows_.end(), less);
+    cursor_ = indexOf(current);
+    if (cursor_ < 0 && !rows_.empty()) cursor_ = 0;
+    notify(DataEvent::RowsReset);
+    notify(DataEvent::DataSetChanged);
+}
+
+int DataSet::indexOf(const Bookmark& bookmark) const {
+    if (bookmark.isNull()) return -1;
+    if (cursor_ >= 0 && rows_[size_t(cursor_)].id == bookmark.id) return cursor_;
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].id == bookmark.id) return int(i);
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Open and close
+
+void DataSet::open() {
+    if (active()) return;
+    doBeforeOpen();
+    notify(DataEvent::RowsAboutToBeReset);
+    resetting_ = true;
+    try {
+        rows_.clear();
+        cursor_ = -1;
+        dropped_ = 0;
+        original_.clear();
+        modified_ = false;
+        internalOpen();
+        state_ = State::Browse;
+        ensureRow(0);
+        cursor_ = rows_.empty() ? -1 : 0;
+        bof_ = true;
+        eof_ = rows_.empty();
+    } catch (...) {
+        state_ = State::Inactive;
+        rows_.clear();
+        cursor_ = -1;
+        bof_ = eof_ = true;
+        try {
+            internalClose();
+        } catch (...) {
+        }
+        resetting_ = false;
+        notify(DataEvent::RowsReset);
+        throw;
+    }
+    resetting_ = false;
+    notify(DataEvent::RowsReset);
+    notify(DataEvent::ActiveChanged);
+    doAfterOpen();
+    if (!rows_.empty()) doAfterScroll();
+}
+
+void DataSet::close() {
+    if (!active()) return;
+    doBeforeClose();
+    notify(DataEvent::RowsAboutToBeReset);
+    state_ = State::Inactive;
+    auto cleanup = [&] {
+        rows_.clear();
+        cursor_ = -1;
+        dropped_ = 0;
+        bof_ = eof_ = true;
+        original_.clear();
+        modified_ = false;
+        notify(DataEvent::RowsReset);
+        notify(DataEvent::ActiveChanged);
+    };
+    try {
+        internalClose();
+    } catch (...) {
+        cleanup();
+        throw;
+    }
+    cleanup();
+    doAfterClose();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Navigation
+
+void DataSet::checkBrowseMode() {
+    checkActive();
+    if (!editing()) return;
+    updateRecord();
+    if (modified_)
+        post();
+    else
+        cancel();
+}
+
+void DataSet::first() {
+    checkBrowseMode();
+    if (uniDirectional_ && (dropped_ > 0 || cursor_ > 0)) checkBiDirectional();
+    doBeforeScroll();
+    const int old = cursor_;
+    ensureRow(0);
+    cursor_ = rows_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+    if (cursor_ != old) notify(DataEvent::DataSetScrolled, {.distance = cursor_ - old});
+    doAfterScroll();
+}
+
+void DataSet::last() {
+    checkBrowseMode();
+    doBeforeScroll();
+    const int oldRecNo = recNo();
+    fetchAll();
+    cursor_ = rows_.empty() ? -1 : int(rows_.size()) - 1;
+    bof_ = rows_.empty();
+    eof_ = true;
+    if (recNo() != oldRecNo) notify(DataEvent::DataSetScrolled, {.distance = recNo() - oldRecNo});
+    doAfterScroll();
+}
+
+int DataSet::moveBy(int distance) {
+    checkBrowseMode();
+    if (distance < 0) checkBiDirectional();
+    doBeforeScroll();
+    int moved = 0;
+    if (!rows_.empty() && ((distance > 0 && !eof_) || (distance < 0 && !bof_))) {
+        bof_ = eof_ = false;
+        if (distance > 0) {
+            while (moved < distance) {
+                if (cursor_ + 1 < int(rows_.size())) {
+                    ++cursor_;
+                    ++moved;
+                } else if (!hasMoreRows() || fetchChunkIntoBuffer() == 0) {
+                    eof_ = true;
+                    break;
+                }
+            }
+        } else {
+            const int target = cursor_ + distance;
+            moved = target < 0 ? -cursor_ : distance;
+            bof_ = target < 0;
+            cursor_ += moved;
+        }
+        if (moved != 0) notify(DataEvent::DataSetScrolled, {.distance = moved});
+    }
+    doAfterScroll();
+    return moved;
+}
+
+void DataSet::setRecNo(int recNo) {
+    checkActive();
+    moveBy(recNo - this->recNo());
+}
+
+Bookmark DataSet::bookmark() const {
+    if (cursor_ < 0) return {};
+    return Bookmark{rows_[size_t(cursor_)].id};
+}
+
+bool DataSet::bookmarkValid(const Bookmark& bookmark) const {
+    return indexOf(bookmark) >= 0;
+}
+
+void DataSet::gotoBookmark(const Bookmark& bookmark) {
+    checkBrowseMode();
+    checkBiDirectional();
+    if (indexOf(bookmark) < 0) fail(QStringLiteral("Registro no encontrado."));
+    doBeforeScroll();
+    const int old = cursor_;
+    const int index = indexOf(bookmark);  // the hook may have changed the buffer
+    if (index < 0) fail(QStringLiteral("Registro no encontrado."));
+    cursor_ = index;
+    bof_ = eof_ = false;
+    if (cursor_ != old) notify(DataEvent::DataSetScrolled, {.distance = cursor_ - old});
+    doAfterScroll();
+}
+
+int DataSet::findRow(const QString& names, const QVariant& values, LocateOptions options) {
+    checkActive();
+    checkBiDirectional();
+    const QStringList list = splitNames(names);
+    if (list.isEmpty()) fail(QStringLiteral("No se indicó ningún campo para buscar."));
+    QVariantList given;
+    if (list.size() == 1)
+        given << values;
+    else
+        given = values.toList();
+    if (given.size() != list.size())
+        fail(QStringLiteral("Se buscan %1 campos con %2 valores.")
+                 .arg(list.size())
+                 .arg(given.size()));
+    struct Key {
+        int slot;
+        bool text;
+        QVariant value;
+        QString textValue;
+    };
+    std::vector<Key> keys;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        Field& field = fieldByName(list[i]);
+        Key key{field.index(), false, field.convert(given[i]), {}};
+        key.text = key.value.typeId() == QMetaType::QString;
+        if (key.text) key.textValue = trimmedRight(key.value.toString());
+        keys.push_back(std::move(key));
+    }
+    const Qt::CaseSensitivity cs =
+        options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int i = 0; ensureRow(i); ++i) {
+        const Row& row = rows_[size_t(i)];
+        bool match = true;
+        for (const Key& key : keys) {
+            const QVariant& v = row.values[size_t(key.slot)];
+            if (!key.value.isValid()) {
+                match = !v.isValid();
+            } else if (!v.isValid()) {
+                match = false;
+            } else if (key.text) {
+                const QString s = trimmedRight(v.toString());
+                match = options.partialKey ? s.startsWith(key.textValue, cs)
+                                           : s.compare(key.textValue, cs) == 0;
+            } else {
+                match = v == key.value;
+            }
+            if (!match) break;
+        }
+        if (match) return i;
+    }
+    return -1;
+}
+
+bool DataSet::locate(const QString& fields, const QVariant& values, LocateOptions options) {
+    checkBrowseMode();
+    checkBiDirectional();
+    doBeforeScroll();
+    const int index = findRow(fields, values, options);
+    if (index < 0) return false;
+    const int old = cursor_;
+    cursor_ = index;
+    bof_ = eof_ = false;
+    if (cursor_ != old) notify(DataEvent::DataSetScrolled, {.distance = cursor_ - old});
+    doAfterScroll();
+    return true;
+}
+
+QVariant DataSet::lookup(const QString& fields, const QVariant& values,
+                         const QString& resultField) {
+    const int index = findRow(fields, values, {});
+    const Field& result = fieldByName(resultField);
+    if (index < 0) return QVariant();
+    return rows_[size_t(index)].values[size_t(result.index())];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing
+
+void DataSet::insert() {
+    insertRow(false);
+}
+
+void DataSet::append() {
+    insertRow(true);
+}
+
+void DataSet::insertRow(bool atEnd) {
+    checkBrowseMode();
+    if (!canInsert()) fail(QStringLiteral("El conjunto de datos no admite altas."));
+    doBeforeInsert();
+    doBeforeScroll();
+    beforeInsert_ = bookmark();
+    // insert goes before the current row, append after the last buffered one
+    const int position = atEnd || cursor_ < 0 ? int(rows_.size()) : cursor_;
+    notify(DataEvent::RowsAboutToBeInserted, {.first = position, .last = position});
+    rows_.insert(rows_.begin() + position, newRow());
+    cursor_ = position;
+    bof_ = eof_ = false;
+    notify(DataEvent::RowsInserted, {.first = position, .last = position});
+    original_.assign(fields_.size(), QVariant());
+    state_ = State::Insert;
+    modified_ = false;
+    notify(DataEvent::StateChanged);
+    try {
+        Row& row = rows_[size_t(cursor_)];
+        for (const auto& field : fields_)
+            if (field->kind() == FieldKind::Data && field->defaultValue().isValid())
+                row.values[size_t(field->index())] = field->convert(field->defaultValue());
+        internalInitRecord();
+        if (hasCalcFields_) calculate(rows_[size_t(cursor_)]);
+        doOnNewRecord();
+    } catch (...) {
+        discardEdit();
+        notify(DataEvent::DataSetChanged);
+        throw;
+    }
+    modified_ = false;
+    notify(DataEvent::DataSetChanged);
+    doAfterInsert();
+    doAfterScroll();
+}
+
+void DataSet::edit() {
+    checkActive();
+    if (editing()) return;
+    if (rows_.empty()) {
+        insert();
+        return;
+    }
+    if (!canEdit()) fail(QStringLiteral("El conjunto de datos no se puede modificar."));
+    doBeforeEdit();
+    if (editing() || cursor_ < 0) return;
+    original_ = rows_[size_t(cursor_)].values;
+    state_ = State::Edit;
+    modified_ = false;
+    notify(DataEvent::StateChanged);
+    notify(DataEvent::RecordChanged);
+    doAfterEdit();
+}
+
+void DataSet::post() {
+    checkActive();
+    if (!editing()) return;
+    updateRecord();
+    doBeforePost();
+    if (!editing()) return;
+    const bool inserting = state_ == State::Insert;
+    for (;;) {
+        try {
+            for (const auto& field : fields_) {
+                if (field->kind() == FieldKind::Data && field->required() && !field->readOnly() &&
+                    !rows_[size_t(cursor_)].values[size_t(field->index())].isValid())
+                    fail(QStringLiteral("El campo '%1' debe tener un valor.")
+                             .arg(field->displayLabel()));
+            }
+            internalPost(inserting);
+            break;
+        } catch (const std::exception& error) {
+            const ErrorAction action = doOnPostError(error);
+            if (action == ErrorAction::Retry) continue;
+            if (action == ErrorAction::Abort) throw ui::Abort();
+            throw;
+        }
+    }
+    state_ = State::Browse;
+    original_.clear();
+    modified_ = false;
+    if (hasCalcFields_) calculate(rows_[size_t(cursor_)]);
+    notify(DataEvent::StateChanged);
+    notify(DataEvent::RowChanged, {.first = cursor_, .last = cursor_});
+    notify(DataEvent::DataSetChanged);
+    doAfterPost();
+}
+
+void DataSet::discardEdit() {
+    if (state_ == State::Insert) {
+        const int position = cursor_;
+        state_ = State::Browse;
+        original_.clear();
+        modified_ = false;
+        removeRowAt(position);
+        const int back = indexOf(beforeInsert_);
+        if (back >= 0)
+            cursor_ = back;
+        else
+            cursor_ = rows_.empty() ? -1 : std::min(position, int(rows_.size()) - 1);
+        bof_ = eof_ = rows_.empty();
+        notify(DataEvent::StateChanged);
+    } else if (state_ == State::Edit) {
+        rows_[size_t(cursor_)].values = original_;
+        state_ = State::Browse;
+        original_.clear();
+        modified_ = false;
+        notify(DataEvent::StateChanged);
+        notify(DataEvent::RowChanged, {.first = cursor_, .last = cursor_});
+    }
+}
+
+void DataSet::cancel() {
+    checkActive();
+    if (!editing()) return;
+    doBeforeCancel();
+    if (!editing()) return;
+    const bool inserting = state_ == State::Insert;
+    if (inserting) doBeforeScroll();
+    discardEdit();
+    notify(DataEvent::DataSetChanged);
+    doAfterCancel();
+    if (inserting) doAfterScroll();
+}
+
+void DataSet::remove() {
+    checkActive();
+    if (state_ == State::Insert) {
+        cancel();
+        return;
+    }
+    if (rows_.empty() || cursor_ < 0)
+        fail(QStringLiteral("Operación no permitida en un conjunto de datos vacío."));
+    if (!canDelete()) fail(QStringLiteral("El conjunto de datos no admite bajas."));
+    doBeforeDelete();
+    if (cursor_ < 0 || state_ == State::Insert) return;
+    doBeforeScroll();
+    if (state_ == State::Edit) discardEdit();  // the row is deleted as it was read
+    for (;;) {
+        try {
+            internalDelete();
+            break;
+        } catch (const std::exception& error) {
+            const ErrorAction action = doOnDeleteError(error);
+            if (action == ErrorAction::Retry) continue;
+            if (action == ErrorAction::Abort) throw ui::Abort();
+            throw;
+        }
+    }
+    const int position = cursor_;
+    removeRowAt(position);
+    if (ensureRow(position)) {
+        cursor_ = position;
+        bof_ = eof_ = false;
+    } else if (rows_.empty()) {
+        cursor_ = -1;
+        bof_ = eof_ = true;
+    } else {
+        cursor_ = int(rows_.size()) - 1;
+        bof_ = false;
+        eof_ = true;
+    }
+    notify(DataEvent::DataSetChanged);
+    doAfterDelete();
+    doAfterScroll();
+}
+
+void DataSet::appendRecord(const QVariantList& values) {
+    append();
+    for (qsizetype i = 0; i < values.size() && i < qsizetype(fields_.size()); ++i)
+        if (fields_[size_t(i)]->kind() == FieldKind::Data) fields_[size_t(i)]->setValue(values[i]);
+    post();
+}
+
+void DataSet::refresh() {
+    checkBrowseMode();
+    doBeforeRefresh();
+    const int keep = cursor_;
+    notify(DataEvent::RowsAboutToBeReset);
+    resetting_ = true;
+    auto done = [&] {
+        resetting_ = false;
+        if (rows_.empty())
+            cursor_ = -1;
+        else
+            cursor_ = std::clamp(keep, 0, int(rows_.size()) - 1);
+        bof_ = eof_ = rows_.empty();
+        notify(DataEvent::RowsReset);
+        notify(DataEvent::DataSetChanged);
+    };
+    try {
+        internalRefresh();
+        if (keep >= 0 && !ensureRow(keep)) ensureRow(0);
+    } catch (...) {
+        done();
+        throw;
+    }
+    done();
+    doAfterRefresh();
+}
+
+bool DataSet::dropRow(const Bookmark& bookmark) {
+    checkActive();
+    int index = indexOf(bookmark);
+    if (index < 0) return false;
+    if (editing() && index == cursor_) {
+        const bool inserting = state_ == State::Insert;
+        discardEdit();
+        if (inserting) {
+            notify(DataEvent::DataSetChanged);
+            return true;
+        }
+    }
+    const bool wasCurrent = index == cursor_;
+    removeRowAt(index);
+    if (index < cursor_) {
+        --cursor_;
+    } else if (wasCurrent) {
+        if (ensureRow(index)) {
+            cursor_ = index;
+            bof_ = eof_ = false;
+        } else if (rows_.empty()) {
+            cursor_ = -1;
+            bof_ = eof_ = true;
+        } else {
+            cursor_ = int(rows_.size()) - 1;
+            bof_ = false;
+            eof_ = true;
+        }
+    }
+    notify(DataEvent::DataSetChanged);
+    return true;
+}
+
+void DataSet::updateRecord() {
+    checkActive();
+    if (editing()) notify(DataEvent::UpdateData);
+}
+
+ErrorAction DataSet::doOnPostError(const std::exception& error) {
+    return onPostError ? onPostError(*this, error) : ErrorAction::Fail;
+}
+
+ErrorAction DataSet::doOnDeleteError(const std::exception& error) {
+    return onDeleteError ? onDeleteError(*this, error) : ErrorAction::Fail;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Controls
+
+void DataSet::disableControls() {
+    if (disabled_++ == 0) {
+        pendingReset_ = false;
+        pendingActive_ = false;
+        disabledState_ = state_;
+    }
+}
+
+void DataSet::enableControls() {
+    if (disabled_ == 0 || --disabled_ > 0) return;
+    const bool reset = pendingReset_;
+    const bool activeChanged = pendingActive_;
+    pendingReset_ = pendingActive_ = false;
+    if (reset) {
+        notify(DataEvent::RowsAboutToBeReset);
+        notify(DataEvent::RowsReset);
+    }
+    if (activeChanged)
+        notify(DataEvent::ActiveChanged);
+    else if (state_ != disabledState_)
+        notify(DataEvent::StateChanged);
+    if (active()) notify(DataEvent::DataSetChanged);
+}
+
+void DataSet::notify(DataEvent event, const DataEventInfo& info) {
+    if (disabled_ > 0) {
+        if (isRowEvent(event) || event == DataEvent::RowsAboutToBeReset ||
+            event == DataEvent::RowsReset)
+            pendingReset_ = true;
+        if (event == DataEvent::ActiveChanged || event == DataEvent::LayoutChanged)
+            pendingActive_ = true;
+        return;
+    }
+    if (resetting_ && isRowEvent(event)) return;
+    if (sources_.empty()) return;
+    const std::vector<DataSource*> sources = sources_;
+    for (DataSource* source : sources)
+        if (std::find(sources_.begin(), sources_.end(), source) != sources_.end())
+            source->dataEvent(event, info);
+}
+
+void DataSet::attachSource(DataSource* source) {
+    if (std::find(sources_.begin(), sources_.end(), source) == sources_.end())
+        sources_.push_back(source);
+}
+
+void DataSet::detachSource(DataSource* source) {
+    std::erase(sources_, source);
+}
+
+}  // namespace data

@@ -1,0 +1,67 @@
+#include "platform/data/memorydataset.h"
+
+#include "platform/data/error.h"
+
+#include <QCollator>
+#include <QDateTime>
+#include <QLocale>
+
+namespace data {
+
+void MemoryDataSet::internalOpen() {
+    if (fieldCount() == 0) fail(QStringLiteral("La tabla en memoria no tiene campos."));
+}
+
+void MemoryDataSet::emptyTable() {
+    if (!active()) return;
+    emptyBuffer();
+}
+
+void MemoryDataSet::sortOnFields(const QString& fields, bool caseInsensitive, bool descending) {
+    checkActive();
+    std::vector<int> columns;
+    for (const QString& name : fields.split(u';', Qt::SkipEmptyParts))
+        columns.push_back(fieldByName(name.trimmed()).index());
+    if (columns.empty()) return;
+    QCollator collator(QLocale(QLocale::Spanish, QLocale::Spain));
+    collator.setCaseSensitivity(caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    collator.setNumericMode(false);
+    const auto compare = [&](const QVariant& a, const QVariant& b) -> int {
+        if (!a.isValid() || !b.isValid()) return int(a.isValid()) - int(b.isValid());
+        switch (a.typeId()) {
+            case QMetaType::QString: {
+                const int c = collator.compare(a.toString(), b.toString());
+                return c < 0 ? -1 : c > 0 ? 1 : 0;
+            }
+            case QMetaType::QDateTime: {
+                const QDateTime x = a.toDateTime(), y = b.toDateTime();
+                return x < y ? -1 : y < x ? 1 : 0;
+            }
+            case QMetaType::QDate: {
+                const QDate x = a.toDate(), y = b.toDate();
+                return x < y ? -1 : y < x ? 1 : 0;
+            }
+            case QMetaType::QTime: {
+                const QTime x = a.toTime(), y = b.toTime();
+                return x < y ? -1 : y < x ? 1 : 0;
+            }
+            case QMetaType::QByteArray: {
+                const int c = a.toByteArray().compare(b.toByteArray());
+                return c < 0 ? -1 : c > 0 ? 1 : 0;
+            }
+            default: {
+                const double x = a.toDouble(), y = b.toDouble();
+                return x < y ? -1 : y < x ? 1 : 0;
+            }
+        }
+    };
+    sortRows([&](const Row& a, const Row& b) {
+        for (const int slot : columns) {
+            const int c = compare(a.values[size_t(slot)], b.values[size_t(slot)]);
+            if (c != 0) return descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+}
+
+}  // namespace data

@@ -1,0 +1,343 @@
+#include "platform/data/sqldataset.h"
+
+#include "platform/data/error.h"
+#include "platform/db/database.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+
+#include <ibase.h>
+
+namespace data {
+
+namespace {
+
+FieldType typeOf(const db::Column& column) {
+    switch (column.type) {
+        case SQL_TEXT:
+        case SQL_VARYING:
+            return FieldType::String;
+        case SQL_SHORT:
+            return column.scale < 0 ? FieldType::Bcd : FieldType::SmallInt;
+        case SQL_LONG:
+            return column.scale < 0 ? FieldType::Bcd : FieldType::Integer;
+        case SQL_INT64:
+            return column.scale < 0 ? FieldType::Bcd : FieldType::LargeInt;
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            // dialect 1 keeps NUMERIC(15,2) as a scaled double
+            return column.scale < 0 ? FieldType::Bcd : FieldType::Float;
+        case SQL_TIMESTAMP:
+            return FieldType::DateTime;
+        case SQL_TYPE_DATE:
+            return FieldType::Date;
+        case SQL_TYPE_TIME:
+            return FieldType::Time;
+        case SQL_BOOLEAN:
+            return FieldType::Boolean;
+        case SQL_BLOB:
+            return column.subType == 1 ? FieldType::Memo : FieldType::Blob;
+        default:
+            return FieldType::Unknown;
+    }
+}
+
+int sizeOf(const db::Column& column, FieldType type) {
+    if (type == FieldType::String) return int(column.length);
+    if (type == FieldType::Bcd) return -column.scale;
+    return 0;
+}
+
+// The value a column gives for a field of `type` needs no conversion.
+bool naturalType(FieldType column, FieldType field) {
+    if (column == field) return true;
+    const auto intLike = [](FieldType t) {
+        return t == FieldType::SmallInt || t == FieldType::Integer || t == FieldType::Word ||
+               t == FieldType::AutoInc;
+    };
+    return intLike(column) && intLike(field);
+}
+
+}  // namespace
+
+SqlDataSet::SqlDataSet(db::Database* database, db::Transaction* transaction)
+    : database_(database), transaction_(transaction) {}
+
+SqlDataSet::~SqlDataSet() = default;
+
+void SqlDataSet::setDatabase(db::Database* database) {
+    if (database == database_) return;
+    if (active())
+        fail(QStringLiteral(
+            "No se puede cambiar la base de datos con el conjunto de datos abierto."));
+    dropStatements();
+    database_ = database;
+}
+
+db::Transaction& SqlDataSet::transaction() const {
+    if (transaction_) return *transaction_;
+    if (!database_) fail(QStringLiteral("El conjunto de datos no tiene base de datos."));
+    return database_->defaultTransaction();
+}
+
+void SqlDataSet::setTransaction(db::Transaction* transaction) {
+    if (transaction == transaction_) return;
+    if (active())
+        fail(
+            QStringLiteral("No se puede cambiar la transacción con el conjunto de datos abierto."));
+    dropStatements();
+    transaction_ = transaction;
+}
+
+void SqlDataSet::dropStatements() {
+    select_.reset();
+    for (auto& statement : statements_) statement.reset();
+}
+
+void SqlDataSet::setSelectSql(const QString& sql) {
+    close();
+    selectSql_ = sql;
+    select_.reset();
+    params_.assign(db::parseParameters(sql).names);
+}
+
+void SqlDataSet::setInsertSql(const QString& sql) {
+    insertSql_ = sql;
+    statements_[kInsert].reset();
+}
+
+void SqlDataSet::setModifySql(const QString& sql) {
+    modifySql_ = sql;
+    statements_[kModify].reset();
+}
+
+void SqlDataSet::setDeleteSql(const QString& sql) {
+    deleteSql_ = sql;
+    statements_[kDelete].reset();
+}
+
+void SqlDataSet::setRefreshSql(const QString& sql) {
+    refreshSql_ = sql;
+    statements_[kRefresh].reset();
+}
+
+void SqlDataSet::setGenerator(const QString& generator, const QString& keyField, qint64 step) {
+    generator_ = generator.trimmed();
+    generatorField_ = keyField.trimmed();
+    generatorStep_ = step;
+}
+
+bool SqlDataSet::canModify() const {
+    return !insertSql_.trimmed().isEmpty() || !modifySql_.trimmed().isEmpty() ||
+           !deleteSql_.trimmed().isEmpty();
+}
+
+void SqlDataSet::prepare() {
+    if (selectSql_.trimmed().isEmpty()) fail(QStringLiteral("No hay sentencia de selección."));
+    if (!select_) select_ = std::make_unique<db::Statement>(transaction(), selectSql_);
+    select_->prepare();
+}
+
+void SqlDataSet::unprepare() {
+    if (active())
+        fail(QStringLiteral("No se puede liberar la sentencia con el conjunto de datos abierto."));
+    select_.reset();
+}
+
+bool SqlDataSet::prepared() const {
+    return select_ && select_->prepared();
+}
+
+db::Statement& SqlDataSet::boundSelect() {
+    prepare();
+    for (const QString& name : select_->paramNames())
+        select_->setParam(name, params_.byName(name).value());
+    return *select_;
+}
+
+void SqlDataSet::executeSelect() {
+    db::Statement& select = boundSelect();
+    select.execute();
+    generation_ = select.transaction().generation();
+    cursorOpen_ = select.isOpen();
+}
+
+void SqlDataSet::internalOpen() {
+    db::Statement& select = boundSelect();
+    // NOT NULL table columns are required, unless the dataset never writes them (display
+    // columns of joins)
+    const QStringList written = db::parseParameters(insertSql_).names;
+    std::vector<ColumnInfo> columns;
+    const int count = select.columnCount();
+    columns.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const db::Column& c = select.column(i);
+        ColumnInfo info;
+        info.name = c.alias.isEmpty() ? c.name : c.alias;
+        info.type = typeOf(c);
+        info.size = sizeOf(c, info.type);
+        if (!c.relation.isEmpty() && !c.name.isEmpty()) info.origin = c.relation + u'.' + c.name;
+        info.required = !c.nullable && !c.relation.isEmpty() &&
+                        (insertSql_.trimmed().isEmpty() || written.contains(info.name.toUpper()));
+        columns.push_back(std::move(info));
+    }
+    columnSlots_ = bindFields(columns);
+    convertColumn_.assign(columns.size(), 0);
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columnSlots_[i] >= 0)
+            convertColumn_[i] = !naturalType(columns[i].type, field(columnSlots_[i])->dataType());
+    executeSelect();
+    transaction().datasetOpened();
+    counted_ = true;
+}
+
+void SqlDataSet::internalClose() {
+    cursorOpen_ = false;
+    if (counted_) {
+        // the last dataset of a transaction closing may end it (its auto-stop action)
+        counted_ = false;
+        if (database_ && database_->attached()) transaction().datasetClosed();
+    }
+    // statements live only while open: the database may be detached while the dataset is
+    // closed, taking its statements and default transaction with it
+    dropStatements();
+}
+
+int SqlDataSet::fetchRows(std::vector<Row>& into, int max) {
+    if (!cursorOpen_) return 0;
+    if (select_->transaction().generation() != generation_)
+        fail(
+            QStringLiteral("El cursor se cerró al terminar su transacción: hay que volver a abrir "
+                           "el conjunto de datos."));
+    db::Statement& select = *select_;
+    const size_t columns = columnSlots_.size();
+    int fetched = 0;
+    while (fetched < max) {
+        if (!select.fetch()) {
+            cursorOpen_ = false;
+            break;
+        }
+        Row row = newRow();
+        for (size_t c = 0; c < columns; ++c) {
+            const int slot = columnSlots_[c];
+            if (slot < 0) continue;
+            if (convertColumn_[c])
+                row.values[size_t(slot)] = field(slot)->convert(select.value(int(c)));
+            else
+                row.values[size_t(slot)] = select.value(int(c));
+        }
+        into.push_back(std::move(row));
+        ++fetched;
+    }
+    return fetched;
+}
+
+void SqlDataSet::internalInitRecord() {
+    if (generator_.isEmpty() || generatorField_.isEmpty()) return;
+    Field* key = findField(generatorField_);
+    if (!key) fail(QStringLiteral("Campo '%1' no encontrado.").arg(generatorField_));
+    if (!database_) fail(QStringLiteral("El conjunto de datos no tiene base de datos."));
+    setInitialValue(*key, database_->generatorValue(generator_, generatorStep_, &transaction()));
+}
+
+db::Statement& SqlDataSet::statementFor(Kind kind) {
+    static const char* const missing[kKinds] = {
+        "No hay sentencia de inserción.", "No hay sentencia de modificación.",
+        "No hay sentencia de borrado.", "No hay sentencia de refresco."};
+    const QString& sql = kind == kInsert   ? insertSql_
+                         : kind == kModify ? modifySql_
+                         : kind == kDelete ? deleteSql_
+                                           : refreshSql_;
+    if (sql.trimmed().isEmpty()) fail(QString::fromUtf8(missing[kind]));
+    auto& statement = statements_[kind];
+    if (!statement) statement = std::make_unique<db::Statement>(transaction(), sql);
+    return *statement;
+}
+
+void SqlDataSet::bindRow(db::Statement& statement) {
+    const Row* row = currentRow();
+    if (!row) fail(QStringLiteral("No hay registro actual."));
+    const auto oldValue = [&](int slot) -> QVariant {
+        if (state() == State::Insert) return QVariant();
+        if (state() == State::Edit) return oldValues()[size_t(slot)];
+        return row->values[size_t(slot)];
+    };
+    for (const QString& name : statement.paramNames()) {
+        if (name.startsWith(QLatin1String("OLD_"))) {
+            if (const Field* field = findField(name.mid(4))) {
+                statement.setParam(name, oldValue(field->index()));
+                continue;
+            }
+        }
+        if (const Field* field = findField(name)) {
+            statement.setParam(name, row->values[size_t(field->index())]);
+        } else if (const Param* param = params_.find(name)) {
+            statement.setParam(name, param->value());
+        } else {
+            fail(QStringLiteral("La sentencia usa :%1, que no es un campo ni un parámetro.")
+                     .arg(name));
+        }
+    }
+}
+
+bool SqlDataSet::readBack(db::Statement& statement) {
+    std::vector<std::pair<int, QVariant>> values;
+    for (int i = 0; i < statement.columnCount(); ++i) {
+        const db::Column& column = statement.column(i);
+        const Field* field = findField(column.alias.isEmpty() ? column.name : column.alias);
+        if (field && field->kind() == FieldKind::Data)
+            values.emplace_back(field->index(), statement.value(i));
+    }
+    replaceCurrentValues(values);
+    return true;
+}
+
+void SqlDataSet::internalPost(bool inserting) {
+    db::Statement& statement = statementFor(inserting ? kInsert : kModify);
+    bindRow(statement);
+    statement.execute();
+    if (statement.columnCount() > 0 && !statement.atEnd()) readBack(statement);
+    statement.close();
+    if (refreshAfterPost_ && !refreshSql_.trimmed().isEmpty()) {
+        db::Statement& refresh = statementFor(kRefresh);
+        bindRow(refresh);
+        refresh.execute();
+        if (refresh.fetch()) readBack(refresh);
+        refresh.close();
+    }
+}
+
+void SqlDataSet::internalDelete() {
+    db::Statement& statement = statementFor(kDelete);
+    bindRow(statement);
+    statement.execute();
+}
+
+void SqlDataSet::internalRefresh() {
+    if (select_) select_->close();
+    cursorOpen_ = false;
+    clearRows();
+    executeSelect();
+}
+
+bool SqlDataSet::refreshRecord() {
+    checkBrowseMode();
+    db::Statement& refresh = statementFor(kRefresh);
+    if (!currentRow()) return false;
+    bindRow(refresh);
+    refresh.execute();
+    const bool found = refresh.fetch();
+    if (found) readBack(refresh);
+    refresh.close();
+    return found;
+}
+
+void Query::execSQL() {
+    if (active()) close();
+    db::Statement& statement = boundSelect();
+    statement.execute();
+    rowsAffected_ = statement.rowsAffected();
+    unprepare();
+}
+
+}  // namespace data

@@ -1,0 +1,549 @@
+// Database datasets against the embedded engine: the buffered cursor across retaining commits,
+// the write statements, generator keys, refresh, fields from the select, queries and
+// procedures.
+#include "platform/data/error.h"
+#include "platform/data/sqldataset.h"
+#include "platform/data/storedproc.h"
+#include "platform/db/database.h"
+#include "platform/db/error.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "support/tempdatabase.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using testsupport::TempDatabase;
+
+namespace {
+
+void run(db::Transaction& tr, const QString& sql) {
+    db::Statement s(tr, sql);
+    s.setVerbatim(true);
+    s.execute();
+}
+
+QVariant single(db::Transaction& tr, const QString& sql) {
+    db::Statement s(tr, sql);
+    s.execute();
+    return s.fetch() ? s.value(0) : QVariant();
+}
+
+}  // namespace
+
+class TestDataSetSql : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void fetchesInChunksAcrossRetainingCommits();
+    void fullCommitMakesFurtherFetchingAClearError();
+    void locateFetchesUntilFound();
+    void writeStatementsUseOldValues();
+    void emptyTextToNonTextFieldStoresNull();
+    void generatorKeyIsDrawnBeforeNewRecordHandler();
+    void refreshAfterPostReadsTriggerValues();
+    void refreshRecordAndRefresh();
+    void returningColumnsComeBack();
+    void parametersByNameKeptAcrossReopen();
+    void persistentFieldsKeptAcrossReopen();
+    void missingPersistentFieldIsNamed();
+    void fieldsFromTheSelect_data();
+    void fieldsFromTheSelect();
+    void requiredOnlyWhenWritten();
+    void defaultFieldsSurviveReopen();
+    void queryIsReadOnlyAndRunsStatements();
+    void uniDirectionalQueryKeepsOnlyCurrentRow();
+    void storedProcedureParametersFromMetadata();
+    void reopensAfterTheDatabaseReconnects();
+
+private:
+    std::unique_ptr<data::SqlDataSet> editable(const QString& select = {});
+
+    std::unique_ptr<TempDatabase> temp_;
+    std::unique_ptr<db::Transaction> tr_;
+};
+
+void TestDataSetSql::initTestCase() {
+    temp_ = std::make_unique<TempDatabase>();
+    db::Transaction setup(temp_->database());
+    run(setup, "CREATE TABLE MUCHAS (ID INTEGER NOT NULL PRIMARY KEY, TXT VARCHAR(10))");
+    run(setup,
+        "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(20) NOT NULL, "
+        "N INTEGER, CODIGO VARCHAR(12), IMPORTE NUMERIC(15,2), PESO NUMERIC(9,3), "
+        "SM SMALLINT, F DOUBLE PRECISION, D DATE, NOTAS BLOB SUB_TYPE 1, B BLOB SUB_TYPE 0)");
+    run(setup, "CREATE GENERATOR GENIDT");
+    run(setup, "SET GENERATOR GENIDT TO 100");
+    run(setup,
+        "CREATE TRIGGER T_CODIGO FOR T BEFORE INSERT OR UPDATE AS "
+        "BEGIN NEW.CODIGO = 'C-' || NEW.ID; END");
+    run(setup,
+        "CREATE PROCEDURE PRSUMA (A INTEGER, B NUMERIC(9,2)) RETURNS (SUMA NUMERIC(9,2), "
+        "TEXTO VARCHAR(20)) AS BEGIN SUMA = A + B; TEXTO = 'ok ' || A; END");
+    setup.commit();
+    db::Statement ins(setup, "INSERT INTO MUCHAS (ID, TXT) VALUES (:ID, :TXT)");
+    for (int id = 1; id <= 250; ++id) {
+        ins.setParam("ID", id);
+        ins.setParam("TXT", QString("fila %1").arg(id));
+        ins.execute();
+    }
+    run(setup, "INSERT INTO T (ID, NOMBRE, N) VALUES (1, 'uno', 10)");
+    run(setup, "INSERT INTO T (ID, NOMBRE, N) VALUES (2, 'dos', 20)");
+    setup.commit();
+}
+
+void TestDataSetSql::init() {
+    tr_ =
+        std::make_unique<db::Transaction>(temp_->database(), db::TransactionOptions::sharedHost());
+}
+
+void TestDataSetSql::cleanup() {
+    tr_->rollback();
+    tr_.reset();
+}
+
+std::unique_ptr<data::SqlDataSet> TestDataSetSql::editable(const QString& select) {
+    auto ds = std::make_unique<data::SqlDataSet>(&temp_->database(), tr_.get());
+    ds->setSelectSql(select.isEmpty() ? "SELECT ID, NOMBRE, N, CODIGO FROM T ORDER BY ID" : select);
+    ds->setInsertSql("INSERT INTO T (ID, NOMBRE, N) VALUES (:ID, :NOMBRE, :N)");
+    ds->setModifySql("UPDATE T SET ID = :ID, NOMBRE = :NOMBRE, N = :N WHERE ID = :OLD_ID");
+    ds->setDeleteSql("DELETE FROM T WHERE ID = :OLD_ID");
+    ds->setRefreshSql("SELECT ID, NOMBRE, N, CODIGO FROM T WHERE ID = :ID");
+    return ds;
+}
+
+void TestDataSetSql::fetchesInChunksAcrossRetainingCommits() {
+    data::SqlDataSet ds(&temp_->database(), tr_.get());
+    ds.setSelectSql("SELECT ID, TXT FROM MUCHAS ORDER BY ID");
+    ds.open();
+    QCOMPARE(ds.recordCount(), 100);
+    data::Field& id = ds.fieldByName("ID");
+    int expected = 1;
+    for (; expected <= 250 && !ds.eof(); ++expected) {
+        QCOMPARE(id.asInteger(), expected);
+        QCOMPARE(ds.recNo(), expected);
+        if (expected == 60) tr_->commitRetaining();
+        if (expected == 150) tr_->rollbackRetaining();
+        if (expected == 120) QCOMPARE(ds.recordCount(), 200);
+        ds.next();
+    }
+    QCOMPARE(expected, 251);
+    QCOMPARE(ds.recordCount(), 250);
+    QVERIFY(ds.allFetched());
+    // back over the buffered rows
+    for (int back = 250; back >= 1; --back) {
+        QCOMPARE(id.asInteger(), back);
+        QCOMPARE(ds.fieldByName("TXT").asString(), QString("fila %1").arg(back));
+        ds.prior();
+    }
+    QVERIFY(ds.bof());
+
+    ds.close();
+    ds.open();
+    QCOMPARE(ds.recordCount(), 100);
+    ds.last();
+    QCOMPARE(ds.recordCount(), 250);
+    QCOMPARE(id.asInteger(), 250);
+    ds.first();
+    QCOMPARE(id.asInteger(), 1);
+    QCOMPARE(ds.moveBy(149), 149);
+    QCOMPARE(id.asInteger(), 150);
+}
+
+void TestDataSetSql::fullCommitMakesFurtherFetchingAClearError() {
+    data::SqlDataSet ds(&temp_->database(), tr_.get());
+    ds.setSelectSql("SELECT ID FROM MUCHAS ORDER BY ID");
+    ds.open();
+    tr_->commit();
+    ds.setRecNo(100);  // the fetched rows stay
+    QCOMPARE(ds.fieldByName("ID").asInteger(), 100);
+    try {
+        ds.next();
+        QFAIL("fetched from a cursor whose transaction ended");
+    } catch (const data::Error& e) {
+        QVERIFY2(e.message().contains("volver a abrir"), qPrintable(e.message()));
+    }
+    QVERIFY_THROWS_EXCEPTION(data::Error, ds.last());
+    ds.first();
+    QCOMPARE(ds.fieldByName("ID").asInteger(), 1);
+    ds.close();
+    ds.open();  // the transaction starts again
+    ds.last();
+    QCOMPARE(ds.recordCount(), 250);
+}
+
+void TestDataSetSql::locateFetchesUntilFound() {
+    data::SqlDataSet ds(&temp_->database(), tr_.get());
+    ds.setSelectSql("SELECT ID, TXT FROM MUCHAS ORDER BY ID");
+    ds.open();
+    QVERIFY(ds.locate("TXT", "FILA 241", {.caseInsensitive = true}));
+    QCOMPARE(ds.fieldByName("ID").asInteger(), 241);
+    QCOMPARE(ds.recNo(), 241);
+    QCOMPARE(ds.lookup("ID", 7, "TXT").toString(), QString("fila 7"));
+    QCOMPARE(ds.recNo(), 241);
+}
+
+void TestDataSetSql::writeStatementsUseOldValues() {
+    auto ds = editable();
+    ds->open();
+    data::Field& id = ds->fieldByName("ID");
+    // the key changes: the update finds the row by its old value
+    ds->edit();
+    QCOMPARE(id.oldValue().toInt(), 1);
+    id.setValue(11);
+    ds->fieldByName("NOMBRE").setValue("once");
+    QCOMPARE(id.oldValue().toInt(), 1);
+    ds->post();
+    QCOMPARE(id.oldValue().toInt(), 11);
+    QCOMPARE(single(*tr_, "SELECT NOMBRE FROM T WHERE ID = 11").toString(), QString("once"));
+    QCOMPARE(single(*tr_, "SELECT COUNT(*) FROM T WHERE ID = 1").toInt(), 0);
+
+    ds->append();
+    id.setValue(3);
+    ds->fieldByName("NOMBRE").setValue("tres");
+    ds->post();
+    QCOMPARE(single(*tr_, "SELECT NOMBRE FROM T WHERE ID = 3").toString(), QString("tres"));
+
+    // a changed but unposted key does not mislead the delete
+    ds->locate("ID", 2);
+    ds->edit();
+    id.setValue(99);
+    ds->remove();
+    QCOMPARE(single(*tr_, "SELECT COUNT(*) FROM T WHERE ID IN (2, 99)").toInt(), 0);
+    QCOMPARE(single(*tr_, "SELECT COUNT(*) FROM T").toInt(), 2);
+
+    // an engine failure leaves the edit pending
+    ds->locate("ID", 3);
+    ds->edit();
+    id.setValue(11);
+    QVERIFY_THROWS_EXCEPTION(db::Error, ds->post());
+    QCOMPARE(ds->state(), data::State::Edit);
+    ds->cancel();
+    QCOMPARE(id.asInteger(), 3);
+}
+
+void TestDataSetSql::emptyTextToNonTextFieldStoresNull() {
+    auto ds = editable();
+    ds->open();
+    ds->edit();
+    ds->fieldByName("N").setAsString("");
+    QVERIFY(ds->fieldByName("N").isNull());
+    ds->post();
+    QVERIFY(!single(*tr_, "SELECT N FROM T WHERE ID = 1").isValid());
+    QCOMPARE(single(*tr_, "SELECT COUNT(*) FROM T WHERE ID = 1 AND N IS NULL").toInt(), 1);
+}
+
+void TestDataSetSql::generatorKeyIsDrawnBeforeNewRecordHandler() {
+    auto ds = editable();
+    ds->setGenerator("GENIDT", "ID");
+    ds->open();
+    const qint64 before = temp_->database().generatorValue("GENIDT", 0, tr_.get());
+    QVariant seen;
+    ds->onNewRecord = [&](data::DataSet& d) {
+        seen = d.fieldByName("ID").value();
+        d.fieldByName("NOMBRE").setValue("nuevo");
+    };
+    ds->append();
+    QCOMPARE(seen.toLongLong(), before + 1);
+    QVERIFY(!ds->modified());  // the new row's defaults are not an edit
+    ds->post();
+    QCOMPARE(single(*tr_, QString("SELECT NOMBRE FROM T WHERE ID = %1").arg(before + 1)).toString(),
+             QString("nuevo"));
+    // the key is drawn even when the row is given up
+    ds->append();
+    ds->cancel();
+    QCOMPARE(temp_->database().generatorValue("GENIDT", 0, tr_.get()), before + 2);
+}
+
+void TestDataSetSql::refreshAfterPostReadsTriggerValues() {
+    for (const bool refresh : {false, true}) {
+        auto ds = editable();
+        ds->setRefreshAfterPost(refresh);
+        ds->open();
+        ds->append();
+        ds->fieldByName("ID").setValue(refresh ? 40 : 41);
+        ds->fieldByName("NOMBRE").setValue("x");
+        ds->post();
+        QCOMPARE(ds->fieldByName("CODIGO").asString(), refresh ? QString("C-40") : QString());
+    }
+}
+
+void TestDataSetSql::refreshRecordAndRefresh() {
+    auto ds = editable();
+    ds->open();
+    ds->next();
+    run(*tr_, "UPDATE T SET NOMBRE = 'cambiado' WHERE ID = 2");
+    QCOMPARE(ds->fieldByName("NOMBRE").asString(), QString("dos"));
+    QVERIFY(ds->refreshRecord());
+    QCOMPARE(ds->fieldByName("NOMBRE").asString(), QString("cambiado"));
+    QCOMPARE(ds->fieldByName("CODIGO").asString(), QString("C-2"));
+
+    run(*tr_, "INSERT INTO T (ID, NOMBRE) VALUES (0, 'cero')");
+    run(*tr_, "DELETE FROM T WHERE ID = 1");
+    ds->refresh();  // the rows again, the position kept
+    QCOMPARE(ds->recordCount(), 2);
+    QCOMPARE(ds->recNo(), 2);
+    QCOMPARE(ds->fieldByName("ID").asInteger(), 2);
+    ds->first();
+    QCOMPARE(ds->fieldByName("ID").asInteger(), 0);
+
+    run(*tr_, "DELETE FROM T WHERE ID = 0");
+    QVERIFY(!ds->refreshRecord());  // gone: the row stays as it was
+    QCOMPARE(ds->fieldByName("NOMBRE").asString(), QString("cero"));
+}
+
+void TestDataSetSql::returningColumnsComeBack() {
+    auto ds = editable();
+    ds->setInsertSql("INSERT INTO T (ID, NOMBRE) VALUES (:ID, :NOMBRE) RETURNING CODIGO");
+    ds->open();
+    ds->append();
+    ds->fieldByName("ID").setValue(50);
+    ds->fieldByName("NOMBRE").setValue("cincuenta");
+    ds->post();
+    QCOMPARE(ds->fieldByName("CODIGO").asString(), QString("C-50"));
+}
+
+void TestDataSetSql::parametersByNameKeptAcrossReopen() {
+    data::SqlDataSet ds(&temp_->database(), tr_.get());
+    ds.setSelectSql("SELECT ID FROM MUCHAS WHERE ID BETWEEN :Desde AND :HASTA ORDER BY ID");
+    QCOMPARE(ds.params().names(), (QStringList{"DESDE", "HASTA"}));
+    ds.paramByName("desde").setValue(10);
+    ds.setParam("Hasta", 12);
+    ds.open();
+    QCOMPARE(ds.recordCount(), 3);
+    ds.close();
+    ds.open();
+    QCOMPARE(ds.recordCount(), 3);
+    ds.close();
+    ds.setSelectSql("SELECT ID FROM MUCHAS WHERE ID >= :DESDE ORDER BY ID");  // DESDE stays
+    QCOMPARE(ds.paramByName("DESDE").asInteger(), 10);
+    QVERIFY(!ds.params().contains("HASTA"));
+    try {
+        ds.paramByName("HASTA");
+        QFAIL("a parameter the statement lost was found");
+    } catch (const data::Error& e) {
+        QVERIFY(e.message().contains("HASTA"));
+    }
+    ds.open();
+    QCOMPARE(ds.fieldByName("ID").asInteger(), 10);
+    // setting the SQL closes an open dataset
+    ds.setSelectSql("SELECT ID FROM MUCHAS");
+    QVERIFY(!ds.active());
+}
+
+void TestDataSetSql::persistentFieldsKeptAcrossReopen() {
+    auto ds = editable("SELECT ID, NOMBRE, N, CODIGO FROM T ORDER BY ID");
+    data::Field* nombre = ds->addField("NOMBRE", data::FieldType::String, 20);
+    data::Field* id = ds->addField("ID", data::FieldType::Integer);
+    nombre->setDisplayLabel("Nombre");
+    nombre->setRequired(true);
+    data::Field* doble = ds->addCalculatedField("DOBLE", data::FieldType::Integer);
+    ds->onCalcFields = [&](data::DataSet& d) {
+        d.fieldByName("DOBLE").setValue(d.fieldByName("ID").asInteger() * 2);
+    };
+    for (int round = 0; round < 2; ++round) {
+        ds->open();
+        QCOMPARE(ds->fieldNames(),
+                 (QStringList{"NOMBRE", "ID", "DOBLE"}));  // N, CODIGO not declared
+        QCOMPARE(&ds->fieldByName("NOMBRE"), nombre);
+        QCOMPARE(&ds->fieldByName("ID"), id);
+        QCOMPARE(nombre->displayLabel(), QString("Nombre"));
+        QVERIFY(nombre->isPersistent());
+        QCOMPARE(nombre->origin(), QString("T.NOMBRE"));
+        QCOMPARE(nombre->asString(), QString("uno"));
+        QCOMPARE(doble->asInteger(), 2);
+        ds->close();
+    }
+    // a row written through persistent fields only
+    ds->open();
+    ds->append();
+    id->setValue(60);
+    nombre->setValue("sesenta");
+    QCOMPARE(doble->asInteger(), 120);  // calculated again as the field changes
+    ds->setInsertSql("INSERT INTO T (ID, NOMBRE) VALUES (:ID, :NOMBRE)");
+    ds->post();
+    QCOMPARE(single(*tr_, "SELECT NOMBRE FROM T WHERE ID = 60").toString(), QString("sesenta"));
+}
+
+void TestDataSetSql::missingPersistentFieldIsNamed() {
+    data::SqlDataSet ds(&temp_->database(), tr_.get());
+    ds.setName("tPrueba");
+    ds.setSelectSql("SELECT ID FROM T");
+    ds.addField("NOMBRE", data::FieldType::String, 20);
+    try {
+        ds.open();
+        QFAIL("opened without a declared field's column");
+    } catch (const data::Error& e) {
+        QCOMPARE(e.message(), QString("tPrueba: Campo 'NOMBRE' no encontrado."));
+    }
+    QVERIFY(!ds.active());
+}
+
+void TestDataSetSql::fieldsFromTheSelect_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<QVariant>("value");
+    auto row = [](const char* name, data::FieldType type, int size, const char* origin,
+                  QVariant value) {
+        QTest::newRow(name) << QString(name) << int(type) << size << QString(origin) << value;
+    };
+    row("ID", data::FieldType::Integer, 0, "T.ID", 70);
+    row("NOMBRE", data::FieldType::String, 20, "T.NOMBRE", "setenta");
+    row("IMPORTE", data::FieldType::Bcd, 2, "T.IMPORTE", 1234.56);
+    row("PESO", data::FieldType::Bcd, 3, "T.PESO", 2.125);
+    row("SM", data::FieldType::SmallInt, 0, "T.SM", 7);
+    row("F", data::FieldType::Float, 0, "T.F", 0.1);
+    row("D", data::FieldType::DateTime, 0, "T.D",
+        QDateTime(QDate(2024, 1, 31), QTime(14, 5, 9), Qt::UTC));
+    row("NOTAS", data::FieldType::Memo, 0, "T.NOTAS", "Línea 1\r\nLínea 2");
+    row("B", data::FieldType::Blob, 0, "T.B", QByteArray("\x00\x01\xFF", 3));
+    row("EXPRESION", data::FieldType::String, 21, "", "xsetenta");
+}
+
+void TestDataSetSql::fieldsFromTheSelect() {
+    QFETCH(QString, name);
+    QFETCH(int, type);
+    QFETCH(int, size);
+    QFETCH(QString, origin);
+    QFETCH(QVariant, value);
+    run(*tr_, "INSERT INTO T (ID, NOMBRE) VALUES (70, 'setenta')");
+    data::SqlDataSet ds(&temp_->database(), tr_.get());
+    ds.setSelectSql("SELECT T.*, 'x' || NOMBRE AS EXPRESION FROM T WHERE ID = 70");
+    ds.setModifySql(QString("UPDATE T SET %1 = :%1 WHERE ID = :OLD_ID").arg(name));
+    ds.open();
+    data::Field& field = ds.fieldByName(name);
+    QCOMPARE(int(field.dataType()), type);
+    QCOMPARE(field.size(), size);
+    QCOMPARE(field.origin(), origin);
+    QVERIFY(!field.isPersistent());
+    if (origin.isEmpty()) {
+        QCOMPARE(field.value(), value);
+        return;
+    }
+    // what a field holds goes back and forth unchanged
+    ds.edit();
+    field.setValue(value);
+    ds.post();
+    ds.close();
+    ds.open();
+    QCOMPARE(field.value(), value);
+}
+
+void TestDataSetSql::requiredOnlyWhenWritten() {
+    // NOT NULL table columns are required only when the insert writes them: a joined display
+    // column never blocks a post
+    auto ds = editable(
+        "SELECT T.ID, T.NOMBRE, T.N, M.TXT FROM T LEFT JOIN MUCHAS M ON M.ID = T.N "
+        "ORDER BY T.ID");
+    ds->open();
+    QVERIFY(ds->fieldByName("ID").required());
+    QVERIFY(ds->fieldByName("NOMBRE").required());
+    QVERIFY(!ds->fieldByName("N").required());
+    QVERIFY(!ds->fieldByName("TXT").required());
+    ds->append();
+    ds->fieldByName("ID").setValue(80);
+    try {
+        ds->post();
+        QFAIL("posted without a required value");
+    } catch (const data::Error& e) {
+        QCOMPARE(e.message(), QString("El campo 'NOMBRE' debe tener un valor."));
+    }
+    QCOMPARE(ds->state(), data::State::Insert);
+    ds->fieldByName("NOMBRE").setValue("ochenta");
+    ds->post();
+    QCOMPARE(single(*tr_, "SELECT NOMBRE FROM T WHERE ID = 80").toString(), QString("ochenta"));
+}
+
+void TestDataSetSql::defaultFieldsSurviveReopen() {
+    auto ds = editable();
+    ds->open();
+    data::Field* nombre = &ds->fieldByName("NOMBRE");
+    nombre->setDisplayLabel("Nombre");
+    ds->close();
+    ds->open();
+    QCOMPARE(&ds->fieldByName("NOMBRE"), nombre);
+    QCOMPARE(nombre->displayLabel(), QString("Nombre"));
+    ds->close();
+    ds->setSelectSql("SELECT ID FROM T");
+    ds->open();
+    QCOMPARE(ds->fieldNames(), QStringList{"ID"});
+}
+
+void TestDataSetSql::queryIsReadOnlyAndRunsStatements() {
+    data::Query q(&temp_->database(), tr_.get());
+    q.setSelectSql("SELECT ID, NOMBRE FROM T ORDER BY ID");
+    q.open();
+    QVERIFY(!q.canModify());
+    QVERIFY_THROWS_EXCEPTION(data::Error, q.edit());
+    QVERIFY_THROWS_EXCEPTION(data::Error, q.insert());
+    QVERIFY_THROWS_EXCEPTION(data::Error, q.remove());
+    QCOMPARE(q.recordCount(), 2);
+
+    data::Query statement(&temp_->database(), tr_.get());
+    statement.setSelectSql("UPDATE T SET N = :N WHERE ID >= :DESDE");
+    statement.setParam("N", 5);
+    statement.setParam("DESDE", 1);
+    statement.execSQL();
+    QCOMPARE(statement.rowsAffected(), 2);
+    QCOMPARE(single(*tr_, "SELECT SUM(N) FROM T").toInt(), 10);
+}
+
+void TestDataSetSql::uniDirectionalQueryKeepsOnlyCurrentRow() {
+    data::Query q(&temp_->database(), tr_.get());
+    q.setSelectSql("SELECT ID FROM MUCHAS ORDER BY ID");
+    q.setUniDirectional(true);
+    q.open();
+    int count = 0;
+    for (; !q.eof(); q.next()) {
+        QCOMPARE(q.fieldByName("ID").asInteger(), ++count);
+        QVERIFY(q.recordCount() <= 101);
+    }
+    QCOMPARE(count, 250);
+    QCOMPARE(q.recNo(), 250);
+    QVERIFY_THROWS_EXCEPTION(data::Error, q.prior());
+    QVERIFY_THROWS_EXCEPTION(data::Error, q.first());
+    QVERIFY_THROWS_EXCEPTION(data::Error, q.setUniDirectional(false));
+}
+
+void TestDataSetSql::storedProcedureParametersFromMetadata() {
+    data::StoredProc proc(&temp_->database(), tr_.get());
+    proc.setProcedureName("PRSUMA");
+    QCOMPARE(proc.params().names(), (QStringList{"A", "B", "SUMA", "TEXTO"}));
+    QVERIFY(!proc.paramByName("a").isOutput());
+    QVERIFY(proc.paramByName("suma").isOutput());
+    proc.prepare();
+    proc.setParam("A", 2);
+    proc.setParam("B", 0.5);
+    proc.execProc();
+    proc.unprepare();  // outputs stay readable
+    QCOMPARE(proc.paramByName("SUMA").asFloat(), 2.5);
+    QCOMPARE(proc.paramByName("TEXTO").asString(), QString("ok 2"));
+    proc.setParam("A", 40);
+    proc.execProc();
+    QCOMPARE(proc.paramByName("SUMA").asFloat(), 40.5);
+
+    proc.setProcedureName("PRNOEXISTE");
+    QVERIFY_THROWS_EXCEPTION(db::Error, proc.execProc());
+}
+
+void TestDataSetSql::reopensAfterTheDatabaseReconnects() {
+    data::SqlDataSet ds(&temp_->database());  // on the database's default transaction
+    ds.setSelectSql("SELECT ID FROM T ORDER BY ID");
+    ds.open();
+    ds.close();
+    temp_->database().detach();
+    temp_->attachAnother(temp_->database());
+    ds.open();
+    QCOMPARE(ds.fieldByName("ID").asInteger(), 1);
+    ds.close();
+    temp_->database().defaultTransaction().rollback();
+}
+
+QTEST_GUILESS_MAIN(TestDataSetSql)
+#include "tst_datasetsql.moc"
