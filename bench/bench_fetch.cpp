@@ -1,8 +1,10 @@
-// Fetching delivery notes through the database layer against a bare client loop over the same
-// statement. Prints both times and their ratio; the bare loop is the floor the layer can reach.
+// Fetching delivery notes through the database layer, and through the program's query component
+// walked to the end, against a bare client loop over the same statement. Prints the times and
+// their ratios to the bare loop, the floor the layers can reach.
 //
 //   bench_fetch            N = 10,000 and 100,000
 //   bench_fetch --smoke    N = 1,000, to check that it runs
+#include "components/TvdIBQuery.h"
 #include "fixtures/hostdatabase.h"
 #include "fixtures/sampledata.h"
 #include "platform/db/database.h"
@@ -38,6 +40,26 @@ double layerLoop(db::Database& database, qint64& checksum) {
             checksum += v.isNull() ? 0 : 1;
         }
     }
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    tr.commit();
+    return ms;
+}
+
+// The program's query component, opened and walked row by row to the end as the list windows
+// do, reading every field.
+double queryLoop(db::Database& database, qint64& checksum) {
+    db::Transaction tr(database, db::TransactionOptions::sharedHost());
+    QElapsedTimer timer;
+    timer.start();
+    TvdIBQuery q(&database, &tr);
+    q.setSelectSql(QString::fromLatin1(kSelect));
+    q.open();
+    const int fields = q.fieldCount();
+    while (!q.eof()) {
+        for (int i = 0; i < fields; ++i) checksum += q.field(i)->isNull() ? 0 : 1;
+        q.next();
+    }
+    q.close();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     tr.commit();
     return ms;
@@ -89,20 +111,24 @@ int main(int argc, char** argv) {
 
     fixtures::HostDatabase host;
     int present = 0;
-    std::printf("%-10s %12s %12s %8s\n", "notes", "db:: (ms)", "bare (ms)", "ratio");
+    std::printf("%-10s %12s %12s %8s %16s %8s\n", "notes", "db:: (ms)", "bare (ms)", "ratio",
+                "TvdIBQuery (ms)", "ratio");
     for (int n : sizes) {
         fixtures::insertSampleDeliveryNotes(host.database(), n - present);
         present = n;
-        qint64 a = 0, b = 0;
+        qint64 a = 0, b = 0, c = 0;
         // one warm-up each, then the better of three runs
         layerLoop(host.database(), a);
         bareLoop(host.database(), b);
-        double layer = 1e300, bare = 1e300;
+        queryLoop(host.database(), c);
+        double layer = 1e300, bare = 1e300, query = 1e300;
         for (int run = 0; run < 3; ++run) {
             layer = std::min(layer, layerLoop(host.database(), a));
             bare = std::min(bare, bareLoop(host.database(), b));
+            query = std::min(query, queryLoop(host.database(), c));
         }
-        std::printf("%-10d %12.1f %12.1f %8.2f\n", n, layer, bare, layer / bare);
+        std::printf("%-10d %12.1f %12.1f %8.2f %16.1f %8.2f\n", n, layer, bare, layer / bare,
+                    query, query / bare);
     }
     return 0;
 }

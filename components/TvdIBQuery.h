@@ -1,0 +1,43 @@
+#pragma once
+
+#include "components/camposdataset.h"
+#include "platform/data/sqldataset.h"
+
+#include <QString>
+
+class TvdCampo;
+class TvdListaCampos;
+class TListaAccesoCampos;
+
+// The read-only query. Every open commits its transaction (retaining) and prepares first; every
+// close unprepares. Errors of that step and of the form's before-open handler are shown and
+// the open goes on.
+class TvdIBQuery : public data::Query {
+public:
+    explicit TvdIBQuery(db::Database* database = nullptr, db::Transaction* transaction = nullptr);
+    ~TvdIBQuery() override;
+
+    bool EsParametroValido(const QString& NombreParametro) const;
+    // Prepares unless prepared already.
+    void PrepararQuery();
+
+    bool EsCampoValido(const QString& NombreCampo) const;
+    TvdCampo* GetvdCampo(const data::Field* Campo) const;
+    void SetvdCampo(const data::Field* Campo, int Tipo, int AccesoVisualizacion,
+                    const QString& TextoNoAccesoVisualizacion, double CambioMoneda, int Decimales,
+                    bool SeparadorMiles, const QString& TextoFijoAnterior,
+                    const QString& TextoFijoPosterior, bool GetText);
+    void GuardarXML(const QString& NombreFichero);
+
+    bool PrimeraVez() const { return campos_.PrimeraVez; }
+    TvdListaCampos* ListaCampos() const { return campos_.Lista.get(); }
+    TListaAccesoCampos* ListaAcceso() const { return campos_.ListaAcceso; }
+
+protected:
+    void doBeforeOpen() override;
+    void doAfterOpen() override;
+    void doAfterClose() override;
+
+private:
+    CamposDataSet campos_;
+};
