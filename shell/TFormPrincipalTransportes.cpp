@@ -1,5 +1,7 @@
 #include "shell/TFormPrincipalTransportes.h"
 
+#include "components/TvdIBQuery.h"
+#include "components/contenedor/tvdformcontainer.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
 #include "platform/files/appfolder.h"
@@ -47,6 +49,9 @@ TFormPrincipalTransportes::TFormPrincipalTransportes(const QStringList& Argument
     FormPrincipalTransportes = this;
     IBTTransportes.setAutoStop(db::AutoStop::CommitRetaining);
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    FormContainer = new TvdFormContainer(this);
+    FormContainer->setObjectName(QStringLiteral("FormContainer"));
+    setCentralWidget(FormContainer);
     MostrarExcepcionNoTratada([this] { FormCreate(); });
 }
 
@@ -100,8 +105,8 @@ void TFormPrincipalTransportes::ConectarBaseDatosKestrel() {
 }
 
 void TFormPrincipalTransportes::EsquemaActualizacion() {
-    // The update's first step reads the version table; without a connection that fails here
-    // and the rest of the creation is skipped.
+    // Without a connection the first version check fails here, and the rest of the creation
+    // is skipped.
     BaseDatosKESTREL.handle();
 }
 
@@ -126,8 +131,8 @@ void TFormPrincipalTransportes::ConectarBaseDatosSEUR() {
 }
 
 void TFormPrincipalTransportes::CargarFondo(const QString& Fichero) {
-    // the form container, which shows the picture, comes with the main window's panels
-    Q_UNUSED(Fichero);
+    // a picture that cannot be read leaves the background empty, without a word
+    FormContainer->LoadPicture(Fichero);
 }
 
 void TFormPrincipalTransportes::showEvent(QShowEvent* event) {
@@ -141,25 +146,29 @@ void TFormPrincipalTransportes::showEvent(QShowEvent* event) {
 
 void TFormPrincipalTransportes::FormShow() {
     QString NombreEmpresa, NombreGrupoEmpresas;
-    try {
-        db::Statement Consulta(
-            IBTTransportes,
+    {
+        // created for this look-up and freed in every case
+        TvdIBQuery Consulta(&BaseDatosKESTREL, &IBTTransportes);
+        Consulta.setName(QStringLiteral("ConsultaTitulo"));
+        Consulta.setSelectSql(
             QStringLiteral("SELECT E.NOMBRE AS NombreEmpresa, G.NOMBRE AS NombreGrupoEmpresas "
                            "FROM EMPRESAS E, GRUPOSEMPRESAS G "
                            "WHERE E.IDEMPRESAS = %1 AND G.IDGRUPOSEMPRESAS = %2")
                 .arg(IdEmpresa)
                 .arg(IdGrupoEmpresas));
-        Consulta.execute();
-        if (Consulta.fetch()) {
-            NombreEmpresa = Consulta.value(0).toString();
-            NombreGrupoEmpresas = Consulta.value(1).toString();
+        try {
+            Consulta.open();
+            NombreEmpresa = Consulta.fieldByName(QStringLiteral("NombreEmpresa")).asString();
+            NombreGrupoEmpresas =
+                Consulta.fieldByName(QStringLiteral("NombreGrupoEmpresas")).asString();
+            Consulta.close();
+        } catch (const db::Error& E) {
+            TratarErrorBD(E);
+        } catch (const ui::Abort&) {
+            throw;
+        } catch (const std::exception& E) {
+            TratarExcepcion(E);
         }
-    } catch (const db::Error& E) {
-        TratarErrorBD(E);
-    } catch (const ui::Abort&) {
-        throw;
-    } catch (const std::exception& E) {
-        TratarExcepcion(E);
     }
     const QString Titulo = QStringLiteral("Ruvalo        ") + NombreEmpresa +
                            QStringLiteral("        ") + NombreGrupoEmpresas;

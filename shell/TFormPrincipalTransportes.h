@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class TvdFormContainer;
+
 // The main window: the run context read from the command line, the host database connection
 // with its shared transaction, and the dispatch on the mode when it is first shown.
 class TFormPrincipalTransportes : public QMainWindow {
@@ -27,6 +29,9 @@ public:
     QString Usuario;
     QString Password;
     int Funcion = 0;
+
+    // The central area that hosts the working windows over the background picture.
+    TvdFormContainer* FormContainer = nullptr;
 
     db::Database BaseDatosKESTREL;
     // read committed, record version, no wait; commit-retaining when its last dataset closes

@@ -74,10 +74,12 @@ void TestPrograma::argumentoNoNumerico() {
     const QStringList mensajes = e.con("MENSAJE");
     QVERIFY2(!mensajes.isEmpty(), qPrintable(volcado(e)));
     QCOMPARE(mensajes.first(), QString("Transportes: 'x' no es un valor entero válido"));
-    // the creation stopped before connecting; the show's caption query then fails into "Aviso"
+    // the creation stopped before connecting; the show's caption query then fails: its
+    // preparation in the plain box (the open goes on), the open itself into "Aviso"
     QVERIFY(e.con("ESTADO").isEmpty());
-    QCOMPARE(mensajes.size(), 2);
-    QVERIFY2(mensajes[1].startsWith("Aviso: Aviso\\n"), qPrintable(mensajes[1]));
+    QCOMPARE(mensajes.size(), 3);
+    QCOMPARE(mensajes[1], QString("Transportes: La base de datos no está conectada."));
+    QVERIFY2(mensajes[2].startsWith("Aviso: Aviso\\n"), qPrintable(mensajes[2]));
 }
 
 void TestPrograma::ochoArgumentos() {

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+// Where the container puts a window it shows.
+enum TFormContainerFormAlign {
+    fcfaDefault,         // the container's own FormAlign
+    fcfaNone,            // where the window already is
+    fcfaCenter,          // centred in the container, its own size
+    fcfaClient,          // filling the container
+    fcfaTopLeft,         // at the container's top left corner, its own size
+    fcfaMainFormCenter,  // centred on the main window, its own size
+};
+
+// The main window's working area: hosts windows as child widgets, shows one at a time over a
+// background picture, and remembers the order in which they were shown so that closing one
+// brings back the one before it. It does not own the windows' lifetime beyond Qt's parenting.
+class TvdFormContainer : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TvdFormContainer(QWidget* parent = nullptr);
+    ~TvdFormContainer() override;
+
+    // Embeds `AForm` as a hidden child without showing it (done by the shows as well).
+    void InsertForm(QWidget* AForm);
+    // Moves `AForm` to the end of the show order and shows it in place of the current window,
+    // which is hidden, or destroyed when `DestroyCurrent`.
+    void ShowForm(QWidget* AForm, bool DestroyCurrent);
+    // As ShowForm, placed by `Align`; then gives `AForm` the focus when it has not got it.
+    void ShowFormEx(QWidget* AForm, bool DestroyCurrent, TFormContainerFormAlign Align);
+    // Takes `F` out of the show order and destroys it; no other window is shown.
+    void DestroyForm(QWidget* F);
+
+    // The last window of the show order, nullptr when there is none.
+    QWidget* LastForm() const;
+    // The window shown now, nullptr when none is.
+    QWidget* ActiveForm() const { return active_; }
+    // Most recently shown last.
+    QList<QWidget*> FormsOrder() const;
+    // Every hosted window, shown or not, in the order they came.
+    QList<QWidget*> Forms() const;
+    bool ContainsForm(const QWidget* AForm) const;
+    int FormCount() const { return int(Forms().size()); }
+
+    // What fcfaDefault means (centred unless set).
+    TFormContainerFormAlign FormAlign() const { return formAlign_; }
+    void setFormAlign(TFormContainerFormAlign align) { formAlign_ = align; }
+
+    // The background picture, stretched over the container behind the windows.
+    const QPixmap& Picture() const { return picture_; }
+    void setPicture(const QPixmap& picture);
+    // Loads the picture from a file; a file that cannot be read clears it (false).
+    bool LoadPicture(const QString& fileName);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void forget(QObject* form);
+    void place(QWidget* form, TFormContainerFormAlign align);
+    void showHosted(QWidget* form, bool destroyCurrent, TFormContainerFormAlign align);
+    static void focusForm(QWidget* form);
+
+    QList<QPointer<QWidget>> forms_;
+    QList<QPointer<QWidget>> FFormsOrder;
+    QHash<const QObject*, TFormContainerFormAlign> aligns_;
+    QPointer<QWidget> active_;
+    TFormContainerFormAlign formAlign_ = fcfaCenter;
+    QPixmap picture_;
+};

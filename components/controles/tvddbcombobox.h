@@ -1,0 +1,110 @@
+#pragma once
+
+#include "components/controles/enlacecampo.h"
+#include "components/controles/eventos.h"
+#include "components/controles/resaltado.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+
+namespace data {
+class DataSet;
+}
+
+// The combo box of the forms, bound to a field. Its items are texts, each with an optional
+// stored value ("Hoy\t0": the field holds "0" while the combo shows "Hoy"). Enter moves to the
+// next control (EnterToTab); its caption labels turn red and bold while it has the focus.
+class TvdDBComboBox : public QComboBox {
+    Q_OBJECT
+    Q_PROPERTY(bool EnterToTab READ enterToTab WRITE setEnterToTab)
+    Q_PROPERTY(bool Etiqueta READ etiqueta WRITE setEtiqueta)
+    Q_PROPERTY(QLabel* Etiqueta1 READ etiqueta1 WRITE setEtiqueta1)
+    Q_PROPERTY(QLabel* Etiqueta2 READ etiqueta2 WRITE setEtiqueta2)
+    Q_PROPERTY(int Tag READ tag WRITE setTag)
+    Q_PROPERTY(QString DataField READ dataField WRITE setDataField)
+
+public:
+    explicit TvdDBComboBox(QWidget* parent = nullptr);
+    ~TvdDBComboBox() override;
+
+    data::DataSource* dataSource() const { return enlace_.dataSource(); }
+    void setDataSource(data::DataSource* source) { enlace_.setDataSource(source); }
+    QString dataField() const { return enlace_.dataField(); }
+    void setDataField(const QString& name) { enlace_.setDataField(name); }
+    data::Field* field() const { return enlace_.field(); }
+    // A read-only control shows its field and takes no change from the user.
+    bool readOnly() const { return enlace_.link().readOnly(); }
+    void setReadOnly(bool value) { enlace_.link().setReadOnly(value); }
+
+    bool enterToTab() const { return enterToTab_; }
+    void setEnterToTab(bool value) { enterToTab_ = value; }
+    QLabel* etiqueta1() const { return resaltado_.etiqueta1(); }
+    void setEtiqueta1(QLabel* label) { resaltado_.setEtiqueta1(label); }
+    QLabel* etiqueta2() const { return resaltado_.etiqueta2(); }
+    void setEtiqueta2(QLabel* label) { resaltado_.setEtiqueta2(label); }
+    bool etiqueta() const { return resaltado_.activo(); }
+    void setEtiqueta(bool value) { resaltado_.setActivo(value); }
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+
+    // Replaces the items: "text" or "text\tstored value".
+    void setItems(const QStringList& items);
+    QStringList items() const;
+    // What the field holds for an item: its stored value, or its text when it has none.
+    QString valorDe(int index) const;
+
+    controles::EventoNotificacion onEnter, onExit, onChange;
+    controles::EventoTecla onKeyDown;
+
+    void showPopup() override;
+
+protected:
+    // The lookup combo fills its items from its table before it shows a value or drops down.
+    virtual void cargarElementos() {}
+    controles::EnlaceCampo& enlace() { return enlace_; }
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void mostrarCampo();
+    void escribirCampo();
+    void vigilarEdicion();
+
+    controles::EnlaceCampo enlace_;
+    QPointer<QLineEdit> edicionVigilada_;
+    controles::Resaltado resaltado_;
+    bool enterToTab_ = true;
+    int tag_ = 0;
+    bool entrado_ = false;
+};
+
+// A combo box whose items are the rows of a lookup table: it shows `LookupDisplay` and stores
+// `LookupField` of the chosen row in the bound field.
+class TvdDBLookupCombo : public TvdDBComboBox {
+    Q_OBJECT
+    Q_PROPERTY(QString LookupField READ lookupField WRITE setLookupField)
+    Q_PROPERTY(QString LookupDisplay READ lookupDisplay WRITE setLookupDisplay)
+
+public:
+    explicit TvdDBLookupCombo(QWidget* parent = nullptr);
+    ~TvdDBLookupCombo() override;
+
+    data::DataSet* lookupTable() const { return lookupTable_; }
+    void setLookupTable(data::DataSet* table);
+    QString lookupField() const { return lookupField_; }
+    void setLookupField(const QString& name);
+    // The field shown; the key field when empty.
+    QString lookupDisplay() const { return lookupDisplay_; }
+    void setLookupDisplay(const QString& name);
+
+protected:
+    void cargarElementos() override;
+
+private:
+    data::DataSet* lookupTable_ = nullptr;
+    QString lookupField_;
+    QString lookupDisplay_;
+};

@@ -1,0 +1,187 @@
+#include "components/controles/tvddbdatetimepicker.h"
+
+#include "components/controles/teclado.h"
+#include "platform/data/field.h"
+#include "platform/text/formats.h"
+#include "platform/ui/guard.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMetaObject>
+#include <QPainter>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QStyleOption>
+#include <QVBoxLayout>
+
+namespace {
+
+// The drop-down arrow of a combo box, for the calendar button.
+QIcon flechaAbajo(const QWidget& widget) {
+    QPixmap pixmap(12, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QStyleOption option;
+    option.initFrom(&widget);
+    option.rect = pixmap.rect();
+    option.state |= QStyle::State_Enabled;
+    widget.style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter, &widget);
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+TvdDBDateTimePicker::TvdDBDateTimePicker(QWidget* parent)
+    : QLineEdit(parent), resaltado_(*this, controles::ModoResaltado::Fecha, QPalette::Base) {
+    setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9/.\\- :]*")), this));
+    QAction* boton = addAction(flechaAbajo(*this), QLineEdit::TrailingPosition);
+    connect(boton, &QAction::triggered, this, &TvdDBDateTimePicker::abrirCalendario);
+
+    desplegable_ = new QFrame(this, Qt::Popup);
+    desplegable_->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(desplegable_);
+    layout->setContentsMargins(1, 1, 1, 1);
+    calendario_ = new QCalendarWidget(desplegable_);
+    calendario_->setGridVisible(true);
+    layout->addWidget(calendario_);
+    connect(calendario_, &QCalendarWidget::clicked, this, &TvdDBDateTimePicker::fechaElegida);
+    connect(calendario_, &QCalendarWidget::activated, this, &TvdDBDateTimePicker::fechaElegida);
+
+    enlace_.alMostrar = [this] { mostrarCampo(); };
+    enlace_.alEscribir = [this] { escribirCampo(); };
+    connect(this, &QLineEdit::textEdited, this, &TvdDBDateTimePicker::textoEditado);
+    connect(this, &QLineEdit::textChanged, this, [this] { controles::avisar(onChange, *this); });
+}
+
+TvdDBDateTimePicker::~TvdDBDateTimePicker() = default;
+
+QString TvdDBDateTimePicker::completarAnio(const QString& text, int epoch) {
+    static const QRegularExpression shortYear(
+        QStringLiteral("^(\\s*\\d{1,2}([/.-])\\d{1,2}\\2)(\\d{1,2})(\\s.*)?$"));
+    const QRegularExpressionMatch m = shortYear.match(text);
+    if (!m.hasMatch()) return text;
+    int year = epoch - epoch % 100 + m.captured(3).toInt();
+    if (year < epoch) year += 100;
+    return m.captured(1) + QString::number(year) + m.captured(4);
+}
+
+QDate TvdDBDateTimePicker::date() const {
+    const QString full = completarAnio(text(), epoch_).trimmed();
+    const std::optional<QDate> d = text::parseDate(full.section(u' ', 0, 0));
+    return d ? *d : QDate();
+}
+
+void TvdDBDateTimePicker::setDate(const QDate& date) {
+    setText(text::formatDate(date));
+}
+
+void TvdDBDateTimePicker::mostrarCampo() {
+    if (!enlace_.enlazado()) return;
+    const data::Field* f = enlace_.field();
+    QString text;
+    if (f) text = hasFocus() && enlace_.puedeModificar() ? f->editText() : f->displayText();
+    if (text != this->text()) setText(text);
+}
+
+void TvdDBDateTimePicker::completar() {
+    const QString full = completarAnio(text(), epoch_);
+    if (full != text()) {
+        // Not a user edit of its own: the text the user typed, written out.
+        const bool blocked = blockSignals(true);
+        setText(full);
+        blockSignals(blocked);
+    }
+}
+
+void TvdDBDateTimePicker::escribirCampo() {
+    completar();
+    if (data::Field* f = enlace_.field()) f->setText(text());
+}
+
+void TvdDBDateTimePicker::textoEditado(const QString& text) {
+    const int cursor = cursorPosition();
+    enlace_.cambioDelUsuario([&] {
+        setText(text);
+        setCursorPosition(cursor);
+    });
+}
+
+void TvdDBDateTimePicker::fechaElegida(const QDate& date) {
+    desplegable_->hide();
+    QString text = text::formatDate(date);
+    // A time already typed stays.
+    const QString current = this->text().trimmed();
+    const qsizetype space = current.indexOf(u' ');
+    if (space >= 0) text += current.mid(space);
+    setText(text);
+    enlace_.cambioDelUsuario([&] { setText(text); });
+    setFocus(Qt::PopupFocusReason);
+}
+
+void TvdDBDateTimePicker::abrirCalendario() {
+    const QDate shown = date();
+    calendario_->setSelectedDate(shown.isValid() ? shown : QDate::currentDate());
+    desplegable_->adjustSize();
+    desplegable_->move(mapToGlobal(QPoint(0, height())));
+    desplegable_->show();
+    calendario_->setFocus(Qt::PopupFocusReason);
+}
+
+bool TvdDBDateTimePicker::calendarioVisible() const {
+    return desplegable_->isVisible();
+}
+
+void TvdDBDateTimePicker::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_F3) {
+        controles::avisarTecla(onKeyDown, *this, *event);
+        event->accept();
+        abrirCalendario();
+        return;
+    }
+    if (enterToTab_ && (controles::esEnter(key) || key == Qt::Key_Down || key == Qt::Key_Up)) {
+        controles::avisarTecla(onKeyDown, *this, *event);
+        event->accept();
+        controles::enviarTab(key != Qt::Key_Up);
+        return;
+    }
+    if (!controles::avisarTecla(onKeyDown, *this, *event)) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TvdDBDateTimePicker::focusInEvent(QFocusEvent* event) {
+    enlace_.mostrar();
+    QLineEdit::focusInEvent(event);
+    if (entrado_) return;
+    entrado_ = true;
+    resaltado_.entrar(tag_);
+    controles::avisar(onEnter, *this);
+}
+
+void TvdDBDateTimePicker::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    if (!entrado_ || !controles::salidaDeControl(*event)) return;
+    if (!ui::guard([this] {
+            completar();
+            enlace_.actualizar();
+        })) {
+        selectAll();
+        QMetaObject::invokeMethod(
+            this, [this] { setFocus(); }, Qt::QueuedConnection);
+        return;
+    }
+    entrado_ = false;
+    enlace_.mostrar();
+    resaltado_.salir();
+    controles::avisar(onExit, *this);
+}

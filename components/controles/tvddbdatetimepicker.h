@@ -1,0 +1,88 @@
+#pragma once
+
+#include "components/controles/enlacecampo.h"
+#include "components/controles/eventos.h"
+#include "components/controles/resaltado.h"
+
+#include <QDate>
+#include <QLineEdit>
+
+class QCalendarWidget;
+class QFrame;
+
+// The date entry of the forms, bound to a date field: typed as "dd/mm/yyyy" (a two-digit year
+// falls in the 100 years from Epoch, 2000-2099 by default), with a calendar that drops down from
+// its button or with F3. Enter and Down move to the next control and Up to the previous one
+// (EnterToTab); its caption labels turn red and bold and it turns pale yellow and bold while it
+// has the focus (Etiqueta).
+class TvdDBDateTimePicker : public QLineEdit {
+    Q_OBJECT
+    Q_PROPERTY(bool EnterToTab READ enterToTab WRITE setEnterToTab)
+    Q_PROPERTY(bool Etiqueta READ etiqueta WRITE setEtiqueta)
+    Q_PROPERTY(QLabel* Etiqueta1 READ etiqueta1 WRITE setEtiqueta1)
+    Q_PROPERTY(QLabel* Etiqueta2 READ etiqueta2 WRITE setEtiqueta2)
+    Q_PROPERTY(int Tag READ tag WRITE setTag)
+    Q_PROPERTY(QString DataField READ dataField WRITE setDataField)
+    Q_PROPERTY(int Epoch READ epoch WRITE setEpoch)
+
+public:
+    explicit TvdDBDateTimePicker(QWidget* parent = nullptr);
+    ~TvdDBDateTimePicker() override;
+
+    data::DataSource* dataSource() const { return enlace_.dataSource(); }
+    void setDataSource(data::DataSource* source) { enlace_.setDataSource(source); }
+    QString dataField() const { return enlace_.dataField(); }
+    void setDataField(const QString& name) { enlace_.setDataField(name); }
+    data::Field* field() const { return enlace_.field(); }
+
+    bool enterToTab() const { return enterToTab_; }
+    void setEnterToTab(bool value) { enterToTab_ = value; }
+    QLabel* etiqueta1() const { return resaltado_.etiqueta1(); }
+    void setEtiqueta1(QLabel* label) { resaltado_.setEtiqueta1(label); }
+    QLabel* etiqueta2() const { return resaltado_.etiqueta2(); }
+    void setEtiqueta2(QLabel* label) { resaltado_.setEtiqueta2(label); }
+    bool etiqueta() const { return resaltado_.activo(); }
+    void setEtiqueta(bool value) { resaltado_.setActivo(value); }
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+    // First year of the century two-digit years fall in.
+    int epoch() const { return epoch_; }
+    void setEpoch(int year) { epoch_ = year; }
+
+    // The date typed or shown (for a picker without a field); invalid when there is none.
+    QDate date() const;
+    void setDate(const QDate& date);
+
+    // The calendar drop-down.
+    void abrirCalendario();
+    bool calendarioVisible() const;
+    QCalendarWidget* calendario() const { return calendario_; }
+
+    // `text` with a two-digit year ("1/2/24") written with four digits, taken from the hundred
+    // years that start at `epoch`; other texts unchanged.
+    static QString completarAnio(const QString& text, int epoch);
+
+    controles::EventoNotificacion onEnter, onExit, onChange;
+    controles::EventoTecla onKeyDown;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void mostrarCampo();
+    void escribirCampo();
+    void textoEditado(const QString& text);
+    void fechaElegida(const QDate& date);
+    void completar();
+
+    controles::EnlaceCampo enlace_;
+    controles::Resaltado resaltado_;
+    QFrame* desplegable_ = nullptr;
+    QCalendarWidget* calendario_ = nullptr;
+    bool enterToTab_ = true;
+    int tag_ = 0;
+    int epoch_ = 2000;
+    bool entrado_ = false;
+};

@@ -1,0 +1,133 @@
+#include "components/rejilla/delegadorejilla.h"
+
+#include "components/controles/tvddbedit.h"
+#include "components/rejilla/modelorejilla.h"
+#include "components/rejilla/tvddbgrid.h"
+#include "platform/data/field.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace rejilla {
+
+namespace {
+
+const ModeloRejilla* modeloDe(const QModelIndex& index) {
+    return qobject_cast<const ModeloRejilla*>(index.model());
+}
+
+bool esCasilla(const QModelIndex& index) {
+    const ModeloRejilla* modelo = modeloDe(index);
+    return modelo && modelo->esCasilla(index.column());
+}
+
+void alternar(QAbstractItemModel* model, const QModelIndex& index) {
+    const bool marcada = model->data(index, Qt::CheckStateRole).toInt() == Qt::Checked;
+    model->setData(index, int(marcada ? Qt::Unchecked : Qt::Checked), Qt::CheckStateRole);
+}
+
+}  // namespace
+
+QWidget* editorPorDefecto(QWidget* padre, const data::Field* campo) {
+    auto* editor = new TvdDBEdit(padre);
+    editor->setEnRejilla(true);
+    // Up and Down belong to the grid, Enter and Tab to this delegate
+    editor->setEnterToTab(false);
+    editor->setFrame(false);
+    if (campo) editor->setAlignment(campo->alignment() | Qt::AlignVCenter);
+    return editor;
+}
+
+DelegadoRejilla::DelegadoRejilla(TvdDBGrid* rejilla)
+    : QStyledItemDelegate(rejilla), rejilla_(rejilla), fabrica_(&editorPorDefecto) {}
+
+QWidget* DelegadoRejilla::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) const {
+    const ModeloRejilla* modelo = modeloDe(index);
+    const data::Field* campo = modelo ? modelo->campo(index.column()) : nullptr;
+    if (!fabrica_) return QStyledItemDelegate::createEditor(parent, option, index);
+    QWidget* editor = fabrica_(parent, campo);
+    if (editor) editor->setFont(option.font);
+    return editor;
+}
+
+void DelegadoRejilla::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
+    if (!esCasilla(index)) {
+        QStyledItemDelegate::paint(painter, option, index);
+    } else {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        // the indicator's size as the style gives it, centred in the cell
+        const QRect indicador =
+            style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, widget);
+        const bool marcada = opt.checkState == Qt::Checked;
+        opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        opt.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        QStyleOptionViewItem casilla(opt);
+        casilla.rect = indicador;
+        casilla.rect.moveCenter(option.rect.center());
+        casilla.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange |
+                           QStyle::State_HasFocus);
+        casilla.state |= marcada ? QStyle::State_On : QStyle::State_Off;
+        if (!(index.flags() & Qt::ItemIsUserCheckable)) casilla.state &= ~QStyle::State_Enabled;
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &casilla, painter, widget);
+    }
+    rejilla_->dibujarCelda(*painter, option.rect, index, option.state);
+}
+
+bool DelegadoRejilla::eventFilter(QObject* object, QEvent* event) {
+    auto* editor = qobject_cast<QWidget*>(object);
+    if (editor && event->type() == QEvent::KeyPress) {
+        auto* tecla = static_cast<QKeyEvent*>(event);
+        if (rejilla_->EnterToTab && TvdDBGrid::esTeclaDeCelda(*tecla)) {
+            // the grid moves as it does without an editor; the value goes in first
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            rejilla_->procesarTecla(tecla);
+            return true;
+        }
+        if (rejilla_->columnaDecimal(rejilla_->currentIndex())) {
+            if (auto cambiada = TvdDBGrid::conSeparadorDecimal(*tecla)) {
+                QCoreApplication::sendEvent(editor, &*cambiada);
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+bool DelegadoRejilla::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                  const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (!esCasilla(index)) return QStyledItemDelegate::editorEvent(event, model, option, index);
+    const bool marcable = (model->flags(index) & Qt::ItemIsUserCheckable) &&
+                          (model->flags(index) & Qt::ItemIsEnabled);
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            // never an editor on a check box; the click toggles on release
+            return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        case QEvent::MouseButtonRelease: {
+            const auto* raton = static_cast<QMouseEvent*>(event);
+            if (raton->button() != Qt::LeftButton) return false;
+            if (marcable && option.rect.contains(raton->position().toPoint()))
+                alternar(model, index);
+            return true;
+        }
+        case QEvent::KeyPress: {
+            const auto* tecla = static_cast<QKeyEvent*>(event);
+            if (tecla->key() != Qt::Key_Space && tecla->key() != Qt::Key_Select) return false;
+            if (marcable) alternar(model, index);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace rejilla

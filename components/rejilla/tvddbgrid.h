@@ -1,0 +1,164 @@
+#pragma once
+
+#include "components/rejilla/delegadorejilla.h"
+
+#include <QSet>
+#include <QStringList>
+#include <QStyle>
+#include <QTableView>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace data {
+class DataSet;
+class DataSetModel;
+class DataSource;
+class Field;
+}  // namespace data
+
+namespace rejilla {
+class ModeloRejilla;
+struct EntradaColumna;
+}  // namespace rejilla
+
+// The data grid of every list: a table over a data source whose columns (which, in which
+// order, widths in characters, titles, read-only marks) come from one column list, `Selected`,
+// entries "CAMPO\tANCHO\tTITULO[\tMARCA[\tGRUPO]]". Enter and Tab move from cell to cell, "."
+// types the decimal comma in floating-point columns, and each grid keeps its layout in
+// "Rejillas.ini" in the application folder: loaded when the focus enters the grid (or its
+// editor or header), saved when it leaves.
+class TvdDBGrid : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit TvdDBGrid(QWidget* parent = nullptr);
+    ~TvdDBGrid() override;
+
+    data::DataSource* dataSource() const;
+    void setDataSource(data::DataSource* source);
+    // The source's dataset, open or not.
+    data::DataSet* dataSet() const;
+    data::DataSetModel* modeloDatos() const { return modeloDatos_; }
+    rejilla::ModeloRejilla* modeloRejilla() const { return modelo_; }
+
+    // The column list in the grid's order, with the widths the user left. While none was given
+    // it is every visible field of the dataset, with its display width and label.
+    QStringList Selected() const;
+    void setSelected(const QStringList& lista);
+
+    bool GuardarColumnas = true;  // load on entering, save on leaving
+    bool FiltrarRejillas = true;  // a saved layout with another column count is overwritten
+    bool EnterToTab = true;       // Enter and Tab move from cell to cell
+    bool MoveByRow = true;        // at the row's ends and for the vertical keys rows change
+
+    // The first call remembers the column list as designed; later calls do nothing.
+    void CargarListaInicial();
+    // Saves the layout into the grid's section of "Rejillas.ini" (erased and written again).
+    void GuardarListaColumnas();
+    // With an open dataset, applies the saved section to the column list; without one it
+    // switches the file off.
+    void CargarListaColumnas();
+    // With an open dataset, a saved section whose number of keys differs from the column list
+    // is overwritten by the current layout.
+    void Comprobar_rejillas();
+    // Retitles the first entry of field `Columna` (exact name), keeping its width, mark ("F"
+    // when it had none) and group, then saves when the grid saves layouts; errors are ignored.
+    void CambiarDisplayLabel(const QString& Columna, const QString& NuevoDisplayLabel);
+    // Shows the designed columns at the positions (from 0) in `Columnas`.
+    void CambioVisor(int Visor, const QSet<int>& Columnas);
+    // The platform's own drawing of a cell, for cell-drawing handlers: nothing.
+    void DefaultDrawColumnCell(const QRect& Rect, int DataCol, data::Field* Column,
+                               QStyle::State State);
+
+    const QStringList& ListaInicialColumnas() const { return listaInicial_; }
+    bool PrimeraVez() const { return primeraVez_; }
+    int Visor() const { return visor_; }
+    // Whether loading and saving use "Rejillas.ini" (off until a load or save switches it on).
+    bool PersistenciaIni() const { return persistencia_; }
+    // Set by CargarListaInicial: a load adds the listed fields the saved section lacks.
+    bool ComprobarCamposNuevos() const { return comprobarNuevos_; }
+    // The owning window's objectName followed by the grid's.
+    QString SeccionIni() const;
+    static QString FicheroIni();
+
+    // The selected column: its position among the shown columns, and its field.
+    int SelectedIndex() const;
+    void setSelectedIndex(int posicion);
+    data::Field* SelectedField() const;
+    bool setSelectedField(const QString& campo);
+
+    bool TitleButtons() const { return titleButtons_; }
+    void setTitleButtons(bool titleButtons);
+    bool ReadOnly() const;
+    void setReadOnly(bool readOnly);
+
+    // A check box for the field, ticked at `marcado`; boolean fields always have one.
+    void AsignarCasilla(const QString& campo, const QString& marcado = QStringLiteral("1"),
+                        const QString& desmarcado = QStringLiteral("0"));
+    void QuitarCasilla(const QString& campo);
+    bool EsCasilla(const QString& campo) const;
+
+    // The in-place editor (a line edit unless set).
+    void setFabricaEditor(rejilla::FabricaEditor fabrica);
+
+    // Pixels of a column `caracteres` wide in the grid's font, and back.
+    int PixelesDeAncho(int caracteres) const;
+    int AnchoDePixeles(int pixeles) const;
+
+    // Form handlers. OnKeyDown may set Key to 0 to keep the grid from acting on it.
+    std::function<void(TvdDBGrid& Sender, int& Key, Qt::KeyboardModifiers Shift)> OnKeyDown;
+    std::function<void(TvdDBGrid& Sender, const QString& Campo)> OnTitleButtonClick;
+    // After a cell is painted, to paint over it.
+    std::function<void(TvdDBGrid& Sender, QPainter& Canvas, const QRect& Rect, int DataCol,
+                       data::Field* Column, QStyle::State State)>
+        OnDrawColumnCell;
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    friend class rejilla::DelegadoRejilla;
+
+    static bool esTeclaDeCelda(const QKeyEvent& tecla);
+    static std::unique_ptr<QKeyEvent> conSeparadorDecimal(const QKeyEvent& tecla);
+    bool columnaDecimal(const QModelIndex& index) const;
+    void procesarTecla(QKeyEvent* tecla);
+    // Fires OnKeyDown; whether the grid may still act on the key.
+    bool dispararKeyDown(const QKeyEvent& tecla);
+    void dibujarCelda(QPainter& painter, const QRect& rect, const QModelIndex& index,
+                      QStyle::State state);
+
+    bool activo() const;
+    std::vector<int> columnasMostradas() const;  // logical columns in screen order
+    void irA(int fila, int columna);
+    void seguirCursor();
+    void alReiniciarModelo();
+    void aplicarColumnas();
+    void alMoverSeccion();
+    void alRedimensionarSeccion(int seccion, int nuevo);
+    void alPulsarTitulo(int seccion);
+    void cambioFoco(QWidget* antes, QWidget* ahora);
+    void entrar();
+    void salir();
+    std::vector<rejilla::EntradaColumna> entradasDeCampos() const;
+    int anchoEfectivo(const rejilla::EntradaColumna& entrada) const;
+    QString tituloEfectivo(const rejilla::EntradaColumna& entrada) const;
+
+    data::DataSetModel* modeloDatos_;
+    rejilla::ModeloRejilla* modelo_;
+    rejilla::DelegadoRejilla* delegado_;
+    bool automatico_ = true;  // the list follows the dataset's fields
+    QStringList listaInicial_;
+    bool primeraVez_ = true;
+    int visor_ = 0;
+    bool persistencia_ = false;
+    bool comprobarNuevos_ = false;
+    bool titleButtons_ = false;
+    bool dentro_ = false;  // the focus is in the grid or one of its children
+    int ajustando_ = 0;    // header changes made by the grid itself
+    bool sincronizando_ = false;
+};
