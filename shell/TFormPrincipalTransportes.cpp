@@ -9,6 +9,7 @@
 #include "platform/ui/headless.h"
 #include "platform/ui/messageservice.h"
 #include "shell/TDatos.h"
+#include "shell/actualizacionesquema.h"
 #include "shell/argumentos.h"
 #include "shell/rutinas.h"
 
@@ -107,7 +108,9 @@ void TFormPrincipalTransportes::ConectarBaseDatosKestrel() {
 void TFormPrincipalTransportes::EsquemaActualizacion() {
     // Without a connection the first version check fails here, and the rest of the creation
     // is skipped.
-    BaseDatosKESTREL.handle();
+    TActualizacionEsquema Actualizacion(BaseDatosKESTREL, IBTTransportes);
+    Actualizacion.EstablecerConexion(NombreBaseDatos, Usuario, Password);
+    Actualizacion.EsquemaActualizacion();
 }
 
 void TFormPrincipalTransportes::ConectarBaseDatosCodigosPostales() {
