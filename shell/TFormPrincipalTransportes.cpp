@@ -105,12 +105,25 @@ void TFormPrincipalTransportes::ConectarBaseDatosKestrel() {
     }
 }
 
+TActualizacionEsquema TFormPrincipalTransportes::Actualizacion() {
+    TActualizacionEsquema Actualizacion(BaseDatosKESTREL, IBTTransportes);
+    Actualizacion.EstablecerConexion(NombreBaseDatos, Usuario, Password);
+    return Actualizacion;
+}
+
 void TFormPrincipalTransportes::EsquemaActualizacion() {
     // Without a connection the first version check fails here, and the rest of the creation
     // is skipped.
-    TActualizacionEsquema Actualizacion(BaseDatosKESTREL, IBTTransportes);
-    Actualizacion.EstablecerConexion(NombreBaseDatos, Usuario, Password);
-    Actualizacion.EsquemaActualizacion();
+    Actualizacion().EsquemaActualizacion();
+}
+
+bool TFormPrincipalTransportes::VersionPendiente(const QString& Version) {
+    return Actualizacion().VersionPendiente(Version);
+}
+
+void TFormPrincipalTransportes::EjecutarSentenciaActualizacion(const QString& Sentencia,
+                                                               QString& Error) {
+    Actualizacion().EjecutarSentenciaActualizacion(Sentencia, Error);
 }
 
 void TFormPrincipalTransportes::ConectarBaseDatosCodigosPostales() {

@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
+#include "shell/actualizacionesquema.h"
 #include "shell/despachomodos.h"
 
 #include <QMainWindow>
@@ -43,6 +44,8 @@ public:
     // Loads the container's background picture; a picture that fails to load is cleared.
     void CargarFondo(const QString& Fichero);
     void EsquemaActualizacion();
+    bool VersionPendiente(const QString& Version);
+    void EjecutarSentenciaActualizacion(const QString& Sentencia, QString& Error);
 
     // One-shot operations
     void ImprimirEtiquetasSEUR(int IdAlbaran_Aux, double PesoTotalExpedicion);
@@ -66,6 +69,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The update on this window's connection and shared transaction.
+    TActualizacionEsquema Actualizacion();
     void FormCreate();
     void FormShow();
     void ConectarBaseDatosKestrel();
