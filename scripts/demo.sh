@@ -13,5 +13,11 @@ export RUVALO_DIR="$demo"
 if [ ! -f "$demo/KESTREL.FDB" ]; then
   "$build/tests/fixtures/ruvalo_demo_db" "$demo/KESTREL.FDB"
 fi
-# company, group, database, user id, user, password, reserved, mode
-exec "$build/ruvalo" 1 1 "$demo/KESTREL.FDB" 1 SYSDBA masterkey 0 Principal "$@"
+# As the host starts it: company, group, database, user id, user, password, reserved, mode,
+# document, agency, warehouse, warehouse code. The embedded engine checks no password.
+# Extra arguments replace the mode and what follows, e.g. scripts/demo.sh Zonas 0 1 1 01
+cd "$demo"
+if [ $# -gt 0 ]; then
+  exec "$build/ruvalo" 1 1 "$demo/KESTREL.FDB" 1 SYSDBA masterkey 0 "$@"
+fi
+exec "$build/ruvalo" 1 1 "$demo/KESTREL.FDB" 1 SYSDBA masterkey 0 Principal 0 0 0 ""
