@@ -5,3 +5,4 @@ int IdAgenciaParametro = 0;
 int IdAlmacenParametro = 0;
 QString CodigoAlmacenParametro;
 QString ObservacionesEnvioSEUR;
+int IdDocumentoEncontrado = 0;

@@ -1,9 +1,14 @@
 #pragma once
 
 // The shared-routines unit: its run variables, and (through the headers it includes) the
-// message and exception routines.
+// message and exception routines, the text, dataset and window routines and the settings,
+// version and help routines.
 
 #include "shell/mensajes.h"
+#include "shell/rutinasdatos.h"
+#include "shell/rutinassistema.h"
+#include "shell/rutinastexto.h"
+#include "shell/rutinasventanas.h"
 
 #include <QString>
 
@@ -13,3 +18,6 @@ extern int IdAgenciaParametro;         // argument 10
 extern int IdAlmacenParametro;         // argument 11
 extern QString CodigoAlmacenParametro; // argument 12
 extern QString ObservacionesEnvioSEUR; // mode "SEUR": the delivery note's notes
+
+// The id the document finder found last.
+extern int IdDocumentoEncontrado;

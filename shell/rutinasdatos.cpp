@@ -1,0 +1,327 @@
+#include "shell/rutinasdatos.h"
+
+#include "components/TvdIBDataSet.h"
+#include "components/TvdIBQuery.h"
+#include "components/rejilla/tvddbgrid.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
+#include "platform/data/params.h"
+#include "platform/db/error.h"
+#include "platform/text/formats.h"
+#include "platform/ui/guard.h"
+#include "platform/ui/messageservice.h"
+#include "shell/TFormPrincipalTransportes.h"
+#include "shell/mensajes.h"
+#include "shell/rutinastexto.h"
+
+#include <QApplication>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+
+namespace {
+
+int IdEmpresaActiva() { return FormPrincipalTransportes ? FormPrincipalTransportes->IdEmpresa : 0; }
+int IdGrupoActivo() {
+    return FormPrincipalTransportes ? FormPrincipalTransportes->IdGrupoEmpresas : 0;
+}
+int IdUsuarioActivo() { return FormPrincipalTransportes ? FormPrincipalTransportes->IdUsuario : 0; }
+
+void AsignarParametroSiExiste(data::SqlDataSet& DataSet, const QString& Nombre,
+                              const QVariant& Valor) {
+    if (data::Param* Parametro = DataSet.params().find(Nombre)) Parametro->setValue(Valor);
+}
+
+// Controls come back on whatever happens.
+class ControlesDesactivados {
+public:
+    explicit ControlesDesactivados(data::DataSet& DataSet) : dataSet_(DataSet) {
+        dataSet_.disableControls();
+    }
+    ~ControlesDesactivados() { dataSet_.enableControls(); }
+    ControlesDesactivados(const ControlesDesactivados&) = delete;
+    ControlesDesactivados& operator=(const ControlesDesactivados&) = delete;
+
+private:
+    data::DataSet& dataSet_;
+};
+
+// Close, let the statement go, set the parameters, prepare and open again.
+void Reabrir(data::SqlDataSet& DataSet, const std::function<void()>& AsignarParametros) {
+    try {
+        ControlesDesactivados Desactivados(DataSet);
+        DataSet.close();
+        DataSet.unprepare();
+        AsignarParametros();
+        DataSet.prepare();
+        DataSet.open();
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const db::Error& E) {
+        TratarErrorBD(E);
+    } catch (const std::exception& E) {
+        TratarExcepcion(E);
+    }
+}
+
+bool EsCampoTexto(data::FieldType Tipo) {
+    return Tipo == data::FieldType::String || Tipo == data::FieldType::Memo;
+}
+
+// The date-time text of a date, time or date-time value; empty when it is none.
+QString TextoFechaHora(data::FieldType Tipo, const QVariant& Valor) {
+    switch (Tipo) {
+    case data::FieldType::Date:
+        return Valor.canConvert<QDate>() ? text::formatDate(Valor.toDate()) : QString();
+    case data::FieldType::Time:
+        return Valor.canConvert<QTime>() ? Valor.toTime().toString(QStringLiteral("HH:mm:ss"))
+                                         : QString();
+    default:
+        return Valor.canConvert<QDateTime>() ? text::formatDateTime(Valor.toDateTime())
+                                             : QString();
+    }
+}
+
+bool CoincideCampo(const data::Field& Campo, const QVariant& Clave, unsigned Opciones) {
+    const QVariant Valor = Campo.value();
+    const bool ValorNulo = !Valor.isValid() || Valor.isNull();
+    const bool ClaveNula = !Clave.isValid() || Clave.isNull();
+    if (ValorNulo || ClaveNula) return ValorNulo && ClaveNula;
+    QVariant Convertido = Valor;
+    if (!Convertido.convert(Clave.metaType())) return false;
+    const data::FieldType Tipo = Campo.dataType();
+    if (EsCampoTexto(Tipo)) {
+        QString Texto = Convertido.toString();
+        QString TextoClave = Clave.toString();
+        if (Opciones & LocalizarSinMayusculas) {
+            Texto = text::upperSpanish(Texto);
+            TextoClave = text::upperSpanish(TextoClave);
+        }
+        if (Opciones & LocalizarParcial) return Texto.startsWith(TextoClave);
+        return Texto == TextoClave;
+    }
+    if (Tipo == data::FieldType::Date || Tipo == data::FieldType::Time ||
+        Tipo == data::FieldType::DateTime) {
+        const QString Texto = TextoFechaHora(Tipo, Convertido);
+        return !Texto.isEmpty() && Texto == TextoFechaHora(Tipo, Clave);
+    }
+    return QVariant::compare(Convertido, Clave) == QPartialOrdering::Equivalent;
+}
+
+}  // namespace
+
+void AsignarParametrosEmpresa(data::DataSet* DataSet) {
+    auto* Sql = dynamic_cast<data::SqlDataSet*>(DataSet);
+    if (!Sql) return;
+    try {
+        AsignarParametroSiExiste(*Sql, QStringLiteral("ParGrupoEmpresas"), IdGrupoActivo());
+    } catch (const std::exception&) {
+    }
+    try {
+        AsignarParametroSiExiste(*Sql, QStringLiteral("ParEmpresa"), IdEmpresaActiva());
+    } catch (const std::exception&) {
+    }
+}
+
+void AsignarCamposEmpresa(data::DataSet* DataSet) {
+    if (!DataSet) return;
+    if (data::Field* Campo = DataSet->findField(QStringLiteral("GrupoEmpresas")))
+        Campo->setValue(IdGrupoActivo());
+    if (data::Field* Campo = DataSet->findField(QStringLiteral("Empresa")))
+        Campo->setValue(IdEmpresaActiva());
+}
+
+void ActivarAuditoria(data::DataSet* DataSet) {
+    if (auto* Editable = dynamic_cast<TvdIBDataSet*>(DataSet)) {
+        Editable->ControlAuditoria = true;
+        Editable->IdUsuarioActivo = IdUsuarioActivo();
+    }
+}
+
+void AbrirConsultaAgencia(int IdAgencia, const QString& CPostal, data::DataSet* DataSet) {
+    if (auto* Editable = dynamic_cast<TvdIBDataSet*>(DataSet)) {
+        Reabrir(*Editable, [&] {
+            Editable->setParam(QStringLiteral("IdAgencias"), IdAgencia);
+            if (Editable->name() != QLatin1String("tReexpediciones")) {
+                try {
+                    Editable->setParam(QStringLiteral("Cpostal"), CPostal);
+                } catch (const std::exception&) {
+                }
+            }
+        });
+    } else if (auto* Consulta = dynamic_cast<TvdIBQuery*>(DataSet)) {
+        Reabrir(*Consulta, [&] {
+            Consulta->setParam(QStringLiteral("IdAgenciasTransporte"), IdAgencia);
+            Consulta->setParam(QStringLiteral("CPostal"), CPostal);
+        });
+    }
+}
+
+void AbrirConsultaZona(int IdZona, data::DataSet* DataSet) {
+    if (auto* Sql = dynamic_cast<data::SqlDataSet*>(DataSet))
+        Reabrir(*Sql, [&] { Sql->setParam(QStringLiteral("IDZONAS"), IdZona); });
+}
+
+void AbrirTarifasZona(int IdZona, data::DataSet* DataSet, int Palets) {
+    if (auto* Sql = dynamic_cast<data::SqlDataSet*>(DataSet)) {
+        Reabrir(*Sql, [&] {
+            Sql->setParam(QStringLiteral("IDZONAS"), IdZona);
+            Sql->setParam(QStringLiteral("ParPalets"), Palets);
+        });
+    }
+}
+
+void BloquearCamposLista(data::DataSet* Tabla) {
+    if (!Tabla) return;
+    static const QStringList Editables = {QStringLiteral("Seleccionar"), QStringLiteral("Facturar"),
+                                          QStringLiteral("Facturado"), QStringLiteral("Notas")};
+    for (int i = 0; i < Tabla->fieldCount(); ++i) {
+        data::Field* Campo = Tabla->field(i);
+        Campo->setReadOnly(!Editables.contains(Campo->fieldName(), Qt::CaseInsensitive));
+    }
+}
+
+void DesbloquearCampos(data::DataSet* DataSet) {
+    if (!DataSet) return;
+    for (int i = 0; i < DataSet->fieldCount(); ++i) DataSet->field(i)->setReadOnly(false);
+}
+
+void ConfirmarCambiosDataSource(data::DataSource* Fuente) {
+    data::DataSet* DataSet = Fuente ? Fuente->dataSet() : nullptr;
+    if (!DataSet || !DataSet->active()) return;
+    std::exception_ptr Fallo;
+    try {
+        if (DataSet->editing()) DataSet->post();
+        if (auto* Editable = dynamic_cast<TvdIBDataSet*>(DataSet)) Editable->Commit(false);
+    } catch (const db::Error& E) {
+        try {
+            TratarErrorBD(E);
+        } catch (...) {
+            Fallo = std::current_exception();
+        }
+    }
+    if (DataSet->editing())
+        MostrarAviso(QStringLiteral("Aviso"),
+                     QStringLiteral("Los cambios no se han confirmado correctamente ..."));
+    if (Fallo) std::rethrow_exception(Fallo);
+}
+
+QString TextoConfirmarZona() {
+    return QStringLiteral("           Para poder MODIFICAR,\n"
+                          " debe confirmar el registro de la Zona.\n") +
+           QStringLiteral("¿Desea confirmar los datos de la Zona?");
+}
+
+void ConfirmarZonaAntesDeEditar(TvdDBGrid* Grid, data::DataSource* Zona) {
+    if (Grid) Grid->setReadOnly(true);
+    struct Escribible {
+        TvdDBGrid* Grid;
+        ~Escribible() {
+            if (Grid) Grid->setReadOnly(false);
+        }
+    } Restaurar{Grid};
+    data::DataSet* DataSet = Zona ? Zona->dataSet() : nullptr;
+    if (!DataSet || !DataSet->editing()) return;
+    QApplication::beep();
+    if (!ui::messages().question(QStringLiteral("Advertencia"), TextoConfirmarZona(),
+                                 QStringLiteral("Sí"), QStringLiteral("No")))
+        return;
+    auto* Editable = dynamic_cast<TvdIBDataSet*>(DataSet);
+    if (Editable) Editable->AvisoCommit = false;
+    try {
+        DataSet->post();
+    } catch (...) {
+        if (Editable) Editable->AvisoCommit = true;
+        throw;
+    }
+    if (Editable) Editable->AvisoCommit = true;
+}
+
+void CargarDatosDestinatario(data::DataSet* Consulta, data::DataSet* Tabla) {
+    if (!Consulta || !Tabla) return;
+    auto Origen = [&](const char* Nombre) -> data::Field& {
+        return Consulta->fieldByName(QString::fromLatin1(Nombre));
+    };
+    auto Destino = [&](const char* Nombre) -> data::Field& {
+        return Tabla->fieldByName(QString::fromLatin1(Nombre));
+    };
+    const bool SinCliente = Origen("CLIENTE").isNull();
+    if (SinCliente && Origen("ID_CLIENTEOCASIONAL").isNull()) {
+        if (Origen("PROVEEDOR").isNull()) return;
+        Destino("Cliente").setValue(Origen("PROVEEDOR").value());
+        auto CopiarSiHay = [&](const char* A, const char* De, bool SinSaltos = false) {
+            const data::Field& Campo = Origen(De);
+            if (Campo.isNull()) return;
+            Destino(A).setValue(SinSaltos ? QVariant(QuitarSaltosLinea(Campo.asString()))
+                                          : Campo.value());
+        };
+        CopiarSiHay("NombreCliente", "NOMBREPROVEEDOR");
+        CopiarSiHay("Localidad", "LOCALIDADPROVEEDOR");
+        CopiarSiHay("Provincia", "PROVINCIAPROVEEDOR");
+        CopiarSiHay("CPostal", "CODIGOPOSTALPROVEEDOR");
+        CopiarSiHay("Telefono", "TELEFONOPROVEEDOR");
+        CopiarSiHay("Telefono2", "TELEFONO2PROVEEDOR");
+        CopiarSiHay("Email", "EmailProveedor");
+        CopiarSiHay("Direccion", "DIRECCIONPROVEEDOR", true);
+        CopiarSiHay("Pais", "PaisProveedor");
+        return;
+    }
+    if (SinCliente) {
+        Destino("Cliente").setValue(Origen("ID_CLIENTEOCASIONAL").value());
+        Destino("NombreCliente").setValue(Origen("NombreClienteAux").value());
+    } else {
+        Destino("Cliente").setValue(Origen("CLIENTE").value());
+        if (!Origen("NOMBRECLIENTE").isNull())
+            Destino("NombreCliente").setValue(Origen("DESTINATARIO_NOMBRE1").value());
+    }
+    auto CopiarTexto = [&](const char* A, const char* De, bool SinSaltos = false) {
+        const QString Texto = Origen(De).asString();
+        Destino(A).setAsString(SinSaltos ? QuitarSaltosLinea(Texto) : Texto);
+    };
+    CopiarTexto("Localidad", "DESTINATARIO_POBLACION");
+    CopiarTexto("Provincia", "DESTINATARIO_PROVINCIA");
+    CopiarTexto("CPostal", "CPDESTINO_TRANSPORTE");
+    CopiarTexto("Telefono", "DESTINATARIO_TELEFONO1");
+    CopiarTexto("Telefono2", "DESTINATARIO_TELEFONO2");
+    CopiarTexto("Direccion", "DESTINATARIO_DIRECCION1", true);
+    CopiarTexto("Email", "DESTINATARIO_MAIL");
+    CopiarTexto("Pais", "DESTINATARIO_PAISCOD");
+}
+
+bool LocalizarRegistro(data::DataSet* DataSet, const QString& Campos, const QVariant& Valores,
+                       unsigned Opciones) {
+    if (!DataSet || !DataSet->active()) return false;
+    if (DataSet->editing()) DataSet->cancel();
+    const data::Bookmark Anterior = DataSet->bookmark();
+    if (DataSet->isEmpty()) return false;
+    const QStringList Nombres = Campos.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    std::vector<data::Field*> Lista;
+    QVariantList Claves;
+    const bool EsLista = Valores.typeId() == QMetaType::QVariantList;
+    const QVariantList Elementos = EsLista ? Valores.toList() : QVariantList();
+    for (int i = 0; i < Nombres.size(); ++i) {
+        data::Field& Campo = DataSet->fieldByName(Nombres.at(i).trimmed());
+        QVariant Clave = EsLista ? Elementos.value(i) : Valores;
+        if ((Opciones & LocalizarSinMayusculas) && EsCampoTexto(Campo.dataType()) &&
+            Clave.isValid() && !Clave.isNull())
+            Clave = text::upperSpanish(Clave.toString());
+        Lista.push_back(&Campo);
+        Claves.append(Clave);
+    }
+    bool Encontrado = false;
+    {
+        ControlesDesactivados Desactivados(*DataSet);
+        for (DataSet->first(); !DataSet->eof(); DataSet->next()) {
+            bool Todos = true;
+            for (size_t i = 0; i < Lista.size() && Todos; ++i)
+                Todos = CoincideCampo(*Lista[i], Claves.at(qsizetype(i)), Opciones);
+            if (Todos) {
+                Encontrado = true;
+                break;
+            }
+        }
+        if (!Encontrado && DataSet->bookmarkValid(Anterior)) DataSet->gotoBookmark(Anterior);
+    }
+    return Encontrado;
+}
