@@ -13,6 +13,10 @@ export RUVALO_DIR="$demo"
 if [ ! -f "$demo/KESTREL.FDB" ]; then
   "$build/tests/fixtures/ruvalo_demo_db" "$demo/KESTREL.FDB"
 fi
+# The demo's SEUR destinations file is an SQLite file.
+if [ ! -f "$demo/Ruvalo.ini" ]; then
+  printf '[SEUR]\r\nControladorODBC=SQLite3\r\n' > "$demo/Ruvalo.ini"
+fi
 # As the host starts it: company, group, database, user id, user, password, reserved, mode,
 # document, agency, warehouse, warehouse code. The embedded engine checks no password.
 # Extra arguments replace the mode and what follows, e.g. scripts/demo.sh Zonas 0 1 1 01

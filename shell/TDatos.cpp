@@ -1,15 +1,732 @@
 #include "shell/TDatos.h"
 
+#include "platform/db/error.h"
+#include "platform/ui/guard.h"
+#include "shell/TDatosComunes.h"
+#include "shell/TFormPrincipalTransportes.h"
+#include "shell/mensajes.h"
+
+#include <QStringList>
+
 TDatos* Datos = nullptr;
+
+namespace {
+
+// The shipment's own columns, as the shipment dataset reads them.
+const QStringList kColumnasExpedicion = {
+    "IDALBARANESVENTA_AUX", "AGENCIATRANSPORTE", "ALBARANVENTA", "ALMACEN", "FECHA", "CLIENTE",
+    "PROVEEDOR", "ID_CABRMACLIENTE", "ID_CLIENTEOCASIONAL", "BULTOS", "PESO", "TRACKLING",
+    "IMAGENTRACKLING", "NOTASTRASANPORTE", "NOTAS", "FECHAENVIO", "CONDUCTOR", "MATRICULA",
+    "STATUSENVIO", "FACTURA", "SERIEFACTURA", "NFACTURA", "TOTALFACTURA", "FECHAFACTURA",
+    "STATUSFACTURA", "PREVISTO", "FACTURADO", "PORTESPAGADOSSN", "EMPRESA", "DIRECCIONENVIO",
+    "NOMBREZONATRANSPORTE", "CPDESTINO_TRANSPORTE", "LOCALIDAD_DESTINO_TRANSPORTE",
+    "NUMERO_PALETS", "PALETS", "ES_RMA", "SERVICIO_CONTRATADO_SEUR", "ENTREGAR_SABADOS_SEUR",
+    "CLAVE_REEMBOLSO_SEUR", "VALOR_REEMBOLSO_SEUR", "NUMERO_DEL_BULTO", "CLAVE_SEGURO_SEUR",
+    "VALOR_SEGURO_SEUR", "CODIGOPRODUCTO_SEUR", "NOMBREPRODUCTO_SEUR", "PLATAFORMADESTINO_SEUR",
+    "DESTINATARIO_NOMBRE1", "DESTINATARIO_NOMBRE2", "DESTINATARIO_CONTACTO",
+    "DESTINATARIO_DIRECCION1", "DESTINATARIO_DIRECCION2", "DESTINATARIO_POBLACION",
+    "DESTINATARIO_PROVINCIA", "DESTINATARIO_PAIS", "DESTINATARIO_PAISCOD",
+    "DESTINATARIO_TELEFONO1", "DESTINATARIO_TELEFONO2", "DESTINATARIO_MOVIL", "DESTINATARIO_MAIL",
+    "DESTINATARIO_MAIL_SN", "DESTINATARIO_SMS_SN", "DESTINATARIO_TIPOSERVICIO",
+    "INTEGRACION_CLASE", "INTEGRACION_NALBARAN", "DESTINOINTERMEDIO", "FECHATRANSPORTE",
+    "NATURALEZA_MERCANCIA", "VOLUMEN_MERCANCIA", "INCIDENCIAS_TRANSPORTE", "ES_REAGRUPADO",
+    "ENVIOWSMODIFICADO_SN", "DESTINATARIO_FRECUENCIA", "DESTINATARIO_CODIGOPROMOCION",
+    "ENTREGAR_SABADOS", "REEMBOLSO_IMPORTE"};
+
+// Read only: other programs and the couriers' own statements keep them.
+const QStringList kColumnasSoloLectura = {"NOTAS", "FACTURA", "DIRECCIONENVIO",
+                                          "ENVIOWSMODIFICADO_SN"};
+
+QString sqlExpedicion() {
+    QStringList columnas;
+    for (const QString& c : kColumnasExpedicion) columnas << QStringLiteral("AUX.") + c;
+    return QStringLiteral("SELECT ") + columnas.join(QStringLiteral(", ")) + QStringLiteral(
+        ", AGT.CODIGO AS CODIGOAGENCIA, AGT.NOMBRE AS NOMBREAGENCIA, AGT.FOTO AS AGENCIA_FOTO, "
+        "AV.IDALBARANESVENTA, AV.SERIEDOCUMENTO AS SERIEALBARAN, AV.NUMERO AS NUMEROALBARAN, "
+        "AV.REFERENCIAALBARAN, AV.FECHAALBARAN, SERIESD.CODIGO AS CODIGOSERIE, "
+        "CABRMACLI.SERIE AS SERIERMA, CABRMACLI.NUMERO AS NUMERORMA, "
+        "CABRMACLI.REFERENCIA AS REFERENCIARMA, CABRMACLI.FECHAALTA AS FECHARMA, "
+        "SERIESRMA.CODIGO AS CODIGOSERIERMA, "
+        "A.CODIGO AS CODIGOALMACEN, A.NOMBRE AS NOMBREALMACEN, A.CODIGOPOSTAL AS CPALMACENORIGEN, "
+        "DE1.DIRECCION AS DIRECCIONDIRECCIONENVIO1, DE1.LOCALIDAD AS LOCALIDADDIRECCIONENVIO1, "
+        "DE1.CODIGOPOSTAL AS CODIGOPOSTALDIRECCIONENVIO1, DE1.PROVINCIA AS PROVINCIADIRECCIONENVIO1, "
+        "DE2.DIRECCION AS DIRECCIONDIRECCIONENVIO2, DE2.LOCALIDAD AS LOCALIDADDIRECCIONENVIO2, "
+        "DE2.CODIGOPOSTAL AS CODIGOPOSTALDIRECCIONENVIO2, DE2.PROVINCIA AS PROVINCIADIRECCIONENVIO2, "
+        "C.IDCLIENTES AS IDCLIENTE, C.NOMBRE AS NOMBRECLIENTE, C.CODIGO AS CODIGOCLIENTE, "
+        "C.RAZONSOCIAL AS RAZONSOCIALCLIENTE, C.DIRECCION AS DIRECCIONCLIENTE, "
+        "C.LOCALIDAD AS LOCALIDADCLIENTE, C.CODIGOPOSTAL AS CODIGOPOSTALCLIENTE, "
+        "C.PROVINCIA AS PROVINCIACLIENTE, "
+        "P.NOMBRE AS NOMBREPROVEEDOR, P.CODIGO AS CODIGOPROVEEDOR, "
+        "P.RAZONSOCIAL AS RAZONSOCIALPROVEEDOR, P.DIRECCION AS DIRECCIONPROVEEDOR, "
+        "P.LOCALIDAD AS LOCALIDADPROVEEDOR, P.CODIGOPOSTAL AS CODIGOPOSTALPROVEEDOR, "
+        "P.PROVINCIA AS PROVINCIAPROVEEDOR, "
+        "AUXCLI.CODIGO AS CODIGOCLIENTEAUX, AUXCLI.RAZONSOCIAL AS RAZONSOCIALCLIENTEAUX, "
+        "AUXCLI.DIRECCION AS DIRECCIONCLIENTEAUX, AUXCLI.LOCALIDAD AS LOCALIDADCLIENTEAUX, "
+        "AUXCLI.CODIGOPOSTAL AS CODIGOPOSTALCLIENTEAUX, AUXCLI.PROVINCIA AS PROVINCIACLIENTEAUX, "
+        "INTEG.CLAVEINTEGRACION AS INTEGRACION_CLAVE, INTEG.CODIGOCLIENTE AS INTEGRACION_CODIGOCLIENTE, "
+        "INTEG.CODIGOAGENCIAENVIO AS INTEGRACION_CODAGENCIAENVIO, "
+        "INTEG.CODIGOAGENCIACARGO AS INTEGRACION_CODAGENCIACARGO, "
+        "INTEG.CODIGODEPARTAMENTO AS INTEGRACION_CODDEPARTAMENTO, "
+        "L.NOMBRE AS LISTADO_NOMBRE "
+        "FROM ALBARANESVENTA_AUX AUX "
+        "LEFT OUTER JOIN AGENCIASTRANSPORTE AGT ON AGT.IDAGENCIASTRANSPORTE = AUX.AGENCIATRANSPORTE "
+        "LEFT OUTER JOIN ALBARANESVENTA AV ON AV.IDALBARANESVENTA = AUX.ALBARANVENTA "
+        "LEFT OUTER JOIN SERIESDOCUMENTOS SERIESD ON SERIESD.IDSERIESDOCUMENTOS = AV.SERIEDOCUMENTO "
+        "LEFT OUTER JOIN CABECERARMACLIENTES CABRMACLI ON CABRMACLI.IDCABRMA = AUX.ID_CABRMACLIENTE "
+        "LEFT OUTER JOIN SERIESDOCUMENTOS SERIESRMA ON SERIESRMA.IDSERIESDOCUMENTOS = CABRMACLI.SERIE "
+        "LEFT OUTER JOIN ALMACENES A ON A.IDALMACENES = AUX.ALMACEN "
+        "LEFT OUTER JOIN DIRECCIONESENVIO DE1 ON DE1.IDDIRECCIONESENVIO = AV.DIRECCIONENVIO "
+        "LEFT OUTER JOIN DIRECCIONESENVIO DE2 ON DE2.IDDIRECCIONESENVIO = AUX.DIRECCIONENVIO "
+        "LEFT OUTER JOIN CLIENTES C ON C.IDCLIENTES = AUX.CLIENTE "
+        "LEFT OUTER JOIN PROVEEDORES P ON P.IDPROVEEDORES = AUX.PROVEEDOR "
+        "LEFT OUTER JOIN AUXCLIENTES AUXCLI ON AUXCLI.IDAUXCLI = AUX.ID_CLIENTEOCASIONAL "
+        "LEFT OUTER JOIN TRANS_AGENCIASINTEGRACION INTEG "
+        "ON INTEG.ID_AGENCIATRANSPORTE = AUX.AGENCIATRANSPORTE AND INTEG.ID_EMPRESA = AUX.EMPRESA "
+        "LEFT OUTER JOIN LISTADOS L ON L.IDLISTADOS = AGT.MODELOETIQUETA ");
+}
+
+QStringList columnasEscritas() {
+    QStringList columnas;
+    for (const QString& c : kColumnasExpedicion)
+        if (!kColumnasSoloLectura.contains(c)) columnas << c;
+    return columnas;
+}
+
+QString insertarEn(const QString& tabla, const QStringList& columnas) {
+    QStringList valores;
+    for (const QString& c : columnas) valores << QLatin1Char(':') + c;
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(tabla, columnas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", ")));
+}
+
+QString modificarEn(const QString& tabla, const QStringList& columnas, const QString& clave) {
+    QStringList asignaciones;
+    for (const QString& c : columnas) asignaciones << c + QStringLiteral(" = :") + c;
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :OLD_%3")
+        .arg(tabla, asignaciones.join(QStringLiteral(", ")), clave);
+}
+
+// Fields "Name:kind[size]" with kind S text, I integer, H small integer, F float, D date,
+// T date and time.
+void definirCampos(data::DataSet& tabla, const char* definicion) {
+    const QStringList campos = QString::fromLatin1(definicion).split(QLatin1Char(','),
+                                                                     Qt::SkipEmptyParts);
+    for (const QString& campo : campos) {
+        const QString nombre = campo.section(QLatin1Char(':'), 0, 0);
+        const QString tipo = campo.section(QLatin1Char(':'), 1, 1);
+        data::FieldType t = data::FieldType::String;
+        int tamano = 0;
+        switch (tipo.at(0).toLatin1()) {
+        case 'S': tamano = tipo.mid(1).toInt(); break;
+        case 'I': t = data::FieldType::Integer; break;
+        case 'H': t = data::FieldType::SmallInt; break;
+        case 'F': t = data::FieldType::Float; break;
+        case 'D': t = data::FieldType::Date; break;
+        default: t = data::FieldType::DateTime; break;
+        }
+        tabla.addField(nombre, t, tamano);
+    }
+}
+
+const char* const kCamposRxZonas =
+    "ID:I,AGENCIA:I,ALMACEN:I,CPOSTAL:S10,NOMBREAGENCIA:S35,CODIGOAGENCIA:S4,NOMBREALMACEN:S35,"
+    "CODIGOALMACEN:S4,LOCALIDAD:S35,SEGURO_MINIMO:F,SEGURO_PORCENTAJEPORDEFECTO:F,PROVINCIA:S25,"
+    "CAMBIO_A_TONELADA_DESDE_KG:F,TARIFA_PRECIO_POR_KILO:H";
+
+const char* const kCamposRxAVSeur_AUX =
+    "IDALBARANESVENTA_AUX:I,PESO:F,CodigoPostalOrigen:S10,CodigoPostalDestino:S10,"
+    "NombreCliente:S50,LocalidadCliente:S35,LocalidadOrigen:S35,Tracking:S35";
+
+const char* const kCamposRxExpediciones =
+    "NombreCliente:S50,Direccion:S1024,Telefono:S20,Telefono2:S20,Email:S128,Localidad:S35,"
+    "CPostal:S10,Provincia:S25,Bultos:F,Notas:S1024,Servicio_Contratado_SEUR:S3,Pais:S25,"
+    "ReferenciaAlbaran:S20,Clave_Reembolso_SEUR:S1,Seleccionar:H,IdAlbaranesVenta_Aux:I,"
+    "SerieAlbaran:S20,NumeroAlbaran:I,Es_RMA:H,PlataformaDestino_SEUR:S35,FechaEnvio:D,"
+    "Conductor:S20,CPAlmacenOrigen:S20,FechaAlbaran:T,Matricula:S20,CodigoAgencia:S4,"
+    "NombreAgencia:S35,CodigoAlmacen:S4,NombreAlmacen:S35,Palets_SN:I,Numero_Palets:F,Peso:F,"
+    "COSTE_PORTES:F,Previsto:F,Tracking:S35,Portes:H,EnvioA:S1024,Entregar_Sabados_SEUR:H,"
+    "Valor_Reembolso_SEUR:F,Delegacion_Destino:H,Clave_Seguro_Seur:S1,Valor_Seguro_seur:F,"
+    "Nombre_Producto_SEUR:S50,Codigo_Producto_SEUR:S4,ID_CABRMACLIENTE:I,Es_Cliente_Ocasional:H,"
+    "AlbaranVenta:I,Agrupado:I,Cliente:I,NotasAlbaran:S1024,CodigoPaisCliente:S2,"
+    "DireccionAlmacen:S35,LocalidadAlmacen:S35,ProvinciaAlmacen:S25,telefonoAlmacen:S15,"
+    "Es_RMA_Texto:S20,Destinatario_TipoServicio:S20,DESTINATARIO_FRECUENCIA:I,"
+    "DESTINATARIO_CODIGOPROMOCION:S100,ENTREGAR_SABADOS:I,NOTASTRASANPORTE:S1024,"
+    "REEMBOLSO_IMPORTE:F";
+
+// The grouping lists; %1 is Direccion's width, %2 Es_RMA's kind, and the optional fields are
+// left out where a list lacks them.
+QByteArray camposAgrupacion(int anchoDireccion, char tipoEsRma, bool conAgrupado,
+                            bool conTelefono2, bool conPais, bool conClienteOcasional) {
+    QString s = QStringLiteral(
+        "AlbaranVenta:I,IdAlbaranesVenta_Aux:I,FechaAlbaran:T,NombreCliente:S20,Provincia:S25,"
+        "Localidad:S35,CPostal:S10,Bultos:F,Peso:F,Seleccionar:H,CodigoAgencia:S4,"
+        "NombreAgencia:S35,Tracking:S35,FechaEnvio:D,Conductor:S20,Matricula:S20,Notas:S1024,"
+        "SerieAlbaran:S20,NumeroAlbaran:I,ReferenciaAlbaran:S20,CodigoAlmacen:S4,"
+        "NombreAlmacen:S35,Cliente:I,Portes:H,CPAlmacenOrigen:S20,Telefono:S20,");
+    s += QStringLiteral("Direccion:S%1,").arg(anchoDireccion);
+    if (conAgrupado) s += QStringLiteral("Agrupado:I,");
+    s += QStringLiteral("Numero_Palets:F,Palets_SN:I,Es_RMA:%1,ID_CABRMACLIENTE:I,")
+             .arg(QLatin1Char(tipoEsRma));
+    if (conClienteOcasional) s += QStringLiteral("Es_Cliente_Ocasional:H,");
+    s += QStringLiteral("Valor_Seguro_seur:F,Clave_Seguro_seur:S1,");
+    if (conTelefono2) s += QStringLiteral("Telefono2:S20,");
+    if (conPais) s += QStringLiteral("Pais:S25,");
+    return s.toLatin1();
+}
+
+void asignarSiExiste(data::SqlDataSet& ds, const QString& parametro, const QVariant& valor) {
+    if (data::Param* p = ds.params().find(parametro)) p->setValue(valor);
+}
+
+int idEmpresa() { return FormPrincipalTransportes ? FormPrincipalTransportes->IdEmpresa : 0; }
+int idGrupo() { return FormPrincipalTransportes ? FormPrincipalTransportes->IdGrupoEmpresas : 0; }
+int idUsuario() { return FormPrincipalTransportes ? FormPrincipalTransportes->IdUsuario : 0; }
+
+// The parameters every company-bound dataset takes before it opens.
+void asignarParametrosEmpresa(data::SqlDataSet& ds) {
+    asignarSiExiste(ds, QStringLiteral("ParGrupoEmpresas"), idGrupo());
+    asignarSiExiste(ds, QStringLiteral("ParEmpresa"), idEmpresa());
+}
+
+}  // namespace
 
 TDatos::TDatos(QObject* parent)
     : QObject(parent),
       IBTransaccionCodigosPostales(BaseDatosCodigosPostales, db::TransactionOptions::sharedHost()) {
     setObjectName(QStringLiteral("Datos"));
     IBTransaccionCodigosPostales.setAutoStop(db::AutoStop::CommitRetaining);
+
+    // The shipment record
+    tAlbaranesVenta_Aux.setName(QStringLiteral("tAlbaranesVenta_Aux"));
+    tAlbaranesVenta_Aux.setSelectSql(
+        sqlExpedicion() +
+        QStringLiteral("WHERE AUX.IDALBARANESVENTA_AUX = :IDALBARANESVENTA_AUX "
+                       "AND AUX.AGENCIATRANSPORTE IS NOT NULL "
+                       "ORDER BY AUX.IDALBARANESVENTA_AUX DESC"));
+    tAlbaranesVenta_Aux.setInsertSql(insertarEn(QStringLiteral("ALBARANESVENTA_AUX"),
+                                                columnasEscritas()));
+    tAlbaranesVenta_Aux.setModifySql(modificarEn(QStringLiteral("ALBARANESVENTA_AUX"),
+                                                 columnasEscritas(),
+                                                 QStringLiteral("IDALBARANESVENTA_AUX")));
+    tAlbaranesVenta_Aux.setDeleteSql(QStringLiteral(
+        "DELETE FROM ALBARANESVENTA_AUX WHERE IDALBARANESVENTA_AUX = :OLD_IDALBARANESVENTA_AUX"));
+    tAlbaranesVenta_Aux.setGenerator(QStringLiteral("GENIDALBARANESVENTA_AUX"),
+                                     QStringLiteral("IDALBARANESVENTA_AUX"));
+    tAlbaranesVenta_Aux.ControlTransacciones = true;
+    tAlbaranesVenta_Aux.CommitOnPost = true;
+    tAlbaranesVenta_Aux.CommitOnDelete = true;
+    tAlbaranesVenta_Aux.onNewRecord = [](data::DataSet& ds) {
+        ds.fieldByName(QStringLiteral("PORTESPAGADOSSN")).setValue(0);
+        // the required flags take their domain's default, 0
+        for (int i = 0; i < ds.fieldCount(); ++i) {
+            data::Field* f = ds.field(i);
+            if (f->kind() == data::FieldKind::Data && f->required() &&
+                f->dataType() == data::FieldType::SmallInt && f->isNull())
+                f->setValue(0);
+        }
+        if (data::Field* f = ds.findField(QStringLiteral("EMPRESA"))) f->setValue(idEmpresa());
+        if (data::Field* f = ds.findField(QStringLiteral("GRUPOEMPRESAS"))) f->setValue(idGrupo());
+    };
+    tAlbaranesVenta_Aux.afterPost = [this](data::DataSet&) { tAlbaranesVenta_AuxAfterPost(); };
+    dsAlbaranesVenta_Aux.setDataSet(&tAlbaranesVenta_Aux);
+    dsAlbaranesVenta_Aux.setAutoEdit(false);
+
+    tAgencias.setName(QStringLiteral("tAgencias"));
+    tAgencias.setSelectSql(QStringLiteral(
+        "SELECT IDAGENCIASTRANSPORTE, PRECIOKGR FROM AGENCIASTRANSPORTE "
+        "WHERE IDAGENCIASTRANSPORTE = :IdAgencia"));
+    tAgencias.setModifySql(QStringLiteral(
+        "UPDATE AGENCIASTRANSPORTE SET PRECIOKGR = :PRECIOKGR "
+        "WHERE IDAGENCIASTRANSPORTE = :OLD_IDAGENCIASTRANSPORTE"));
+    tAgencias.setGenerator(QStringLiteral("GENIDAGENCIASTRANSPORTE"),
+                           QStringLiteral("IDAGENCIASTRANSPORTE"));
+    tAgencias.ControlTransacciones = true;
+    tAgencias.CommitOnPost = true;
+    tAgencias.CommitOnDelete = true;
+    dsAgencias.setDataSet(&tAgencias);
+    dsAgencias.setAutoEdit(false);
+
+    // The company's courier settings row; its statements follow the table's columns, which
+    // the schema update extends, so they are written on the first open.
+    tAgenciasIntegracion.setName(QStringLiteral("tAgenciasIntegracion"));
+    tAgenciasIntegracion.setSelectSql(QStringLiteral(
+        "SELECT AI.*, A.NOMBRE FROM TRANS_AGENCIASINTEGRACION AI "
+        "INNER JOIN AGENCIASTRANSPORTE A ON AI.ID_AGENCIATRANSPORTE = A.IDAGENCIASTRANSPORTE "
+        "WHERE ID_EMPRESA = :EMPRESA AND CLAVEINTEGRACION = :CLAVEINTEGRACION"));
+    tAgenciasIntegracion.setDeleteSql(QStringLiteral(
+        "DELETE FROM TRANS_AGENCIASINTEGRACION "
+        "WHERE ID_TRANS_AGENCIASINTEGRACION = :OLD_ID_TRANS_AGENCIASINTEGRACION"));
+    tAgenciasIntegracion.setRefreshSql(QStringLiteral(
+        "SELECT AI.*, A.NOMBRE FROM TRANS_AGENCIASINTEGRACION AI "
+        "INNER JOIN AGENCIASTRANSPORTE A ON AI.ID_AGENCIATRANSPORTE = A.IDAGENCIASTRANSPORTE "
+        "WHERE AI.ID_TRANS_AGENCIASINTEGRACION = :ID_TRANS_AGENCIASINTEGRACION"));
+    tAgenciasIntegracion.setRefreshAfterPost(true);
+    tAgenciasIntegracion.setGenerator(QStringLiteral("GENID_TRANS_AGENCIASINTEGRACION"),
+                                      QStringLiteral("ID_TRANS_AGENCIASINTEGRACION"));
+    tAgenciasIntegracion.ControlTransacciones = true;
+    tAgenciasIntegracion.CommitOnPost = true;
+    tAgenciasIntegracion.CommitOnDelete = true;
+    tAgenciasIntegracion.afterOpen = [](data::DataSet& ds) {
+        auto& tabla = static_cast<data::SqlDataSet&>(ds);
+        if (!tabla.insertSql().isEmpty()) return;
+        QStringList columnas;
+        for (int i = 0; i < ds.fieldCount(); ++i)
+            if (ds.field(i)->kind() == data::FieldKind::Data &&
+                ds.field(i)->fieldName() != QLatin1String("NOMBRE"))
+                columnas << ds.field(i)->fieldName();
+        tabla.setInsertSql(insertarEn(QStringLiteral("TRANS_AGENCIASINTEGRACION"), columnas));
+        tabla.setModifySql(modificarEn(QStringLiteral("TRANS_AGENCIASINTEGRACION"), columnas,
+                                       QStringLiteral("ID_TRANS_AGENCIASINTEGRACION")));
+    };
+    tAgenciasIntegracion.onNewRecord = [](data::DataSet& ds) {
+        const int empresa = DatosComunes && DatosComunes->tEmpresas.active()
+                                ? DatosComunes->tEmpresas.fieldByName(QStringLiteral("IDEMPRESAS"))
+                                      .asInteger()
+                                : idEmpresa();
+        ds.fieldByName(QStringLiteral("ID_EMPRESA")).setValue(empresa);
+        for (const char* campo : {"DECIMALES_PESO_SN", "OPCION_REFERENCIA", "OPCION_FECHAENVIO"})
+            if (data::Field* f = ds.findField(QString::fromLatin1(campo))) f->setValue(0);
+        if (data::Field* f = ds.findField(QStringLiteral("SEUR_IMPRESION_WS"))) f->setValue(1);
+    };
+    dsAgenciasIntegracion.setDataSet(&tAgenciasIntegracion);
+
+    tListados.setName(QStringLiteral("tListados"));
+    tListados.setSelectSql(QStringLiteral(
+        "SELECT FECHAALTA, FECHAMODIFICACION, GENERADOR, GRUPOEMPRESAS, IDLISTADOS, LISTADO, "
+        "NOMBRE, OBSERVACIONES, PRIVADO, TIPOLISTADO, USUARIOALTA, USUARIOMODIFICACION, "
+        "IMPRESORA_DEFECTO FROM LISTADOS WHERE GRUPOEMPRESAS = :GrupoEmpresas "
+        "ORDER BY TIPOLISTADO, NOMBRE"));
+    const QStringList columnasListados = {
+        "FECHAALTA", "FECHAMODIFICACION", "GENERADOR", "GRUPOEMPRESAS", "IDLISTADOS", "LISTADO",
+        "NOMBRE", "OBSERVACIONES", "PRIVADO", "TIPOLISTADO", "USUARIOALTA", "USUARIOMODIFICACION",
+        "IMPRESORA_DEFECTO"};
+    tListados.setInsertSql(insertarEn(QStringLiteral("LISTADOS"), columnasListados));
+    tListados.setModifySql(
+        modificarEn(QStringLiteral("LISTADOS"), columnasListados, QStringLiteral("IDLISTADOS")));
+    tListados.setDeleteSql(
+        QStringLiteral("DELETE FROM LISTADOS WHERE IDLISTADOS = :OLD_IDLISTADOS"));
+    tListados.setGenerator(QStringLiteral("GENIDLISTADOS"), QStringLiteral("IDLISTADOS"));
+    tListados.ControlTransacciones = true;
+    tListados.CommitOnPost = true;
+    tListados.CommitOnDelete = true;
+    tListados.AvisoCommit = true;
+    tListados.TextoAvisoCommit = QStringLiteral("¿Confirma los cambios para el Listado?");
+    tListados.TextoAvisoRollback = QStringLiteral("¿Confirma la cancelación?");
+    tListados.ControlAuditoria = true;
+    tListados.addCalculatedField(QStringLiteral("NombreTipoListado"), data::FieldType::String, 35);
+    tListados.onCalcFields = [](data::DataSet& ds) {
+        const data::Field& tipo = ds.fieldByName(QStringLiteral("TIPOLISTADO"));
+        QString nombre = QStringLiteral("Libre");
+        if (!tipo.isNull() && tipo.asInteger() == 21102)
+            nombre = QStringLiteral("Etiquetas Albarán Venta");
+        else if (!tipo.isNull() && tipo.asInteger() == 21107)
+            nombre = QStringLiteral("Etiquetas Envío Seur");
+        ds.fieldByName(QStringLiteral("NombreTipoListado")).setValue(nombre);
+    };
+    tListados.onNewRecord = [](data::DataSet& ds) {
+        ds.fieldByName(QStringLiteral("PRIVADO")).setValue(0);
+        ds.fieldByName(QStringLiteral("GRUPOEMPRESAS")).setValue(idGrupo());
+    };
+    dsListados.setDataSet(&tListados);
+
+    // The selection queries get their text from the shipment window.
+    qExpediciones.setName(QStringLiteral("qExpediciones"));
+    qExpedicionesRMA.setName(QStringLiteral("qExpedicionesRMA"));
+
+    vdIBQuery1ExpedicionSEUR.setName(QStringLiteral("vdIBQuery1ExpedicionSEUR"));
+    vdIBQuery1ExpedicionSEUR.setSelectSql(
+        sqlExpedicion() + QStringLiteral("WHERE AUX.IDALBARANESVENTA_AUX = :ParAlbaran_Aux "
+                                         "AND AUX.AGENCIATRANSPORTE IS NOT NULL"));
+
+    const QString sqlEstado = QStringLiteral(
+        "SELECT AUX.ENVIOWSMODIFICADO_SN, AUX.TRACKLING FROM ALBARANESVENTA AV "
+        "INNER JOIN ALBARANESVENTA_AUX AUX ON AUX.IDALBARANESVENTA_AUX = AV.ALBARANVENTA_AUX "
+        "WHERE AV.IDALBARANESVENTA = :PARIDALBARANESVENTA");
+    qEtiquetaCorreosExpress.setName(QStringLiteral("qEtiquetaCorreosExpress"));
+    qEtiquetaCorreosExpress.setSelectSql(sqlEstado);
+    qEtiquetaMRW.setName(QStringLiteral("qEtiquetaMRW"));
+    qEtiquetaMRW.setSelectSql(sqlEstado);
+    qEtiquetasSEUR.setName(QStringLiteral("qEtiquetasSEUR"));
+    qEtiquetasSEUR.setSelectSql(sqlEstado);
+
+    qBuscarDatosAlbaran.setName(QStringLiteral("qBuscarDatosAlbaran"));
+    qBuscarDatosAlbaran.setSelectSql(QStringLiteral(
+        "SELECT CLIENTE, ALMACEN, ID_CABRMACLIENTE, ID_CLIENTEOCASIONAL FROM ALBARANESVENTA_AUX "
+        "WHERE IDALBARANESVENTA_AUX = :ParALBARAN"));
+    qEmpresa.setName(QStringLiteral("qEmpresa"));
+    qEmpresa.setSelectSql(QStringLiteral(
+        "SELECT IDEMPRESAS, DIRECCION, LOGOTIPO, IMAGEN_1, IMAGEN_2, IMAGEN_3, IMAGEN_4, "
+        "IMAGEN_5, NOMBRE, LOCALIDAD, PROVINCIA, CODIGOPOSTAL, TELEFONO1, NIF FROM EMPRESAS "
+        "WHERE IDEMPRESAS = :ParEmpresa"));
+    qUsuario.setName(QStringLiteral("qUsuario"));
+    qUsuario.setSelectSql(QStringLiteral(
+        "SELECT IDUSUARIOS, USUARIO FROM USUARIOS WHERE IDUSUARIOS = :IdUsuario"));
+    Consultas.setName(QStringLiteral("Consultas"));
+
+    sCalculoGastosTransporte.setProcedureName(QStringLiteral("PRCALCULOGASTOSTRANSPORTE"));
+    sCalculoGastosTransporteRMACLI.setProcedureName(
+        QStringLiteral("PRCALCULOGASTOSTRANSPORTERMACLI"));
+    sPesoAlbaran.setProcedureName(QStringLiteral("PRPESOALBARAN_AUX"));
+    sCalculoGastosTransporteNoAlbaran.setProcedureName(
+        QStringLiteral("PRCALCULOTRANSPORTENOALBARAN"));
+    sRepartirCostesPortesEnAlbaranes.setProcedureName(QStringLiteral("PR_REPARTIRCOSTESPORTES"));
+    sBuscarReembolso.setProcedureName(QStringLiteral("PR_BUSCAR_REEMBOLSO_TTE"));
+
+    // Memory tables
+    RxZonas.setName(QStringLiteral("RxZonas"));
+    definirCampos(RxZonas, kCamposRxZonas);
+    RxZonas.onNewRecord = [this](data::DataSet&) {
+        if (!CargandoRxZonas) ++numeroRxZonas_;
+    };
+    RxZonas.beforePost = [this](data::DataSet& ds) {
+        if (!CargandoRxZonas && ds.state() == data::State::Insert)
+            ds.fieldByName(QStringLiteral("ID")).setValue(numeroRxZonas_);
+    };
+    dsRxZonas.setDataSet(&RxZonas);
+    dsRxZonas.setAutoEdit(false);
+
+    RxAV_AUX.setName(QStringLiteral("RxAV_AUX"));
+    definirCampos(RxAV_AUX, "IDALBARANESVENTA_AUX:I");
+    RxAV_AUX.beforeDelete = [this](data::DataSet& ds) { alBorrarFilaMemoria(ds); };
+    dsRxAV_AUX.setDataSet(&RxAV_AUX);
+
+    RxAVSeur_AUX.setName(QStringLiteral("RxAVSeur_AUX"));
+    definirCampos(RxAVSeur_AUX, kCamposRxAVSeur_AUX);
+    RxAVSeur_AUX.beforeDelete = [this](data::DataSet& ds) { alBorrarFilaMemoria(ds); };
+    dsRxAVSeur_AUX.setDataSet(&RxAVSeur_AUX);
+
+    RxExpediciones.setName(QStringLiteral("RxExpediciones"));
+    definirCampos(RxExpediciones, kCamposRxExpediciones);
+    dsRxExpediciones.setDataSet(&RxExpediciones);
+
+    RxExpedicionesAgrupadas.setName(QStringLiteral("RxExpedicionesAgrupadas"));
+    definirCampos(RxExpedicionesAgrupadas,
+                  camposAgrupacion(1024, 'H', true, true, true, true).constData());
+    dsRxExpediciones_Agrupadas.setDataSet(&RxExpedicionesAgrupadas);
+    RxExpedicionesAgrupadas_Aux.setName(QStringLiteral("RxExpedicionesAgrupadas_Aux"));
+    definirCampos(RxExpedicionesAgrupadas_Aux,
+                  camposAgrupacion(50, 'I', false, false, false, true).constData());
+    dsRxExpediciones_Agrupadas_Aux.setDataSet(&RxExpedicionesAgrupadas_Aux);
+    RxExpedicionesDesagrupadas.setName(QStringLiteral("RxExpedicionesDesagrupadas"));
+    definirCampos(RxExpedicionesDesagrupadas,
+                  camposAgrupacion(50, 'I', true, false, true, false).constData());
+    dsRxExpediciones_Desagrupadas.setDataSet(&RxExpedicionesDesagrupadas);
+
     Datos = this;
 }
 
 TDatos::~TDatos() {
     if (Datos == this) Datos = nullptr;
+}
+
+void TDatos::Enlazar(db::Database& BaseDatos, db::Transaction& Transaccion) {
+    baseDatos_ = &BaseDatos;
+    transaccion_ = &Transaccion;
+    data::SqlDataSet* conjuntos[] = {
+        &tAlbaranesVenta_Aux, &tAgencias, &tAgenciasIntegracion, &tListados, &qExpediciones,
+        &qExpedicionesRMA, &vdIBQuery1ExpedicionSEUR, &qEtiquetaCorreosExpress, &qEtiquetaMRW,
+        &qEtiquetasSEUR, &qBuscarDatosAlbaran, &qEmpresa, &qUsuario, &Consultas};
+    for (data::SqlDataSet* ds : conjuntos) {
+        if (ds->active()) ds->close();
+        ds->setDatabase(&BaseDatos);
+        ds->setTransaction(&Transaccion);
+    }
+    data::StoredProc* procedimientos[] = {
+        &sCalculoGastosTransporte, &sCalculoGastosTransporteRMACLI, &sPesoAlbaran,
+        &sCalculoGastosTransporteNoAlbaran, &sRepartirCostesPortesEnAlbaranes, &sBuscarReembolso};
+    for (data::StoredProc* sp : procedimientos) {
+        sp->setDatabase(&BaseDatos);
+        sp->setTransaction(&Transaccion);
+    }
+    IBTransactionContadorSEUR =
+        std::make_unique<db::Transaction>(BaseDatos, db::TransactionOptions::sharedHost());
+    IBTransactionContadorSEUR->setAutoStop(db::AutoStop::Commit);
+}
+
+void TDatos::enlazarConPrincipal() {
+    if (baseDatos_ || !FormPrincipalTransportes) return;
+    Enlazar(FormPrincipalTransportes->BaseDatosKESTREL, FormPrincipalTransportes->IBTTransportes);
+}
+
+void TDatos::abrir(data::SqlDataSet& ds, const QString& TextoError) {
+    try {
+        enlazarConPrincipal();
+        ds.close();
+        ds.prepare();
+        asignarParametrosEmpresa(ds);
+        asignarSiExiste(ds, QStringLiteral("IdUsuario"), idUsuario());
+        ds.open();
+    } catch (const db::Error& E) {
+        TratarErrorBD(E);
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const std::exception&) {
+        Aviso(TextoError);
+    }
+}
+
+void TDatos::AbrirdsAgencias(int IdAgencia_) {
+    try {
+        enlazarConPrincipal();
+        tAgencias.close();
+        tAgencias.setParam(QStringLiteral("IdAgencia"), IdAgencia_);
+        tAgencias.open();
+    } catch (const db::Error& E) {
+        TratarErrorBD(E);
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const std::exception&) {
+        Aviso(QStringLiteral("Error al abrir Tabla Agencias para ver el campo PrecioKgR."));
+    }
+}
+
+void TDatos::AbrirdsAlbaranesVenta_Aux() {
+    try {
+        enlazarConPrincipal();
+        tAlbaranesVenta_Aux.close();
+        tAlbaranesVenta_Aux.open();
+    } catch (const db::Error& E) {
+        TratarErrorBD(E);
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const std::exception&) {
+        Aviso(QStringLiteral("Error al abrir Tabla modo Ficha"));
+    }
+}
+
+void TDatos::AbrirExpedicionesQuery() {
+    abrir(qExpediciones, QStringLiteral("Error al abrir Query modo Lista"));
+    abrir(qExpedicionesRMA, QStringLiteral("Error al abrir Query modo Lista"));
+}
+
+void TDatos::AbrirqFacturacion() {
+    // the invoicing list comes with its window
+}
+
+void TDatos::AbrirqEmpresa() { abrir(qEmpresa, QStringLiteral("Error al abrir Query Facturación.")); }
+
+void TDatos::AbrirqUsuario() { abrir(qUsuario, QStringLiteral("Error al abrir Query Facturación.")); }
+
+void TDatos::AbrirdsFacturacionOtros() {
+    // the carrier invoice comes with its window
+}
+
+void TDatos::AbrirdsZonasQuery() {
+    // the zone list comes with its window
+}
+
+void TDatos::AbrirdsAlbaranesVenta_AuxQuery() {
+    // the shipment list comes with its window
+}
+
+int TDatos::ContadorSEUR(int Peticion, int Numero) {
+    return contador(QStringLiteral("GENIDCONTADORSEUR"), Peticion, Numero);
+}
+
+int TDatos::ContadorInternoSEUR(int Peticion, int Numero) {
+    return contador(QStringLiteral("GENIDCONTADORINTERNOSEUR"), Peticion, Numero);
+}
+
+int TDatos::contador(const QString& Generador, int Peticion, int Numero) {
+    enlazarConPrincipal();
+    if (!IBTransactionContadorSEUR) throw db::Error(QStringLiteral("Sin conexión a la base de datos."));
+    db::Transaction& Transaccion = *IBTransactionContadorSEUR;
+    if (!Transaccion.active()) Transaccion.start();
+    int Valor = 0;
+    {
+        db::Statement IBSQLContadorBultosSEUR(Transaccion);
+        QString Sql;
+        switch (Peticion) {
+        case 1:
+            IBSQLContadorBultosSEUR.setSql(
+                QStringLiteral("SET GENERATOR %1 TO %2").arg(Generador).arg(Numero));
+            IBSQLContadorBultosSEUR.execute();
+            if (transaccion_ && transaccion_->active()) transaccion_->commitRetaining();
+            Sql = QStringLiteral("SELECT GEN_ID(%1, 0) AS CONTADOR FROM RDB$DATABASE");
+            break;
+        case 2: Sql = QStringLiteral("SELECT GEN_ID(%1, 1) AS CONTADOR FROM RDB$DATABASE"); break;
+        default: Sql = QStringLiteral("SELECT GEN_ID(%1, 0) AS CONTADOR FROM RDB$DATABASE"); break;
+        }
+        IBSQLContadorBultosSEUR.close();
+        IBSQLContadorBultosSEUR.setSql(Sql.arg(Generador));
+        IBSQLContadorBultosSEUR.execute();
+        if (IBSQLContadorBultosSEUR.fetch())
+            Valor = IBSQLContadorBultosSEUR.valueByName(QStringLiteral("CONTADOR")).toInt();
+        IBSQLContadorBultosSEUR.close();
+    }
+    Transaccion.commit();
+    return Valor;
+}
+
+void TDatos::CargarRxZonas() {
+    try {
+        enlazarConPrincipal();
+        TvdIBQuery Consulta(baseDatos_, transaccion_);
+        Consulta.setName(QStringLiteral("ConsultaRxZonas"));
+        Consulta.setSelectSql(
+            QStringLiteral(
+                "SELECT DISTINCT Z.AGENCIA, AGT.NOMBRE AS NOMBREAGENCIA, AGT.CODIGO AS CODIGOAGENCIA, "
+                "AGT.SEGURO_MINIMO, AGT.SEGURO_PORCENTAJEPORDEFECTO AS SEGURO_PORDEFECTO, "
+                "AGT.TARIFA_PRECIO_POR_KILO, Z.CPOSTAL AS CPOSTAL, A.CODIGO AS CODIGOALMACEN, "
+                "A.NOMBRE AS NOMBREALMACEN, A.LOCALIDAD, A.IDALMACENES "
+                "FROM ZONAS_AGENCIAS Z "
+                "INNER JOIN AGENCIASTRANSPORTE AGT ON AGT.IDAGENCIASTRANSPORTE = Z.AGENCIA "
+                "INNER JOIN ALMACENES A ON A.CODIGOPOSTAL = Z.CPOSTAL "
+                "INNER JOIN GRUPOSEMPRESAS G ON G.IDGRUPOSEMPRESAS = Z.GRUPOEMPRESAS "
+                "WHERE Z.GRUPOEMPRESAS = %1")
+                .arg(idGrupo()));
+        struct Limpieza {
+            TDatos* d;
+            ~Limpieza() {
+                d->CargandoRxZonas = false;
+                if (d->RxZonas.controlsDisabled()) d->RxZonas.enableControls();
+            }
+        } limpieza{this};
+        Consulta.open();
+        CargandoRxZonas = true;
+        RxZonas.close();
+        RxZonas.open();
+        RxZonas.disableControls();
+        numeroRxZonas_ = 0;
+        for (; !Consulta.eof(); Consulta.next()) {
+            RxZonas.append();
+            const auto copiar = [&](const char* destino, const char* origen) {
+                RxZonas.fieldByName(QString::fromLatin1(destino))
+                    .setValue(Consulta.fieldByName(QString::fromLatin1(origen)).value());
+            };
+            copiar("AGENCIA", "AGENCIA");
+            copiar("CPOSTAL", "CPOSTAL");
+            copiar("NOMBREAGENCIA", "NOMBREAGENCIA");
+            copiar("CODIGOAGENCIA", "CODIGOAGENCIA");
+            copiar("ALMACEN", "IDALMACENES");
+            copiar("NOMBREALMACEN", "NOMBREALMACEN");
+            copiar("CODIGOALMACEN", "CODIGOALMACEN");
+            copiar("LOCALIDAD", "LOCALIDAD");
+            copiar("SEGURO_MINIMO", "SEGURO_MINIMO");
+            copiar("SEGURO_PORCENTAJEPORDEFECTO", "SEGURO_PORDEFECTO");
+            copiar("TARIFA_PRECIO_POR_KILO", "TARIFA_PRECIO_POR_KILO");
+            RxZonas.fieldByName(QStringLiteral("ID")).setValue(numeroRxZonas_++);
+            RxZonas.post();
+        }
+        Consulta.close();
+    } catch (const db::Error& E) {
+        TratarErrorBD(E);
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const std::exception& E) {
+        TratarExcepcion(E);
+    }
+}
+
+void TDatos::CargarRxAV_AUX() {
+    try {
+        enlazarConPrincipal();
+        TvdIBQuery Consulta(baseDatos_, transaccion_);
+        Consulta.setName(QStringLiteral("ConsultaRxAV_AUX"));
+        Consulta.setSelectSql(QStringLiteral(
+            "SELECT AUX.IDALBARANESVENTA_AUX FROM ALBARANESVENTA_AUX AUX "
+            "LEFT OUTER JOIN EMPRESAS E ON E.IDEMPRESAS = AUX.EMPRESA "
+            "WHERE AUX.EMPRESA = %1 AND AUX.AGENCIATRANSPORTE IS NOT NULL "
+            "ORDER BY AUX.IDALBARANESVENTA_AUX")
+                                  .arg(idEmpresa()));
+        struct Limpieza {
+            TDatos* d;
+            ~Limpieza() {
+                d->CargandoRxEtiquetas = false;
+                if (d->RxAV_AUX.controlsDisabled()) d->RxAV_AUX.enableControls();
+            }
+        } limpieza{this};
+        Consulta.open();
+        CargandoRxEtiquetas = true;
+        if (!RxAV_AUX.active()) RxAV_AUX.open();
+        RxAV_AUX.disableControls();
+        RxAV_AUX.emptyTable();
+        data::Field& Id = RxAV_AUX.fieldByName(QStringLiteral("IDALBARANESVENTA_AUX"));
+        const data::Field& Origen = Consulta.fieldByName(QStringLiteral("IDALBARANESVENTA_AUX"));
+        for (; !Consulta.eof(); Consulta.next()) {
+            RxAV_AUX.append();
+            Id.setValue(Origen.value());
+            RxAV_AUX.post();
+        }
+        RxAV_AUX.first();
+        Consulta.close();
+    } catch (const db::Error& E) {
+        TratarErrorBD(E);
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const std::exception& E) {
+        TratarExcepcion(E);
+    }
+}
+
+void TDatos::alBorrarFilaMemoria(data::DataSet& memoria) {
+    if (CargandoRxEtiquetas || !tAlbaranesVenta_Aux.active() || tAlbaranesVenta_Aux.isEmpty())
+        return;
+    // Only the shipment the list row stands for goes with it.
+    const data::Field& fila = memoria.fieldByName(QStringLiteral("IDALBARANESVENTA_AUX"));
+    const data::Field& actual =
+        tAlbaranesVenta_Aux.fieldByName(QStringLiteral("IDALBARANESVENTA_AUX"));
+    if (fila.isNull() || actual.isNull() || fila.asInteger() != actual.asInteger()) return;
+    tAlbaranesVenta_Aux.remove();
+}
+
+void TDatos::tAlbaranesVenta_AuxAfterPost() {
+    struct Limpieza {
+        TDatos* d;
+        ~Limpieza() { d->CargandoRxEtiquetas = false; }
+    } limpieza{this};
+    if (RxAV_AUX.active()) {
+        if (RxAV_AUX.state() == data::State::Insert) {
+            CargandoRxEtiquetas = true;
+            RxAV_AUX.cancel();
+            RxAV_AUX.append();
+        }
+        if (RxAV_AUX.editing()) {
+            RxAV_AUX.fieldByName(QStringLiteral("IDALBARANESVENTA_AUX"))
+                .setValue(tAlbaranesVenta_Aux.fieldByName(QStringLiteral("IDALBARANESVENTA_AUX"))
+                              .value());
+            RxAV_AUX.post();
+        }
+    }
+    BuscarPrecioTransporte();
+}
+
+void TDatos::BuscarPrecioTransporte() {
+    if (!tAlbaranesVenta_Aux.active()) return;
+    const auto campo = [this](const char* nombre) -> const data::Field& {
+        return tAlbaranesVenta_Aux.fieldByName(QString::fromLatin1(nombre));
+    };
+    if (!campo("ALBARANVENTA").isNull()) return;
+    if (campo("ALMACEN").isNull()) {
+        Aviso(QStringLiteral("Debe seleccionar un almacén antes de confirmar los cambios"));
+        throw ui::Abort();
+    }
+    if (campo("CLIENTE").isNull() && campo("PROVEEDOR").isNull()) {
+        Aviso(QStringLiteral(
+            "Debe seleccionar un cliente o un proveedor antes de confirmar los cambios"));
+        throw ui::Abort();
+    }
+    if (campo("AGENCIATRANSPORTE").isNull()) {
+        Aviso(QStringLiteral(
+            "Debe seleccionar una agencia de transportes antes de confirmar los cambios"));
+        throw ui::Abort();
+    }
+    // the cost itself comes with the cost calculation of shipments without a delivery note
+}
+
+EstadoEtiqueta TDatos::LeerEstadoEtiqueta(Mensajeria mensajeria, int IdAlbaranVenta) {
+    enlazarConPrincipal();
+    TvdIBQuery& q = mensajeria == Mensajeria::CorreosExpress ? qEtiquetaCorreosExpress
+                    : mensajeria == Mensajeria::MRW          ? qEtiquetaMRW
+                                                             : qEtiquetasSEUR;
+    q.close();
+    q.setParam(QStringLiteral("PARIDALBARANESVENTA"), IdAlbaranVenta);
+    q.open();
+    EstadoEtiqueta estado;
+    if (!q.isEmpty()) {
+        estado.Trackling = q.fieldByName(QStringLiteral("TRACKLING")).asString();
+        estado.EnvioWsModificado = q.fieldByName(QStringLiteral("ENVIOWSMODIFICADO_SN")).asInteger();
+    }
+    q.close();
+    return estado;
 }

@@ -9,9 +9,11 @@
 #include "platform/ui/headless.h"
 #include "platform/ui/messageservice.h"
 #include "shell/TDatos.h"
+#include "shell/TDatosComunes.h"
 #include "shell/actualizacionesquema.h"
 #include "shell/argumentos.h"
 #include "shell/rutinas.h"
+#include "shell/rutinasventanas.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -49,10 +51,14 @@ TFormPrincipalTransportes::TFormPrincipalTransportes(const QStringList& Argument
     setObjectName(QStringLiteral("FormPrincipalTransportes"));
     FormPrincipalTransportes = this;
     IBTTransportes.setAutoStop(db::AutoStop::CommitRetaining);
+    Despacho.LeerEstadoEtiqueta = [](Mensajeria mensajeria, int IdDocumento) {
+        return Datos ? Datos->LeerEstadoEtiqueta(mensajeria, IdDocumento) : EstadoEtiqueta{};
+    };
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     FormContainer = new TvdFormContainer(this);
     FormContainer->setObjectName(QStringLiteral("FormContainer"));
     setCentralWidget(FormContainer);
+    ConectarVentanasDespacho(Despacho);
     MostrarExcepcionNoTratada([this] { FormCreate(); });
 }
 
@@ -93,7 +99,7 @@ void TFormPrincipalTransportes::FormCreate() {
     EsquemaActualizacion();
     ConectarBaseDatosCodigosPostales();
     ConectarBaseDatosSEUR();
-    // the company record comes with the common data module's datasets
+    if (DatosComunes && !DatosComunes->tEmpresas.active()) DatosComunes->AbrirtEmpresas();
 }
 
 void TFormPrincipalTransportes::ConectarBaseDatosKestrel() {
@@ -143,7 +149,26 @@ void TFormPrincipalTransportes::ConectarBaseDatosCodigosPostales() {
 }
 
 void TFormPrincipalTransportes::ConectarBaseDatosSEUR() {
-    // the SEUR destinations file comes with the common data module
+    if (!Datos || !DatosComunes) return;
+    Datos->Enlazar(BaseDatosKESTREL, IBTTransportes);
+    DatosComunes->Enlazar(BaseDatosKESTREL, IBTTransportes);
+    try {
+        TvdIBDataSet& Ajustes = Datos->tAgenciasIntegracion;
+        Ajustes.close();
+        Ajustes.setParam(QStringLiteral("EMPRESA"), IdEmpresa);
+        Ajustes.setParam(QStringLiteral("CLAVEINTEGRACION"), QStringLiteral("01"));
+        Ajustes.open();
+        const QString Ruta = Ajustes.isEmpty()
+                                 ? QStringLiteral("C:\\KestrelSQL\\seur")
+                                 : Ajustes.fieldByName(QStringLiteral("RUTAFICHEROENVIO")).asString();
+        DatosComunes->ConectarBDSeur(Ruta);
+        Ajustes.close();
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const std::exception& E) {
+        EstablecerTextoEstado(QStringLiteral("No se pudo conectar a la BD. de SEUR: ") +
+                              MensajeExcepcion(E));
+    }
 }
 
 void TFormPrincipalTransportes::CargarFondo(const QString& Fichero) {

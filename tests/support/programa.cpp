@@ -26,6 +26,11 @@ Ejecucion EjecutarRuvalo(const QStringList& argumentos, const QStringList& respu
         for (const QString& r : respuestas) f.write(r.toUtf8() + '\n');
         f.close();
     }
+    if (carpetaAplicacion.isEmpty()) {
+        // the fixture's SEUR destinations file is an SQLite file: name its ODBC driver
+        QFile ini(dir.filePath(QStringLiteral("Ruvalo.ini")));
+        if (ini.open(QIODevice::WriteOnly)) ini.write("[SEUR]\r\nControladorODBC=SQLite3\r\n");
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("RUVALO_RESPUESTAS"), fichero);
