@@ -10,3 +10,4 @@ cd "$build"
 ctest --output-on-failure -j "$(nproc)" "$@"
 # a quick smoke run of the benchmarks: they must run, their figures are not judged here
 "$build/bench/bench_fetch" --smoke
+"$build/bench/bench_busqueda" --smoke

@@ -12,6 +12,14 @@ void MemoryDataSet::internalOpen() {
     if (fieldCount() == 0) fail(QStringLiteral("La tabla en memoria no tiene campos."));
 }
 
+void MemoryDataSet::copyStructure(const DataSet& source) {
+    clearFields();
+    for (int i = 0; i < source.fieldCount(); ++i) {
+        const Field* f = source.field(i);
+        if (f->kind() == FieldKind::Data) addField(f->fieldName(), f->dataType(), f->size());
+    }
+}
+
 void MemoryDataSet::emptyTable() {
     if (!active()) return;
     emptyBuffer();

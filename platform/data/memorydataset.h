@@ -12,6 +12,9 @@ class MemoryDataSet : public DataSet {
 public:
     MemoryDataSet() = default;
 
+    // Replaces the fields by one data field for each data field of `source`, with its name,
+    // type and size. The table must be closed.
+    void copyStructure(const DataSet& source);
     // Drops every row at once, without delete hooks.
     void emptyTable();
     // Stable sort by the fields named (separated by ';'); NULL first. Texts compare in Spanish
