@@ -7,7 +7,7 @@ bash "$root/scripts/build.sh"
 build="${BUILD_DIR:-$root/build}"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" "$@"
-# a quick smoke run of the benchmarks: they must run, their figures are not judged here
+# a quick smoke run of the benchmarks first: they must run, their figures are not judged here
 "$build/bench/bench_fetch" --smoke
 "$build/bench/bench_busqueda" --smoke
+ctest --output-on-failure -j "$(nproc)" "$@"
