@@ -1,7 +1,9 @@
 #include "shell/TFormPrincipalTransportes.h"
 
 #include "components/TvdIBQuery.h"
+#include "components/boton/tvdboton.h"
 #include "components/contenedor/tvdformcontainer.h"
+#include "components/controles/tvddbdatetimepicker.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
 #include "platform/files/appfolder.h"
@@ -12,13 +14,26 @@
 #include "shell/TDatosComunes.h"
 #include "shell/actualizacionesquema.h"
 #include "shell/argumentos.h"
+#include "shell/panelesmenu.h"
 #include "shell/rutinas.h"
 #include "shell/rutinasventanas.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDate>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
+#include <QVBoxLayout>
 
 TFormPrincipalTransportes* FormPrincipalTransportes = nullptr;
 
@@ -26,7 +41,63 @@ namespace {
 
 const QString kTituloAplicacion = QStringLiteral("Transportes");
 
+// The button column's colours.
+const QColor kAzulColumna(16, 52, 120);
+const QColor kAzulPanel(33, 84, 163);
+const QColor kAzulPanelEncima(64, 116, 196);
+
+// The courier panels carry a badge with the courier's short name.
+QPixmap Distintivo(const QString& Texto, const QColor& Fondo) {
+    QPixmap Imagen(32, 32);
+    Imagen.fill(Qt::transparent);
+    QPainter Pintor(&Imagen);
+    Pintor.setRenderHint(QPainter::Antialiasing);
+    Pintor.setPen(Qt::NoPen);
+    Pintor.setBrush(Fondo);
+    Pintor.drawRoundedRect(QRectF(1, 5, 30, 22), 4, 4);
+    QFont Letra = Pintor.font();
+    Letra.setBold(true);
+    Letra.setPixelSize(Texto.size() > 4 ? 7 : 9);
+    Pintor.setFont(Letra);
+    Pintor.setPen(Qt::white);
+    Pintor.drawText(QRect(1, 5, 30, 22), Qt::AlignCenter, Texto);
+    return Imagen;
+}
+
+QPixmap Icono(const QWidget& Ventana, QStyle::StandardPixmap Cual) {
+    return Ventana.style()->standardIcon(Cual).pixmap(32, 32);
+}
+
+void PintarPanel(TPanelMenu& Panel) {
+    QPalette Paleta = Panel.palette();
+    Paleta.setColor(QPalette::Window, kAzulPanel);
+    Paleta.setColor(QPalette::Light, kAzulPanelEncima);
+    Paleta.setColor(QPalette::WindowText, Qt::white);
+    Paleta.setColor(QPalette::Disabled, QPalette::WindowText, QColor(150, 170, 205));
+    Panel.setPalette(Paleta);
+    QFont Letra = Panel.font();
+    Letra.setBold(true);
+    Panel.setFont(Letra);
+}
+
+// Clicks a window's help button, whichever kind of button it is.
+void PulsarBoton(QWidget& Boton) {
+    if (auto* Propio = qobject_cast<TvdBoton*>(&Boton))
+        Propio->click();
+    else if (auto* Estandar = qobject_cast<QAbstractButton*>(&Boton))
+        Estandar->click();
+}
+
+const QString kBotonAyuda = QStringLiteral("vdBotonAyudaFicha");
+
 }  // namespace
+
+QString NombreDiaSemana(int Dia) {
+    static const char16_t* const Nombres[] = {u"Lunes",   u"Martes", u"Miércoles", u"Jueves",
+                                              u"Viernes", u"Sabado", u"Domingo"};
+    if (Dia < 1 || Dia > 7) return QString();
+    return QString::fromUtf16(Nombres[Dia - 1]);
+}
 
 void TerminarAplicacion() {
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -54,19 +125,321 @@ TFormPrincipalTransportes::TFormPrincipalTransportes(const QStringList& Argument
     Despacho.LeerEstadoEtiqueta = [](Mensajeria mensajeria, int IdDocumento) {
         return Datos ? Datos->LeerEstadoEtiqueta(mensajeria, IdDocumento) : EstadoEtiqueta{};
     };
-    statusBar()->setObjectName(QStringLiteral("StatusBar"));
-    FormContainer = new TvdFormContainer(this);
-    FormContainer->setObjectName(QStringLiteral("FormContainer"));
-    setCentralWidget(FormContainer);
+    CrearInterfaz();
     ConectarVentanasDespacho(Despacho);
     MostrarExcepcionNoTratada([this] { FormCreate(); });
 }
 
-TFormPrincipalTransportes::~TFormPrincipalTransportes() {
-    try {
-        Desconectar();
-    } catch (...) {
+void TFormPrincipalTransportes::CrearInterfaz() {
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    statusBar()->setSizeGripEnabled(true);
+
+    auto* Central = new QWidget(this);
+    Central->setObjectName(QStringLiteral("PanelCentral"));
+    auto* Fila = new QHBoxLayout(Central);
+    Fila->setContentsMargins(0, 0, 0, 0);
+    Fila->setSpacing(0);
+
+    PanelMenuBotones = new QWidget(Central);
+    PanelMenuBotones->setObjectName(QStringLiteral("PanelMenuBotones"));
+    PanelMenuBotones->setFixedWidth(219);
+    PanelMenuBotones->setAutoFillBackground(true);
+    QPalette PaletaColumna = PanelMenuBotones->palette();
+    PaletaColumna.setColor(QPalette::Window, kAzulColumna);
+    PanelMenuBotones->setPalette(PaletaColumna);
+
+    SplitterMenuBotones = new TDivisorPlegable(Central);
+    SplitterMenuBotones->setObjectName(QStringLiteral("SplitterMenuBotones"));
+    SplitterMenuBotones->setToolTip(QStringLiteral("Muestra / Oculta el Menú de  Botones"));
+    SplitterMenuBotones->EstablecerObjetivo(PanelMenuBotones);
+
+    FormContainer = new TvdFormContainer(Central);
+    FormContainer->setObjectName(QStringLiteral("FormContainer"));
+    FormContainer->installEventFilter(this);
+    LabelVersion = new QLabel(FormContainer);
+    LabelVersion->setObjectName(QStringLiteral("LabelVersion"));
+    LabelVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QPalette PaletaVersion = LabelVersion->palette();
+    PaletaVersion.setColor(QPalette::WindowText, Qt::white);
+    LabelVersion->setPalette(PaletaVersion);
+    QFont LetraVersion = LabelVersion->font();
+    LetraVersion.setBold(true);
+    LabelVersion->setFont(LetraVersion);
+    // the hosted windows cover it
+    LabelVersion->lower();
+
+    Fila->addWidget(PanelMenuBotones);
+    Fila->addWidget(SplitterMenuBotones);
+    Fila->addWidget(FormContainer, 1);
+    setCentralWidget(Central);
+
+    CrearAcciones();
+    CrearMenu();
+    CrearColumnaBotones();
+
+    // the hint of the control that takes the focus goes to the status bar (eventFilter)
+    qApp->installEventFilter(this);
+}
+
+void TFormPrincipalTransportes::CrearAcciones() {
+    ActionListPrincipal = new QObject(this);
+    ActionListPrincipal->setObjectName(QStringLiteral("ActionListPrincipal"));
+    auto Accion = [this](const char* Nombre, const QString& Caption) {
+        auto* A = new QAction(Caption, ActionListPrincipal);
+        A->setObjectName(QString::fromLatin1(Nombre));
+        return A;
+    };
+    ActionMtoZonas = Accion("ActionMtoZonas", QStringLiteral("Zonas y Tarifas"));
+    ActionMtoEtiquetas = Accion("ActionMtoEtiquetas", QStringLiteral("Etiquetas"));
+    ActionExpediciones = Accion("ActionExpediciones", QStringLiteral("Expediciones"));
+    ActionFacturacion = Accion("ActionFacturacion", QStringLiteral("Facturación Portes"));
+    ActionConfigSEUR = Accion("ActionConfigSEUR", QStringLiteral("Config. Envíos a SEUR"));
+    ActionMantenimientoListados =
+        Accion("ActionMantenimientoListados", QStringLiteral("Mantenimiento Listados"));
+    ActionVerVentanas = Accion("ActionVerVentanas", QStringLiteral("Ventanas"));
+    ActionAyuda = Accion("ActionAyuda", QStringLiteral("Ayuda"));
+    ActionSalir = Accion("ActionSalir", QStringLiteral("Salir"));
+    ActionFacturacionAduanas =
+        Accion("ActionFacturacionAduanas", QStringLiteral("Facturación Gastos Aduanas"));
+
+    ui::connectGuarded(ActionMtoZonas, &QAction::triggered, this, [this] {
+        AbrirMantenimientoZonas(IdAgenciaParametro, IdAlmacenParametro);
+    });
+    ui::connectGuarded(ActionMtoEtiquetas, &QAction::triggered, this,
+                       [] { AbrirMantenimientoEtiquetas(0); });
+    ui::connectGuarded(ActionExpediciones, &QAction::triggered, this,
+                       [] { AbrirExpediciones(0, QString(), true); });
+    ui::connectGuarded(ActionFacturacion, &QAction::triggered, this, [] { AbrirFacturacion(); });
+    ui::connectGuarded(ActionVerVentanas, &QAction::triggered, this,
+                       [this] { MostrarPopupVentanasCoordenadasRaton(); });
+    ui::connectGuarded(ActionAyuda, &QAction::triggered, this, [this] { ActionAyudaExecute(); });
+    ui::connectGuarded(ActionSalir, &QAction::triggered, this, [this] { close(); });
+
+    // Windows still to come: their actions stay disabled until the window is there. The
+    // customs-charges invoicing has no window at all.
+    for (QAction* Pendiente : {ActionMtoZonas, ActionMtoEtiquetas, ActionExpediciones,
+                               ActionFacturacion, ActionConfigSEUR, ActionMantenimientoListados,
+                               ActionFacturacionAduanas})
+        Pendiente->setEnabled(false);
+
+    RxVentanas = new QMenu(this);
+    RxVentanas->setObjectName(QStringLiteral("RxVentanas"));
+    ui::connectGuarded(RxVentanas, &QMenu::aboutToShow, this,
+                       [this] { MostrarMenuVentanasAbiertas(); });
+}
+
+void TFormPrincipalTransportes::CrearMenu() {
+    QMenuBar* Menu = menuBar();
+    Menu->setObjectName(QStringLiteral("MenuPrincipal"));
+    Menu->addAction(ActionMtoZonas);
+    Menu->addAction(ActionMtoEtiquetas);
+    Menu->addAction(ActionExpediciones);
+    MenuFacturacion = Menu->addMenu(QStringLiteral("Facturación"));
+    MenuFacturacion->setObjectName(QStringLiteral("MenuFacturacion"));
+    MenuFacturacion->addAction(ActionFacturacion);
+    MenuFacturacion->addAction(ActionFacturacionAduanas);
+    // opening the entry itself runs the invoicing too
+    connect(MenuFacturacion, &QMenu::aboutToShow, ActionFacturacion, &QAction::trigger);
+    MenuUtilidades = Menu->addMenu(QStringLiteral("Utilidades"));
+    MenuUtilidades->setObjectName(QStringLiteral("MenuUtilidades"));
+    MenuUtilidades->addAction(ActionMantenimientoListados);
+    Menu->addAction(ActionVerVentanas);
+    Menu->addAction(ActionAyuda);
+    Menu->addAction(ActionSalir);
+}
+
+void TFormPrincipalTransportes::CrearColumnaBotones() {
+    auto* Columna = new QVBoxLayout(PanelMenuBotones);
+    Columna->setContentsMargins(6, 6, 6, 6);
+    PanelLateral = new QWidget(PanelMenuBotones);
+    PanelLateral->setObjectName(QStringLiteral("PanelLateral"));
+    Columna->addWidget(PanelLateral);
+    auto* Lateral = new QVBoxLayout(PanelLateral);
+    Lateral->setContentsMargins(0, 0, 0, 0);
+    Lateral->setSpacing(4);
+
+    PanelFecha = new TPanelMenu(PanelLateral);
+    PanelFecha->setObjectName(QStringLiteral("PanelFecha"));
+    PintarPanel(*PanelFecha);
+    PanelFecha->setCursor(Qt::ArrowCursor);
+    PanelFecha->EstablecerAlineacion(Qt::AlignHCenter | Qt::AlignTop);
+    PanelFecha->setFixedHeight(68);
+    auto* DentroFecha = new QVBoxLayout(PanelFecha);
+    DentroFecha->setContentsMargins(24, 26, 24, 8);
+    vdDBDateTimePickerFechaTrabajo = new TvdDBDateTimePicker(PanelFecha);
+    vdDBDateTimePickerFechaTrabajo->setObjectName(QStringLiteral("vdDBDateTimePickerFechaTrabajo"));
+    const QString IndicacionFecha =
+        QStringLiteral("Fecha de Trabajo por defecto para altas de documentos");
+    PanelFecha->setToolTip(IndicacionFecha);
+    vdDBDateTimePickerFechaTrabajo->setToolTip(IndicacionFecha);
+    vdDBDateTimePickerFechaTrabajo->setAlignment(Qt::AlignCenter);
+    vdDBDateTimePickerFechaTrabajo->onChange = [this](QWidget&) {
+        vdDBDateTimePickerFechaTrabajoChange();
+    };
+    DentroFecha->addWidget(vdDBDateTimePickerFechaTrabajo);
+    Lateral->addWidget(PanelFecha);
+    Lateral->addSpacing(6);
+
+    const QString Blancos12(12, u' ');
+    auto Panel = [&](const char* Nombre, const QString& Caption, const QPixmap& Imagen,
+                     QAction* Accion) {
+        auto* P = new TPanelMenu(PanelLateral);
+        P->setObjectName(QString::fromLatin1(Nombre));
+        PintarPanel(*P);
+        P->EstablecerCaption(Caption);
+        P->EstablecerImagen(Imagen);
+        P->EstablecerAccion(Accion);
+        Lateral->addWidget(P);
+        return P;
+    };
+    PanelZonasTarifas = Panel("PanelZonasTarifas", Blancos12 + QStringLiteral("Zonas y Tarifas"),
+                              Icono(*this, QStyle::SP_FileDialogListView), ActionMtoZonas);
+    PanelEtiquetas = Panel("PanelEtiquetas", Blancos12 + QStringLiteral("Mant. Expediciones"),
+                           Icono(*this, QStyle::SP_FileDialogDetailedView), ActionMtoEtiquetas);
+    PanelExpediciones =
+        Panel("PanelExpediciones", Blancos12 + QStringLiteral("Asignar Expediciones"),
+              Icono(*this, QStyle::SP_ArrowForward), ActionExpediciones);
+    PanelFacturacion = Panel("PanelFacturacion", Blancos12 + QStringLiteral("Facturación"),
+                             Icono(*this, QStyle::SP_FileIcon), ActionFacturacion);
+    PanelConfigEnvios = Panel("PanelConfigEnvios", Blancos12 + QStringLiteral("Config. Envíos"),
+                              Distintivo(QStringLiteral("SEUR"), QColor(0, 120, 200)),
+                              ActionConfigSEUR);
+    // The other couriers' settings windows have no action of their own; their panels stay
+    // disabled until the windows are there.
+    PanelConfigEnvios1 = Panel("PanelConfigEnvios1", Blancos12 + QStringLiteral("Config. Envíos"),
+                               Distintivo(QStringLiteral("CEX"), QColor(200, 40, 40)), nullptr);
+    PanelConfigEnviosTIPSA =
+        Panel("PanelConfigEnviosTIPSA", Blancos12 + QStringLiteral("Config. Envíos"),
+              Distintivo(QStringLiteral("TIPSA"), QColor(0, 140, 90)), nullptr);
+    PanelConfigEnviosMRW = Panel("PanelConfigEnviosMRW", Blancos12 + QStringLiteral("Config. MRW"),
+                                 Distintivo(QStringLiteral("MRW"), QColor(220, 0, 30)), nullptr);
+    for (TPanelMenu* Pendiente : {PanelConfigEnvios1, PanelConfigEnviosTIPSA, PanelConfigEnviosMRW})
+        Pendiente->setEnabled(false);
+
+    Lateral->addStretch(1);
+    PanelAyuda = Panel("PanelAyuda", Blancos12 + QStringLiteral("Ayuda"),
+                       Icono(*this, QStyle::SP_DialogHelpButton), ActionAyuda);
+    PanelVentanas = Panel("PanelVentanas", Blancos12 + QStringLiteral("Ventanas"),
+                          Icono(*this, QStyle::SP_TitleBarNormalButton), ActionVerVentanas);
+    PanelSalir = Panel("PanelSalir", QString(10, u' ') + QStringLiteral("Salir"),
+                       Icono(*this, QStyle::SP_DialogCloseButton), ActionSalir);
+}
+
+void TFormPrincipalTransportes::ColocarLabelVersion() {
+    LabelVersion->adjustSize();
+    LabelVersion->move(FormContainer->width() - LabelVersion->width() - 8, 6);
+}
+
+bool TFormPrincipalTransportes::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FormContainer && event->type() == QEvent::Resize) ColocarLabelVersion();
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+        // Not when the window itself becomes active: the focus it gives back is no choice of
+        // the user's, and the status text (a connection failure) stays.
+        const Qt::FocusReason Razon = static_cast<QFocusEvent*>(event)->reason();
+        if (Razon != Qt::ActiveWindowFocusReason && Razon != Qt::PopupFocusReason)
+            MostrarIndicacion(static_cast<QWidget*>(watched));
     }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFormPrincipalTransportes::MostrarIndicacion(QWidget* Control) {
+    if (!Control || Control->window() != this) return;
+    for (QWidget* W = Control; W && W != this; W = W->parentWidget()) {
+        if (!W->toolTip().isEmpty()) {
+            statusBar()->showMessage(W->toolTip());
+            return;
+        }
+    }
+}
+
+void TFormPrincipalTransportes::vdDBDateTimePickerFechaTrabajoChange() {
+    const QDate Fecha = vdDBDateTimePickerFechaTrabajo->date();
+    if (Fecha.isValid()) PanelFecha->EstablecerCaption(NombreDiaSemana(Fecha.dayOfWeek()));
+}
+
+void TFormPrincipalTransportes::MostrarPopupVentanasCoordenadasRaton() {
+    MostrarMenuEnRaton(RxVentanas);
+}
+
+void TFormPrincipalTransportes::MostrarMenuVentanasAbiertas() {
+    const QList<QAction*> Entradas = RxVentanas->actions();
+    for (qsizetype n = Entradas.size() - 1; n >= 0; --n) {
+        RxVentanas->removeAction(Entradas[n]);
+        delete Entradas[n];
+    }
+    const QIcon IconoVentana = style()->standardIcon(QStyle::SP_TitleBarNormalButton);
+    const QList<QWidget*> Orden = FormContainer->FormsOrder();
+    auto Entrada = [this](const QString& Caption, int Tag) {
+        auto* A = new QAction(Caption, RxVentanas);
+        A->setData(Tag);
+        connect(A, &QAction::triggered, this, [this, A] { MiManejadorPopup(A); });
+        RxVentanas->addAction(A);
+        return A;
+    };
+    for (qsizetype i = 0; i < Orden.size(); ++i)
+        Entrada(u'&' + QString::number(i) + u' ' + Orden[i]->windowTitle(), int(i))
+            ->setIcon(IconoVentana);
+    QAction* Separador = RxVentanas->addSeparator();
+    Separador->setText(QStringLiteral("-"));
+    Separador->setData(-1);
+    Entrada(QStringLiteral("Cerrar Ventanas Abiertas"), -1)
+        ->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+}
+
+void TFormPrincipalTransportes::MiManejadorPopup(QAction* Sender) {
+    try {
+        if (!Sender) return;
+        const int Tag = Sender->data().toInt();
+        if (Tag >= 0) {
+            const QList<QWidget*> Orden = FormContainer->FormsOrder();
+            if (Tag >= Orden.size()) return;
+            QWidget* Form = Orden[Tag];
+            if (Form == FormContainer->ActiveForm()) return;
+            const auto* Alojable = dynamic_cast<const VentanaAlojable*>(Form);
+            const TFormContainerFormAlign Alineacion =
+                Alojable && Alojable->EsVentanaMantenimiento() ? Alojable->AlineamientoFormulario
+                                                               : fcfaCenter;
+            FormContainer->ShowFormEx(Form, false, Alineacion);
+        } else if (FormContainer->FormCount() > 0) {
+            CerrarVentanasAbiertas();
+        }
+    } catch (const ui::Abort&) {
+    } catch (const std::exception& E) {
+        Aviso(QStringLiteral("Error con los formularios:\r\n") + MensajeExcepcion(E));
+    }
+}
+
+void TFormPrincipalTransportes::CerrarVentanasAbiertas() {
+    const QList<QWidget*> Ventanas = FormContainer->Forms();
+    for (QWidget* Ventana : Ventanas)
+        if (FormContainer->ContainsForm(Ventana)) FormContainer->DestroyForm(Ventana);
+}
+
+void TFormPrincipalTransportes::ActionAyudaExecute() {
+    if (FormContainer->FormCount() == 0) {
+        MostrarAyuda(QStringLiteral("caractersticasgenerales.htm"));
+        return;
+    }
+    QWidget* Actual = FormContainer->ActiveForm();
+    if (!Actual) return;
+    const auto* Alojable = dynamic_cast<const VentanaAlojable*>(Actual);
+    if (Alojable && Alojable->EsVentanaMantenimiento()) {
+        if (auto* Boton = Actual->findChild<QWidget*>(kBotonAyuda)) PulsarBoton(*Boton);
+        return;
+    }
+    for (TvdBoton* Boton : Actual->findChildren<TvdBoton*>(kBotonAyuda)) Boton->click();
+}
+
+void TFormPrincipalTransportes::UMEnsureRestored() {
+    if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    if (isHidden()) show();
+    raise();
+    activateWindow();
+}
+
+TFormPrincipalTransportes::~TFormPrincipalTransportes() {
+    // nothing is shown while the window goes away
+    Desconectar(false);
     if (FormPrincipalTransportes == this) FormPrincipalTransportes = nullptr;
 }
 
@@ -186,6 +559,15 @@ void TFormPrincipalTransportes::showEvent(QShowEvent* event) {
 }
 
 void TFormPrincipalTransportes::FormShow() {
+    vdDBDateTimePickerFechaTrabajo->setDate(QDate::currentDate());
+    QString Version, Comentarios;
+    LeerInfoVersion(QCoreApplication::applicationFilePath(), QStringLiteral("FileVersion"), Version);
+    LeerInfoVersion(QCoreApplication::applicationFilePath(), QStringLiteral("Comments"),
+                    Comentarios);
+    LabelVersion->setText(QStringLiteral("Versión : ") + Version + QStringLiteral(" - ") +
+                          Comentarios);
+    ColocarLabelVersion();
+
     QString NombreEmpresa, NombreGrupoEmpresas;
     {
         // created for this look-up and freed in every case
@@ -283,8 +665,33 @@ void TFormPrincipalTransportes::EstablecerTextoEstado(const QString& Texto) {
 
 QString TFormPrincipalTransportes::TextoEstado() const { return statusBar()->currentMessage(); }
 
-void TFormPrincipalTransportes::Desconectar() {
-    if (!BaseDatosKESTREL.attached()) return;
-    IBTTransportes.commit();
-    BaseDatosKESTREL.detach();
+void TFormPrincipalTransportes::closeEvent(QCloseEvent* event) {
+    // closing is never refused
+    event->accept();
+    Desconectar();
+    QMainWindow::closeEvent(event);
+}
+
+void TFormPrincipalTransportes::Desconectar(bool MostrarErrores) {
+    auto Paso = [MostrarErrores](const std::function<void()>& Trabajo) {
+        if (MostrarErrores) {
+            ui::guard(Trabajo);
+            return;
+        }
+        try {
+            Trabajo();
+        } catch (...) {
+        }
+    };
+    if (DatosComunes && DatosComunes->ADOConnection.isOpen()) DatosComunes->ADOConnection.close();
+    Paso([this] {
+        if (!BaseDatosKESTREL.attached()) return;
+        IBTTransportes.commit();
+        BaseDatosKESTREL.detach();
+    });
+    Paso([] {
+        if (!Datos || !Datos->BaseDatosCodigosPostales.attached()) return;
+        Datos->IBTransaccionCodigosPostales.commit();
+        Datos->BaseDatosCodigosPostales.detach();
+    });
 }

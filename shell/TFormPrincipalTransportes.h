@@ -6,14 +6,26 @@
 #include "shell/despachomodos.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
 
+class QAction;
+class QLabel;
+class QMenu;
+class TDivisorPlegable;
+class TPanelMenu;
+class TvdDBDateTimePicker;
 class TvdFormContainer;
 
+// The weekday's name by its number, Monday = 1 ("Sabado" without accent); empty outside 1 to 7.
+QString NombreDiaSemana(int Dia);
+
 // The main window: the run context read from the command line, the host database connection
-// with its shared transaction, and the dispatch on the mode when it is first shown.
+// with its shared transaction, the dispatch on the mode when it is first shown, and what the
+// user works with afterwards: the button column with the working date, the main menu and its
+// actions, the list of open windows, help, and closing.
 class TFormPrincipalTransportes : public QMainWindow {
     Q_OBJECT
 
@@ -33,6 +45,55 @@ public:
 
     // The central area that hosts the working windows over the background picture.
     TvdFormContainer* FormContainer = nullptr;
+    // "Versión : " + file version + " - " + comments, at the container's top right.
+    QLabel* LabelVersion = nullptr;
+
+    // The button column and the bar that folds it away.
+    QWidget* PanelMenuBotones = nullptr;
+    QWidget* PanelLateral = nullptr;
+    TDivisorPlegable* SplitterMenuBotones = nullptr;
+    // The weekday name over the working date, the default date of new documents.
+    TPanelMenu* PanelFecha = nullptr;
+    TvdDBDateTimePicker* vdDBDateTimePickerFechaTrabajo = nullptr;
+    TPanelMenu* PanelZonasTarifas = nullptr;
+    TPanelMenu* PanelEtiquetas = nullptr;
+    TPanelMenu* PanelExpediciones = nullptr;
+    TPanelMenu* PanelFacturacion = nullptr;
+    TPanelMenu* PanelConfigEnvios = nullptr;        // SEUR
+    TPanelMenu* PanelConfigEnvios1 = nullptr;       // Correos Express
+    TPanelMenu* PanelConfigEnviosTIPSA = nullptr;
+    TPanelMenu* PanelConfigEnviosMRW = nullptr;
+    TPanelMenu* PanelAyuda = nullptr;
+    TPanelMenu* PanelVentanas = nullptr;
+    TPanelMenu* PanelSalir = nullptr;
+
+    // The actions of the menu and the button column (children of ActionListPrincipal).
+    QObject* ActionListPrincipal = nullptr;
+    QAction* ActionMtoZonas = nullptr;
+    QAction* ActionMtoEtiquetas = nullptr;
+    QAction* ActionExpediciones = nullptr;
+    QAction* ActionFacturacion = nullptr;
+    QAction* ActionConfigSEUR = nullptr;
+    QAction* ActionMantenimientoListados = nullptr;
+    QAction* ActionVerVentanas = nullptr;
+    QAction* ActionAyuda = nullptr;
+    QAction* ActionSalir = nullptr;
+    QAction* ActionFacturacionAduanas = nullptr;
+    QMenu* MenuFacturacion = nullptr;
+    QMenu* MenuUtilidades = nullptr;
+
+    // The list of open windows: one entry per window of the container's show order (its tag,
+    // the entry's data, is the position), a separator and "Cerrar Ventanas Abiertas" (tag -1).
+    QMenu* RxVentanas = nullptr;
+    void MostrarPopupVentanasCoordenadasRaton();
+    void MostrarMenuVentanasAbiertas();
+    void MiManejadorPopup(QAction* Sender);
+    // Destroys every hosted window; the show order is left empty.
+    void CerrarVentanasAbiertas();
+    // Help for the window shown, or the general page when no window is hosted.
+    void ActionAyudaExecute();
+    // Restores, shows and brings the window to the front (the host asks for it).
+    void UMEnsureRestored();
 
     db::Database BaseDatosKESTREL;
     // read committed, record version, no wait; commit-retaining when its last dataset closes
@@ -67,17 +128,29 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The update on this window's connection and shared transaction.
     TActualizacionEsquema Actualizacion();
+    void CrearInterfaz();
+    void CrearAcciones();
+    void CrearMenu();
+    void CrearColumnaBotones();
+    void ColocarLabelVersion();
+    void vdDBDateTimePickerFechaTrabajoChange();
+    void MostrarIndicacion(QWidget* Control);
     void FormCreate();
     void FormShow();
     void ConectarBaseDatosKestrel();
     void ConectarBaseDatosCodigosPostales();
     void ConectarBaseDatosSEUR();
     void DespacharModo();
-    void Desconectar();
+    // The SEUR destinations file, the host database and the postal-code database, each when
+    // connected; a failure in one does not keep the others connected. Failures are shown unless
+    // `MostrarErrores` is false.
+    void Desconectar(bool MostrarErrores = true);
 
     QStringList argumentos_;
     bool terminacionSolicitada_ = false;

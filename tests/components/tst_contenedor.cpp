@@ -217,7 +217,7 @@ void TestContenedor::laVentanaPrincipalMuestraElFondo() {
     TFormPrincipalTransportes principal({});
     auto* contenedor = principal.findChild<TvdFormContainer*>("FormContainer");
     QVERIFY(contenedor);
-    QCOMPARE(principal.centralWidget(), contenedor);
+    QVERIFY(principal.centralWidget()->isAncestorOf(contenedor));
     principal.CargarFondo(ruta);
     principal.resize(500, 300);
     const QImage captura = principal.grab().toImage();

@@ -1,0 +1,503 @@
+// The main window as the user works with it: the button column, the menu and its actions, the
+// list of open windows, help for the window shown, the working date's weekday, and closing.
+#include "components/boton/tvdboton.h"
+#include "components/contenedor/tvdformcontainer.h"
+#include "components/controles/tvddbdatetimepicker.h"
+#include "fixtures/hostdatabase.h"
+#include "fixtures/seurdestinations.h"
+#include "platform/files/inifile.h"
+#include "platform/ui/messageservice.h"
+#include "platform/ui/scriptedmessageservice.h"
+#include "shell/TDatos.h"
+#include "shell/TDatosComunes.h"
+#include "shell/TFormPrincipalTransportes.h"
+#include "shell/panelesmenu.h"
+#include "shell/rutinassistema.h"
+#include "shell/rutinasventanas.h"
+#include "support/esquema.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A hosted window; `botonesAyuda` help buttons named as the main window looks for them.
+class VentanaPrueba : public QWidget, public VentanaAlojable {
+public:
+    VentanaPrueba(const QString& titulo, bool mantenimiento, int botonesAyuda = 0)
+        : mantenimiento_(mantenimiento) {
+        setWindowTitle(titulo);
+        resize(160, 90);
+        for (int n = 0; n < botonesAyuda; ++n) {
+            auto* boton = new TvdBoton(this);
+            boton->setObjectName(QStringLiteral("vdBotonAyudaFicha"));
+            boton->onClick = [this](QWidget&) { ++pulsaciones; };
+        }
+    }
+    bool EsVentanaMantenimiento() const override { return mantenimiento_; }
+
+    int pulsaciones = 0;
+
+private:
+    bool mantenimiento_;
+};
+
+}  // namespace
+
+class TestVentanaPrincipal : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void columnaDeBotones_data();
+    void columnaDeBotones();
+    void accionesPendientesDeshabilitadas_data();
+    void accionesPendientesDeshabilitadas();
+    void accionDeshabilitadaNoAbreNada();
+    void menuPrincipal();
+    void entradaFacturacionEjecutaLaFacturacion();
+    void divisorPliegaLaColumna();
+    void indicacionDelControlEnfocado();
+    void versionYFechaAlMostrar();
+
+    void diaDeLaSemana_data();
+    void diaDeLaSemana();
+
+    void listaSinVentanas();
+    void listaConOnceVentanas();
+    void listaNoMuestraDeNuevoLaActual();
+    void listaMuestraConSuAlineacion();
+    void cerrarVentanasAbiertas();
+    void accionVentanasDespliegaLaLista();
+
+    void ayudaSinVentana();
+    void ayudaDeVentanaDeMantenimiento();
+    void ayudaDeOtraVentana_data();
+    void ayudaDeOtraVentana();
+
+    // last: the window is closed afterwards
+    void salirDesconectaLasTresBasesDeDatos();
+
+private:
+    VentanaPrueba* alojar(const QString& titulo, bool mantenimiento = false, int botones = 0);
+    QStringList entradasLista();
+
+    std::unique_ptr<fixtures::HostDatabase> host_;
+    QTemporaryDir carpetaAplicacion_;
+    std::unique_ptr<ui::ScriptedMessageService> mensajes_;
+    std::unique_ptr<TDatos> datos_;
+    std::unique_ptr<TDatosComunes> comunes_;
+    std::unique_ptr<TFormPrincipalTransportes> principal_;
+    QStringList paginasAyuda_;
+};
+
+void TestVentanaPrincipal::initTestCase() {
+    QVERIFY(carpetaAplicacion_.isValid());
+    qputenv("RUVALO_DIR", carpetaAplicacion_.path().toUtf8());
+    files::IniFile(QDir(carpetaAplicacion_.path()).filePath(QStringLiteral("Ruvalo.ini")))
+        .writeString(QStringLiteral("SEUR"), QStringLiteral("ControladorODBC"),
+                     fixtures::kSeurOdbcDriver);
+    mensajes_ = std::make_unique<ui::ScriptedMessageService>();
+    ui::setMessages(mensajes_.get());
+
+    fixtures::HostDatabaseOptions opciones = testsupport::OpcionesConEsquema(false);
+    opciones.withPostalCodes = true;
+    host_ = std::make_unique<fixtures::HostDatabase>(opciones);
+    datos_ = std::make_unique<TDatos>();
+    comunes_ = std::make_unique<TDatosComunes>();
+    principal_ = std::make_unique<TFormPrincipalTransportes>(
+        QStringList{"1", "1", host_->path(), "1", fixtures::kUser, fixtures::kPassword, "0", "",
+                    "0", "0", "0", "ALM"});
+    principal_->setWindowState(Qt::WindowNoState);
+    principal_->resize(1000, 700);
+    principal_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(principal_.get()));
+    QCOMPARE(principal_->TextoEstado(), QString());
+}
+
+void TestVentanaPrincipal::cleanupTestCase() {
+    principal_.reset();
+    comunes_.reset();
+    datos_.reset();
+    host_.reset();
+    ui::setMessages(nullptr);
+    qunsetenv("RUVALO_DIR");
+}
+
+void TestVentanaPrincipal::init() {
+    paginasAyuda_.clear();
+    EstablecerAbridorAyuda([this](const QString&, const QString& Pagina) {
+        paginasAyuda_ << Pagina;
+        return true;
+    });
+}
+
+void TestVentanaPrincipal::cleanup() {
+    EstablecerAbridorAyuda({});
+    if (principal_) principal_->CerrarVentanasAbiertas();
+    Fabricas() = FabricasVentanas();
+    QCOMPARE(mensajes_->recorded(), QList<ui::Message>());
+}
+
+VentanaPrueba* TestVentanaPrincipal::alojar(const QString& titulo, bool mantenimiento,
+                                            int botones) {
+    auto* ventana = new VentanaPrueba(titulo, mantenimiento, botones);
+    principal_->FormContainer->InsertForm(ventana);
+    principal_->FormContainer->ShowFormEx(ventana, false, fcfaCenter);
+    return ventana;
+}
+
+QStringList TestVentanaPrincipal::entradasLista() {
+    principal_->MostrarMenuVentanasAbiertas();
+    QStringList entradas;
+    for (const QAction* a : principal_->RxVentanas->actions())
+        entradas << (a->isSeparator() ? QStringLiteral("-") : a->text()) + u'|' +
+                        QString::number(a->data().toInt());
+    return entradas;
+}
+
+void TestVentanaPrincipal::columnaDeBotones_data() {
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("activo");
+    const QString b12(12, u' ');
+    QTest::newRow("zonas") << "PanelZonasTarifas" << b12 + "Zonas y Tarifas" << false;
+    QTest::newRow("etiquetas") << "PanelEtiquetas" << b12 + "Mant. Expediciones" << false;
+    QTest::newRow("expediciones") << "PanelExpediciones" << b12 + "Asignar Expediciones" << false;
+    QTest::newRow("facturacion") << "PanelFacturacion" << b12 + "Facturación" << false;
+    QTest::newRow("seur") << "PanelConfigEnvios" << b12 + "Config. Envíos" << false;
+    QTest::newRow("correos express") << "PanelConfigEnvios1" << b12 + "Config. Envíos" << false;
+    QTest::newRow("tipsa") << "PanelConfigEnviosTIPSA" << b12 + "Config. Envíos" << false;
+    QTest::newRow("mrw") << "PanelConfigEnviosMRW" << b12 + "Config. MRW" << false;
+    QTest::newRow("ayuda") << "PanelAyuda" << b12 + "Ayuda" << true;
+    QTest::newRow("ventanas") << "PanelVentanas" << b12 + "Ventanas" << true;
+    QTest::newRow("salir") << "PanelSalir" << QString(10, u' ') + "Salir" << true;
+}
+
+void TestVentanaPrincipal::columnaDeBotones() {
+    QFETCH(QString, panel);
+    QFETCH(QString, caption);
+    QFETCH(bool, activo);
+    auto* p = principal_->PanelLateral->findChild<TPanelMenu*>(panel);
+    QVERIFY(p);
+    QCOMPARE(p->Caption(), caption);
+    QCOMPARE(p->isEnabled(), activo);
+    QVERIFY(p->isVisible());
+    QVERIFY(!p->Imagen().isNull());
+    QCOMPARE(principal_->PanelMenuBotones->width(), 219);
+}
+
+void TestVentanaPrincipal::accionesPendientesDeshabilitadas_data() {
+    QTest::addColumn<QString>("accion");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("activa");
+    QTest::newRow("zonas") << "ActionMtoZonas" << "Zonas y Tarifas" << false;
+    QTest::newRow("etiquetas") << "ActionMtoEtiquetas" << "Etiquetas" << false;
+    QTest::newRow("expediciones") << "ActionExpediciones" << "Expediciones" << false;
+    QTest::newRow("facturacion") << "ActionFacturacion" << "Facturación Portes" << false;
+    QTest::newRow("seur") << "ActionConfigSEUR" << "Config. Envíos a SEUR" << false;
+    QTest::newRow("listados") << "ActionMantenimientoListados" << "Mantenimiento Listados"
+                              << false;
+    QTest::newRow("aduanas") << "ActionFacturacionAduanas" << "Facturación Gastos Aduanas"
+                             << false;
+    QTest::newRow("ventanas") << "ActionVerVentanas" << "Ventanas" << true;
+    QTest::newRow("ayuda") << "ActionAyuda" << "Ayuda" << true;
+    QTest::newRow("salir") << "ActionSalir" << "Salir" << true;
+}
+
+void TestVentanaPrincipal::accionesPendientesDeshabilitadas() {
+    QFETCH(QString, accion);
+    QFETCH(QString, caption);
+    QFETCH(bool, activa);
+    auto* a = principal_->ActionListPrincipal->findChild<QAction*>(accion);
+    QVERIFY(a);
+    QCOMPARE(a->text(), caption);
+    QCOMPARE(a->isEnabled(), activa);
+}
+
+void TestVentanaPrincipal::accionDeshabilitadaNoAbreNada() {
+    int creadas = 0;
+    Fabricas().CrearMantenimientoZonas = [&](TvdFormContainer&) -> QWidget* {
+        ++creadas;
+        return new VentanaPrueba(QStringLiteral("Zonas"), true);
+    };
+    principal_->ActionMtoZonas->trigger();
+    QTest::mouseClick(principal_->PanelZonasTarifas, Qt::LeftButton);
+    QCOMPARE(creadas, 0);
+    // once the window is there, the action and its panel open it
+    principal_->ActionMtoZonas->setEnabled(true);
+    QVERIFY(principal_->PanelZonasTarifas->isEnabled());
+    QTest::mouseClick(principal_->PanelZonasTarifas, Qt::LeftButton);
+    QCOMPARE(creadas, 1);
+    QCOMPARE(principal_->FormContainer->ActiveForm()->windowTitle(), QStringLiteral("Zonas"));
+    principal_->ActionMtoZonas->setEnabled(false);
+    QVERIFY(!principal_->PanelZonasTarifas->isEnabled());
+}
+
+void TestVentanaPrincipal::menuPrincipal() {
+    QMenuBar* menu = principal_->findChild<QMenuBar*>(QStringLiteral("MenuPrincipal"));
+    QVERIFY(menu);
+    QStringList entradas;
+    for (const QAction* a : menu->actions()) {
+        QString entrada = a->text();
+        if (a->menu()) {
+            QStringList dentro;
+            for (const QAction* b : a->menu()->actions()) dentro << b->objectName();
+            entrada += u'(' + dentro.join(u',') + u')';
+        } else {
+            entrada += u'=' + a->objectName();
+        }
+        entradas << entrada;
+    }
+    QCOMPARE(entradas,
+             (QStringList{"Zonas y Tarifas=ActionMtoZonas", "Etiquetas=ActionMtoEtiquetas",
+                          "Expediciones=ActionExpediciones",
+                          "Facturación(ActionFacturacion,ActionFacturacionAduanas)",
+                          "Utilidades(ActionMantenimientoListados)", "Ventanas=ActionVerVentanas",
+                          "Ayuda=ActionAyuda", "Salir=ActionSalir"}));
+}
+
+void TestVentanaPrincipal::entradaFacturacionEjecutaLaFacturacion() {
+    int creadas = 0;
+    Fabricas().CrearFacturacion = [&](TvdFormContainer&) -> QWidget* {
+        ++creadas;
+        return new VentanaPrueba(QStringLiteral("Facturación"), true);
+    };
+    emit principal_->MenuFacturacion->aboutToShow();
+    QCOMPARE(creadas, 0);
+    principal_->ActionFacturacion->setEnabled(true);
+    emit principal_->MenuFacturacion->aboutToShow();
+    principal_->ActionFacturacion->setEnabled(false);
+    QCOMPARE(creadas, 1);
+}
+
+void TestVentanaPrincipal::divisorPliegaLaColumna() {
+    TDivisorPlegable* divisor = principal_->SplitterMenuBotones;
+    QCOMPARE(divisor->toolTip(), QStringLiteral("Muestra / Oculta el Menú de  Botones"));
+    const int anchoContenedor = principal_->FormContainer->width();
+    QTest::mouseClick(divisor, Qt::LeftButton);
+    QVERIFY(principal_->PanelMenuBotones->isHidden());
+    QTRY_VERIFY(principal_->FormContainer->width() > anchoContenedor);
+    // dragging does not change the column's width
+    QTest::mousePress(divisor, Qt::LeftButton, {}, QPoint(2, 20));
+    QTest::mouseMove(divisor, QPoint(60, 20));
+    QTest::mouseRelease(divisor, Qt::LeftButton, {}, QPoint(200, 20));
+    QVERIFY(principal_->PanelMenuBotones->isHidden());
+    QTest::mouseClick(divisor, Qt::LeftButton);
+    QVERIFY(principal_->PanelMenuBotones->isVisible());
+    QTRY_COMPARE(principal_->FormContainer->width(), anchoContenedor);
+    QCOMPARE(principal_->PanelMenuBotones->width(), 219);
+}
+
+void TestVentanaPrincipal::indicacionDelControlEnfocado() {
+    principal_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(principal_.get()));
+    // a control without a hint leaves the text as it was
+    auto* ventana = alojar(QStringLiteral("Con edición"));
+    auto* edicion = new TvdDBDateTimePicker(ventana);
+    edicion->show();
+    principal_->EstablecerTextoEstado(QStringLiteral("No se pudo conectar"));
+    edicion->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(edicion->hasFocus());
+    QCOMPARE(principal_->TextoEstado(), QStringLiteral("No se pudo conectar"));
+    principal_->vdDBDateTimePickerFechaTrabajo->setFocus(Qt::TabFocusReason);
+    QVERIFY(principal_->vdDBDateTimePickerFechaTrabajo->hasFocus());
+    QCOMPARE(principal_->TextoEstado(),
+             QStringLiteral("Fecha de Trabajo por defecto para altas de documentos"));
+    principal_->EstablecerTextoEstado(QString());
+}
+
+void TestVentanaPrincipal::versionYFechaAlMostrar() {
+    QVERIFY(principal_->vdDBDateTimePickerFechaTrabajo->date().isValid());
+    QCOMPARE(principal_->PanelFecha->Caption(),
+             NombreDiaSemana(principal_->vdDBDateTimePickerFechaTrabajo->date().dayOfWeek()));
+    QString version;
+    LeerInfoVersion(QCoreApplication::applicationFilePath(), QStringLiteral("FileVersion"),
+                    version);
+    QCOMPARE(principal_->LabelVersion->text(),
+             QStringLiteral("Versión : ") + version + QStringLiteral(" - Transportes"));
+    QVERIFY(principal_->LabelVersion->isVisible());
+    QVERIFY(principal_->LabelVersion->font().bold());
+    // at the container's top right
+    const QRect r = principal_->LabelVersion->geometry();
+    QVERIFY(r.top() < 20);
+    QVERIFY(r.right() < principal_->FormContainer->width());
+    QVERIFY(r.right() > principal_->FormContainer->width() - 20);
+    QVERIFY2(principal_->windowTitle().startsWith(QStringLiteral("Ruvalo        ")),
+             qPrintable(principal_->windowTitle()));
+}
+
+void TestVentanaPrincipal::diaDeLaSemana_data() {
+    QTest::addColumn<QDate>("fecha");
+    QTest::addColumn<QString>("nombre");
+    QTest::newRow("lunes") << QDate(2026, 12, 14) << QStringLiteral("Lunes");
+    QTest::newRow("martes") << QDate(2026, 12, 15) << QStringLiteral("Martes");
+    QTest::newRow("miercoles") << QDate(2026, 12, 16) << QStringLiteral("Miércoles");
+    QTest::newRow("jueves") << QDate(2026, 12, 17) << QStringLiteral("Jueves");
+    QTest::newRow("viernes") << QDate(2026, 12, 18) << QStringLiteral("Viernes");
+    QTest::newRow("sabado") << QDate(2026, 12, 19) << QStringLiteral("Sabado");
+    QTest::newRow("domingo") << QDate(2026, 12, 20) << QStringLiteral("Domingo");
+    QTest::newRow("bisiesto") << QDate(2024, 2, 29) << QStringLiteral("Jueves");
+}
+
+void TestVentanaPrincipal::diaDeLaSemana() {
+    QFETCH(QDate, fecha);
+    QFETCH(QString, nombre);
+    principal_->vdDBDateTimePickerFechaTrabajo->setDate(fecha);
+    QCOMPARE(principal_->PanelFecha->Caption(), nombre);
+    // typing a date changes it too
+    principal_->vdDBDateTimePickerFechaTrabajo->setDate(fecha.addDays(1));
+    principal_->vdDBDateTimePickerFechaTrabajo->clear();
+    QTest::keyClicks(principal_->vdDBDateTimePickerFechaTrabajo, fecha.toString("dd/MM/yyyy"));
+    QCOMPARE(principal_->PanelFecha->Caption(), nombre);
+}
+
+void TestVentanaPrincipal::listaSinVentanas() {
+    QCOMPARE(entradasLista(), (QStringList{"-|-1", "Cerrar Ventanas Abiertas|-1"}));
+    // rebuilt, not added to
+    QCOMPARE(entradasLista(), (QStringList{"-|-1", "Cerrar Ventanas Abiertas|-1"}));
+    principal_->RxVentanas->actions().last()->trigger();
+    QCOMPARE(principal_->FormContainer->FormCount(), 0);
+}
+
+void TestVentanaPrincipal::listaConOnceVentanas() {
+    QStringList esperadas;
+    for (int i = 0; i < 11; ++i) {
+        alojar(QStringLiteral("Ventana %1").arg(i));
+        esperadas << QStringLiteral("&%1 Ventana %1|%1").arg(i);
+    }
+    esperadas << "-|-1" << "Cerrar Ventanas Abiertas|-1";
+    const QStringList entradas = entradasLista();
+    QCOMPARE(entradas, esperadas);
+    QCOMPARE(entradas.at(10), QStringLiteral("&10 Ventana 10|10"));
+}
+
+void TestVentanaPrincipal::listaNoMuestraDeNuevoLaActual() {
+    QWidget* a = alojar(QStringLiteral("A"));
+    QWidget* b = alojar(QStringLiteral("B"));
+    QWidget* c = alojar(QStringLiteral("C"));
+    QCOMPARE(entradasLista(), (QStringList{"&0 A|0", "&1 B|1", "&2 C|2", "-|-1",
+                                           "Cerrar Ventanas Abiertas|-1"}));
+    // the window shown now: the order stays
+    principal_->RxVentanas->actions().at(2)->trigger();
+    QCOMPARE(principal_->FormContainer->FormsOrder(), (QList<QWidget*>{a, b, c}));
+    QCOMPARE(principal_->FormContainer->ActiveForm(), c);
+    // another one comes to the front and goes last in the list
+    principal_->RxVentanas->actions().at(0)->trigger();
+    QCOMPARE(principal_->FormContainer->ActiveForm(), a);
+    QVERIFY(a->isVisible());
+    QVERIFY(!c->isVisible());
+    QCOMPARE(entradasLista(), (QStringList{"&0 B|0", "&1 C|1", "&2 A|2", "-|-1",
+                                           "Cerrar Ventanas Abiertas|-1"}));
+}
+
+void TestVentanaPrincipal::listaMuestraConSuAlineacion() {
+    // a maintenance window keeps its own alignment; any other is centred
+    VentanaPrueba* mantenimiento = alojar(QStringLiteral("Mantenimiento"), true);
+    mantenimiento->AlineamientoFormulario = fcfaTopLeft;
+    VentanaPrueba* otra = alojar(QStringLiteral("Otra"));
+    otra->AlineamientoFormulario = fcfaTopLeft;
+    alojar(QStringLiteral("Tercera"));
+    const QRect area = principal_->FormContainer->rect();
+
+    entradasLista();
+    principal_->RxVentanas->actions().at(0)->trigger();
+    QCOMPARE(mantenimiento->pos(), QPoint(0, 0));
+
+    entradasLista();  // Otra, Tercera, Mantenimiento
+    principal_->RxVentanas->actions().at(0)->trigger();
+    QCOMPARE(principal_->FormContainer->ActiveForm(), otra);
+    QVERIFY((otra->geometry().center() - area.center()).manhattanLength() <= 2);
+}
+
+void TestVentanaPrincipal::cerrarVentanasAbiertas() {
+    QPointer<QWidget> a = alojar(QStringLiteral("A"));
+    QPointer<QWidget> b = alojar(QStringLiteral("B"), true);
+    entradasLista();
+    principal_->RxVentanas->actions().last()->trigger();
+    QTRY_VERIFY(!a && !b);
+    QCOMPARE(principal_->FormContainer->FormCount(), 0);
+    QVERIFY(principal_->FormContainer->FormsOrder().isEmpty());
+    QCOMPARE(entradasLista(), (QStringList{"-|-1", "Cerrar Ventanas Abiertas|-1"}));
+}
+
+void TestVentanaPrincipal::accionVentanasDespliegaLaLista() {
+    alojar(QStringLiteral("Única"));
+    principal_->ActionVerVentanas->trigger();
+    QTRY_VERIFY(principal_->RxVentanas->isVisible());
+    QStringList textos;
+    for (const QAction* a : principal_->RxVentanas->actions()) textos << a->text();
+    QCOMPARE(textos, (QStringList{"&0 Única", "-", "Cerrar Ventanas Abiertas"}));
+    principal_->RxVentanas->hide();
+    // the panel does the same
+    QTest::mouseClick(principal_->PanelVentanas, Qt::LeftButton);
+    QTRY_VERIFY(principal_->RxVentanas->isVisible());
+    principal_->RxVentanas->hide();
+}
+
+void TestVentanaPrincipal::ayudaSinVentana() {
+    principal_->ActionAyuda->trigger();
+    QCOMPARE(paginasAyuda_, QStringList{carpetaAplicacion_.path() +
+                                        QStringLiteral("/Ayuda/caractersticasgenerales.htm")});
+    QTest::mouseClick(principal_->PanelAyuda, Qt::LeftButton);
+    QCOMPARE(paginasAyuda_.size(), 2);
+}
+
+void TestVentanaPrincipal::ayudaDeVentanaDeMantenimiento() {
+    VentanaPrueba* oculta = alojar(QStringLiteral("Detrás"), true, 1);
+    VentanaPrueba* mantenimiento = alojar(QStringLiteral("Zonas"), true, 1);
+    principal_->ActionAyuda->trigger();
+    QCOMPARE(mantenimiento->pulsaciones, 1);
+    QCOMPARE(oculta->pulsaciones, 0);
+    QVERIFY(paginasAyuda_.isEmpty());
+}
+
+void TestVentanaPrincipal::ayudaDeOtraVentana_data() {
+    QTest::addColumn<int>("botones");
+    QTest::newRow("sin botón de ayuda") << 0;
+    QTest::newRow("un botón") << 1;
+    QTest::newRow("dos botones") << 2;
+}
+
+void TestVentanaPrincipal::ayudaDeOtraVentana() {
+    QFETCH(int, botones);
+    VentanaPrueba* ventana = alojar(QStringLiteral("Otra"), false, botones);
+    // a button of another name is not the help button
+    auto* otro = new TvdBoton(ventana);
+    otro->setObjectName(QStringLiteral("vdBotonAyudaLista"));
+    int otras = 0;
+    otro->onClick = [&](QWidget&) { ++otras; };
+    principal_->ActionAyuda->trigger();
+    QCOMPARE(ventana->pulsaciones, botones);
+    QCOMPARE(otras, 0);
+    QVERIFY(paginasAyuda_.isEmpty());
+}
+
+void TestVentanaPrincipal::salirDesconectaLasTresBasesDeDatos() {
+    QVERIFY(principal_->BaseDatosKESTREL.attached());
+    QVERIFY(datos_->BaseDatosCodigosPostales.attached());
+    QVERIFY2(comunes_->ADOConnection.isOpen(), qPrintable(principal_->TextoEstado()));
+    alojar(QStringLiteral("Abierta"));
+    principal_->ActionSalir->trigger();
+    QVERIFY(!principal_->isVisible());
+    QVERIFY(!principal_->BaseDatosKESTREL.attached());
+    QVERIFY(!datos_->BaseDatosCodigosPostales.attached());
+    QVERIFY(!comunes_->ADOConnection.isOpen());
+    // nothing was asked
+    QCOMPARE(mensajes_->recorded(), QList<ui::Message>());
+}
+
+QTEST_MAIN(TestVentanaPrincipal)
+#include "tst_ventanaprincipal.moc"
