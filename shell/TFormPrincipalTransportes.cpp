@@ -64,6 +64,21 @@ QPixmap Distintivo(const QString& Texto, const QColor& Fondo) {
     return Imagen;
 }
 
+// Two overlapping windows: the list of open windows.
+QPixmap DibujoVentanas() {
+    QPixmap Imagen(32, 32);
+    Imagen.fill(Qt::transparent);
+    QPainter Pintor(&Imagen);
+    for (const QPoint Origen : {QPoint(2, 4), QPoint(10, 12)}) {
+        const QRect Marco(Origen, QSize(19, 15));
+        Pintor.fillRect(Marco, Qt::white);
+        Pintor.fillRect(QRect(Origen, QSize(19, 4)), QColor(240, 180, 40));
+        Pintor.setPen(QColor(20, 30, 60));
+        Pintor.drawRect(Marco);
+    }
+    return Imagen;
+}
+
 QPixmap Icono(const QWidget& Ventana, QStyle::StandardPixmap Cual) {
     return Ventana.style()->standardIcon(Cual).pixmap(32, 32);
 }
@@ -320,7 +335,7 @@ void TFormPrincipalTransportes::CrearColumnaBotones() {
     PanelAyuda = Panel("PanelAyuda", Blancos12 + QStringLiteral("Ayuda"),
                        Icono(*this, QStyle::SP_DialogHelpButton), ActionAyuda);
     PanelVentanas = Panel("PanelVentanas", Blancos12 + QStringLiteral("Ventanas"),
-                          Icono(*this, QStyle::SP_TitleBarNormalButton), ActionVerVentanas);
+                          DibujoVentanas(), ActionVerVentanas);
     PanelSalir = Panel("PanelSalir", QString(10, u' ') + QStringLiteral("Salir"),
                        Icono(*this, QStyle::SP_DialogCloseButton), ActionSalir);
 }

@@ -67,11 +67,11 @@ void TPanelMenu::paintEvent(QPaintEvent* event) {
             Opcion.initFrom(this);
             Dibujo = style()->generatedIconPixmap(QIcon::Disabled, imagen_, &Opcion);
         }
-        Pintor.drawPixmap(Interior.left(), Interior.top() + (Interior.height() - Dibujo.height()) / 2,
-                          Dibujo);
+        Pintor.drawPixmap(Interior.left(),
+                          Interior.top() + (Interior.height() - Dibujo.height()) / 2, Dibujo);
     }
-    Pintor.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                  QPalette::WindowText));
+    Pintor.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     // the caption's blanks are drawn as they are: they leave room for the picture
     Pintor.drawText(Interior, int(alineacion_) | Qt::TextSingleLine, caption_);
 }

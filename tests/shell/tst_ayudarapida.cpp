@@ -50,8 +50,8 @@ private slots:
 
     void textoPlanoSinEnlaces() {
         TFormAyudaRapida ayuda;
-        const QStringList lineas{QStringLiteral("Código de cliente: <b>no</b> & más"),
-                                 QString(), QStringLiteral("  sangrado  con  blancos"),
+        const QStringList lineas{QStringLiteral("Código de cliente: <b>no</b> & más"), QString(),
+                                 QStringLiteral("  sangrado  con  blancos"),
                                  QStringLiteral("correo: soporte@ejemplo.es, web no")};
         ayuda.EstablecerLineas(lineas);
         QCOMPARE(ayuda.TextoAyuda->toPlainText(), lineas.join(u'\n'));
@@ -64,9 +64,8 @@ private slots:
         QTest::addColumn<QStringList>("enlaces");
         QTest::newRow("www al final de la frase")
             << "Consulte www.ejemplo.es." << QStringList{"www.ejemplo.es"};
-        QTest::newRow("https con consulta")
-            << "Ver https://ayuda.ejemplo.es/seur?x=1&y=2 o llame"
-            << QStringList{"https://ayuda.ejemplo.es/seur?x=1&y=2"};
+        QTest::newRow("https con consulta") << "Ver https://ayuda.ejemplo.es/seur?x=1&y=2 o llame"
+                                            << QStringList{"https://ayuda.ejemplo.es/seur?x=1&y=2"};
         QTest::newRow("dos en una línea")
             << "http://a.es, www.b.es" << QStringList{"http://a.es", "www.b.es"};
         QTest::newRow("entre paréntesis") << "(www.c.es)" << QStringList{"www.c.es"};
@@ -84,8 +83,9 @@ private slots:
 
     void pulsarUnEnlaceLoEntregaAlAbridor() {
         TFormAyudaRapida ayuda;
-        ayuda.EstablecerLineas({QStringLiteral("Más información:"),
-                                QStringLiteral("en www.ejemplo.es o https://ayuda.ejemplo.es/x?a=1")});
+        ayuda.EstablecerLineas(
+            {QStringLiteral("Más información:"),
+             QStringLiteral("en www.ejemplo.es o https://ayuda.ejemplo.es/x?a=1")});
         ayuda.show();
         QVERIFY(QTest::qWaitForWindowExposed(&ayuda));
         QTextCursor cursor = ayuda.TextoAyuda->document()->find(QStringLiteral("ayuda.ejemplo"));

@@ -203,18 +203,26 @@ void TestVentanaPrincipal::accionesPendientesDeshabilitadas_data() {
     QTest::addColumn<QString>("accion");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("activa");
-    QTest::newRow("zonas") << "ActionMtoZonas" << "Zonas y Tarifas" << false;
-    QTest::newRow("etiquetas") << "ActionMtoEtiquetas" << "Etiquetas" << false;
-    QTest::newRow("expediciones") << "ActionExpediciones" << "Expediciones" << false;
-    QTest::newRow("facturacion") << "ActionFacturacion" << "Facturación Portes" << false;
-    QTest::newRow("seur") << "ActionConfigSEUR" << "Config. Envíos a SEUR" << false;
-    QTest::newRow("listados") << "ActionMantenimientoListados" << "Mantenimiento Listados"
-                              << false;
-    QTest::newRow("aduanas") << "ActionFacturacionAduanas" << "Facturación Gastos Aduanas"
-                             << false;
-    QTest::newRow("ventanas") << "ActionVerVentanas" << "Ventanas" << true;
-    QTest::newRow("ayuda") << "ActionAyuda" << "Ayuda" << true;
-    QTest::newRow("salir") << "ActionSalir" << "Salir" << true;
+    QTest::newRow("zonas") << "ActionMtoZonas"
+                           << "Zonas y Tarifas" << false;
+    QTest::newRow("etiquetas") << "ActionMtoEtiquetas"
+                               << "Etiquetas" << false;
+    QTest::newRow("expediciones") << "ActionExpediciones"
+                                  << "Expediciones" << false;
+    QTest::newRow("facturacion") << "ActionFacturacion"
+                                 << "Facturación Portes" << false;
+    QTest::newRow("seur") << "ActionConfigSEUR"
+                          << "Config. Envíos a SEUR" << false;
+    QTest::newRow("listados") << "ActionMantenimientoListados"
+                              << "Mantenimiento Listados" << false;
+    QTest::newRow("aduanas") << "ActionFacturacionAduanas"
+                             << "Facturación Gastos Aduanas" << false;
+    QTest::newRow("ventanas") << "ActionVerVentanas"
+                              << "Ventanas" << true;
+    QTest::newRow("ayuda") << "ActionAyuda"
+                           << "Ayuda" << true;
+    QTest::newRow("salir") << "ActionSalir"
+                           << "Salir" << true;
 }
 
 void TestVentanaPrincipal::accionesPendientesDeshabilitadas() {
@@ -378,7 +386,8 @@ void TestVentanaPrincipal::listaConOnceVentanas() {
         alojar(QStringLiteral("Ventana %1").arg(i));
         esperadas << QStringLiteral("&%1 Ventana %1|%1").arg(i);
     }
-    esperadas << "-|-1" << "Cerrar Ventanas Abiertas|-1";
+    esperadas << "-|-1"
+              << "Cerrar Ventanas Abiertas|-1";
     const QStringList entradas = entradasLista();
     QCOMPARE(entradas, esperadas);
     QCOMPARE(entradas.at(10), QStringLiteral("&10 Ventana 10|10"));
@@ -388,8 +397,8 @@ void TestVentanaPrincipal::listaNoMuestraDeNuevoLaActual() {
     QWidget* a = alojar(QStringLiteral("A"));
     QWidget* b = alojar(QStringLiteral("B"));
     QWidget* c = alojar(QStringLiteral("C"));
-    QCOMPARE(entradasLista(), (QStringList{"&0 A|0", "&1 B|1", "&2 C|2", "-|-1",
-                                           "Cerrar Ventanas Abiertas|-1"}));
+    QCOMPARE(entradasLista(),
+             (QStringList{"&0 A|0", "&1 B|1", "&2 C|2", "-|-1", "Cerrar Ventanas Abiertas|-1"}));
     // the window shown now: the order stays
     principal_->RxVentanas->actions().at(2)->trigger();
     QCOMPARE(principal_->FormContainer->FormsOrder(), (QList<QWidget*>{a, b, c}));
@@ -399,8 +408,8 @@ void TestVentanaPrincipal::listaNoMuestraDeNuevoLaActual() {
     QCOMPARE(principal_->FormContainer->ActiveForm(), a);
     QVERIFY(a->isVisible());
     QVERIFY(!c->isVisible());
-    QCOMPARE(entradasLista(), (QStringList{"&0 B|0", "&1 C|1", "&2 A|2", "-|-1",
-                                           "Cerrar Ventanas Abiertas|-1"}));
+    QCOMPARE(entradasLista(),
+             (QStringList{"&0 B|0", "&1 C|1", "&2 A|2", "-|-1", "Cerrar Ventanas Abiertas|-1"}));
 }
 
 void TestVentanaPrincipal::listaMuestraConSuAlineacion() {
