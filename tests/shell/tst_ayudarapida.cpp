@@ -1,6 +1,8 @@
 // The quick-help window: its read-only text on the tip colour, Esc wherever the focus is, and
 // web links handed to the link opener.
 #include "platform/ui/enlaces.h"
+#include "platform/ui/messageservice.h"
+#include "platform/ui/scriptedmessageservice.h"
 #include "shell/TFormAyudaRapida.h"
 
 #include <QLabel>
@@ -117,6 +119,18 @@ private slots:
         ayuda.exec();
         QVERIFY(enfocado);
         QVERIFY(!ayuda.isVisible());
+    }
+
+    void mostrarPasaPorElServicioDeMensajes() {
+        ui::ScriptedMessageService guion;
+        ui::ScopedMessages usar(guion);
+        TFormAyudaRapida ayuda;
+        ayuda.setWindowTitle(QStringLiteral("Ayuda sobre SEUR"));
+        ayuda.EstablecerLineas({QStringLiteral("Uno"), QStringLiteral("Dos")});
+        ayuda.Mostrar();
+        QCOMPARE(guion.recorded(),
+                 (QList<ui::Message>{{ui::MessageKind::Notice, QStringLiteral("Ayuda sobre SEUR"),
+                                      QStringLiteral("Uno\r\nDos")}}));
     }
 
     void abreCentrada() {

@@ -66,6 +66,8 @@ private slots:
     void accionesPendientesDeshabilitadas_data();
     void accionesPendientesDeshabilitadas();
     void accionDeshabilitadaNoAbreNada();
+    void accionAbreSuVentana_data();
+    void accionAbreSuVentana();
     void menuPrincipal();
     void entradaFacturacionEjecutaLaFacturacion();
     void divisorPliegaLaColumna();
@@ -86,6 +88,8 @@ private slots:
     void ayudaDeVentanaDeMantenimiento();
     void ayudaDeOtraVentana_data();
     void ayudaDeOtraVentana();
+
+    void restaurarLaVentana();
 
     // last: the window is closed afterwards
     void salirDesconectaLasTresBasesDeDatos();
@@ -119,7 +123,7 @@ void TestVentanaPrincipal::initTestCase() {
     comunes_ = std::make_unique<TDatosComunes>();
     principal_ = std::make_unique<TFormPrincipalTransportes>(
         QStringList{"1", "1", host_->path(), "1", fixtures::kUser, fixtures::kPassword, "0", "",
-                    "0", "0", "0", "ALM"});
+                    "0", "7", "9", "ALM"});
     principal_->setWindowState(Qt::WindowNoState);
     principal_->resize(1000, 700);
     principal_->show();
@@ -252,6 +256,55 @@ void TestVentanaPrincipal::accionDeshabilitadaNoAbreNada() {
     QCOMPARE(principal_->FormContainer->ActiveForm()->windowTitle(), QStringLiteral("Zonas"));
     principal_->ActionMtoZonas->setEnabled(false);
     QVERIFY(!principal_->PanelZonasTarifas->isEnabled());
+}
+
+void TestVentanaPrincipal::accionAbreSuVentana_data() {
+    QTest::addColumn<QString>("accion");
+    QTest::addColumn<QString>("llamada");
+    QTest::newRow("zonas") << "ActionMtoZonas"
+                           << "zonas 7 9";
+    QTest::newRow("etiquetas") << "ActionMtoEtiquetas"
+                               << "etiquetas 0";
+    QTest::newRow("expediciones") << "ActionExpediciones"
+                                  << "expediciones 0 '' desde menú";
+    QTest::newRow("facturacion") << "ActionFacturacion"
+                                 << "facturación";
+}
+
+void TestVentanaPrincipal::accionAbreSuVentana() {
+    QFETCH(QString, accion);
+    QFETCH(QString, llamada);
+    QStringList llamadas;
+    FabricasVentanas& f = Fabricas();
+    auto crear = [&](const QString& titulo) {
+        return
+            [&, titulo](TvdFormContainer&) -> QWidget* { return new VentanaPrueba(titulo, true); };
+    };
+    f.CrearMantenimientoZonas = crear(QStringLiteral("Zonas"));
+    f.CrearMantenimientoEtiquetas = crear(QStringLiteral("Etiquetas"));
+    f.CrearExpediciones = crear(QStringLiteral("Expediciones"));
+    f.CrearFacturacion = [&](TvdFormContainer&) -> QWidget* {
+        llamadas << QStringLiteral("facturación");
+        return new VentanaPrueba(QStringLiteral("Facturación"), true);
+    };
+    f.PrepararMantenimientoZonas = [&](int agencia, int almacen) {
+        llamadas << QStringLiteral("zonas %1 %2").arg(agencia).arg(almacen);
+    };
+    f.PrepararMantenimientoEtiquetas = [&](int expedicion) {
+        llamadas << QStringLiteral("etiquetas %1").arg(expedicion);
+    };
+    f.AsignarExpediciones = [&](QWidget&, int cliente, const QString& agencia, bool menu) {
+        llamadas << QStringLiteral("expediciones %1 '%2'%3")
+                        .arg(cliente)
+                        .arg(agencia, menu ? QStringLiteral(" desde menú") : QString());
+    };
+    auto* a = principal_->ActionListPrincipal->findChild<QAction*>(accion);
+    QVERIFY(a);
+    a->setEnabled(true);
+    a->trigger();
+    a->setEnabled(false);
+    QCOMPARE(llamadas, QStringList{llamada});
+    QVERIFY(principal_->FormContainer->ActiveForm());
 }
 
 void TestVentanaPrincipal::menuPrincipal() {
@@ -492,6 +545,16 @@ void TestVentanaPrincipal::ayudaDeOtraVentana() {
     QCOMPARE(ventana->pulsaciones, botones);
     QCOMPARE(otras, 0);
     QVERIFY(paginasAyuda_.isEmpty());
+}
+
+void TestVentanaPrincipal::restaurarLaVentana() {
+    principal_->showMinimized();
+    QTRY_VERIFY(principal_->isMinimized());
+    principal_->UMEnsureRestored();
+    QTRY_VERIFY(!principal_->isMinimized());
+    principal_->hide();
+    principal_->UMEnsureRestored();
+    QVERIFY(principal_->isVisible());
 }
 
 void TestVentanaPrincipal::salirDesconectaLasTresBasesDeDatos() {
