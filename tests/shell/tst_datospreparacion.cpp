@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <stdexcept>
 
 using testsupport::EjecutarSql;
 using testsupport::Filas;
@@ -51,6 +52,8 @@ private slots:
     void mantenimientoEtiquetas_data();
     void mantenimientoEtiquetas();
 
+    void fallosDeLosAbridores_data();
+    void fallosDeLosAbridores();
     void confirmarCambiosGrabaYConfirma();
     void confirmarCambiosFallidoAvisa();
     void auditoriaYCamposEmpresa();
@@ -510,6 +513,36 @@ void TestDatosPreparacion::mantenimientoEtiquetas() {
         QCOMPARE(d.tAlbaranesVenta_Aux.fieldByName("IDALBARANESVENTA_AUX").asInteger(), actual);
     d.tAlbaranesVenta_Aux.close();
     d.CargandoRxEtiquetas = false;
+}
+
+void TestDatosPreparacion::fallosDeLosAbridores_data() {
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("aviso");
+    QTest::newRow("factura") << "tFacturacionOtros"
+                             << "Error al abrir Tabla Facturas Transporte.";
+    QTest::newRow("agencia") << "tAgencias"
+                             << "Error al abrir Tabla Agencias para ver el campo PrecioKgR.";
+    QTest::newRow("expedición") << "tAlbaranesVenta_Aux" << "Error al abrir Tabla modo Ficha";
+}
+
+// A failure that is no database error shows the opener's own notice and nothing else.
+void TestDatosPreparacion::fallosDeLosAbridores() {
+    QFETCH(QString, nombre);
+    QFETCH(QString, aviso);
+    TDatos& d = *datos_;
+    TvdIBDataSet* t = nombre == "tFacturacionOtros" ? &d.tFacturacionOtros
+                      : nombre == "tAgencias"       ? &d.tAgencias
+                                                    : &d.tAlbaranesVenta_Aux;
+    t->beforeOpen = [](data::DataSet&) { throw std::runtime_error("sin memoria de prueba"); };
+    const int antes = int(mensajes_->recorded().size());
+    if (t == &d.tFacturacionOtros) d.AbrirdsFacturacionOtros();
+    else if (t == &d.tAgencias) d.AbrirdsAgencias(1);
+    else d.AbrirdsAlbaranesVenta_Aux();
+    t->beforeOpen = {};
+    QVERIFY(!t->active());
+    const auto& registro = mensajes_->recorded();
+    QCOMPARE(int(registro.size()), antes + 1);
+    QCOMPARE(registro.last().text, aviso);
 }
 
 void TestDatosPreparacion::confirmarCambiosGrabaYConfirma() {
