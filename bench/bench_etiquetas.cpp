@@ -32,17 +32,18 @@ const int kAperturas = 200;
 void insertarExpediciones(db::Database& database, int desde, int hasta) {
     db::Transaction tr(database, db::TransactionOptions::sharedHost());
     db::Statement ins(
-        tr, QStringLiteral("INSERT INTO ALBARANESVENTA_AUX (IDALBARANESVENTA_AUX, "
-                           "AGENCIATRANSPORTE, ALMACEN, CLIENTE, EMPRESA, BULTOS, PESO, "
-                           "PORTESPAGADOSSN, DESTINATARIO_NOMBRE1, DESTINATARIO_POBLACION) "
-                           "VALUES (:ID, :AGENCIA, 1, 1, :EMPRESA, 1, :PESO, 0, :NOMBRE, 'MADRID')"));
+        tr,
+        QStringLiteral("INSERT INTO ALBARANESVENTA_AUX (IDALBARANESVENTA_AUX, "
+                       "AGENCIATRANSPORTE, ALMACEN, CLIENTE, EMPRESA, BULTOS, PESO, "
+                       "PORTESPAGADOSSN, DESTINATARIO_NOMBRE1, DESTINATARIO_POBLACION) "
+                       "VALUES (:ID, :AGENCIA, 1, 1, :EMPRESA, 1, :PESO, 0, :NOMBRE, 'MADRID')"));
     for (int i = desde; i < hasta; ++i) {
         const int extra = (i + 1) / 10 - i / 10;  // one more row every ten
         for (int k = 0; k <= extra; ++k) {
             const bool propia = k == 0;
             ins.setParam(QStringLiteral("ID"), 100000 + 2 * i + k);
-            ins.setParam(QStringLiteral("AGENCIA"), propia || i % 20 == 9 ? QVariant(1 + i % 5)
-                                                                        : QVariant());
+            ins.setParam(QStringLiteral("AGENCIA"),
+                         propia || i % 20 == 9 ? QVariant(1 + i % 5) : QVariant());
             ins.setParam(QStringLiteral("EMPRESA"), propia ? 1 : 2);
             ins.setParam(QStringLiteral("PESO"), double(i % 97) + 0.5);
             ins.setParam(QStringLiteral("NOMBRE"), QStringLiteral("Destinatario %1").arg(i));
@@ -79,10 +80,11 @@ double listaDesnuda(db::Database& database, qint64& suma) {
     db::Transaction tr(database, db::TransactionOptions::sharedHost());
     QElapsedTimer timer;
     timer.start();
-    db::Statement s(tr, QStringLiteral("SELECT AUX.IDALBARANESVENTA_AUX FROM ALBARANESVENTA_AUX AUX "
-                                       "LEFT OUTER JOIN EMPRESAS E ON E.IDEMPRESAS = AUX.EMPRESA "
-                                       "WHERE AUX.EMPRESA = 1 AND AUX.AGENCIATRANSPORTE IS NOT NULL "
-                                       "ORDER BY AUX.IDALBARANESVENTA_AUX"));
+    db::Statement s(tr,
+                    QStringLiteral("SELECT AUX.IDALBARANESVENTA_AUX FROM ALBARANESVENTA_AUX AUX "
+                                   "LEFT OUTER JOIN EMPRESAS E ON E.IDEMPRESAS = AUX.EMPRESA "
+                                   "WHERE AUX.EMPRESA = 1 AND AUX.AGENCIATRANSPORTE IS NOT NULL "
+                                   "ORDER BY AUX.IDALBARANESVENTA_AUX"));
     s.execute();
     while (s.fetch()) suma += s.value(0).toInt();
     s.close();
@@ -147,14 +149,14 @@ int main(int argc, char** argv) {
     fixtures::HostDatabase host(testsupport::OpcionesConEsquema(false));
     TDatos datos;
     TDatosComunes comunes;
-    TFormPrincipalTransportes principal(QStringList{
-        "1", "1", host.path(), "1", fixtures::kUser, fixtures::kPassword, "0", "", "0", "0", "0",
-        "ALM"});
+    TFormPrincipalTransportes principal(QStringList{"1", "1", host.path(), "1", fixtures::kUser,
+                                                    fixtures::kPassword, "0", "", "0", "0", "0",
+                                                    "ALM"});
 
     int presentes = 0;
-    std::printf("%-10s %19s %10s %6s %21s %10s %6s %16s %6s\n", "shipments",
-                "CargarRxAV_AUX (ms)", "db:: (ms)", "ratio", "open by key (ms/200)", "db:: (ms)",
-                "ratio", "db::+prep. (ms)", "ratio");
+    std::printf("%-10s %19s %10s %6s %21s %10s %6s %16s %6s\n", "shipments", "CargarRxAV_AUX (ms)",
+                "db:: (ms)", "ratio", "open by key (ms/200)", "db:: (ms)", "ratio",
+                "db::+prep. (ms)", "ratio");
     for (int n : sizes) {
         insertarExpediciones(host.database(), presentes, n);
         presentes = n;

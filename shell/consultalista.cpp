@@ -14,8 +14,10 @@ QStringList Columnas(const QString& Lista) {
     qsizetype Inicio = 0;
     for (qsizetype i = 0; i < Lista.size(); ++i) {
         const QChar c = Lista.at(i);
-        if (c == u'(') ++Nivel;
-        else if (c == u')') --Nivel;
+        if (c == u'(')
+            ++Nivel;
+        else if (c == u')')
+            --Nivel;
         else if (c == u',' && Nivel == 0) {
             Partes << Lista.mid(Inicio, i - Inicio).trimmed();
             Inicio = i + 1;
@@ -48,8 +50,7 @@ QHash<QString, QString> OrigenesDeColumnas(const QString& PrimeraLinea) {
 }
 
 void TConsultaLista::doAfterOpen() {
-    const QHash<QString, QString> Origenes =
-        OrigenesDeColumnas(selectSql().section(u'\n', 0, 0));
+    const QHash<QString, QString> Origenes = OrigenesDeColumnas(selectSql().section(u'\n', 0, 0));
     for (int i = 0; i < fieldCount(); ++i) {
         data::Field* Campo = field(i);
         if (Campo->kind() != data::FieldKind::Data) continue;

@@ -94,11 +94,20 @@ QStringList TestDatosPreparacion::filas(const QString& sql) {
 
 data::SqlDataSet* TestDatosPreparacion::componente(const QString& nombre) {
     TDatos& d = *datos_;
-    data::SqlDataSet* todos[] = {
-        &d.tZonas, &d.tDestinos, &d.tTarifasPrecios, &d.tReexpediciones, &d.tAgenciasTransporte,
-        &d.tFacturacionOtros, &d.tExpedicionesOtros, &d.tAgenciasProductos, &d.qZonas,
-        &d.qAlbaranesVenta_Aux, &d.qFacturacion, &d.qEnvioAlbaranTIPSA, &d.qEnvioRMATIPSA,
-        &d.qEnvioAlbaranNAlbaranTIPSA};
+    data::SqlDataSet* todos[] = {&d.tZonas,
+                                 &d.tDestinos,
+                                 &d.tTarifasPrecios,
+                                 &d.tReexpediciones,
+                                 &d.tAgenciasTransporte,
+                                 &d.tFacturacionOtros,
+                                 &d.tExpedicionesOtros,
+                                 &d.tAgenciasProductos,
+                                 &d.qZonas,
+                                 &d.qAlbaranesVenta_Aux,
+                                 &d.qFacturacion,
+                                 &d.qEnvioAlbaranTIPSA,
+                                 &d.qEnvioRMATIPSA,
+                                 &d.qEnvioAlbaranNAlbaranTIPSA};
     for (data::SqlDataSet* ds : todos)
         if (ds->name() == nombre) return ds;
     return nullptr;
@@ -111,20 +120,24 @@ void TestDatosPreparacion::initTestCase() {
     cpAlmacen_ = valor("SELECT CODIGOPOSTAL FROM ALMACENES WHERE IDALMACENES = 1").toString();
     // Two zones of agency 1 seen from warehouse 1, the second with a destination and bands of
     // two kinds; a zone of agency 2 there too; re-dispatch bands of agency 1.
-    for (const char* zona : {"(901, 1, 'PENINSULA', 'P1'", "(902, 1, 'BALEARES', 'B1'",
-                             "(903, 2, 'PENINSULA', 'C1'"})
+    for (const char* zona :
+         {"(901, 1, 'PENINSULA', 'P1'", "(902, 1, 'BALEARES', 'B1'", "(903, 2, 'PENINSULA', 'C1'"})
         ejecutar(QStringLiteral("INSERT INTO ZONAS_AGENCIAS (IDZONAS, AGENCIA, NOMBREZONA, "
                                 "CODIGOZONA, CPOSTAL, LOCALIDAD, PRECIOKG, GRUPOEMPRESAS) "
                                 "VALUES %1, '%2', 'MADRID', 1, 1)")
                      .arg(QLatin1String(zona), cpAlmacen_));
-    ejecutar("INSERT INTO DESTINOS (IDDESTINOS, ZONA, CPOSTAL, LOCALIDAD, PROVINCIA, REEXPEDICION, "
-             "CODIGOPAIS) VALUES (911, 901, '28', 'MADRID', 'MADRID', 0, 'ES')");
-    ejecutar("INSERT INTO TARIFAS_AGENCIAS (IDTARIFAS_AGENCIAS, ZONA, PESO, PRECIO, PALETS) "
-             "VALUES (921, 901, 10, 5, 0)");
-    ejecutar("INSERT INTO TARIFAS_AGENCIAS (IDTARIFAS_AGENCIAS, ZONA, PESO, PRECIO, PALETS) "
-             "VALUES (922, 901, 1, 50, 1)");
-    ejecutar("INSERT INTO TARIFAS_REEXPEDICION (IDTARIFAS_REEXPEDICION, AGENCIA, PESO, PRECIO, "
-             "PALETS) VALUES (931, 1, 10, 2, 0)");
+    ejecutar(
+        "INSERT INTO DESTINOS (IDDESTINOS, ZONA, CPOSTAL, LOCALIDAD, PROVINCIA, REEXPEDICION, "
+        "CODIGOPAIS) VALUES (911, 901, '28', 'MADRID', 'MADRID', 0, 'ES')");
+    ejecutar(
+        "INSERT INTO TARIFAS_AGENCIAS (IDTARIFAS_AGENCIAS, ZONA, PESO, PRECIO, PALETS) "
+        "VALUES (921, 901, 10, 5, 0)");
+    ejecutar(
+        "INSERT INTO TARIFAS_AGENCIAS (IDTARIFAS_AGENCIAS, ZONA, PESO, PRECIO, PALETS) "
+        "VALUES (922, 901, 1, 50, 1)");
+    ejecutar(
+        "INSERT INTO TARIFAS_REEXPEDICION (IDTARIFAS_REEXPEDICION, AGENCIA, PESO, PRECIO, "
+        "PALETS) VALUES (931, 1, 10, 2, 0)");
 
     datos_ = std::make_unique<TDatos>();
     comunes_ = std::make_unique<TDatosComunes>();
@@ -145,21 +158,20 @@ void TestDatosPreparacion::cleanupTestCase() {
 void TestDatosPreparacion::componentesAbren_data() {
     QTest::addColumn<QString>("nombre");
     QTest::addColumn<QString>("campo");
-    static const char* const kFilas[][2] = {
-        {"tZonas", "AGENCIA_FOTO"},
-        {"tDestinos", "CODIGOPAIS"},
-        {"tTarifasPrecios", "FIJOPORTRAMO"},
-        {"tReexpediciones", "PRECIOKGR"},
-        {"tAgenciasTransporte", "NOMBREFORMAPAGO"},
-        {"tFacturacionOtros", "NOMBREAGENCIA"},
-        {"tExpedicionesOtros", "CODIGOAGENCIA"},
-        {"tAgenciasProductos", "NOMBREPRODUCTO"},
-        {"qZonas", "NOMBREALMACEN"},
-        {"qAlbaranesVenta_Aux", "ReferenciaDocumento"},
-        {"qFacturacion", "COSTOSPORTESRMA"},
-        {"qEnvioAlbaranTIPSA", "DROP_ORIGEN_NOMBRE"},
-        {"qEnvioRMATIPSA", "PERSONACONTACTO"},
-        {"qEnvioAlbaranNAlbaranTIPSA", "DROPSHIPPING_SN"}};
+    static const char* const kFilas[][2] = {{"tZonas", "AGENCIA_FOTO"},
+                                            {"tDestinos", "CODIGOPAIS"},
+                                            {"tTarifasPrecios", "FIJOPORTRAMO"},
+                                            {"tReexpediciones", "PRECIOKGR"},
+                                            {"tAgenciasTransporte", "NOMBREFORMAPAGO"},
+                                            {"tFacturacionOtros", "NOMBREAGENCIA"},
+                                            {"tExpedicionesOtros", "CODIGOAGENCIA"},
+                                            {"tAgenciasProductos", "NOMBREPRODUCTO"},
+                                            {"qZonas", "NOMBREALMACEN"},
+                                            {"qAlbaranesVenta_Aux", "ReferenciaDocumento"},
+                                            {"qFacturacion", "COSTOSPORTESRMA"},
+                                            {"qEnvioAlbaranTIPSA", "DROP_ORIGEN_NOMBRE"},
+                                            {"qEnvioRMATIPSA", "PERSONACONTACTO"},
+                                            {"qEnvioAlbaranNAlbaranTIPSA", "DROPSHIPPING_SN"}};
     for (const auto& fila : kFilas)
         QTest::newRow(fila[0]) << QString::fromLatin1(fila[0]) << QString::fromLatin1(fila[1]);
 }
@@ -197,11 +209,16 @@ void TestDatosPreparacion::origenesDeColumnas_data() {
         "SELECT DISTINCT Z.NOMBREZONA, agt.CODIGO AS CodigoAgencia, A.NOMBRE NOMBREALMACEN, "
         "COALESCE(A.CODIGO, 'x') AS CODIGOALMACEN, S.CODIGO || ' / ' || AV.NUMERO AS REFERENCIA "
         "FROM ZONAS_AGENCIAS Z JOIN ALMACENES A ON A.X = Z.Y");
-    QTest::newRow("columna") << linea << "NOMBREZONA" << "Z.NOMBREZONA";
-    QTest::newRow("con AS") << linea << "CODIGOAGENCIA" << "AGT.CODIGO";
-    QTest::newRow("sin AS") << linea << "NOMBREALMACEN" << "A.NOMBRE";
-    QTest::newRow("función") << linea << "CODIGOALMACEN" << "";
-    QTest::newRow("expresión") << linea << "REFERENCIA" << "";
+    QTest::newRow("columna") << linea << "NOMBREZONA"
+                             << "Z.NOMBREZONA";
+    QTest::newRow("con AS") << linea << "CODIGOAGENCIA"
+                            << "AGT.CODIGO";
+    QTest::newRow("sin AS") << linea << "NOMBREALMACEN"
+                            << "A.NOMBRE";
+    QTest::newRow("función") << linea << "CODIGOALMACEN"
+                             << "";
+    QTest::newRow("expresión") << linea << "REFERENCIA"
+                               << "";
 }
 
 void TestDatosPreparacion::origenesDeColumnas() {
@@ -215,15 +232,27 @@ void TestDatosPreparacion::consultasDeLista_data() {
     QTest::addColumn<QString>("nombre");
     QTest::addColumn<QString>("campo");
     QTest::addColumn<QString>("origen");
-    QTest::newRow("zonas") << "qZonas" << "NOMBREZONA" << "ZONAS_AGENCIAS.NOMBREZONA";
-    QTest::newRow("zonas, agencia") << "qZonas" << "CODIGOAGENCIA" << "AGENCIASTRANSPORTE.CODIGO";
-    QTest::newRow("zonas, almacén") << "qZonas" << "NOMBREALMACEN" << "ALMACENES.NOMBRE";
-    QTest::newRow("expediciones") << "qAlbaranesVenta_Aux" << "PESO" << "ALBARANESVENTA_AUX.PESO";
-    QTest::newRow("expediciones, serie") << "qAlbaranesVenta_Aux" << "CODIGOSERIERMA"
+    QTest::newRow("zonas") << "qZonas"
+                           << "NOMBREZONA"
+                           << "ZONAS_AGENCIAS.NOMBREZONA";
+    QTest::newRow("zonas, agencia") << "qZonas"
+                                    << "CODIGOAGENCIA"
+                                    << "AGENCIASTRANSPORTE.CODIGO";
+    QTest::newRow("zonas, almacén") << "qZonas"
+                                    << "NOMBREALMACEN"
+                                    << "ALMACENES.NOMBRE";
+    QTest::newRow("expediciones") << "qAlbaranesVenta_Aux"
+                                  << "PESO"
+                                  << "ALBARANESVENTA_AUX.PESO";
+    QTest::newRow("expediciones, serie") << "qAlbaranesVenta_Aux"
+                                         << "CODIGOSERIERMA"
                                          << "SERIESRMA.CODIGO";
-    QTest::newRow("expediciones, factura") << "qAlbaranesVenta_Aux" << "SERIEFACTURA"
+    QTest::newRow("expediciones, factura") << "qAlbaranesVenta_Aux"
+                                           << "SERIEFACTURA"
                                            << "FACTURASTRANSPORTE.SERIE";
-    QTest::newRow("facturación") << "qFacturacion" << "PORTESALBARAN" << "AV.PORTES";
+    QTest::newRow("facturación") << "qFacturacion"
+                                 << "PORTESALBARAN"
+                                 << "AV.PORTES";
 }
 
 // Three lines (the WHERE line second, the ORDER BY line last); every data field has the column
@@ -263,18 +292,22 @@ void TestDatosPreparacion::filtrosGuardadosSeAplican_data() {
 void TestDatosPreparacion::filtrosGuardadosSeAplican() {
     QFETCH(int, filtro);
     const QString consulta =
-        valor(QStringLiteral("SELECT NOMBREQUERY FROM FILTROSBUSQUEDAS WHERE IDFILTROSBUSQUEDAS = %1")
-                  .arg(filtro))
+        valor(
+            QStringLiteral("SELECT NOMBREQUERY FROM FILTROSBUSQUEDAS WHERE IDFILTROSBUSQUEDAS = %1")
+                .arg(filtro))
             .toString();
     const QString donde =
-        valor(QStringLiteral("SELECT CLAUSULAWHERE FROM FILTROSBUSQUEDAS WHERE IDFILTROSBUSQUEDAS = %1")
+        valor(QStringLiteral(
+                  "SELECT CLAUSULAWHERE FROM FILTROSBUSQUEDAS WHERE IDFILTROSBUSQUEDAS = %1")
                   .arg(filtro))
             .toString();
     ejecutar("DELETE FROM ALBARANESVENTA_AUX WHERE IDALBARANESVENTA_AUX IN (951, 952)");
-    ejecutar("INSERT INTO ALBARANESVENTA_AUX (IDALBARANESVENTA_AUX, AGENCIATRANSPORTE, ALMACEN, "
-             "CLIENTE, EMPRESA, PESO, PORTESPAGADOSSN) VALUES (951, 1, 1, 1, 1, 50, 0)");
-    ejecutar("INSERT INTO ALBARANESVENTA_AUX (IDALBARANESVENTA_AUX, AGENCIATRANSPORTE, ALMACEN, "
-             "CLIENTE, EMPRESA, PESO, PORTESPAGADOSSN) VALUES (952, 1, 1, 1, 1, 500, 0)");
+    ejecutar(
+        "INSERT INTO ALBARANESVENTA_AUX (IDALBARANESVENTA_AUX, AGENCIATRANSPORTE, ALMACEN, "
+        "CLIENTE, EMPRESA, PESO, PORTESPAGADOSSN) VALUES (951, 1, 1, 1, 1, 50, 0)");
+    ejecutar(
+        "INSERT INTO ALBARANESVENTA_AUX (IDALBARANESVENTA_AUX, AGENCIATRANSPORTE, ALMACEN, "
+        "CLIENTE, EMPRESA, PESO, PORTESPAGADOSSN) VALUES (952, 1, 1, 1, 1, 500, 0)");
     auto* q = static_cast<TvdIBQuery*>(componente(consulta));
     QVERIFY(q);
     const QString original = q->selectSql();
@@ -287,8 +320,7 @@ void TestDatosPreparacion::filtrosGuardadosSeAplican() {
     q->fetchAll();
     QStringList vistos;
     if (filtro == 1) {
-        for (q->first(); !q->eof(); q->next())
-            vistos << q->fieldByName("NOMBREZONA").asString();
+        for (q->first(); !q->eof(); q->next()) vistos << q->fieldByName("NOMBREZONA").asString();
         QCOMPARE(vistos, QStringList({"PENINSULA", "PENINSULA"}));
     } else {
         bool con951 = false;
@@ -304,20 +336,25 @@ void TestDatosPreparacion::filtrosGuardadosSeAplican() {
 }
 
 void TestDatosPreparacion::documentoDeLaListaDeEtiquetas() {
-    ejecutar("INSERT INTO ALBARANESVENTA (IDALBARANESVENTA, EMPRESA, SERIEDOCUMENTO, NUMERO, "
-             "REFERENCIAALBARAN, CLIENTE, ALMACEN, FECHAALBARAN) "
-             "VALUES (960, 1, 1, 4960, 'REF-AV', 1, 1, '2024-03-05 10:00:00')");
-    ejecutar("INSERT INTO CABECERARMACLIENTES (IDCABRMA, EMPRESA, SERIE, NUMERO, REFERENCIA, "
-             "CLIENTE, ALMACEN, FECHAALTA) VALUES (961, 1, 2, 61, 'REF-RMA', 1, 1, "
-             "'2024-04-06 11:00:00')");
-    ejecutar("INSERT INTO FACTURASTRANSPORTE (IDFACTURASTRANSPORTE, SERIE, NUMERO, TOTAL, "
-             "REFERENCIA, AGENCIA) VALUES (962, 'FT', 7, 120, 'FAC-7', 1)");
-    ejecutar("INSERT INTO ALBARANESVENTA_AUX (IDALBARANESVENTA_AUX, AGENCIATRANSPORTE, ALMACEN, "
-             "CLIENTE, EMPRESA, ALBARANVENTA, FACTURA, PORTESPAGADOSSN) "
-             "VALUES (963, 1, 1, 1, 1, 960, 962, 0)");
-    ejecutar("INSERT INTO ALBARANESVENTA_AUX (IDALBARANESVENTA_AUX, AGENCIATRANSPORTE, ALMACEN, "
-             "CLIENTE, EMPRESA, ID_CABRMACLIENTE, ES_RMA, PORTESPAGADOSSN) "
-             "VALUES (964, 1, 1, 1, 1, 961, 1, 0)");
+    ejecutar(
+        "INSERT INTO ALBARANESVENTA (IDALBARANESVENTA, EMPRESA, SERIEDOCUMENTO, NUMERO, "
+        "REFERENCIAALBARAN, CLIENTE, ALMACEN, FECHAALBARAN) "
+        "VALUES (960, 1, 1, 4960, 'REF-AV', 1, 1, '2024-03-05 10:00:00')");
+    ejecutar(
+        "INSERT INTO CABECERARMACLIENTES (IDCABRMA, EMPRESA, SERIE, NUMERO, REFERENCIA, "
+        "CLIENTE, ALMACEN, FECHAALTA) VALUES (961, 1, 2, 61, 'REF-RMA', 1, 1, "
+        "'2024-04-06 11:00:00')");
+    ejecutar(
+        "INSERT INTO FACTURASTRANSPORTE (IDFACTURASTRANSPORTE, SERIE, NUMERO, TOTAL, "
+        "REFERENCIA, AGENCIA) VALUES (962, 'FT', 7, 120, 'FAC-7', 1)");
+    ejecutar(
+        "INSERT INTO ALBARANESVENTA_AUX (IDALBARANESVENTA_AUX, AGENCIATRANSPORTE, ALMACEN, "
+        "CLIENTE, EMPRESA, ALBARANVENTA, FACTURA, PORTESPAGADOSSN) "
+        "VALUES (963, 1, 1, 1, 1, 960, 962, 0)");
+    ejecutar(
+        "INSERT INTO ALBARANESVENTA_AUX (IDALBARANESVENTA_AUX, AGENCIATRANSPORTE, ALMACEN, "
+        "CLIENTE, EMPRESA, ID_CABRMACLIENTE, ES_RMA, PORTESPAGADOSSN) "
+        "VALUES (964, 1, 1, 1, 1, 961, 1, 0)");
     TvdIBQuery& q = datos_->qAlbaranesVenta_Aux;
     datos_->AbrirdsAlbaranesVenta_AuxQuery();
     QVERIFY(q.active());
@@ -344,12 +381,14 @@ void TestDatosPreparacion::documentoDeLaListaDeEtiquetas() {
 }
 
 void TestDatosPreparacion::envioTipsa() {
-    ejecutar("INSERT INTO ALBARANESVENTA (IDALBARANESVENTA, EMPRESA, SERIEDOCUMENTO, NUMERO, "
-             "CLIENTE, ALMACEN) VALUES (970, 1, 1, 4970, 2, 1)");
-    ejecutar("INSERT INTO ALBARANESVENTA_AUX (IDALBARANESVENTA_AUX, AGENCIATRANSPORTE, ALMACEN, "
-             "CLIENTE, EMPRESA, ALBARANVENTA, PORTESPAGADOSSN, DESTINATARIO_NOMBRE1, "
-             "INTEGRACION_NALBARAN, DROPSHIPPING_SN) "
-             "VALUES (971, 3, 1, 2, 1, 970, 0, 'Destino Uno', 'T-971', 1)");
+    ejecutar(
+        "INSERT INTO ALBARANESVENTA (IDALBARANESVENTA, EMPRESA, SERIEDOCUMENTO, NUMERO, "
+        "CLIENTE, ALMACEN) VALUES (970, 1, 1, 4970, 2, 1)");
+    ejecutar(
+        "INSERT INTO ALBARANESVENTA_AUX (IDALBARANESVENTA_AUX, AGENCIATRANSPORTE, ALMACEN, "
+        "CLIENTE, EMPRESA, ALBARANVENTA, PORTESPAGADOSSN, DESTINATARIO_NOMBRE1, "
+        "INTEGRACION_NALBARAN, DROPSHIPPING_SN) "
+        "VALUES (971, 3, 1, 2, 1, 970, 0, 'Destino Uno', 'T-971', 1)");
     ejecutar("UPDATE ALBARANESVENTA SET ALBARANVENTA_AUX = 971 WHERE IDALBARANESVENTA = 970");
     TvdIBQuery& q = datos_->qEnvioAlbaranTIPSA;
     q.close();
@@ -396,9 +435,10 @@ void TestDatosPreparacion::catalogoNuevoConValoresDelModulo() {
 // The zones window's data: origins numbered from 0 on the agency and warehouse asked for, and
 // the zone, re-dispatch, agency, destination and weight-band datasets on its row.
 void TestDatosPreparacion::mantenimientoZonas() {
-    const int n = valor("SELECT COUNT(*) FROM (SELECT DISTINCT Z.AGENCIA, Z.CPOSTAL, A.IDALMACENES "
-                        "FROM ZONAS_AGENCIAS Z JOIN ALMACENES A ON A.CODIGOPOSTAL = Z.CPOSTAL "
-                        "WHERE Z.GRUPOEMPRESAS = 1)")
+    const int n = valor(
+                      "SELECT COUNT(*) FROM (SELECT DISTINCT Z.AGENCIA, Z.CPOSTAL, A.IDALMACENES "
+                      "FROM ZONAS_AGENCIAS Z JOIN ALMACENES A ON A.CODIGOPOSTAL = Z.CPOSTAL "
+                      "WHERE Z.GRUPOEMPRESAS = 1)")
                       .toInt();
     AbrirMantenimientoZonas(1, 1);
     QVERIFY(!QApplication::overrideCursor());
@@ -451,8 +491,9 @@ void TestDatosPreparacion::mantenimientoZonasAnadeOrigen() {
     // after a fill of n - 1 rows a row added by program code takes the module's next number
     QCOMPARE(d.RxZonas.fieldByName("ID").asInteger(), n);
     QCOMPARE(d.NumeroRxZonas(), n);
-    QCOMPARE(d.RxZonas.fieldByName("NOMBREAGENCIA").asString(),
-             valor("SELECT NOMBRE FROM AGENCIASTRANSPORTE WHERE IDAGENCIASTRANSPORTE = 4").toString());
+    QCOMPARE(
+        d.RxZonas.fieldByName("NOMBREAGENCIA").asString(),
+        valor("SELECT NOMBRE FROM AGENCIASTRANSPORTE WHERE IDAGENCIASTRANSPORTE = 4").toString());
     QCOMPARE(d.RxZonas.fieldByName("CPOSTAL").asString(), cpAlmacen_);
     QCOMPARE(d.RxZonas.fieldByName("LOCALIDAD").asString(),
              valor("SELECT LOCALIDAD FROM ALMACENES WHERE IDALMACENES = 1").toString());
@@ -486,15 +527,19 @@ void TestDatosPreparacion::mantenimientoEtiquetas() {
     QFETCH(bool, enLaLista);
     QFETCH(bool, conRegistro);
     ejecutar("DELETE FROM ALBARANESVENTA_AUX WHERE IDALBARANESVENTA_AUX IN (981, 982, 983)");
-    ejecutar("INSERT INTO ALBARANESVENTA_AUX (IDALBARANESVENTA_AUX, AGENCIATRANSPORTE, ALMACEN, "
-             "CLIENTE, EMPRESA, PORTESPAGADOSSN) VALUES (981, 1, 1, 1, 1, 0)");
-    ejecutar("INSERT INTO ALBARANESVENTA_AUX (IDALBARANESVENTA_AUX, ALMACEN, CLIENTE, EMPRESA, "
-             "PORTESPAGADOSSN) VALUES (982, 1, 1, 1, 0)");
-    ejecutar("INSERT INTO ALBARANESVENTA_AUX (IDALBARANESVENTA_AUX, AGENCIATRANSPORTE, ALMACEN, "
-             "CLIENTE, EMPRESA, PORTESPAGADOSSN) VALUES (983, 1, 1, 4, 2, 0)");
-    QStringList esperado = filas("SELECT IDALBARANESVENTA_AUX FROM ALBARANESVENTA_AUX "
-                                 "WHERE EMPRESA = 1 AND AGENCIATRANSPORTE IS NOT NULL "
-                                 "ORDER BY IDALBARANESVENTA_AUX");
+    ejecutar(
+        "INSERT INTO ALBARANESVENTA_AUX (IDALBARANESVENTA_AUX, AGENCIATRANSPORTE, ALMACEN, "
+        "CLIENTE, EMPRESA, PORTESPAGADOSSN) VALUES (981, 1, 1, 1, 1, 0)");
+    ejecutar(
+        "INSERT INTO ALBARANESVENTA_AUX (IDALBARANESVENTA_AUX, ALMACEN, CLIENTE, EMPRESA, "
+        "PORTESPAGADOSSN) VALUES (982, 1, 1, 1, 0)");
+    ejecutar(
+        "INSERT INTO ALBARANESVENTA_AUX (IDALBARANESVENTA_AUX, AGENCIATRANSPORTE, ALMACEN, "
+        "CLIENTE, EMPRESA, PORTESPAGADOSSN) VALUES (983, 1, 1, 4, 2, 0)");
+    QStringList esperado = filas(
+        "SELECT IDALBARANESVENTA_AUX FROM ALBARANESVENTA_AUX "
+        "WHERE EMPRESA = 1 AND AGENCIATRANSPORTE IS NOT NULL "
+        "ORDER BY IDALBARANESVENTA_AUX");
     QVERIFY(esperado.contains("981"));
     if (!enLaLista) esperado << QString::number(id);
     TDatos& d = *datos_;
@@ -522,7 +567,8 @@ void TestDatosPreparacion::fallosDeLosAbridores_data() {
                              << "Error al abrir Tabla Facturas Transporte.";
     QTest::newRow("agencia") << "tAgencias"
                              << "Error al abrir Tabla Agencias para ver el campo PrecioKgR.";
-    QTest::newRow("expedición") << "tAlbaranesVenta_Aux" << "Error al abrir Tabla modo Ficha";
+    QTest::newRow("expedición") << "tAlbaranesVenta_Aux"
+                                << "Error al abrir Tabla modo Ficha";
 }
 
 // A failure that is no database error shows the opener's own notice and nothing else.
@@ -535,9 +581,12 @@ void TestDatosPreparacion::fallosDeLosAbridores() {
                                                     : &d.tAlbaranesVenta_Aux;
     t->beforeOpen = [](data::DataSet&) { throw std::runtime_error("sin memoria de prueba"); };
     const int antes = int(mensajes_->recorded().size());
-    if (t == &d.tFacturacionOtros) d.AbrirdsFacturacionOtros();
-    else if (t == &d.tAgencias) d.AbrirdsAgencias(1);
-    else d.AbrirdsAlbaranesVenta_Aux();
+    if (t == &d.tFacturacionOtros)
+        d.AbrirdsFacturacionOtros();
+    else if (t == &d.tAgencias)
+        d.AbrirdsAgencias(1);
+    else
+        d.AbrirdsAlbaranesVenta_Aux();
     t->beforeOpen = {};
     QVERIFY(!t->active());
     const auto& registro = mensajes_->recorded();
@@ -559,7 +608,8 @@ void TestDatosPreparacion::confirmarCambiosGrabaYConfirma() {
     // committed: a rollback of the shared transaction keeps it
     principal_->IBTTransportes.rollbackRetaining();
     QCOMPARE(valor(QStringLiteral("SELECT SERIE FROM FACTURASTRANSPORTE "
-                                  "WHERE IDFACTURASTRANSPORTE = %1").arg(id))
+                                  "WHERE IDFACTURASTRANSPORTE = %1")
+                       .arg(id))
                  .toString(),
              QString("FX"));
     t.close();
