@@ -5,7 +5,10 @@
 #include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
 #include "shell/mensajes.h"
+#include "shell/rutinasdatos.h"
+#include "shell/rutinasventanas.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 TDatos* Datos = nullptr;
@@ -412,6 +415,7 @@ TDatos::TDatos(QObject* parent)
                   camposAgrupacion(50, 'I', true, false, true, false).constData());
     dsRxExpediciones_Desagrupadas.setDataSet(&RxExpedicionesDesagrupadas);
 
+    crearComplementos();
     Datos = this;
 }
 
@@ -441,6 +445,7 @@ void TDatos::Enlazar(db::Database& BaseDatos, db::Transaction& Transaccion) {
     IBTransactionContadorSEUR =
         std::make_unique<db::Transaction>(BaseDatos, db::TransactionOptions::sharedHost());
     IBTransactionContadorSEUR->setAutoStop(db::AutoStop::Commit);
+    enlazarComplementos(BaseDatos, Transaccion);
 }
 
 void TDatos::enlazarConPrincipal() {
@@ -500,7 +505,7 @@ void TDatos::AbrirExpedicionesQuery() {
 }
 
 void TDatos::AbrirqFacturacion() {
-    // the invoicing list comes with its window
+    abrir(qFacturacion, QStringLiteral("Error al abrir Query Facturación."));
 }
 
 void TDatos::AbrirqEmpresa() { abrir(qEmpresa, QStringLiteral("Error al abrir Query Facturación.")); }
@@ -508,15 +513,25 @@ void TDatos::AbrirqEmpresa() { abrir(qEmpresa, QStringLiteral("Error al abrir Qu
 void TDatos::AbrirqUsuario() { abrir(qUsuario, QStringLiteral("Error al abrir Query Facturación.")); }
 
 void TDatos::AbrirdsFacturacionOtros() {
-    // the carrier invoice comes with its window
+    try {
+        enlazarConPrincipal();
+        tFacturacionOtros.close();
+        tFacturacionOtros.open();
+    } catch (const db::Error& E) {
+        TratarErrorBD(E);
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const std::exception&) {
+        Aviso(QStringLiteral("Error al abrir Tabla Facturas Transporte."));
+    }
 }
 
 void TDatos::AbrirdsZonasQuery() {
-    // the zone list comes with its window
+    abrir(qZonas, QStringLiteral("Error al abrir Query modo Lista"));
 }
 
 void TDatos::AbrirdsAlbaranesVenta_AuxQuery() {
-    // the shipment list comes with its window
+    abrir(qAlbaranesVenta_Aux, QStringLiteral("Error al abrir Query modo Lista"));
 }
 
 int TDatos::ContadorSEUR(int Peticion, int Numero) {
@@ -729,4 +744,442 @@ EstadoEtiqueta TDatos::LeerEstadoEtiqueta(Mensajeria mensajeria, int IdAlbaranVe
     }
     q.close();
     return estado;
+}
+
+// --- Zones and tariffs, agencies, carrier invoices, confirmation data, the courier catalogue,
+// the list queries and the courier send data
+
+namespace {
+
+// A list query's text: the columns, tables and joins on one line, then the WHERE line and the
+// ORDER BY line, which the filter and order builders rewrite.
+QString sqlLista(const QStringList& columnas, const QString& tablas, const QString& condicion,
+                 const QString& orden) {
+    return QStringLiteral("SELECT ") + columnas.join(QStringLiteral(", ")) + u' ' + tablas +
+           u'\n' + condicion + u'\n' + orden;
+}
+
+// The statement with the aliases of tables used once replaced by the tables' names (the
+// document series, joined twice, keep theirs).
+QString sinAlias(QString sql) {
+    static const std::pair<const char*, const char*> kAlias[] = {
+        {"AUX", "ALBARANESVENTA_AUX"}, {"AGT", "AGENCIASTRANSPORTE"}, {"AV", "ALBARANESVENTA"},
+        {"CABRMACLI", "CABECERARMACLIENTES"}, {"A", "ALMACENES"}, {"C", "CLIENTES"},
+        {"P", "PROVEEDORES"}, {"AUXCLI", "AUXCLIENTES"}, {"F", "FACTURASTRANSPORTE"}};
+    for (const auto& [alias, tabla] : kAlias) {
+        const QString a = QString::fromLatin1(alias), t = QString::fromLatin1(tabla);
+        sql.replace(QStringLiteral(" %1 %2 ").arg(t, a), QStringLiteral(" %1 ").arg(t));
+        sql.replace(QRegularExpression(QStringLiteral("\\b%1\\.").arg(a)), t + u'.');
+    }
+    return sql;
+}
+
+QStringList columnasDe(const QString& alias, const QStringList& columnas,
+                       const QStringList& salvo = {}) {
+    QStringList lista;
+    for (const QString& c : columnas)
+        if (!salvo.contains(c)) lista << alias + u'.' + c;
+    return lista;
+}
+
+// The display columns the shipment lists share with the shipment record.
+const QStringList kColumnasAlbaran = {
+    "AV.IDALBARANESVENTA", "AV.SERIEDOCUMENTO AS SERIEALBARAN", "AV.NUMERO AS NUMEROALBARAN",
+    "AV.REFERENCIAALBARAN", "AV.FECHAALBARAN", "SERIESD.CODIGO AS CODIGOSERIE"};
+const QStringList kColumnasDevolucion = {
+    "CABRMACLI.SERIE AS SERIERMA", "CABRMACLI.NUMERO AS NUMERORMA",
+    "CABRMACLI.REFERENCIA AS REFERENCIARMA", "CABRMACLI.FECHAALTA AS FECHARMA",
+    "SERIESRMA.CODIGO AS CODIGOSERIERMA"};
+const QStringList kColumnasCliente = {
+    "C.IDCLIENTES AS IDCLIENTE", "C.NOMBRE AS NOMBRECLIENTE", "C.CODIGO AS CODIGOCLIENTE",
+    "C.RAZONSOCIAL AS RAZONSOCIALCLIENTE", "C.DIRECCION AS DIRECCIONCLIENTE",
+    "C.LOCALIDAD AS LOCALIDADCLIENTE", "C.CODIGOPOSTAL AS CODIGOPOSTALCLIENTE",
+    "C.PROVINCIA AS PROVINCIACLIENTE"};
+const QStringList kColumnasProveedor = {
+    "P.NOMBRE AS NOMBREPROVEEDOR", "P.CODIGO AS CODIGOPROVEEDOR",
+    "P.RAZONSOCIAL AS RAZONSOCIALPROVEEDOR", "P.DIRECCION AS DIRECCIONPROVEEDOR",
+    "P.LOCALIDAD AS LOCALIDADPROVEEDOR", "P.CODIGOPOSTAL AS CODIGOPOSTALPROVEEDOR",
+    "P.PROVINCIA AS PROVINCIAPROVEEDOR", "P.TELEFONO1 AS TELEFONOPROVEEDOR",
+    "P.TELEFONO2 AS TELEFONO2PROVEEDOR", "P.EMAIL1 AS EMAILPROVEEDOR", "P.PAIS AS PAISPROVEEDOR"};
+const QStringList kColumnasClienteOcasional = {
+    "AUXCLI.NOMBRE AS NOMBRECLIENTEAUX", "AUXCLI.CODIGO AS CODIGOCLIENTEAUX",
+    "AUXCLI.RAZONSOCIAL AS RAZONSOCIALCLIENTEAUX", "AUXCLI.DIRECCION AS DIRECCIONCLIENTEAUX",
+    "AUXCLI.LOCALIDAD AS LOCALIDADCLIENTEAUX", "AUXCLI.CODIGOPOSTAL AS CODIGOPOSTALCLIENTEAUX",
+    "AUXCLI.PROVINCIA AS PROVINCIACLIENTEAUX"};
+
+const char* const kUnionesExpedicion =
+    "LEFT OUTER JOIN AGENCIASTRANSPORTE AGT ON AGT.IDAGENCIASTRANSPORTE = AUX.AGENCIATRANSPORTE "
+    "LEFT OUTER JOIN ALBARANESVENTA AV ON AV.IDALBARANESVENTA = AUX.ALBARANVENTA "
+    "LEFT OUTER JOIN SERIESDOCUMENTOS SERIESD ON SERIESD.IDSERIESDOCUMENTOS = AV.SERIEDOCUMENTO "
+    "LEFT OUTER JOIN CABECERARMACLIENTES CABRMACLI ON CABRMACLI.IDCABRMA = AUX.ID_CABRMACLIENTE "
+    "LEFT OUTER JOIN SERIESDOCUMENTOS SERIESRMA ON SERIESRMA.IDSERIESDOCUMENTOS = CABRMACLI.SERIE "
+    "LEFT OUTER JOIN ALMACENES A ON A.IDALMACENES = AUX.ALMACEN "
+    "LEFT OUTER JOIN CLIENTES C ON C.IDCLIENTES = AUX.CLIENTE "
+    "LEFT OUTER JOIN PROVEEDORES P ON P.IDPROVEEDORES = AUX.PROVEEDOR "
+    "LEFT OUTER JOIN AUXCLIENTES AUXCLI ON AUXCLI.IDAUXCLI = AUX.ID_CLIENTEOCASIONAL";
+
+// The origin warehouse of a zone: the group's first warehouse with the zone's postal code, so
+// two warehouses sharing a code do not list the zone twice.
+const char* const kAlmacenDeZona =
+    "LEFT OUTER JOIN ALMACENES A ON A.IDALMACENES = (SELECT MIN(A2.IDALMACENES) FROM ALMACENES A2 "
+    "WHERE A2.CODIGOPOSTAL = Z.CPOSTAL AND A2.GRUPOEMPRESAS = Z.GRUPOEMPRESAS)";
+
+// An editable dataset committing its posts and deletes.
+void conCommit(TvdIBDataSet& ds, bool alBorrar, bool alDesplazar) {
+    ds.ControlTransacciones = true;
+    ds.CommitOnPost = true;
+    ds.CommitOnDelete = alBorrar;
+    ds.CommitOnScroll = alDesplazar;
+}
+
+void definirTabla(TvdIBDataSet& ds, const QString& tabla, const QString& clave,
+                  const QStringList& columnas, const QString& generador) {
+    ds.setInsertSql(insertarEn(tabla, columnas));
+    ds.setModifySql(modificarEn(tabla, columnas, clave));
+    ds.setDeleteSql(QStringLiteral("DELETE FROM %1 WHERE %2 = :OLD_%2").arg(tabla, clave));
+    ds.setGenerator(generador, clave);
+}
+
+}  // namespace
+
+void TDatos::crearComplementos() {
+    // Zones of one agency seen from one origin
+    const QStringList columnasZona = {"IDZONAS", "AGENCIA", "NOMBREZONA", "CODIGOZONA",
+                                      "CPOSTAL", "LOCALIDAD", "PROVINCIA", "PRECIOKG",
+                                      "GRUPOEMPRESAS", "CAMBIO_A_TONELADA_DESDE_KG"};
+    tZonas.setName(QStringLiteral("tZonas"));
+    tZonas.setSelectSql(
+        QStringLiteral("SELECT ") + columnasDe(QStringLiteral("Z"), columnasZona).join(", ") +
+        QStringLiteral(
+            ", AGT.CODIGO AS CODIGOAGENCIA, AGT.NOMBRE AS NOMBREAGENCIA, AGT.KGSUPERADOS, "
+            "AGT.TARIFA_PRECIO_POR_KILO, AGT.TARIFAPRECIOS_POR_PALET_SN, AGT.FOTO AS AGENCIA_FOTO, "
+            "A.CODIGO AS CODIGOALMACEN, A.NOMBRE AS NOMBREALMACEN, "
+            "A.CODIGOPOSTAL AS CODIGOPOSTALALMACEN, A.LOCALIDAD AS LOCALIDADALMACEN "
+            "FROM ZONAS_AGENCIAS Z "
+            "LEFT OUTER JOIN AGENCIASTRANSPORTE AGT ON AGT.IDAGENCIASTRANSPORTE = Z.AGENCIA ") +
+        QString::fromLatin1(kAlmacenDeZona) +
+        QStringLiteral("\nWHERE Z.AGENCIA = :IDAGENCIAS AND Z.CPOSTAL = :CPOSTAL\n"
+                       "ORDER BY Z.CODIGOZONA"));
+    definirTabla(tZonas, QStringLiteral("ZONAS_AGENCIAS"), QStringLiteral("IDZONAS"),
+                 columnasZona, QStringLiteral("GENIDZONAS_AGENCIAS"));
+    conCommit(tZonas, true, false);
+    tZonas.onNewRecord = [](data::DataSet& ds) { AsignarCamposEmpresa(&ds); };
+    dsZonas.setDataSet(&tZonas);
+    dsZonas.setAutoEdit(false);
+
+    const QStringList columnasDestino = {"ZONA",         "CPOSTAL",    "LOCALIDAD", "PROVINCIA",
+                                         "REEXPEDICION", "IDDESTINOS", "CODIGOPAIS"};
+    tDestinos.setName(QStringLiteral("tDestinos"));
+    tDestinos.setSelectSql(QStringLiteral("SELECT ") +
+                           columnasDe(QStringLiteral("D"), columnasDestino).join(", ") +
+                           QStringLiteral(" FROM DESTINOS D\nWHERE D.ZONA = :IDZONAS\n"
+                                          "ORDER BY D.CPOSTAL"));
+    definirTabla(tDestinos, QStringLiteral("DESTINOS"), QStringLiteral("IDDESTINOS"),
+                 columnasDestino, QStringLiteral("GENIDDESTINOS"));
+    conCommit(tDestinos, true, true);
+    dsDestinos.setDataSet(&tDestinos);
+
+    const QStringList columnasTarifa = {"PESO",   "PRECIO", "ZONA", "IDTARIFAS_AGENCIAS",
+                                        "PALETS", "FIJOPORTRAMO"};
+    tTarifasPrecios.setName(QStringLiteral("tTarifasPrecios"));
+    tTarifasPrecios.setSelectSql(
+        QStringLiteral("SELECT ") + columnasDe(QStringLiteral("T"), columnasTarifa).join(", ") +
+        QStringLiteral(" FROM TARIFAS_AGENCIAS T\nWHERE T.ZONA = :IDZONAS AND T.PALETS = :ParPalets\n"
+                       "ORDER BY T.PESO"));
+    definirTabla(tTarifasPrecios, QStringLiteral("TARIFAS_AGENCIAS"),
+                 QStringLiteral("IDTARIFAS_AGENCIAS"), columnasTarifa,
+                 QStringLiteral("GENIDTARIFAS_AGENCIAS"));
+    conCommit(tTarifasPrecios, true, true);
+    dstTarifasPrecios.setDataSet(&tTarifasPrecios);
+
+    const QStringList columnasReexpedicion = {"PESO",   "PRECIO", "AGENCIA", "IDTARIFAS_REEXPEDICION",
+                                              "PALETS", "FIJOPORTRAMO"};
+    tReexpediciones.setName(QStringLiteral("tReexpediciones"));
+    tReexpediciones.setSelectSql(
+        QStringLiteral("SELECT ") +
+        columnasDe(QStringLiteral("T"), columnasReexpedicion).join(", ") +
+        QStringLiteral(", AGT.PRECIOKGR FROM TARIFAS_REEXPEDICION T "
+                       "LEFT OUTER JOIN AGENCIASTRANSPORTE AGT "
+                       "ON AGT.IDAGENCIASTRANSPORTE = T.AGENCIA\n"
+                       "WHERE T.AGENCIA = :IdAgencias\nORDER BY T.PESO"));
+    definirTabla(tReexpediciones, QStringLiteral("TARIFAS_REEXPEDICION"),
+                 QStringLiteral("IDTARIFAS_REEXPEDICION"), columnasReexpedicion,
+                 QStringLiteral("GENIDTARIFAS_REEXPEDICION"));
+    conCommit(tReexpediciones, true, false);
+    dsReexpediciones.setDataSet(&tReexpediciones);
+
+    // The agencies of the run's company group
+    const QStringList columnasAgencia = {
+        "IDAGENCIASTRANSPORTE", "CODIGO", "NOMBRE", "GRUPOEMPRESAS", "DIRECCION", "LOCALIDAD",
+        "PROVINCIA", "CODIGOPOSTAL", "TELEFONO1", "BANCO", "CUENTABANCARIA", "CONTACTO",
+        "REPRESENTANTE", "TRACKING", "INTERVALOKG", "PRECIOKGR", "KGSUPERADOS",
+        "PORCENTAJEINCREMENTOPORTES", "FORMAPAGO", "USUARIOALTA", "FECHAALTA",
+        "USUARIOMODIFICACION", "FECHAMODIFICACION"};
+    tAgenciasTransporte.setName(QStringLiteral("tAgenciasTransporte"));
+    tAgenciasTransporte.setSelectSql(
+        QStringLiteral("SELECT ") + columnasDe(QStringLiteral("AGT"), columnasAgencia).join(", ") +
+        QStringLiteral(", FP.CODIGO AS CODIGOFORMAPAGO, FP.NOMBRE AS NOMBREFORMAPAGO "
+                       "FROM AGENCIASTRANSPORTE AGT "
+                       "LEFT OUTER JOIN FORMASPAGO FP ON FP.IDFORMASPAGO = AGT.FORMAPAGO\n"
+                       "WHERE AGT.GRUPOEMPRESAS = :GRUPOEMPRESAS"));
+    definirTabla(tAgenciasTransporte, QStringLiteral("AGENCIASTRANSPORTE"),
+                 QStringLiteral("IDAGENCIASTRANSPORTE"), columnasAgencia,
+                 QStringLiteral("GENIDAGENCIASTRANSPORTE"));
+    conCommit(tAgenciasTransporte, false, false);
+    tAgenciasTransporte.AvisoCommit = true;
+    tAgenciasTransporte.TextoAvisoCommit = QStringLiteral("¿ Confirma los cambios para la Agencia ?");
+    tAgenciasTransporte.TextoAvisoRollback = QStringLiteral("¿ Confirma la Cancelación ?");
+    tAgenciasTransporte.ControlAuditoria = true;
+    tAgenciasTransporte.beforeOpen = [this](data::DataSet& ds) {
+        asignarSiExiste(tAgenciasTransporte, QStringLiteral("GRUPOEMPRESAS"), idGrupo());
+        tAgenciasTransporte.IdUsuarioActivo = idUsuario();
+        Q_UNUSED(ds);
+    };
+    dsAgenciasTransporte.setDataSet(&tAgenciasTransporte);
+
+    // One carrier invoice
+    const QStringList columnasFactura = {"IDFACTURASTRANSPORTE", "SERIE", "NUMERO", "FECHA",
+                                         "TOTAL", "REFERENCIA", "AGENCIA"};
+    tFacturacionOtros.setName(QStringLiteral("tFacturacionOtros"));
+    tFacturacionOtros.setSelectSql(
+        QStringLiteral("SELECT ") + columnasDe(QStringLiteral("F"), columnasFactura).join(", ") +
+        QStringLiteral(", AGT.NOMBRE AS NOMBREAGENCIA FROM FACTURASTRANSPORTE F "
+                       "LEFT OUTER JOIN AGENCIASTRANSPORTE AGT ON AGT.IDAGENCIASTRANSPORTE = F.AGENCIA\n"
+                       "WHERE F.IDFACTURASTRANSPORTE = :IDFACTURASTRANSPORTE"));
+    definirTabla(tFacturacionOtros, QStringLiteral("FACTURASTRANSPORTE"),
+                 QStringLiteral("IDFACTURASTRANSPORTE"), columnasFactura,
+                 QStringLiteral("GENIDFACTURASTRANSPORTE"));
+    conCommit(tFacturacionOtros, true, false);
+    dsFacturacionOtros.setDataSet(&tFacturacionOtros);
+    dsFacturacionOtros.setAutoEdit(false);
+
+    // The confirmation data of the company's shipments; only those columns are written.
+    tExpedicionesOtros.setName(QStringLiteral("tExpedicionesOtros"));
+    tExpedicionesOtros.setSelectSql(QStringLiteral(
+        "SELECT AUX.IDALBARANESVENTA_AUX, AUX.AGENCIATRANSPORTE, AUX.FECHAENVIO, AUX.MATRICULA, "
+        "AUX.CONDUCTOR, AUX.STATUSENVIO, AUX.NOTAS, AGT.CODIGO AS CODIGOAGENCIA, "
+        "AGT.NOMBRE AS NOMBREAGENCIA FROM ALBARANESVENTA_AUX AUX "
+        "LEFT OUTER JOIN AGENCIASTRANSPORTE AGT ON AGT.IDAGENCIASTRANSPORTE = AUX.AGENCIATRANSPORTE\n"
+        "WHERE AUX.EMPRESA = :parEmpresa AND AUX.AGENCIATRANSPORTE IS NOT NULL"));
+    tExpedicionesOtros.setModifySql(modificarEn(
+        QStringLiteral("ALBARANESVENTA_AUX"),
+        {"AGENCIATRANSPORTE", "FECHAENVIO", "MATRICULA", "CONDUCTOR", "STATUSENVIO"},
+        QStringLiteral("IDALBARANESVENTA_AUX")));
+    tExpedicionesOtros.setGenerator(QStringLiteral("GENIDALBARANESVENTA_AUX"),
+                                    QStringLiteral("IDALBARANESVENTA_AUX"));
+    conCommit(tExpedicionesOtros, true, false);
+    tExpedicionesOtros.beforeOpen = [](data::DataSet& ds) { AsignarParametrosEmpresa(&ds); };
+    dsExpedicionesOtros.setDataSet(&tExpedicionesOtros);
+
+    // The courier catalogue rows of one integration key and kind
+    const QStringList columnasProducto = {"ID_TRANS_AGENCIASPRODUCTOS", "ID_AGENCIATRANSPORTE",
+                                          "TIPO", "CLAVEINTEGRACION", "CODIGOPRODUCTO",
+                                          "NOMBREPRODUCTO", "OBSERVACIONES"};
+    tAgenciasProductos.setName(QStringLiteral("tAgenciasProductos"));
+    tAgenciasProductos.setSelectSql(
+        QStringLiteral("SELECT ") + columnasDe(QStringLiteral("P"), columnasProducto).join(", ") +
+        QStringLiteral(" FROM TRANS_AGENCIASPRODUCTOSERVICIO P\n"
+                       "WHERE P.CLAVEINTEGRACION = :PARCLAVE AND P.TIPO = :PARTIPO\n"
+                       "ORDER BY P.CODIGOPRODUCTO"));
+    definirTabla(tAgenciasProductos, QStringLiteral("TRANS_AGENCIASPRODUCTOSERVICIO"),
+                 QStringLiteral("ID_TRANS_AGENCIASPRODUCTOS"), columnasProducto,
+                 QStringLiteral("GENID_TRANS_AGENCIASPRODUCTOS"));
+    conCommit(tAgenciasProductos, false, false);
+    tAgenciasProductos.AvisoCommit = true;
+    tAgenciasProductos.ControlAuditoria = true;
+    tAgenciasProductos.beforeOpen = [this](data::DataSet&) {
+        tAgenciasProductos.IdUsuarioActivo = idUsuario();
+    };
+    tAgenciasProductos.onNewRecord = [this](data::DataSet& ds) {
+        ds.fieldByName(QStringLiteral("CLAVEINTEGRACION")).setValue(ClaveIntegracionAgencias);
+        ds.fieldByName(QStringLiteral("ID_AGENCIATRANSPORTE"))
+            .setValue(AgenciaTrasporteProductoServicio);
+        ds.fieldByName(QStringLiteral("TIPO")).setValue(TipoProductoServicio);
+    };
+    dsAgenciasProductos.setDataSet(&tAgenciasProductos);
+
+    // The zone list of the zones window. The tables go by their names, as the saved filters
+    // write their columns.
+    qZonas.setName(QStringLiteral("qZonas"));
+    qZonas.setSelectSql(sqlLista(
+        {"ZONAS_AGENCIAS.IDZONAS", "ZONAS_AGENCIAS.AGENCIA", "ZONAS_AGENCIAS.NOMBREZONA",
+         "ZONAS_AGENCIAS.CODIGOZONA", "ZONAS_AGENCIAS.CPOSTAL", "ZONAS_AGENCIAS.LOCALIDAD",
+         "ZONAS_AGENCIAS.PROVINCIA", "ZONAS_AGENCIAS.GRUPOEMPRESAS",
+         "AGENCIASTRANSPORTE.CODIGO AS CODIGOAGENCIA", "AGENCIASTRANSPORTE.NOMBRE AS NOMBREAGENCIA",
+         "ALMACENES.IDALMACENES AS ALMACEN", "ALMACENES.CODIGO AS CODIGOALMACEN",
+         "ALMACENES.NOMBRE AS NOMBREALMACEN"},
+        QStringLiteral(
+            "FROM ZONAS_AGENCIAS INNER JOIN AGENCIASTRANSPORTE "
+            "ON AGENCIASTRANSPORTE.IDAGENCIASTRANSPORTE = ZONAS_AGENCIAS.AGENCIA "
+            "LEFT OUTER JOIN ALMACENES ON ALMACENES.IDALMACENES = (SELECT MIN(A2.IDALMACENES) "
+            "FROM ALMACENES A2 WHERE A2.CODIGOPOSTAL = ZONAS_AGENCIAS.CPOSTAL "
+            "AND A2.GRUPOEMPRESAS = ZONAS_AGENCIAS.GRUPOEMPRESAS)"),
+        QStringLiteral("WHERE (ZONAS_AGENCIAS.GRUPOEMPRESAS = :PARGRUPOEMPRESAS)"),
+        QStringLiteral("ORDER BY AGENCIASTRANSPORTE.CODIGO, ALMACENES.CODIGO")));
+    dsZonasQuery.setDataSet(&qZonas);
+    dsZonasQuery.setAutoEdit(false);
+
+    // The shipment list of the label window. Tables used once go by their names, as the saved
+    // filters write their columns; the carrier invoice's columns stand in for the shipment's
+    // copies of them.
+    const QStringList copiasFactura = {"SERIEFACTURA", "TOTALFACTURA", "FECHAFACTURA"};
+    qAlbaranesVenta_Aux.setName(QStringLiteral("qAlbaranesVenta_Aux"));
+    qAlbaranesVenta_Aux.setSelectSql(sinAlias(sqlLista(
+        columnasDe(QStringLiteral("AUX"), kColumnasExpedicion, copiasFactura) +
+            QStringList{"AGT.CODIGO AS CODIGOAGENCIA", "AGT.NOMBRE AS NOMBREAGENCIA",
+                        "F.SERIE AS SERIEFACTURA", "F.NUMERO AS NUMEROFACTURA",
+                        "F.FECHA AS FECHAFACTURA", "F.TOTAL AS TOTALFACTURA",
+                        "F.REFERENCIA AS REFERENCIAFACTURA"} +
+            kColumnasAlbaran + kColumnasDevolucion +
+            QStringList{"A.CODIGO AS CODIGOALMACEN", "A.NOMBRE AS NOMBREALMACEN",
+                        "A.CODIGOPOSTAL AS CODIGOPOSTALALMACEN",
+                        "A.LOCALIDAD AS LOCALIDADALMACEN"} +
+            kColumnasCliente + kColumnasProveedor + kColumnasClienteOcasional,
+        QStringLiteral("FROM ALBARANESVENTA_AUX AUX ") + QString::fromLatin1(kUnionesExpedicion) +
+            QStringLiteral(" LEFT OUTER JOIN FACTURASTRANSPORTE F "
+                           "ON F.IDFACTURASTRANSPORTE = AUX.FACTURA"),
+        QStringLiteral("WHERE ((AUX.EMPRESA = :ParEmpresa) AND (AUX.AGENCIATRANSPORTE IS NOT NULL))"),
+        QStringLiteral("ORDER BY AUX.IDALBARANESVENTA_AUX DESC"))));
+    qAlbaranesVenta_Aux.addCalculatedField(QStringLiteral("SerieDocumento"),
+                                           data::FieldType::String, 4);
+    qAlbaranesVenta_Aux.addCalculatedField(QStringLiteral("NumeroDocumento"),
+                                           data::FieldType::Integer);
+    qAlbaranesVenta_Aux.addCalculatedField(QStringLiteral("FechaDocumento"),
+                                           data::FieldType::DateTime);
+    qAlbaranesVenta_Aux.addCalculatedField(QStringLiteral("ReferenciaDocumento"),
+                                           data::FieldType::String, 20);
+    qAlbaranesVenta_Aux.onCalcFields = [](data::DataSet& ds) {
+        const data::Field& rma = ds.fieldByName(QStringLiteral("ES_RMA"));
+        const bool esRma = !rma.isNull() && rma.asInteger() != 0;
+        const auto copiar = [&](const char* destino, const char* devolucion, const char* albaran) {
+            ds.fieldByName(QString::fromLatin1(destino))
+                .setValue(ds.fieldByName(QString::fromLatin1(esRma ? devolucion : albaran)).value());
+        };
+        copiar("SerieDocumento", "CODIGOSERIERMA", "CODIGOSERIE");
+        copiar("NumeroDocumento", "NUMERORMA", "NUMEROALBARAN");
+        copiar("FechaDocumento", "FECHARMA", "FECHAALBARAN");
+        copiar("ReferenciaDocumento", "REFERENCIARMA", "REFERENCIAALBARAN");
+    };
+    dsAlbaranesVenta_AuxQuery.setDataSet(&qAlbaranesVenta_Aux);
+    dsAlbaranesVenta_AuxQuery.setAutoEdit(false);
+
+    // The invoicing list
+    qFacturacion.setName(QStringLiteral("qFacturacion"));
+    qFacturacion.setSelectSql(sqlLista(
+        columnasDe(QStringLiteral("AUX"), kColumnasExpedicion, {"IMAGENTRACKLING"}) +
+            QStringList{"AGT.CODIGO AS CODIGOAGENCIA", "AGT.NOMBRE AS NOMBREAGENCIA"} +
+            kColumnasAlbaran +
+            QStringList{"AV.COSTE_PORTES", "AV.PORTES AS PORTESALBARAN"} + kColumnasDevolucion +
+            QStringList{"CABRMACLI.COSTOPORTES AS COSTOSPORTESRMA",
+                        "DE1.DIRECCION AS DIRECCIONDIRECCIONENVIO1",
+                        "DE1.LOCALIDAD AS LOCALIDADDIRECCIONENVIO1",
+                        "DE1.CODIGOPOSTAL AS CODIGOPOSTALDIRECCIONENVIO1",
+                        "DE1.PROVINCIA AS PROVINCIADIRECCIONENVIO1",
+                        "DE2.DIRECCION AS DIRECCIONDIRECCIONENVIO2",
+                        "DE2.LOCALIDAD AS LOCALIDADDIRECCIONENVIO2",
+                        "DE2.CODIGOPOSTAL AS CODIGOPOSTALDIRECCIONENVIO2",
+                        "DE2.PROVINCIA AS PROVINCIADIRECCIONENVIO2"} +
+            kColumnasCliente + kColumnasProveedor +
+            QStringList{"A.CODIGOPOSTAL AS CODIGOPOSTALALMACEN"} + kColumnasClienteOcasional,
+        QStringLiteral("FROM ALBARANESVENTA_AUX AUX ") + QString::fromLatin1(kUnionesExpedicion) +
+            QStringLiteral(
+                " LEFT OUTER JOIN DIRECCIONESENVIO DE1 ON DE1.IDDIRECCIONESENVIO = AV.DIRECCIONENVIO "
+                "LEFT OUTER JOIN DIRECCIONESENVIO DE2 ON DE2.IDDIRECCIONESENVIO = AUX.DIRECCIONENVIO"),
+        QStringLiteral("WHERE ((AUX.EMPRESA = :parEmpresa) AND (AUX.AGENCIATRANSPORTE IS NOT NULL))"),
+        QStringLiteral("ORDER BY AUX.IDALBARANESVENTA_AUX")));
+
+    // The TIPSA send data
+    const QString destinatario = QStringLiteral(
+        "AUX.DESTINATARIO_NOMBRE1 AS DESTINO_NOMBRE1, AUX.DESTINATARIO_DIRECCION1 AS DESTINO_DIRECCION, "
+        "AUX.DESTINATARIO_POBLACION AS DESTINO_POBLACION, AUX.CPDESTINO_TRANSPORTE AS DESTINO_CP, "
+        "AUX.DESTINATARIO_TELEFONO1 AS DESTINO_TELEFONO1, AUX.DESTINATARIO_MOVIL AS DESTINO_MOVIL, "
+        "AUX.DESTINATARIO_MAIL AS DESTINO_EMAIL, AUX.DESTINATARIO_CONTACTO AS PERSONACONTACTO, "
+        "AUX.DESTINATARIO_MAIL_SN AS DESTINO_MAIL_SN, AUX.DESTINATARIO_SMS_SN AS DESTINO_SMS_SN, ");
+    const QString remitente = QStringLiteral(
+        "SELECT A.NOMBRE AS ORIGEN_NOMBRE, A.DIRECCION AS ORIGEN_DIRECCION, "
+        "A.LOCALIDAD AS ORIGEN_POBLACION, A.CODIGOPOSTAL AS ORIGEN_CP, "
+        "A.TELEFONO1 AS ORIGEN_TELEFONO, ");
+    const QString envio = QStringLiteral(
+        "AUX.DESTINATARIO_TIPOSERVICIO AS DESTINO_TIPOSERVICIO, AUX.INTEGRACION_NALBARAN AS NALBARAN, "
+        "AUX.BULTOS, AUX.NOTASTRASANPORTE AS OBSERVACIONES, ");
+    qEnvioAlbaranTIPSA.setName(QStringLiteral("qEnvioAlbaranTIPSA"));
+    qEnvioAlbaranTIPSA.setSelectSql(
+        remitente +
+        QStringLiteral("C.NOMBRE AS DROP_ORIGEN_NOMBRE, C.DIRECCION AS DROP_ORIGEN_DIRECCION, "
+                       "C.LOCALIDAD AS DROP_ORIGEN_POBLACION, C.CODIGOPOSTAL AS DROP_ORIGEN_CP, "
+                       "C.TELEFONO1 AS DROP_ORIGEN_TELEFONO, ") +
+        destinatario + QStringLiteral("AUX.DESTINATARIO_RETORNO, AUX.DROPSHIPPING_SN, ") + envio +
+        QStringLiteral(
+            "AUX.REEMBOLSO_IMPORTE, S.CODIGO || ' / ' || AV.NUMERO AS REFERENCIA, "
+            "AUX.IDALBARANESVENTA_AUX FROM ALBARANESVENTA AV "
+            "INNER JOIN ALBARANESVENTA_AUX AUX ON AUX.IDALBARANESVENTA_AUX = AV.ALBARANVENTA_AUX "
+            "LEFT OUTER JOIN ALMACENES A ON A.IDALMACENES = AUX.ALMACEN "
+            "LEFT OUTER JOIN CLIENTES C ON C.IDCLIENTES = AV.CLIENTE "
+            "LEFT OUTER JOIN SERIESDOCUMENTOS S ON S.IDSERIESDOCUMENTOS = AV.SERIEDOCUMENTO "
+            "WHERE AV.IDALBARANESVENTA = :IDALBARAN"));
+    qEnvioRMATIPSA.setName(QStringLiteral("qEnvioRMATIPSA"));
+    qEnvioRMATIPSA.setSelectSql(
+        remitente + destinatario + envio +
+        QStringLiteral(
+            "S.CODIGO || ' / ' || R.NUMERO AS REFERENCIA, AUX.IDALBARANESVENTA_AUX "
+            "FROM CABECERARMACLIENTES R "
+            "INNER JOIN ALBARANESVENTA_AUX AUX ON AUX.ID_CABRMACLIENTE = R.IDCABRMA "
+            "LEFT OUTER JOIN ALMACENES A ON A.IDALMACENES = AUX.ALMACEN "
+            "LEFT OUTER JOIN SERIESDOCUMENTOS S ON S.IDSERIESDOCUMENTOS = R.SERIE "
+            "WHERE R.IDCABRMA = :IDRMA"));
+    qEnvioAlbaranNAlbaranTIPSA.setName(QStringLiteral("qEnvioAlbaranNAlbaranTIPSA"));
+    qEnvioAlbaranNAlbaranTIPSA.setSelectSql(QStringLiteral(
+        "SELECT AV.IDALBARANESVENTA, AUX.DROPSHIPPING_SN FROM ALBARANESVENTA AV "
+        "INNER JOIN ALBARANESVENTA_AUX AUX ON AUX.IDALBARANESVENTA_AUX = AV.ALBARANVENTA_AUX "
+        "WHERE AUX.INTEGRACION_NALBARAN = :PARINTEGRACION_NALBARAN"));
+}
+
+void TDatos::enlazarComplementos(db::Database& BaseDatos, db::Transaction& Transaccion) {
+    data::SqlDataSet* conjuntos[] = {
+        &tZonas, &tDestinos, &tTarifasPrecios, &tReexpediciones, &tAgenciasTransporte,
+        &tFacturacionOtros, &tExpedicionesOtros, &tAgenciasProductos, &qZonas,
+        &qAlbaranesVenta_Aux, &qFacturacion, &qEnvioAlbaranTIPSA, &qEnvioRMATIPSA,
+        &qEnvioAlbaranNAlbaranTIPSA};
+    for (data::SqlDataSet* ds : conjuntos) {
+        if (ds->active()) ds->close();
+        ds->setDatabase(&BaseDatos);
+        ds->setTransaction(&Transaccion);
+    }
+    IBSQLActualizarTracking = std::make_unique<db::Statement>(
+        Transaccion, QStringLiteral("update AGENCIASTRANSPORTE\nset TRACKING = :ParTRACKING\n"
+                                    "where (IDAGENCIASTRANSPORTE = :ParIDAgencia)"));
+    IBSQLUpdateAlbaranAux = std::make_unique<db::Statement>(Transaccion);
+}
+
+void TDatos::PrepararMantenimientoZonas(int IdAgencia_, int IdAlmacen) {
+    CargarRxZonas();
+    enlazarConPrincipal();
+    SituarZonaAgenciaAlmacen(RxZonas, Consultas, IdAgencia_, IdAlmacen);
+    const int Agencia = RxZonas.isEmpty()
+                            ? 0
+                            : RxZonas.fieldByName(QStringLiteral("AGENCIA")).asInteger();
+    const QString CPostal =
+        RxZonas.isEmpty() ? QString() : RxZonas.fieldByName(QStringLiteral("CPOSTAL")).asString();
+    AbrirConsultaAgencia(Agencia, CPostal, &tZonas);
+    AbrirConsultaAgencia(Agencia, CPostal, &tReexpediciones);
+    AbrirdsAgencias(Agencia);
+    data::DataSet* Zona = dsZonas.dataSet();
+    const int IdZona = Zona && Zona->active() && !Zona->isEmpty()
+                           ? Zona->fieldByName(QStringLiteral("IDZONAS")).asInteger()
+                           : 0;
+    AbrirConsultaZona(IdZona, &tDestinos);
+    AbrirTarifasZona(IdZona, &tTarifasPrecios, 0);
+}
+
+void TDatos::PrepararMantenimientoEtiquetas(int IdExpedicion) {
+    CargarRxAV_AUX();
+    CargandoRxEtiquetas = true;
+    SituarEtiqueta(RxAV_AUX, IdExpedicion);
+    const data::Field* Id = RxAV_AUX.findField(QStringLiteral("IDALBARANESVENTA_AUX"));
+    if (!Id) return;
+    const QVariant Valor = RxAV_AUX.isEmpty() ? QVariant() : Id->value();
+    tAlbaranesVenta_Aux.setAutoCalcFields(false);
+    tAlbaranesVenta_Aux.setParam(QStringLiteral("IDALBARANESVENTA_AUX"), Valor);
+    tAlbaranesVenta_Aux.setAutoCalcFields(true);
+    AbrirdsAlbaranesVenta_Aux();
 }

@@ -8,6 +8,7 @@
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "shell/consultalista.h"
 #include "shell/despachomodos.h"
 
 #include <QObject>
@@ -134,6 +135,45 @@ public:
     data::DataSource dsRxExpediciones_Agrupadas_Aux;
     data::DataSource dsRxExpediciones_Desagrupadas;
 
+    // --- Zones and tariffs, agencies, carrier invoices, confirmation data, the courier
+    // catalogue, the list queries and the courier send data
+    TvdIBDataSet tZonas;
+    TvdIBDataSet tDestinos;
+    TvdIBDataSet tTarifasPrecios;
+    TvdIBDataSet tReexpediciones;
+    TvdIBDataSet tAgenciasTransporte;
+    TvdIBDataSet tFacturacionOtros;
+    TvdIBDataSet tExpedicionesOtros;
+    TvdIBDataSet tAgenciasProductos;
+    // List queries: one line of columns and joins, the WHERE line, the ORDER BY line.
+    TConsultaLista qZonas;
+    TConsultaLista qAlbaranesVenta_Aux;
+    TConsultaLista qFacturacion;
+    TvdIBQuery qEnvioAlbaranTIPSA;
+    TvdIBQuery qEnvioRMATIPSA;
+    TvdIBQuery qEnvioAlbaranNAlbaranTIPSA;
+    // On the shared transaction; made by Enlazar. The couriers write the shipment update.
+    std::unique_ptr<db::Statement> IBSQLActualizarTracking;
+    std::unique_ptr<db::Statement> IBSQLUpdateAlbaranAux;
+    data::DataSource dsZonas;
+    data::DataSource dsZonasQuery;
+    data::DataSource dsDestinos;
+    data::DataSource dstTarifasPrecios;
+    data::DataSource dsReexpediciones;
+    data::DataSource dsAgenciasTransporte;
+    data::DataSource dsAlbaranesVenta_AuxQuery;
+    data::DataSource dsFacturacionOtros;
+    data::DataSource dsExpedicionesOtros;
+    data::DataSource dsAgenciasProductos;
+
+    // The data preparation of the zones and label windows (their open routines call them).
+    // Zones: the origins list on that agency and warehouse (appended when missing), then the
+    // zones, re-dispatch bands, agency, destinations and weight bands of its current row.
+    void PrepararMantenimientoZonas(int IdAgencia, int IdAlmacen);
+    // Labels: the company's shipment ids, the row of that shipment (appended when missing)
+    // current, and the shipment record opened on the current row.
+    void PrepararMantenimientoEtiquetas(int IdExpedicion);
+
     // The running number of RxZonas: after a fill of n rows it stands at n.
     int NumeroRxZonas() const { return numeroRxZonas_; }
 
@@ -143,6 +183,8 @@ private:
     void abrir(data::SqlDataSet& ds, const QString& TextoError);
     void alBorrarFilaMemoria(data::DataSet& memoria);
     void tAlbaranesVenta_AuxAfterPost();
+    void crearComplementos();
+    void enlazarComplementos(db::Database& BaseDatos, db::Transaction& Transaccion);
 
     db::Database* baseDatos_ = nullptr;
     db::Transaction* transaccion_ = nullptr;

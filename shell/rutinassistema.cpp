@@ -64,6 +64,14 @@ void LeerInfoVersion(const QString& Fichero, const QString& Clave, QString& Valo
     }
 }
 
+QString TextoVersion() {
+    const QString Ejecutable = QCoreApplication::applicationFilePath();
+    QString Version, Comentarios;
+    LeerInfoVersion(Ejecutable, QStringLiteral("FileVersion"), Version);
+    LeerInfoVersion(Ejecutable, QStringLiteral("Comments"), Comentarios);
+    return QStringLiteral("Versión : ") + Version + QStringLiteral(" - ") + Comentarios;
+}
+
 void LeerRegistro(const QString& Clave, const QString& Nombre, QVariant& Valor) {
     Valor = QVariant();
     const files::IniFile Ajustes(FicheroAjustes());

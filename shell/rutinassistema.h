@@ -12,6 +12,10 @@
 // "No existe esa información en este ejecutable " + the last error code.
 void LeerInfoVersion(const QString& Fichero, const QString& Clave, QString& Valor);
 
+// The main window's version label: "Versión : " + "FileVersion" + " - " + "Comments" of the
+// running executable.
+QString TextoVersion();
+
 // Value types of EscribirRegistro.
 inline constexpr int TipoRegistroTexto = 1;
 inline constexpr int TipoRegistroEntero = 3;

@@ -3,6 +3,7 @@
 #include "platform/data/sqldataset.h"
 #include "platform/db/error.h"
 #include "platform/ui/guard.h"
+#include "shell/TDatos.h"
 #include "shell/TFormPrincipalTransportes.h"
 #include "shell/despachomodos.h"
 #include "shell/mensajes.h"
@@ -108,7 +109,16 @@ void CerrarFormularioAlojado(QWidget* Form) {
 }
 
 FabricasVentanas& Fabricas() {
-    static FabricasVentanas Tabla;
+    static FabricasVentanas Tabla = [] {
+        FabricasVentanas Inicial;
+        Inicial.PrepararMantenimientoZonas = [](int IdAgencia, int IdAlmacen) {
+            if (Datos) Datos->PrepararMantenimientoZonas(IdAgencia, IdAlmacen);
+        };
+        Inicial.PrepararMantenimientoEtiquetas = [](int IdExpedicion) {
+            if (Datos) Datos->PrepararMantenimientoEtiquetas(IdExpedicion);
+        };
+        return Inicial;
+    }();
     return Tabla;
 }
 

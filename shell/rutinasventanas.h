@@ -60,8 +60,9 @@ void AbrirFormularioAlojado(QPointer<QWidget>& Instancia, const CrearVentana& Cr
 // "Error en Ir atrás".
 void CerrarFormularioAlojado(QWidget* Form);
 
-// Where each window and its data preparation come from, filled in as they are built. Empty
-// entries: nothing is created, nothing is prepared.
+// Where each window and its data preparation come from, filled in as they are built. The zone
+// and label preparations start as the data module's (TDatos::PrepararMantenimientoZonas and
+// PrepararMantenimientoEtiquetas). Empty entries: nothing is created, nothing is prepared.
 struct FabricasVentanas {
     CrearVentana CrearMantenimientoZonas;
     CrearVentana CrearMantenimientoEtiquetas;

@@ -145,6 +145,20 @@ private slots:
         QCOMPARE(Guion.recorded().size(), 1);
     }
 
+    void textoVersion() {
+        ui::ScriptedMessageService Guion;
+        ui::ScopedMessages Usar(Guion);
+        const QString Propio = QCoreApplication::applicationFilePath();
+        QString Version, Comentarios;
+        LeerInfoVersion(Propio, QStringLiteral("FileVersion"), Version);
+        LeerInfoVersion(Propio, QStringLiteral("Comments"), Comentarios);
+        QVERIFY(!Version.isEmpty());
+        QCOMPARE(TextoVersion(), QStringLiteral("Versión : ") + Version + QStringLiteral(" - ") +
+                                     Comentarios);
+        QVERIFY(TextoVersion().endsWith(QStringLiteral(" - Transportes")));
+        QVERIFY(Guion.recorded().isEmpty());
+    }
+
     void rutinasDePlataforma() {
         QVERIFY(!EsWindowsNT());
         QVERIFY(EstablecerImpresoraDefectoNT(0));
