@@ -575,12 +575,7 @@ void TFormPrincipalTransportes::showEvent(QShowEvent* event) {
 
 void TFormPrincipalTransportes::FormShow() {
     vdDBDateTimePickerFechaTrabajo->setDate(QDate::currentDate());
-    QString Version, Comentarios;
-    LeerInfoVersion(QCoreApplication::applicationFilePath(), QStringLiteral("FileVersion"), Version);
-    LeerInfoVersion(QCoreApplication::applicationFilePath(), QStringLiteral("Comments"),
-                    Comentarios);
-    LabelVersion->setText(QStringLiteral("Versión : ") + Version + QStringLiteral(" - ") +
-                          Comentarios);
+    LabelVersion->setText(TextoVersion());
     ColocarLabelVersion();
 
     QString NombreEmpresa, NombreGrupoEmpresas;
