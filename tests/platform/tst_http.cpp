@@ -4,6 +4,8 @@
 #include <QTest>
 
 #include <httplib.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 #include <zlib.h>
 
 #include <arpa/inet.h>
@@ -13,7 +15,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -23,7 +27,12 @@ namespace {
 class Servidor {
 public:
     using Responder = std::function<void(const httplib::Request&, httplib::Response&)>;
-    explicit Servidor(Responder R) {
+    explicit Servidor(Responder R, const QString& Certificado = {}, const QString& Clave = {})
+        : seguro_(!Certificado.isEmpty()),
+          propio_(seguro_ ? std::make_unique<httplib::SSLServer>(Certificado.toLocal8Bit().constData(),
+                                                                 Clave.toLocal8Bit().constData())
+                          : std::make_unique<httplib::Server>()),
+          servidor_(*propio_) {
         servidor_.Post(".*", [this, R](const httplib::Request& Pet, httplib::Response& Res) {
             {
                 std::lock_guard Bloqueo(cerrojo_);
@@ -44,7 +53,10 @@ public:
         hilo_.join();
     }
     QString Direccion(const QString& Ruta = QStringLiteral("/servicio")) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(puerto_).arg(Ruta);
+        return QStringLiteral("%1://127.0.0.1:%2%3")
+            .arg(seguro_ ? QStringLiteral("https") : QStringLiteral("http"))
+            .arg(puerto_)
+            .arg(Ruta);
     }
     httplib::Request Ultima() const {
         std::lock_guard Bloqueo(cerrojo_);
@@ -52,7 +64,9 @@ public:
     }
 
 private:
-    httplib::Server servidor_;
+    bool seguro_;
+    std::unique_ptr<httplib::Server> propio_;
+    httplib::Server& servidor_;
     int puerto_ = 0;
     std::thread hilo_;
     std::atomic<bool> acabado_{false};
@@ -86,6 +100,32 @@ int PuertoCerrado() {
     ::getsockname(S, reinterpret_cast<sockaddr*>(&A), &L);
     ::close(S);
     return ntohs(A.sin_port);
+}
+
+// A self-signed certificate for 127.0.0.1 and its key, as PEM files in `Carpeta`.
+bool CertificadoPropio(const QString& Carpeta, QString& Certificado, QString& Clave) {
+    EVP_PKEY* K = EVP_EC_gen("P-256");
+    X509* C = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(C), 1);
+    X509_gmtime_adj(X509_getm_notBefore(C), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(C), 86400);
+    X509_set_pubkey(C, K);
+    X509_NAME* Nombre = X509_get_subject_name(C);
+    X509_NAME_add_entry_by_txt(Nombre, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(C, Nombre);
+    const bool Firmado = X509_sign(C, K, EVP_sha256()) > 0;
+    Certificado = Carpeta + QStringLiteral("/certificado.pem");
+    Clave = Carpeta + QStringLiteral("/clave.pem");
+    FILE* F1 = std::fopen(Certificado.toLocal8Bit().constData(), "w");
+    FILE* F2 = std::fopen(Clave.toLocal8Bit().constData(), "w");
+    const bool Escrito = F1 && F2 && PEM_write_X509(F1, C) &&
+                         PEM_write_PrivateKey(F2, K, nullptr, nullptr, 0, nullptr, nullptr);
+    if (F1) std::fclose(F1);
+    if (F2) std::fclose(F2);
+    X509_free(C);
+    EVP_PKEY_free(K);
+    return Firmado && Escrito;
 }
 
 const http::Timeouts kRapido{2000, 5000};
@@ -199,6 +239,29 @@ private slots:
                          !E.message().contains(QLatin1String("secreto")),
                      qPrintable(E.message()));
         }
+    }
+
+    void CertificadoNoReconocidoSeRechaza() {
+        QTemporaryDir Carpeta;
+        QString Certificado, Clave;
+        QVERIFY(CertificadoPropio(Carpeta.path(), Certificado, Clave));
+        bool Atendida = false;
+        Servidor S(
+            [&](const httplib::Request&, httplib::Response& Res) {
+                Atendida = true;
+                Res.status = 200;
+                Res.set_content("<ok/>", "text/xml");
+            },
+            Certificado, Clave);
+        try {
+            http::Client(kRapido).post(S.Direccion(), "x", {});
+            QFAIL("sin error");
+        } catch (const http::Error& E) {
+            QCOMPARE(E.kind(), http::Error::Kind::Certificate);
+            QVERIFY2(E.message().startsWith(QStringLiteral("No se ha podido comprobar el certificado de ")),
+                     qPrintable(E.message()));
+        }
+        QVERIFY(!Atendida);
     }
 
     void SoloHttpYHttps() {
