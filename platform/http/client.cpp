@@ -82,7 +82,15 @@ Response Client::post(const QString& url, const QByteArray& body, const Headers&
         (void)list.release();
         list.reset(grown);
     };
-    for (const auto& [name, value] : headers) addHeader(name + ": " + value);
+    for (const auto& [name, value] : headers) {
+        // A line break would let a value add headers of its own.
+        const QByteArray line = name + ": " + value;
+        if (name.isEmpty() || name.contains(':') || line.contains('\r') || line.contains('\n') ||
+            line.contains('\0'))
+            throw Error(Error::Kind::Other,
+                        QStringLiteral("La cabecera HTTP %1 no es válida.").arg(QString::fromLatin1(name)));
+        addHeader(line);
+    }
     addHeader("Expect:");  // no 100-continue round trip
 
     const QByteArray address = url.toUtf8();

@@ -51,7 +51,7 @@ public:
     const Timeouts& timeouts() const { return timeouts_; }
 
     // POSTs `body` to `url` (http or https only) with the given extra headers. Redirections are
-    // not followed. Throws Error when no answer arrived.
+    // not followed. Throws Error when no answer arrived, and for a header with a line break.
     Response post(const QString& url, const QByteArray& body, const Headers& headers) const;
 
 private:

@@ -264,6 +264,17 @@ private slots:
         QVERIFY(!Atendida);
     }
 
+    void CabeceraConSaltoDeLinea() {
+        bool Atendida = false;
+        Servidor S([&](const httplib::Request&, httplib::Response& Res) {
+            Atendida = true;
+            Res.status = 200;
+        });
+        QVERIFY_THROWS_EXCEPTION(
+            http::Error, http::Client(kRapido).post(S.Direccion(), "x", {{"SOAPAction", "\"a\"\r\nX-Otra: 1"}}));
+        QVERIFY(!Atendida);
+    }
+
     void SoloHttpYHttps() {
         try {
             http::Client(kRapido).post(QStringLiteral("file:///etc/hostname"), "x", {});
