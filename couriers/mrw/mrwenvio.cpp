@@ -498,4 +498,43 @@ Registro Llamar(const Operacion& Op, const Registro& Cabecera, const Registro& P
     return LeerRegistro(*Resultado, *Op.Respuesta, C.Espacio);
 }
 
+MRWEnvioSoap::MRWEnvioSoap(const QString& Direccion, const QString& Espacio,
+                           std::optional<soap::Copias> Copias, const http::Client& Cliente)
+    : Direccion_(Direccion), Espacio_(Espacio), Copias_(std::move(Copias)), Cliente_(Cliente) {}
+
+Registro MRWEnvioSoap::Llamar(const Operacion& Op, const Registro& Cabecera,
+                              const Registro& request) const {
+    return mrw::Llamar(Op, Cabecera, request,
+                       {Direccion_, Espacio_, Copias_ ? &*Copias_ : nullptr}, Cliente_);
+}
+
+Registro MRWEnvioSoap::TransmitirEnvio(const Registro& Cabecera, const Registro& request) const {
+    return Llamar(mrw::TransmitirEnvio, Cabecera, request);
+}
+Registro MRWEnvioSoap::TransmitirEnvioEC(const Registro& Cabecera, const Registro& request) const {
+    return Llamar(mrw::TransmitirEnvioEC, Cabecera, request);
+}
+Registro MRWEnvioSoap::TransmEnvio(const Registro& Cabecera, const Registro& request) const {
+    return Llamar(mrw::TransmEnvio, Cabecera, request);
+}
+Registro MRWEnvioSoap::TransmEnvioEC(const Registro& Cabecera, const Registro& request) const {
+    return Llamar(mrw::TransmEnvioEC, Cabecera, request);
+}
+Registro MRWEnvioSoap::EtiquetaEnvio(const Registro& Cabecera, const Registro& request) const {
+    return Llamar(mrw::EtiquetaEnvio, Cabecera, request);
+}
+Registro MRWEnvioSoap::TransmEnvioInternacional(const Registro& Cabecera,
+                                                const Registro& request) const {
+    return Llamar(mrw::TransmEnvioInternacional, Cabecera, request);
+}
+Registro MRWEnvioSoap::EtiquetaEnvioInternacional(const Registro& Cabecera,
+                                                  const Registro& request) const {
+    return Llamar(mrw::EtiquetaEnvioInternacional, Cabecera, request);
+}
+
+MRWEnvioSoap ObtenerServicioMRW(const QString& Direccion, const QString& Espacio,
+                                std::optional<soap::Copias> Copias, const http::Client& Cliente) {
+    return MRWEnvioSoap(Direccion, Espacio, std::move(Copias), Cliente);
+}
+
 }  // namespace mrw

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 // MRW's shipment service MRWEnvio, port MRWEnvioSoap: its records as data, the one writer and
@@ -161,5 +162,36 @@ soap::Llamada PrepararLlamada(const Operacion& Op, const Registro& Cabecera,
 // soap::ErrorSoap: a fault with the service's faultstring, anything else with a Spanish text.
 Registro Llamar(const Operacion& Op, const Registro& Cabecera, const Registro& Peticion,
                 const Conexion& C, const http::Client& Cliente);
+
+// The port at one address, keeping its calls' copies (when given) under its own file names.
+// Each operation takes the `AuthInfo` header and its request record and returns its result
+// record; failures as Llamar.
+class MRWEnvioSoap {
+public:
+    MRWEnvioSoap(const QString& Direccion, const QString& Espacio,
+                 std::optional<soap::Copias> Copias, const http::Client& Cliente);
+
+    Registro TransmitirEnvio(const Registro& Cabecera, const Registro& request) const;
+    Registro TransmitirEnvioEC(const Registro& Cabecera, const Registro& request) const;
+    Registro TransmEnvio(const Registro& Cabecera, const Registro& request) const;
+    Registro TransmEnvioEC(const Registro& Cabecera, const Registro& request) const;
+    Registro EtiquetaEnvio(const Registro& Cabecera, const Registro& request) const;
+    Registro TransmEnvioInternacional(const Registro& Cabecera, const Registro& request) const;
+    Registro EtiquetaEnvioInternacional(const Registro& Cabecera, const Registro& request) const;
+
+private:
+    Registro Llamar(const Operacion& Op, const Registro& Cabecera, const Registro& request) const;
+
+    QString Direccion_;
+    QString Espacio_;
+    std::optional<soap::Copias> Copias_;
+    http::Client Cliente_;
+};
+
+// The port at `Direccion` (never its service description). The address is the caller's
+// setting: an empty one is refused at the first call, never replaced by the test service.
+MRWEnvioSoap ObtenerServicioMRW(const QString& Direccion, const QString& Espacio,
+                                std::optional<soap::Copias> Copias = std::nullopt,
+                                const http::Client& Cliente = http::Client());
 
 }  // namespace mrw

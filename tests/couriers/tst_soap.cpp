@@ -85,6 +85,39 @@ private slots:
             QVERIFY(!Leer(Carpeta.filePath(Nombre)).contains("Cl4ve"));
     }
 
+    // Two objects over one port, as a send and a label call use them, each with its own copies.
+    void CadaServicioConSusCopias() {
+        QTemporaryDir Carpeta;
+        FalsoMRW Falso(kEspacio);
+        Falso.Encolar(RespuestaMRW::Exito(QStringLiteral("S1"), QStringLiteral("027001234567")));
+        Falso.Encolar(RespuestaMRW::Etiqueta("%PDF-1.4 etiqueta"));
+        const http::Client Cliente({2000, 5000});
+        const mrw::MRWEnvioSoap Enviar = mrw::ObtenerServicioMRW(
+            Falso.Direccion(), kEspacio, soap::Copias{Carpeta.path(), kEnviado, kRecibido}, Cliente);
+        const mrw::MRWEnvioSoap Imprimir = mrw::ObtenerServicioMRW(
+            Falso.Direccion(), kEspacio,
+            soap::Copias{Carpeta.path(), QStringLiteral("XML_MRW_ETIQUETAENVIADO.XML"),
+                         QStringLiteral("XML_MRW_ETIQUETARECIBIDO.XML")},
+            Cliente);
+        const mrw::Registro Cabecera = mrw::CrearAuthInfo({}, {}, {}, QStringLiteral("u"), kClave);
+        const mrw::Registro Envio = Enviar.TransmEnvio(Cabecera, Peticion());
+        mrw::Registro Etiqueta(mrw::EtiquetaEnvioRequest);
+        Etiqueta.Asignar("NumeroEnvio", Envio.Texto("NumeroEnvio"));
+        QCOMPARE(Imprimir.EtiquetaEnvio(Cabecera, Etiqueta).Bytes("EtiquetaFile"),
+                 QByteArray("%PDF-1.4 etiqueta"));
+        const auto Peticiones = Falso.Peticiones();
+        QCOMPARE(Peticiones.size(), size_t(2));
+        QCOMPARE(Leer(Carpeta.filePath(kRecibido)), Peticiones[0].CuerpoRespuesta);
+        QCOMPARE(Leer(Carpeta.filePath(QStringLiteral("XML_MRW_ETIQUETARECIBIDO.XML"))),
+                 Peticiones[1].CuerpoRespuesta);
+        const fakes::PeticionMRW Copia = FalsoMRW::Revisar(
+            kEspacio, QStringLiteral("/MRWEnvio.asmx"), Peticiones[1].TipoContenido, Peticiones[1].AccionSoap,
+            Leer(Carpeta.filePath(QStringLiteral("XML_MRW_ETIQUETAENVIADO.XML"))));
+        QVERIFY(Copia.Problemas.isEmpty());
+        QCOMPARE(Copia.Valor("request/NumeroEnvio"), QStringLiteral("027001234567"));
+        QCOMPARE(Copia.Valor("AuthInfo/Password"), QString());
+    }
+
     void SinCarpetaNoSaleNada() {
         QTemporaryDir Carpeta;
         FalsoMRW Falso(kEspacio);
@@ -134,7 +167,10 @@ private slots:
             QFAIL("sin error");
         } catch (const soap::ErrorSoap& E) {
             QCOMPARE(E.tipo(), Tipo);
-            QVERIFY2(E.Mensaje().startsWith(Mensaje.arg(Falso.Direccion())), qPrintable(E.Mensaje()));
+            const QString Esperado = Mensaje.contains(QLatin1String("%1"))
+                                         ? Mensaje.arg(Falso.Direccion())
+                                         : Mensaje;
+            QVERIFY2(E.Mensaje().startsWith(Esperado), qPrintable(E.Mensaje()));
         }
         QVERIFY(QFile::exists(Carpeta.filePath(kEnviado)));
         QCOMPARE(QFile::exists(Carpeta.filePath(kRecibido)), ConCopiaRecibida);
