@@ -9,9 +9,15 @@
 namespace mrw {
 namespace {
 
-DefinicionElemento T(const char* Nombre) { return {Nombre, TipoElemento::Texto}; }
-DefinicionElemento N(const char* Nombre) { return {Nombre, TipoElemento::Entero}; }
-DefinicionElemento B(const char* Nombre) { return {Nombre, TipoElemento::Bytes}; }
+DefinicionElemento T(const char* Nombre) {
+    return {Nombre, TipoElemento::Texto};
+}
+DefinicionElemento N(const char* Nombre) {
+    return {Nombre, TipoElemento::Entero};
+}
+DefinicionElemento B(const char* Nombre) {
+    return {Nombre, TipoElemento::Bytes};
+}
 DefinicionElemento R(const char* Nombre, const DefinicionRegistro& Registro) {
     return {Nombre, TipoElemento::Registro, &Registro};
 }
@@ -21,11 +27,10 @@ DefinicionElemento L(const char* Nombre, const char* Item, const DefinicionRegis
 
 }  // namespace
 
-const DefinicionRegistro AuthInfo2{
-    "AuthInfo",
-    nullptr,
-    {T("CodigoFranquicia"), T("CodigoAbonado"), T("CodigoDepartamento"), T("UserName"),
-     T("Password")}};
+const DefinicionRegistro AuthInfo2{"AuthInfo",
+                                   nullptr,
+                                   {T("CodigoFranquicia"), T("CodigoAbonado"),
+                                    T("CodigoDepartamento"), T("UserName"), T("Password")}};
 const DefinicionRegistro AuthInfo{"AuthInfo", &AuthInfo2, {}};
 const DefinicionRegistro AuthInfoSWGE2{
     "AuthInfoSWGE",
@@ -38,11 +43,10 @@ const DefinicionRegistro BaseRequest{"BaseRequest", nullptr, {}};
 const DefinicionRegistro DireccionRequest{
     "DireccionRequest",
     nullptr,
-    {T("CodigoDireccion"), T("CodigoTipoVia"), T("Via"), T("Numero"), T("Resto"),
-     T("CodigoPostal"), T("Poblacion"), T("Provincia"), T("Estado"), T("CodigoPais"),
-     T("TipoPuntoEntrega"), T("CodigoPuntoEntrega"), T("CodigoFranquiciaAsociadaPuntoEntrega"),
-     T("TipoPuntoRecogida"), T("CodigoPuntoRecogida"), T("CodigoFranquiciaAsociadaPuntoRecogida"),
-     T("Agencia")}};
+    {T("CodigoDireccion"), T("CodigoTipoVia"), T("Via"), T("Numero"), T("Resto"), T("CodigoPostal"),
+     T("Poblacion"), T("Provincia"), T("Estado"), T("CodigoPais"), T("TipoPuntoEntrega"),
+     T("CodigoPuntoEntrega"), T("CodigoFranquiciaAsociadaPuntoEntrega"), T("TipoPuntoRecogida"),
+     T("CodigoPuntoRecogida"), T("CodigoFranquiciaAsociadaPuntoRecogida"), T("Agencia")}};
 const DefinicionRegistro DireccionIntRequest{
     "DireccionIntRequest",
     nullptr,
@@ -153,18 +157,25 @@ std::vector<DefinicionElemento> ElementosTransmitirEnvio(bool EC) {
     E.push_back(T("Fecha"));
     if (EC) E.push_back(T("NumeroAlbaran"));
     for (const char* Nombre :
-         {"Nombre", "VerificacionDireccion", "Via", "Direccion", "NumeroDireccion", "RestoDireccion",
-          "CodigoPostal", "Poblacion", "EnFranquicia", "SMSRecogida", "SMSEntrega", "Referencia",
-          "Servicio"})
+         {"Nombre", "VerificacionDireccion", "Via", "Direccion", "NumeroDireccion",
+          "RestoDireccion", "CodigoPostal", "Poblacion", "EnFranquicia", "SMSRecogida",
+          "SMSEntrega", "Referencia", "Servicio"})
         E.push_back(T(Nombre));
     if (EC) E.push_back(L("ListaBultos", "BultoRequest", BultoRequest));
-    for (const char* Nombre :
-         {"Bultos", "Kilos", "Puentes", "Nif", "Reembolso", "ComisionReembolso", "ImporteReembolso",
-          "Mercancia", "ValorDeclarado", "AtencionDe", "Telefono", "Observaciones",
-          "EntregaPartirDe", "ConfirmacionInmediata", "Retorno", "Gestion", "EntregaSabado",
-          "Entrega830", "CodigoPromocion", "NumeroSobre", "Frecuencia", "TipoNotificacion",
-          "Notificacion1", "Notificacion2", "MailSMS1", "MailSMS2", "TramoHorario",
-          "PortesDebidos"})
+    for (const char* Nombre : {"Bultos",           "Kilos",
+                               "Puentes",          "Nif",
+                               "Reembolso",        "ComisionReembolso",
+                               "ImporteReembolso", "Mercancia",
+                               "ValorDeclarado",   "AtencionDe",
+                               "Telefono",         "Observaciones",
+                               "EntregaPartirDe",  "ConfirmacionInmediata",
+                               "Retorno",          "Gestion",
+                               "EntregaSabado",    "Entrega830",
+                               "CodigoPromocion",  "NumeroSobre",
+                               "Frecuencia",       "TipoNotificacion",
+                               "Notificacion1",    "Notificacion2",
+                               "MailSMS1",         "MailSMS2",
+                               "TramoHorario",     "PortesDebidos"})
         E.push_back(T(Nombre));
     if (EC) E.push_back(R("SeguroOpcional", SeguroOpcionalRequest));
     for (const char* Nombre : {"Mascara_Tipos", "Mascara_Campos", "Asistente"})
@@ -213,15 +224,14 @@ const DefinicionRegistro Label_{
                        "CodigoTipoCobro", "DescripcionTipoCobro", "CodigoTipoEnvio"},
                       {"Bultos", "PesoExpedicion", "BultoExpedicion", "PesoBulto"})};
 const DefinicionRegistro TransEnvioECResponse{
-    "TransEnvioECResponse", &BaseResponse,
-    {T("NumeroSolicitud"), L("Labels", "Label", Label_)}};
+    "TransEnvioECResponse", &BaseResponse, {T("NumeroSolicitud"), L("Labels", "Label", Label_)}};
 const DefinicionRegistro TransmitirEnvioECResponse2{
     "TransmitirEnvioECResponse", &BaseResponse,
-    ElementosEtiqueta({"FechaSolicitud", "NumEnvio", "NumEnvioLecturaPlataformas",
-                       "CodigoFranquiciaDestino", "NombreFranquiciaDestino", "CodigoSaca",
-                       "NombreSaca", "CodigoRuta", "CodigoTipoCobro", "DescripcionTipoCobro",
-                       "CodigoTipoEnvio"},
-                      {"NumeroPuentes", "NumeroKilos", "NumeroBultos"})};
+    ElementosEtiqueta(
+        {"FechaSolicitud", "NumEnvio", "NumEnvioLecturaPlataformas", "CodigoFranquiciaDestino",
+         "NombreFranquiciaDestino", "CodigoSaca", "NombreSaca", "CodigoRuta", "CodigoTipoCobro",
+         "DescripcionTipoCobro", "CodigoTipoEnvio"},
+        {"NumeroPuentes", "NumeroKilos", "NumeroBultos"})};
 
 const DefinicionLista ArrayOfHorarioRangoRequest{"ArrayOfHorarioRangoRequest",
                                                  "HorarioRangoRequest", &HorarioRangoRequest};
@@ -232,24 +242,23 @@ const DefinicionLista ArrayOfNotificacionRequest{"ArrayOfNotificacionRequest",
                                                  "NotificacionRequest", &NotificacionRequest};
 const DefinicionLista ArrayOfLabel{"ArrayOfLabel", "Label", &Label_};
 
-const Operacion TransmitirEnvio{"TransmitirEnvio",         "TransmitirEnvio",
-                                &TransmitirEnvioRequest,   "TransmitirEnvio",
-                                "TransmitirEnvioResponse", "TransmitirEnvioResult",
-                                &TransmitirEnvioResponse2};
+const Operacion TransmitirEnvio{
+    "TransmitirEnvio",         "TransmitirEnvio",       &TransmitirEnvioRequest,  "TransmitirEnvio",
+    "TransmitirEnvioResponse", "TransmitirEnvioResult", &TransmitirEnvioResponse2};
 const Operacion TransmitirEnvioEC{"TransmitirEnvioEC",         "TransmitirEnvioEC",
                                   &TransmitirEnvioECRequest,   "TransmitirEnvioEC",
                                   "TransmitirEnvioECResponse", "TransmitirEnvioECResult",
                                   &TransmitirEnvioECResponse2};
-const Operacion TransmEnvio{"TransmEnvio",         "TransmEnvio",       &TransmEnvioRequest,
-                            "TransmEnvio",         "TransmEnvioResponse", "TransmEnvioResult",
+const Operacion TransmEnvio{"TransmEnvio",        "TransmEnvio",         &TransmEnvioRequest,
+                            "TransmEnvio",        "TransmEnvioResponse", "TransmEnvioResult",
                             &TransmEnvioResponse2};
-const Operacion TransmEnvioEC{"TransmEnvioEC",         "TransmEnvioEC",       &TransmEnvioRequest,
-                              "TransmEnvioEC",         "TransmEnvioECResponse",
-                              "TransmEnvioECResult",   &TransEnvioECResponse};
-const Operacion EtiquetaEnvio{"EtiquetaEnvio",            "GetEtiquetaEnvio",
-                              &EtiquetaEnvioRequest,      "GetEtiquetaEnvio",
-                              "GetEtiquetaEnvioResponse", "GetEtiquetaEnvioResult",
-                              &EtiquetaEnvioResponse};
+const Operacion TransmEnvioEC{"TransmEnvioEC",      "TransmEnvioEC",         &TransmEnvioRequest,
+                              "TransmEnvioEC",      "TransmEnvioECResponse", "TransmEnvioECResult",
+                              &TransEnvioECResponse};
+const Operacion EtiquetaEnvio{
+    "EtiquetaEnvio",       "GetEtiquetaEnvio",         &EtiquetaEnvioRequest,
+    "GetEtiquetaEnvio",    "GetEtiquetaEnvioResponse", "GetEtiquetaEnvioResult",
+    &EtiquetaEnvioResponse};
 const Operacion TransmEnvioInternacional{"TransmEnvioInternacional",
                                          "TransmEnvioInternacional",
                                          &TransmEnvioIntRequest,
@@ -266,10 +275,13 @@ const Operacion EtiquetaEnvioInternacional{"EtiquetaEnvioInternacional",
                                            &EtiquetaEnvioResponse};
 
 const std::array<const Operacion*, 7>& OperacionesMRWEnvioSoap() {
-    static const std::array<const Operacion*, 7> Operaciones{
-        &TransmitirEnvio, &TransmitirEnvioEC,        &TransmEnvio,
-        &TransmEnvioEC,   &EtiquetaEnvio,            &TransmEnvioInternacional,
-        &EtiquetaEnvioInternacional};
+    static const std::array<const Operacion*, 7> Operaciones{&TransmitirEnvio,
+                                                             &TransmitirEnvioEC,
+                                                             &TransmEnvio,
+                                                             &TransmEnvioEC,
+                                                             &EtiquetaEnvio,
+                                                             &TransmEnvioInternacional,
+                                                             &EtiquetaEnvioInternacional};
     return Operaciones;
 }
 
@@ -342,7 +354,9 @@ const Registro* Registro::SubregistroAsignado(const char* Elemento) const {
     return V.Asignado ? &V.Registros.front() : nullptr;
 }
 
-void Registro::AsignarLista(const char* Lista) { Asignar(Lista, TipoElemento::Lista); }
+void Registro::AsignarLista(const char* Lista) {
+    Asignar(Lista, TipoElemento::Lista);
+}
 
 Registro& Registro::AnadirItem(const char* Lista) {
     const std::size_t I = Indice(Lista, TipoElemento::Lista);
@@ -360,29 +374,29 @@ soap::Elemento EscribirRegistro(const Registro& R, const QString& Espacio, const
     for (const DefinicionElemento& D : R.Definicion().Todos()) {
         const QString NombreElemento = QString::fromLatin1(D.Nombre);
         switch (D.Tipo) {
-        case TipoElemento::Texto:
-            if (R.Asignado(D.Nombre)) Salida.Anadir(Espacio, NombreElemento, R.Texto(D.Nombre));
-            break;
-        case TipoElemento::Entero:
-            Salida.Anadir(Espacio, NombreElemento, QString::number(R.Entero(D.Nombre)));
-            break;
-        case TipoElemento::Bytes:
-            if (R.Asignado(D.Nombre))
-                Salida.Anadir(Espacio, NombreElemento,
-                              QString::fromLatin1(R.Bytes(D.Nombre).toBase64()));
-            break;
-        case TipoElemento::Registro:
-            if (const Registro* Sub = R.SubregistroAsignado(D.Nombre))
-                Salida.Hijos.push_back(EscribirRegistro(*Sub, Espacio, NombreElemento));
-            break;
-        case TipoElemento::Lista:
-            if (R.Asignado(D.Nombre)) {
-                soap::Elemento& Lista = Salida.Anadir(Espacio, NombreElemento);
-                for (const Registro& Item : R.Items(D.Nombre))
-                    Lista.Hijos.push_back(
-                        EscribirRegistro(Item, Espacio, QString::fromLatin1(D.NombreItem)));
-            }
-            break;
+            case TipoElemento::Texto:
+                if (R.Asignado(D.Nombre)) Salida.Anadir(Espacio, NombreElemento, R.Texto(D.Nombre));
+                break;
+            case TipoElemento::Entero:
+                Salida.Anadir(Espacio, NombreElemento, QString::number(R.Entero(D.Nombre)));
+                break;
+            case TipoElemento::Bytes:
+                if (R.Asignado(D.Nombre))
+                    Salida.Anadir(Espacio, NombreElemento,
+                                  QString::fromLatin1(R.Bytes(D.Nombre).toBase64()));
+                break;
+            case TipoElemento::Registro:
+                if (const Registro* Sub = R.SubregistroAsignado(D.Nombre))
+                    Salida.Hijos.push_back(EscribirRegistro(*Sub, Espacio, NombreElemento));
+                break;
+            case TipoElemento::Lista:
+                if (R.Asignado(D.Nombre)) {
+                    soap::Elemento& Lista = Salida.Anadir(Espacio, NombreElemento);
+                    for (const Registro& Item : R.Items(D.Nombre))
+                        Lista.Hijos.push_back(
+                            EscribirRegistro(Item, Espacio, QString::fromLatin1(D.NombreItem)));
+                }
+                break;
         }
     }
     return Salida;
@@ -401,40 +415,41 @@ Registro LeerRegistro(const soap::Elemento& Origen, const DefinicionRegistro& De
     for (const soap::Elemento& Hijo : Origen.Hijos) {
         if (Hijo.Espacio != Espacio) continue;
         const QByteArray Nombre = Hijo.Nombre.toLatin1();
-        const auto D = std::find_if(Elementos.begin(), Elementos.end(), [&](const auto& E) {
-            return Nombre == E.Nombre;
-        });
+        const auto D = std::find_if(Elementos.begin(), Elementos.end(),
+                                    [&](const auto& E) { return Nombre == E.Nombre; });
         if (D == Elementos.end()) continue;
         switch (D->Tipo) {
-        case TipoElemento::Texto: R.Asignar(D->Nombre, Hijo.Texto); break;
-        case TipoElemento::Entero: {
-            bool Correcto = false;
-            const int Valor = Hijo.Texto.trimmed().toInt(&Correcto);
-            if (!Correcto) throw Malformada(Hijo.Nombre, "un número entero");
-            R.AsignarEntero(D->Nombre, Valor);
-            break;
-        }
-        case TipoElemento::Bytes: {
-            QByteArray Base64 = Hijo.Texto.toLatin1();
-            Base64.replace(' ', "").replace('\t', "").replace('\r', "").replace('\n', "");
-            const auto Decodificado =
-                QByteArray::fromBase64Encoding(Base64, QByteArray::AbortOnBase64DecodingErrors);
-            if (!Decodificado) throw Malformada(Hijo.Nombre, "base64 válido");
-            R.AsignarBytes(D->Nombre, *Decodificado);
-            break;
-        }
-        case TipoElemento::Registro:
-            R.Subregistro(D->Nombre) = LeerRegistro(Hijo, *D->Registro, Espacio);
-            break;
-        case TipoElemento::Lista: {
-            R.AsignarLista(D->Nombre);
-            const QString Item = QString::fromLatin1(D->NombreItem);
-            for (const soap::Elemento& Entrada : Hijo.Hijos) {
-                if (Entrada.Espacio != Espacio || Entrada.Nombre != Item) continue;
-                R.AnadirItem(D->Nombre) = LeerRegistro(Entrada, *D->Registro, Espacio);
+            case TipoElemento::Texto:
+                R.Asignar(D->Nombre, Hijo.Texto);
+                break;
+            case TipoElemento::Entero: {
+                bool Correcto = false;
+                const int Valor = Hijo.Texto.trimmed().toInt(&Correcto);
+                if (!Correcto) throw Malformada(Hijo.Nombre, "un número entero");
+                R.AsignarEntero(D->Nombre, Valor);
+                break;
             }
-            break;
-        }
+            case TipoElemento::Bytes: {
+                QByteArray Base64 = Hijo.Texto.toLatin1();
+                Base64.replace(' ', "").replace('\t', "").replace('\r', "").replace('\n', "");
+                const auto Decodificado =
+                    QByteArray::fromBase64Encoding(Base64, QByteArray::AbortOnBase64DecodingErrors);
+                if (!Decodificado) throw Malformada(Hijo.Nombre, "base64 válido");
+                R.AsignarBytes(D->Nombre, *Decodificado);
+                break;
+            }
+            case TipoElemento::Registro:
+                R.Subregistro(D->Nombre) = LeerRegistro(Hijo, *D->Registro, Espacio);
+                break;
+            case TipoElemento::Lista: {
+                R.AsignarLista(D->Nombre);
+                const QString Item = QString::fromLatin1(D->NombreItem);
+                for (const soap::Elemento& Entrada : Hijo.Hijos) {
+                    if (Entrada.Espacio != Espacio || Entrada.Nombre != Item) continue;
+                    R.AnadirItem(D->Nombre) = LeerRegistro(Entrada, *D->Registro, Espacio);
+                }
+                break;
+            }
         }
     }
     return R;
@@ -487,8 +502,7 @@ Registro Llamar(const Operacion& Op, const Registro& Cabecera, const Registro& P
                 const Conexion& C, const http::Client& Cliente) {
     const soap::Llamada L = PrepararLlamada(Op, Cabecera, Peticion, C);
     const soap::Elemento Respuesta = soap::Llamar(L, C.Copias, Cliente);
-    if (Respuesta.Espacio != C.Espacio ||
-        Respuesta.Nombre != QLatin1String(Op.ElementoRespuesta))
+    if (Respuesta.Espacio != C.Espacio || Respuesta.Nombre != QLatin1String(Op.ElementoRespuesta))
         throw soap::ErrorSoap(soap::ErrorSoap::Tipo::Malformada,
                               QStringLiteral("La respuesta de MRW no es la de %1: trae %2.")
                                   .arg(QString::fromLatin1(Op.ElementoPeticion), Respuesta.Nombre));
@@ -504,8 +518,8 @@ MRWEnvioSoap::MRWEnvioSoap(const QString& Direccion, const QString& Espacio,
 
 Registro MRWEnvioSoap::Llamar(const Operacion& Op, const Registro& Cabecera,
                               const Registro& request) const {
-    return mrw::Llamar(Op, Cabecera, request,
-                       {Direccion_, Espacio_, Copias_ ? &*Copias_ : nullptr}, Cliente_);
+    return mrw::Llamar(Op, Cabecera, request, {Direccion_, Espacio_, Copias_ ? &*Copias_ : nullptr},
+                       Cliente_);
 }
 
 Registro MRWEnvioSoap::TransmitirEnvio(const Registro& Cabecera, const Registro& request) const {

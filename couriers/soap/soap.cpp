@@ -21,16 +21,26 @@ void EscribirTexto(QString& Salida, const QString& Texto, const QString& Nombre)
     for (const char32_t C : Texto.toUcs4()) {
         if (!CaracterValido(C))
             throw std::runtime_error(
-                QStringLiteral("El valor de %1 tiene un carácter que no se puede enviar (código %2).")
+                QStringLiteral(
+                    "El valor de %1 tiene un carácter que no se puede enviar (código %2).")
                     .arg(Nombre)
                     .arg(static_cast<uint>(C))
                     .toStdString());
         switch (C) {
-        case U'&': Salida += QStringLiteral("&amp;"); break;
-        case U'<': Salida += QStringLiteral("&lt;"); break;
-        case U'>': Salida += QStringLiteral("&gt;"); break;
-        case U'\r': Salida += QStringLiteral("&#13;"); break;  // survives end-of-line handling
-        default: Salida += QString::fromUcs4(&C, 1);
+            case U'&':
+                Salida += QStringLiteral("&amp;");
+                break;
+            case U'<':
+                Salida += QStringLiteral("&lt;");
+                break;
+            case U'>':
+                Salida += QStringLiteral("&gt;");
+                break;
+            case U'\r':
+                Salida += QStringLiteral("&#13;");
+                break;  // survives end-of-line handling
+            default:
+                Salida += QString::fromUcs4(&C, 1);
         }
     }
 }
@@ -38,10 +48,17 @@ void EscribirTexto(QString& Salida, const QString& Texto, const QString& Nombre)
 void EscribirAtributo(QString& Salida, const QString& Texto) {
     for (const QChar C : Texto) {
         switch (C.unicode()) {
-        case u'&': Salida += QStringLiteral("&amp;"); break;
-        case u'<': Salida += QStringLiteral("&lt;"); break;
-        case u'"': Salida += QStringLiteral("&quot;"); break;
-        default: Salida += C;
+            case u'&':
+                Salida += QStringLiteral("&amp;");
+                break;
+            case u'<':
+                Salida += QStringLiteral("&lt;");
+                break;
+            case u'"':
+                Salida += QStringLiteral("&quot;");
+                break;
+            default:
+                Salida += C;
         }
     }
 }
@@ -93,8 +110,9 @@ private:
 };
 
 ErrorSoap Malformada(const QString& Origen, const QString& Motivo) {
-    return ErrorSoap(ErrorSoap::Tipo::Malformada,
-                     QStringLiteral("La respuesta de %1 no se puede leer: %2.").arg(Origen, Motivo));
+    return ErrorSoap(
+        ErrorSoap::Tipo::Malformada,
+        QStringLiteral("La respuesta de %1 no se puede leer: %2.").arg(Origen, Motivo));
 }
 
 // Builds the tree of one element whose start the reader is on.
@@ -215,7 +233,9 @@ void EscribirCopia(const QString& Carpeta, const QString& Nombre, const QByteArr
                                      .toStdString());
 }
 
-QByteArray TextoPeticion(const Llamada& L) { return EscribirSobre(L.Cabecera, L.Cuerpo); }
+QByteArray TextoPeticion(const Llamada& L) {
+    return EscribirSobre(L.Cabecera, L.Cuerpo);
+}
 
 Elemento Llamar(const Llamada& L, const Copias* Copias, const http::Client& Cliente) {
     const QByteArray Peticion = TextoPeticion(L);
@@ -229,22 +249,22 @@ Elemento Llamar(const Llamada& L, const Copias* Copias, const http::Client& Clie
     const QString Origen = DireccionMostrada(L.Direccion);
     http::Response Respuesta;
     try {
-        Respuesta = Cliente.post(
-            L.Direccion, Peticion,
-            {{"Content-Type", "text/xml; charset=utf-8"},
-             {"SOAPAction", '"' + L.Accion.toUtf8() + '"'}});
+        Respuesta = Cliente.post(L.Direccion, Peticion,
+                                 {{"Content-Type", "text/xml; charset=utf-8"},
+                                  {"SOAPAction", '"' + L.Accion.toUtf8() + '"'}});
     } catch (const http::Error& Error) {
         throw ErrorSoap(Error.kind() == http::Error::Kind::Timeout ? ErrorSoap::Tipo::TiempoAgotado
-                                                                    : ErrorSoap::Tipo::Transporte,
+                                                                   : ErrorSoap::Tipo::Transporte,
                         Error.message());
     }
     if (Copias) EscribirCopia(Copias->Carpeta, Copias->Recibido, Respuesta.body);
 
     const bool Correcta = Respuesta.status >= 200 && Respuesta.status < 300;
     auto ErrorHttp = [&] {
-        ErrorSoap Http(ErrorSoap::Tipo::Http, QStringLiteral("El servidor %1 ha respondido con el error HTTP %2.")
-                                                  .arg(Origen)
-                                                  .arg(Respuesta.status));
+        ErrorSoap Http(ErrorSoap::Tipo::Http,
+                       QStringLiteral("El servidor %1 ha respondido con el error HTTP %2.")
+                           .arg(Origen)
+                           .arg(Respuesta.status));
         Http.EstadoHttp = Respuesta.status;
         return Http;
     };

@@ -87,8 +87,9 @@ Response Client::post(const QString& url, const QByteArray& body, const Headers&
         const QByteArray line = name + ": " + value;
         if (name.isEmpty() || name.contains(':') || line.contains('\r') || line.contains('\n') ||
             line.contains('\0'))
-            throw Error(Error::Kind::Other,
-                        QStringLiteral("La cabecera HTTP %1 no es válida.").arg(QString::fromLatin1(name)));
+            throw Error(
+                Error::Kind::Other,
+                QStringLiteral("La cabecera HTTP %1 no es válida.").arg(QString::fromLatin1(name)));
         addHeader(line);
     }
     addHeader("Expect:");  // no 100-continue round trip
@@ -116,41 +117,44 @@ Response Client::post(const QString& url, const QByteArray& body, const Headers&
 
     const CURLcode result = curl_easy_perform(curl);
     if (result != CURLE_OK) {
-        const QString detail = QString::fromUtf8(errorText[0] ? errorText
-                                                              : curl_easy_strerror(result));
+        const QString detail =
+            QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(result));
         switch (result) {
-        case CURLE_OPERATION_TIMEDOUT: {
-            curl_off_t connected = 0;
-            curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
-            if (connected == 0)
+            case CURLE_OPERATION_TIMEDOUT: {
+                curl_off_t connected = 0;
+                curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
+                if (connected == 0)
+                    throw Error(Error::Kind::Timeout,
+                                QStringLiteral("No se ha podido conectar con %1 en %2 segundos.")
+                                    .arg(shown, seconds(timeouts_.connectMs)));
                 throw Error(Error::Kind::Timeout,
-                            QStringLiteral("No se ha podido conectar con %1 en %2 segundos.")
-                                .arg(shown, seconds(timeouts_.connectMs)));
-            throw Error(Error::Kind::Timeout,
-                        QStringLiteral("El servidor %1 no ha respondido en %2 segundos.")
-                            .arg(shown, seconds(timeouts_.totalMs)));
-        }
-        case CURLE_COULDNT_CONNECT:
-            throw Error(Error::Kind::Connect,
-                        QStringLiteral("No se ha podido conectar con %1 (%2).").arg(shown, detail));
-        case CURLE_GOT_NOTHING:
-            throw Error(Error::Kind::Other,
-                        QStringLiteral("El servidor %1 ha cerrado la conexión sin responder.")
-                            .arg(shown));
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY:
-            throw Error(Error::Kind::Resolve,
-                        QStringLiteral("No se encuentra el servidor de %1 (%2).").arg(shown, detail));
-        case CURLE_PEER_FAILED_VERIFICATION:
-        case CURLE_SSL_CONNECT_ERROR:
-        case CURLE_SSL_CERTPROBLEM:
-        case CURLE_SSL_CACERT_BADFILE:
-            throw Error(Error::Kind::Certificate,
-                        QStringLiteral("No se ha podido comprobar el certificado de %1 (%2).")
-                            .arg(shown, detail));
-        default:
-            throw Error(Error::Kind::Other,
-                        QStringLiteral("Error de comunicación con %1 (%2).").arg(shown, detail));
+                            QStringLiteral("El servidor %1 no ha respondido en %2 segundos.")
+                                .arg(shown, seconds(timeouts_.totalMs)));
+            }
+            case CURLE_COULDNT_CONNECT:
+                throw Error(
+                    Error::Kind::Connect,
+                    QStringLiteral("No se ha podido conectar con %1 (%2).").arg(shown, detail));
+            case CURLE_GOT_NOTHING:
+                throw Error(Error::Kind::Other,
+                            QStringLiteral("El servidor %1 ha cerrado la conexión sin responder.")
+                                .arg(shown));
+            case CURLE_COULDNT_RESOLVE_HOST:
+            case CURLE_COULDNT_RESOLVE_PROXY:
+                throw Error(
+                    Error::Kind::Resolve,
+                    QStringLiteral("No se encuentra el servidor de %1 (%2).").arg(shown, detail));
+            case CURLE_PEER_FAILED_VERIFICATION:
+            case CURLE_SSL_CONNECT_ERROR:
+            case CURLE_SSL_CERTPROBLEM:
+            case CURLE_SSL_CACERT_BADFILE:
+                throw Error(Error::Kind::Certificate,
+                            QStringLiteral("No se ha podido comprobar el certificado de %1 (%2).")
+                                .arg(shown, detail));
+            default:
+                throw Error(
+                    Error::Kind::Other,
+                    QStringLiteral("Error de comunicación con %1 (%2).").arg(shown, detail));
         }
     }
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);

@@ -24,9 +24,10 @@ QByteArray Respuesta(const QString& Operacion, const QString& Resultado, bool Pr
                                    : QStringLiteral("<%1Response xmlns=\"%2\"><%1Result>");
     const QString Cierra = Prefijada ? QStringLiteral("</m:%1Result></m:%1Response>")
                                      : QStringLiteral("</%1Result></%1Response>");
-    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                           "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-                           "<soap:Body>") +
+    return (QStringLiteral(
+                "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                "<soap:Body>") +
             Abre.arg(Operacion, kEspacio) + Resultado + Cierra.arg(Operacion) +
             QStringLiteral("</soap:Body></soap:Envelope>"))
         .toUtf8();
@@ -34,7 +35,8 @@ QByteArray Respuesta(const QString& Operacion, const QString& Resultado, bool Pr
 
 mrw::Registro LeerResultado(const mrw::Operacion& Op, const QByteArray& Bytes) {
     const soap::Elemento Cuerpo = soap::LeerSobre(Bytes, QStringLiteral("MRW"));
-    const soap::Elemento* Resultado = Cuerpo.Hijo(kEspacio, QString::fromLatin1(Op.ElementoResultado));
+    const soap::Elemento* Resultado =
+        Cuerpo.Hijo(kEspacio, QString::fromLatin1(Op.ElementoResultado));
     if (!Resultado) throw std::runtime_error("sin resultado");
     return mrw::LeerRegistro(*Resultado, *Op.Respuesta, kEspacio);
 }
@@ -68,20 +70,23 @@ private slots:
     void RegistroAsignadoSinNadaSeEscribeVacio() {
         mrw::Registro Peticion(mrw::TransmEnvioRequest);
         Peticion.Subregistro("DatosServicio");
-        const soap::Elemento E = mrw::EscribirRegistro(Peticion, kEspacio, QStringLiteral("request"));
+        const soap::Elemento E =
+            mrw::EscribirRegistro(Peticion, kEspacio, QStringLiteral("request"));
         QCOMPARE(E.Hijos.size(), size_t(1));
         QCOMPARE(E.Hijos[0].Nombre, QStringLiteral("DatosServicio"));
         QCOMPARE(E.Hijos[0].Espacio, kEspacio);
         QVERIFY(E.Hijos[0].Hijos.empty());
         const QByteArray Texto = soap::EscribirSobre({}, E);
-        QVERIFY2(Texto.contains("<ns1:request><ns1:DatosServicio/></ns1:request>"), Texto.constData());
+        QVERIFY2(Texto.contains("<ns1:request><ns1:DatosServicio/></ns1:request>"),
+                 Texto.constData());
     }
 
     void AsignadoVacioSeEscribeYSinAsignarNo() {
         mrw::Registro Direccion(mrw::DireccionRequest);
         Direccion.Asignar("Via", QString());
         Direccion.Asignar("CodigoPostal", QStringLiteral("46001"));
-        const soap::Elemento E = mrw::EscribirRegistro(Direccion, kEspacio, QStringLiteral("Direccion"));
+        const soap::Elemento E =
+            mrw::EscribirRegistro(Direccion, kEspacio, QStringLiteral("Direccion"));
         QCOMPARE(E.Hijos.size(), size_t(2));
         QCOMPARE(E.Hijos[0].Nombre, QStringLiteral("Via"));
         QCOMPARE(E.Hijos[0].Texto, QString());
@@ -95,11 +100,12 @@ private slots:
         mrw::Registro& Rango = Remitente.Subregistro("Horario").AnadirItem("Rangos");
         Rango.Asignar("Desde", QStringLiteral("09:00"));
         Rango.Asignar("Hasta", QStringLiteral("14:00"));
-        const QByteArray Texto =
-            soap::EscribirSobre({}, mrw::EscribirRegistro(Remitente, kEspacio, QStringLiteral("DatosRecogida")));
-        QVERIFY2(Texto.contains("<ns1:DatosRecogida><ns1:Horario><ns1:Rangos><ns1:HorarioRangoRequest>"
-                                "<ns1:Desde>09:00</ns1:Desde><ns1:Hasta>14:00</ns1:Hasta>"
-                                "</ns1:HorarioRangoRequest></ns1:Rangos></ns1:Horario></ns1:DatosRecogida>"),
+        const QByteArray Texto = soap::EscribirSobre(
+            {}, mrw::EscribirRegistro(Remitente, kEspacio, QStringLiteral("DatosRecogida")));
+        QVERIFY2(Texto.contains(
+                     "<ns1:DatosRecogida><ns1:Horario><ns1:Rangos><ns1:HorarioRangoRequest>"
+                     "<ns1:Desde>09:00</ns1:Desde><ns1:Hasta>14:00</ns1:Hasta>"
+                     "</ns1:HorarioRangoRequest></ns1:Rangos></ns1:Horario></ns1:DatosRecogida>"),
                  Texto.constData());
     }
 
@@ -127,7 +133,8 @@ private slots:
         Falso.Encolar(RespuestaMRW::Exito(QStringLiteral("S1"), QStringLiteral("027001234567")));
         mrw::Registro Peticion(mrw::TransmEnvioRequest);
         mrw::Registro& Recogida = Peticion.Subregistro("DatosRecogida");
-        Recogida.Subregistro("Direccion").Asignar("Via", QStringLiteral("Calle <Mayor> & \"Sol\" 'Ñ'"));
+        Recogida.Subregistro("Direccion")
+            .Asignar("Via", QStringLiteral("Calle <Mayor> & \"Sol\" 'Ñ'"));
         mrw::Registro& Rango = Recogida.Subregistro("Horario").AnadirItem("Rangos");
         Rango.Asignar("Desde", QString());
         Rango.Asignar("Hasta", QString());
@@ -140,8 +147,9 @@ private slots:
         Servicio.Subregistro("SeguroOpcional").Asignar("ValorAsegurado", QString());
         Peticion.Subregistro("DatosEntrega").Asignar("ALaAtencionDe", QStringLiteral("Ana"));
 
-        const mrw::Registro R = mrw::Llamar(mrw::TransmEnvio, Cabecera(), Peticion,
-                                            {Falso.Direccion(), kEspacio, nullptr}, http::Client(kTiempos));
+        const mrw::Registro R =
+            mrw::Llamar(mrw::TransmEnvio, Cabecera(), Peticion,
+                        {Falso.Direccion(), kEspacio, nullptr}, http::Client(kTiempos));
         QCOMPARE(R.Texto("NumeroEnvio"), QStringLiteral("027001234567"));
         QCOMPARE(R.Texto("NumeroSolicitud"), QStringLiteral("S1"));
 
@@ -152,21 +160,27 @@ private slots:
         QCOMPARE(P.Operacion, QStringLiteral("TransmEnvio"));
         QCOMPARE(P.AccionSoap, ('"' + kEspacio + QStringLiteral("TransmEnvio\"")).toUtf8());
         QCOMPARE(P.Rutas(),
-                 QStringList({"request", "request/DatosRecogida", "request/DatosRecogida/Direccion",
-                              "request/DatosRecogida/Direccion/Via", "request/DatosRecogida/Horario",
-                              "request/DatosRecogida/Horario/Rangos",
-                              "request/DatosRecogida/Horario/Rangos/HorarioRangoRequest",
-                              "request/DatosRecogida/Horario/Rangos/HorarioRangoRequest/Desde",
-                              "request/DatosRecogida/Horario/Rangos/HorarioRangoRequest/Hasta",
-                              "request/DatosEntrega", "request/DatosEntrega/ALaAtencionDe",
-                              "request/DatosServicio", "request/DatosServicio/Fecha",
-                              "request/DatosServicio/Referencia",
-                              "request/DatosServicio/ImporteReembolso",
-                              "request/DatosServicio/Notificaciones",
-                              "request/DatosServicio/Notificaciones/NotificacionRequest",
-                              "request/DatosServicio/Notificaciones/NotificacionRequest/CanalNotificacion",
-                              "request/DatosServicio/SeguroOpcional",
-                              "request/DatosServicio/SeguroOpcional/ValorAsegurado"}));
+                 QStringList(
+                     {"request",
+                      "request/DatosRecogida",
+                      "request/DatosRecogida/Direccion",
+                      "request/DatosRecogida/Direccion/Via",
+                      "request/DatosRecogida/Horario",
+                      "request/DatosRecogida/Horario/Rangos",
+                      "request/DatosRecogida/Horario/Rangos/HorarioRangoRequest",
+                      "request/DatosRecogida/Horario/Rangos/HorarioRangoRequest/Desde",
+                      "request/DatosRecogida/Horario/Rangos/HorarioRangoRequest/Hasta",
+                      "request/DatosEntrega",
+                      "request/DatosEntrega/ALaAtencionDe",
+                      "request/DatosServicio",
+                      "request/DatosServicio/Fecha",
+                      "request/DatosServicio/Referencia",
+                      "request/DatosServicio/ImporteReembolso",
+                      "request/DatosServicio/Notificaciones",
+                      "request/DatosServicio/Notificaciones/NotificacionRequest",
+                      "request/DatosServicio/Notificaciones/NotificacionRequest/CanalNotificacion",
+                      "request/DatosServicio/SeguroOpcional",
+                      "request/DatosServicio/SeguroOpcional/ValorAsegurado"}));
         QCOMPARE(P.Valor("request/DatosRecogida/Direccion/Via"),
                  QStringLiteral("Calle <Mayor> & \"Sol\" 'Ñ'"));
         QCOMPARE(P.Valor("request/DatosServicio/Referencia"), QStringLiteral("línea1\r\nlínea2"));
@@ -183,8 +197,9 @@ private slots:
         Peticion.Asignar("NumeroEnvio", QStringLiteral("027001234567"));
         Peticion.AsignarEntero("ReportTopMargin", 1100);
         Peticion.AsignarEntero("ReportLeftMargin", 650);
-        const mrw::Registro R = mrw::Llamar(mrw::EtiquetaEnvio, Cabecera(), Peticion,
-                                            {Falso.Direccion(), kEspacio, nullptr}, http::Client(kTiempos));
+        const mrw::Registro R =
+            mrw::Llamar(mrw::EtiquetaEnvio, Cabecera(), Peticion,
+                        {Falso.Direccion(), kEspacio, nullptr}, http::Client(kTiempos));
         QCOMPARE(R.Bytes("EtiquetaFile"), Pdf);
         const auto P = Falso.Peticiones().at(0);
         QVERIFY2(P.Problemas.isEmpty(), qPrintable(P.Problemas.join(u'\n')));
@@ -204,16 +219,17 @@ private slots:
                         {Falso.Direccion(), kEspacio, nullptr}, http::Client(kTiempos));
         QVERIFY(!R.Asignado("EtiquetaFile"));
         QVERIFY(R.Bytes("EtiquetaFile").isEmpty());
-        QCOMPARE(Falso.Peticiones().at(0).Operacion, QStringLiteral("GetEtiquetaEnvioInternacional"));
+        QCOMPARE(Falso.Peticiones().at(0).Operacion,
+                 QStringLiteral("GetEtiquetaEnvioInternacional"));
     }
 
     void ErrorDeMRWEsUnaRespuesta() {
         FalsoMRW Falso(kEspacio);
         const QString Texto = QStringLiteral("1) La fecha de recogida solicitada es 01/08/2016.");
         Falso.Encolar(RespuestaMRW::ErrorMRW(Texto));
-        const mrw::Registro R =
-            mrw::Llamar(mrw::TransmEnvioInternacional, Cabecera(), mrw::Registro(mrw::TransmEnvioIntRequest),
-                        {Falso.Direccion(), kEspacio, nullptr}, http::Client(kTiempos));
+        const mrw::Registro R = mrw::Llamar(
+            mrw::TransmEnvioInternacional, Cabecera(), mrw::Registro(mrw::TransmEnvioIntRequest),
+            {Falso.Direccion(), kEspacio, nullptr}, http::Client(kTiempos));
         QCOMPARE(R.Texto("Mensaje"), Texto);
         QCOMPARE(R.Texto("Estado"), QStringLiteral("0"));
         QVERIFY(!R.Asignado("NumeroEnvio"));
@@ -228,13 +244,14 @@ private slots:
         QFETCH(bool, Prefijada);
         const QString P = Prefijada ? QStringLiteral("m:") : QString();
         const QString Resultado =
-            QStringLiteral("<%1Estado>1</%1Estado><%1Mensaje/><%1Desconocido>x</%1Desconocido>"
-                           "<%1NumeroEnvio>027001234567</%1NumeroEnvio>"
-                           "<otro:Url xmlns:otro=\"urn:otro\">ajeno</otro:Url>"
-                           "<%1NumeroSolicitud> S 1 &amp; &lt;2&gt; €</%1NumeroSolicitud>")
+            QStringLiteral(
+                "<%1Estado>1</%1Estado><%1Mensaje/><%1Desconocido>x</%1Desconocido>"
+                "<%1NumeroEnvio>027001234567</%1NumeroEnvio>"
+                "<otro:Url xmlns:otro=\"urn:otro\">ajeno</otro:Url>"
+                "<%1NumeroSolicitud> S 1 &amp; &lt;2&gt; €</%1NumeroSolicitud>")
                 .arg(P);
-        const mrw::Registro R =
-            LeerResultado(mrw::TransmEnvio, Respuesta(QStringLiteral("TransmEnvio"), Resultado, Prefijada));
+        const mrw::Registro R = LeerResultado(
+            mrw::TransmEnvio, Respuesta(QStringLiteral("TransmEnvio"), Resultado, Prefijada));
         QCOMPARE(R.Texto("Estado"), QStringLiteral("1"));
         QVERIFY(R.Asignado("Mensaje"));
         QCOMPARE(R.Texto("Mensaje"), QString());
@@ -265,26 +282,29 @@ private slots:
         const QByteArray Datos = QByteArray(300, '\x9C') + "%PDF-";
         QByteArray Base64 = Datos.toBase64();
         for (int I = 76; I < Base64.size(); I += 78) Base64.insert(I, "\r\n");
-        const mrw::Registro R = LeerResultado(
-            mrw::EtiquetaEnvio,
-            Respuesta(QStringLiteral("GetEtiquetaEnvio"),
-                      QStringLiteral("<EtiquetaFile>") + QString::fromLatin1(Base64) +
-                          QStringLiteral("</EtiquetaFile>"),
-                      false));
+        const mrw::Registro R =
+            LeerResultado(mrw::EtiquetaEnvio,
+                          Respuesta(QStringLiteral("GetEtiquetaEnvio"),
+                                    QStringLiteral("<EtiquetaFile>") + QString::fromLatin1(Base64) +
+                                        QStringLiteral("</EtiquetaFile>"),
+                                    false));
         QCOMPARE(R.Bytes("EtiquetaFile"), Datos);
     }
 
     void ValoresQueNoSeLeen_data() {
         QTest::addColumn<QString>("Operacion");
         QTest::addColumn<QString>("Resultado");
-        QTest::newRow("base64") << "GetEtiquetaEnvio" << "<EtiquetaFile>no es base64!</EtiquetaFile>";
-        QTest::newRow("entero") << "TransmitirEnvioEC" << "<KmEntrega>doce</KmEntrega>";
+        QTest::newRow("base64") << "GetEtiquetaEnvio"
+                                << "<EtiquetaFile>no es base64!</EtiquetaFile>";
+        QTest::newRow("entero") << "TransmitirEnvioEC"
+                                << "<KmEntrega>doce</KmEntrega>";
     }
     void ValoresQueNoSeLeen() {
         QFETCH(QString, Operacion);
         QFETCH(QString, Resultado);
-        const mrw::Operacion& Op =
-            Operacion == QLatin1String("GetEtiquetaEnvio") ? mrw::EtiquetaEnvio : mrw::TransmitirEnvioEC;
+        const mrw::Operacion& Op = Operacion == QLatin1String("GetEtiquetaEnvio")
+                                       ? mrw::EtiquetaEnvio
+                                       : mrw::TransmitirEnvioEC;
         try {
             LeerResultado(Op, Respuesta(Operacion, Resultado, false));
             QFAIL("sin error");
@@ -320,10 +340,10 @@ private slots:
         QCOMPARE(Cuerpo.Nombre, QStringLiteral("GetEtiquetaEnvioResponse"));
         Falso.Encolar(RespuestaMRW::Exito(QStringLiteral("S"), QStringLiteral("027001234567")));
         mrw::Conexion C{Falso.Direccion(), QStringLiteral("http://otro.espacio/"), nullptr};
-        QVERIFY_THROWS_EXCEPTION(soap::ErrorSoap,
-                                 mrw::Llamar(mrw::EtiquetaEnvio, Cabecera(),
-                                             mrw::Registro(mrw::EtiquetaEnvioRequest), C,
-                                             http::Client(kTiempos)));
+        QVERIFY_THROWS_EXCEPTION(
+            soap::ErrorSoap,
+            mrw::Llamar(mrw::EtiquetaEnvio, Cabecera(), mrw::Registro(mrw::EtiquetaEnvioRequest), C,
+                        http::Client(kTiempos)));
     }
 
     void SinDireccionOEspacioNoSeEnvia_data() {
@@ -337,10 +357,10 @@ private slots:
         Falso.Encolar(RespuestaMRW::Exito(QStringLiteral("S"), QStringLiteral("027001234567")));
         const mrw::Conexion C{SinDireccion ? QString() : Falso.Direccion(),
                               SinDireccion ? kEspacio : QStringLiteral(" "), nullptr};
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 mrw::Llamar(mrw::TransmEnvio, Cabecera(),
-                                             mrw::Registro(mrw::TransmEnvioRequest), C,
-                                             http::Client(kTiempos)));
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error,
+            mrw::Llamar(mrw::TransmEnvio, Cabecera(), mrw::Registro(mrw::TransmEnvioRequest), C,
+                        http::Client(kTiempos)));
         QVERIFY(Falso.Peticiones().empty());
     }
 
@@ -351,7 +371,8 @@ private slots:
             mrw::EspacioNombresMRW();
             QFAIL("sin error");
         } catch (const std::runtime_error& E) {
-            QVERIFY2(QString::fromUtf8(E.what()).contains(QLatin1String("EspacioNombres")), E.what());
+            QVERIFY2(QString::fromUtf8(E.what()).contains(QLatin1String("EspacioNombres")),
+                     E.what());
         }
         QFile F(Carpeta.filePath(QStringLiteral("Ruvalo.ini")));
         QVERIFY(F.open(QIODevice::WriteOnly));

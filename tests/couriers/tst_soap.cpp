@@ -61,8 +61,9 @@ private slots:
         FalsoMRW Falso(kEspacio);
         Falso.Encolar(RespuestaMRW::Exito(QStringLiteral("S1"), QStringLiteral("027001234567")));
         const soap::Copias Copias{Carpeta.path(), kEnviado, kRecibido};
-        const mrw::Registro Cabecera = mrw::CrearAuthInfo(QStringLiteral("02700"), QStringLiteral("01"),
-                                                          QString(), QStringLiteral("usuario"), kClave);
+        const mrw::Registro Cabecera =
+            mrw::CrearAuthInfo(QStringLiteral("02700"), QStringLiteral("01"), QString(),
+                               QStringLiteral("usuario"), kClave);
         mrw::Llamar(mrw::TransmEnvio, Cabecera, Peticion(), {Falso.Direccion(), kEspacio, &Copias},
                     http::Client({2000, 5000}));
 
@@ -72,11 +73,12 @@ private slots:
         const QByteArray Enviado = Leer(Carpeta.filePath(kEnviado));
         // The copy is the request as sent with only the password's text gone.
         QByteArray Esperado = P.Cuerpo;
-        Esperado.replace("<ns1:Password>Cl4ve&lt;&amp;&gt;secreta</ns1:Password>", "<ns1:Password/>");
+        Esperado.replace("<ns1:Password>Cl4ve&lt;&amp;&gt;secreta</ns1:Password>",
+                         "<ns1:Password/>");
         QVERIFY(Esperado != P.Cuerpo);
         QCOMPARE(Enviado, Esperado);
-        const fakes::PeticionMRW Copia = FalsoMRW::Revisar(kEspacio, QStringLiteral("/MRWEnvio.asmx"),
-                                                           P.TipoContenido, P.AccionSoap, Enviado);
+        const fakes::PeticionMRW Copia = FalsoMRW::Revisar(
+            kEspacio, QStringLiteral("/MRWEnvio.asmx"), P.TipoContenido, P.AccionSoap, Enviado);
         QVERIFY(Copia.Problemas.isEmpty());
         QCOMPARE(Copia.Valor("AuthInfo/Password"), QString());
         QCOMPARE(Copia.Valor("request/DatosEntrega/Observaciones"), QStringLiteral("Password"));
@@ -92,8 +94,9 @@ private slots:
         Falso.Encolar(RespuestaMRW::Exito(QStringLiteral("S1"), QStringLiteral("027001234567")));
         Falso.Encolar(RespuestaMRW::Etiqueta("%PDF-1.4 etiqueta"));
         const http::Client Cliente({2000, 5000});
-        const mrw::MRWEnvioSoap Enviar = mrw::ObtenerServicioMRW(
-            Falso.Direccion(), kEspacio, soap::Copias{Carpeta.path(), kEnviado, kRecibido}, Cliente);
+        const mrw::MRWEnvioSoap Enviar =
+            mrw::ObtenerServicioMRW(Falso.Direccion(), kEspacio,
+                                    soap::Copias{Carpeta.path(), kEnviado, kRecibido}, Cliente);
         const mrw::MRWEnvioSoap Imprimir = mrw::ObtenerServicioMRW(
             Falso.Direccion(), kEspacio,
             soap::Copias{Carpeta.path(), QStringLiteral("XML_MRW_ETIQUETAENVIADO.XML"),
@@ -111,7 +114,8 @@ private slots:
         QCOMPARE(Leer(Carpeta.filePath(QStringLiteral("XML_MRW_ETIQUETARECIBIDO.XML"))),
                  Peticiones[1].CuerpoRespuesta);
         const fakes::PeticionMRW Copia = FalsoMRW::Revisar(
-            kEspacio, QStringLiteral("/MRWEnvio.asmx"), Peticiones[1].TipoContenido, Peticiones[1].AccionSoap,
+            kEspacio, QStringLiteral("/MRWEnvio.asmx"), Peticiones[1].TipoContenido,
+            Peticiones[1].AccionSoap,
             Leer(Carpeta.filePath(QStringLiteral("XML_MRW_ETIQUETAENVIADO.XML"))));
         QVERIFY(Copia.Problemas.isEmpty());
         QCOMPARE(Copia.Valor("request/NumeroEnvio"), QStringLiteral("027001234567"));
@@ -125,11 +129,12 @@ private slots:
         const soap::Copias Copias{Carpeta.filePath(QStringLiteral("MRW")), kEnviado, kRecibido};
         const mrw::Registro Cabecera = mrw::CrearAuthInfo({}, {}, {}, {}, kClave);
         try {
-            mrw::Llamar(mrw::TransmEnvio, Cabecera, Peticion(), {Falso.Direccion(), kEspacio, &Copias},
-                        http::Client({2000, 5000}));
+            mrw::Llamar(mrw::TransmEnvio, Cabecera, Peticion(),
+                        {Falso.Direccion(), kEspacio, &Copias}, http::Client({2000, 5000}));
             QFAIL("sin error");
         } catch (const std::runtime_error& E) {
-            QVERIFY2(QString::fromUtf8(E.what()).startsWith(QLatin1String("No se puede escribir el fichero")),
+            QVERIFY2(QString::fromUtf8(E.what()).startsWith(
+                         QLatin1String("No se puede escribir el fichero")),
                      E.what());
         }
         QVERIFY(Falso.Peticiones().empty());
@@ -140,11 +145,14 @@ private slots:
         QTest::addColumn<soap::ErrorSoap::Tipo>("Tipo");
         QTest::addColumn<QString>("Mensaje");  // %1: the address
         QTest::addColumn<bool>("ConCopiaRecibida");
-        QTest::newRow("fallo") << RespuestaMRW::Fallo(QStringLiteral("Usuario o contraseña incorrectos"))
+        QTest::newRow("fallo") << RespuestaMRW::Fallo(
+                                      QStringLiteral("Usuario o contraseña incorrectos"))
                                << soap::ErrorSoap::Tipo::Fallo
                                << QStringLiteral("Usuario o contraseña incorrectos") << true;
         QTest::newRow("500 html") << RespuestaMRW::Http500Html() << soap::ErrorSoap::Tipo::Http
-                                  << QStringLiteral("El servidor %1 ha respondido con el error HTTP 500.") << true;
+                                  << QStringLiteral(
+                                         "El servidor %1 ha respondido con el error HTTP 500.")
+                                  << true;
         QTest::newRow("xml malformado")
             << RespuestaMRW::XmlMalformado() << soap::ErrorSoap::Tipo::Malformada
             << QStringLiteral("La respuesta de %1 no se puede leer: no es XML válido") << true;
@@ -167,9 +175,8 @@ private slots:
             QFAIL("sin error");
         } catch (const soap::ErrorSoap& E) {
             QCOMPARE(E.tipo(), Tipo);
-            const QString Esperado = Mensaje.contains(QLatin1String("%1"))
-                                         ? Mensaje.arg(Falso.Direccion())
-                                         : Mensaje;
+            const QString Esperado =
+                Mensaje.contains(QLatin1String("%1")) ? Mensaje.arg(Falso.Direccion()) : Mensaje;
             QVERIFY2(E.Mensaje().startsWith(Esperado), qPrintable(E.Mensaje()));
         }
         QVERIFY(QFile::exists(Carpeta.filePath(kEnviado)));
@@ -179,31 +186,39 @@ private slots:
     }
 
     void ConexionRechazada() {
-        const QString Direccion = QStringLiteral("http://127.0.0.1:%1/MRWEnvio.asmx").arg(PuertoCerrado());
+        const QString Direccion =
+            QStringLiteral("http://127.0.0.1:%1/MRWEnvio.asmx").arg(PuertoCerrado());
         try {
             mrw::Llamar(mrw::TransmEnvio, mrw::CrearAuthInfo({}, {}, {}, {}, kClave), Peticion(),
                         {Direccion, kEspacio, nullptr}, http::Client({2000, 2000}));
             QFAIL("sin error");
         } catch (const soap::ErrorSoap& E) {
             QCOMPARE(E.tipo(), soap::ErrorSoap::Tipo::Transporte);
-            QVERIFY2(E.Mensaje().startsWith(QStringLiteral("No se ha podido conectar con ") + Direccion),
-                     qPrintable(E.Mensaje()));
+            QVERIFY2(
+                E.Mensaje().startsWith(QStringLiteral("No se ha podido conectar con ") + Direccion),
+                qPrintable(E.Mensaje()));
         }
     }
 
     void SobresQueNoSonRespuestas_data() {
         QTest::addColumn<QByteArray>("Bytes");
         QTest::newRow("vacio") << QByteArray();
-        QTest::newRow("otro xml") << QByteArray("<?xml version=\"1.0\"?><Envelope><Body/></Envelope>");
+        QTest::newRow("otro xml") << QByteArray(
+            "<?xml version=\"1.0\"?><Envelope><Body/></Envelope>");
         QTest::newRow("soap 1.2") << QByteArray(
-            "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body><x/></e:Body></e:Envelope>");
+            "<e:Envelope "
+            "xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body><x/></e:Body></"
+            "e:Envelope>");
         QTest::newRow("sin cuerpo") << QByteArray(
-            "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Header/></e:Envelope>");
+            "<e:Envelope "
+            "xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Header/></e:Envelope>");
         QTest::newRow("cuerpo vacio") << QByteArray(
-            "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body/></e:Envelope>");
+            "<e:Envelope "
+            "xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body/></e:Envelope>");
         QTest::newRow("dtd") << QByteArray(
             "<!DOCTYPE e:Envelope [<!ENTITY a \"aaaa\">]><e:Envelope "
-            "xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body><x>&a;</x></e:Body></e:Envelope>");
+            "xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body><x>&a;</x></e:Body></"
+            "e:Envelope>");
     }
     void SobresQueNoSonRespuestas() {
         QFETCH(QByteArray, Bytes);
@@ -212,7 +227,8 @@ private slots:
             QFAIL("sin error");
         } catch (const soap::ErrorSoap& E) {
             QCOMPARE(E.tipo(), soap::ErrorSoap::Tipo::Malformada);
-            QVERIFY(E.Mensaje().startsWith(QStringLiteral("La respuesta de MRW no se puede leer: ")));
+            QVERIFY(
+                E.Mensaje().startsWith(QStringLiteral("La respuesta de MRW no se puede leer: ")));
         }
     }
 

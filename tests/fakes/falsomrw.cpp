@@ -26,7 +26,9 @@ const QStringList kAuthInfo{QStringLiteral("CodigoFranquicia"), QStringLiteral("
                             QStringLiteral("CodigoDepartamento"), QStringLiteral("UserName"),
                             QStringLiteral("Password")};
 
-QString Escapar(const QString& Texto) { return Texto.toHtmlEscaped(); }
+QString Escapar(const QString& Texto) {
+    return Texto.toHtmlEscaped();
+}
 
 std::vector<QDomElement> Hijos(const QDomElement& Padre) {
     std::vector<QDomElement> Salida;
@@ -61,10 +63,11 @@ void Recorrer(const QDomElement& Padre, const QString& Prefijo, const QString& E
 }
 
 QByteArray Sobre(const QString& Cuerpo) {
-    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                           "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-                           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                           "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body>") +
+    return (QStringLiteral(
+                "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body>") +
             Cuerpo + QStringLiteral("</soap:Body></soap:Envelope>"))
         .toUtf8();
 }
@@ -81,9 +84,15 @@ RespuestaMRW RespuestaMRW::ErrorMRW(const QString& Mensaje) {
 RespuestaMRW RespuestaMRW::Fallo(const QString& TextoFallo) {
     return {Tipo::FalloSoap, {}, {}, TextoFallo, {}};
 }
-RespuestaMRW RespuestaMRW::Http500Html() { return {Tipo::Http500Html, {}, {}, {}, {}}; }
-RespuestaMRW RespuestaMRW::XmlMalformado() { return {Tipo::XmlMalformado, {}, {}, {}, {}}; }
-RespuestaMRW RespuestaMRW::SinRespuesta() { return {Tipo::SinRespuesta, {}, {}, {}, {}}; }
+RespuestaMRW RespuestaMRW::Http500Html() {
+    return {Tipo::Http500Html, {}, {}, {}, {}};
+}
+RespuestaMRW RespuestaMRW::XmlMalformado() {
+    return {Tipo::XmlMalformado, {}, {}, {}, {}};
+}
+RespuestaMRW RespuestaMRW::SinRespuesta() {
+    return {Tipo::SinRespuesta, {}, {}, {}, {}};
+}
 RespuestaMRW RespuestaMRW::Etiqueta(const QByteArray& Pdf) {
     return {Tipo::Etiqueta, {}, {}, {}, Pdf};
 }
@@ -97,7 +106,9 @@ QStringList PeticionMRW::Rutas() const {
     return Salida;
 }
 
-bool PeticionMRW::Tiene(const QString& Ruta) const { return Rutas().contains(Ruta); }
+bool PeticionMRW::Tiene(const QString& Ruta) const {
+    return Rutas().contains(Ruta);
+}
 
 QString PeticionMRW::Valor(const QString& Ruta) const {
     for (const auto& [R, Texto] : Elementos)
@@ -191,11 +202,10 @@ struct FalsoMRW::Estado {
     std::vector<PeticionMRW> Recibidas;
 
     void Atender(const httplib::Request& Pet, httplib::Response& Res) {
-        PeticionMRW P = Revisar(
-            Espacio, QString::fromStdString(Pet.path),
-            QByteArray::fromStdString(Pet.get_header_value("Content-Type")),
-            QByteArray::fromStdString(Pet.get_header_value("SOAPAction")),
-            QByteArray::fromStdString(Pet.body));
+        PeticionMRW P = Revisar(Espacio, QString::fromStdString(Pet.path),
+                                QByteArray::fromStdString(Pet.get_header_value("Content-Type")),
+                                QByteArray::fromStdString(Pet.get_header_value("SOAPAction")),
+                                QByteArray::fromStdString(Pet.body));
         std::unique_lock Bloqueo(Cerrojo);
         if (Guion.empty()) {
             P.Problemas << QStringLiteral("no quedaba respuesta en el guion");
@@ -207,59 +217,62 @@ struct FalsoMRW::Estado {
         const RespuestaMRW R = Guion.front();
         Guion.pop_front();
         const QString Op = P.Operacion.isEmpty() ? QStringLiteral("TransmEnvio") : P.Operacion;
-        const QString Abre = QStringLiteral("<%1Response xmlns=\"%2\"><%1Result>")
-                                 .arg(Op, Escapar(Espacio));
+        const QString Abre =
+            QStringLiteral("<%1Response xmlns=\"%2\"><%1Result>").arg(Op, Escapar(Espacio));
         const QString Cierra = QStringLiteral("</%1Result></%1Response>").arg(Op);
         QByteArray Cuerpo;
         QByteArray Tipo = "text/xml; charset=utf-8";
         int Codigo = 200;
         switch (R.tipo) {
-        case RespuestaMRW::Tipo::Exito:
-            Cuerpo = Sobre(Abre + QStringLiteral("<Estado>1</Estado><Mensaje>%1</Mensaje>"
-                                                 "<NumeroSolicitud>%2</NumeroSolicitud>"
-                                                 "<NumeroEnvio>%3</NumeroEnvio>"
-                                                 "<Url>https://mrw.prueba/seguimiento</Url>")
-                                      .arg(Escapar(R.Mensaje), Escapar(R.NumeroSolicitud),
-                                           Escapar(R.NumeroEnvio)) +
-                           Cierra);
-            break;
-        case RespuestaMRW::Tipo::ErrorMRW:
-            Cuerpo = Sobre(Abre +
-                           QStringLiteral("<Estado>0</Estado><Mensaje>%1</Mensaje>")
-                               .arg(Escapar(R.Mensaje)) +
-                           Cierra);
-            break;
-        case RespuestaMRW::Tipo::FalloSoap:
-            Codigo = 500;
-            Cuerpo = Sobre(QStringLiteral("<soap:Fault><faultcode>soap:Server</faultcode>"
-                                          "<faultstring>%1</faultstring><detail /></soap:Fault>")
-                               .arg(Escapar(R.Mensaje)));
-            break;
-        case RespuestaMRW::Tipo::Http500Html:
-            Codigo = 500;
-            Tipo = "text/html; charset=utf-8";
-            Cuerpo = "<html><head><title>Runtime Error</title></head>"
-                     "<body><h1>Server Error in '/' Application.</h1></body></html>";
-            break;
-        case RespuestaMRW::Tipo::XmlMalformado:
-            Cuerpo = Sobre(Abre + QStringLiteral("<Estado>1</Estado>"));
-            Cuerpo.chop(QByteArrayLiteral("</soap:Body></soap:Envelope>").size());
-            break;
-        case RespuestaMRW::Tipo::SinRespuesta:
-            Recibidas.push_back(P);
-            Liberar.wait(Bloqueo, [this] { return Terminando; });
-            Res.status = 503;
-            return;
-        case RespuestaMRW::Tipo::Etiqueta:
-            Cuerpo = Sobre(Abre +
-                           QStringLiteral("<Estado>1</Estado><Mensaje /><EtiquetaFile>%1"
-                                          "</EtiquetaFile>")
-                               .arg(QString::fromLatin1(R.Fichero.toBase64())) +
-                           Cierra);
-            break;
-        case RespuestaMRW::Tipo::EtiquetaSinFichero:
-            Cuerpo = Sobre(Abre + QStringLiteral("<Estado>1</Estado><Mensaje />") + Cierra);
-            break;
+            case RespuestaMRW::Tipo::Exito:
+                Cuerpo = Sobre(Abre +
+                               QStringLiteral("<Estado>1</Estado><Mensaje>%1</Mensaje>"
+                                              "<NumeroSolicitud>%2</NumeroSolicitud>"
+                                              "<NumeroEnvio>%3</NumeroEnvio>"
+                                              "<Url>https://mrw.prueba/seguimiento</Url>")
+                                   .arg(Escapar(R.Mensaje), Escapar(R.NumeroSolicitud),
+                                        Escapar(R.NumeroEnvio)) +
+                               Cierra);
+                break;
+            case RespuestaMRW::Tipo::ErrorMRW:
+                Cuerpo = Sobre(Abre +
+                               QStringLiteral("<Estado>0</Estado><Mensaje>%1</Mensaje>")
+                                   .arg(Escapar(R.Mensaje)) +
+                               Cierra);
+                break;
+            case RespuestaMRW::Tipo::FalloSoap:
+                Codigo = 500;
+                Cuerpo =
+                    Sobre(QStringLiteral("<soap:Fault><faultcode>soap:Server</faultcode>"
+                                         "<faultstring>%1</faultstring><detail /></soap:Fault>")
+                              .arg(Escapar(R.Mensaje)));
+                break;
+            case RespuestaMRW::Tipo::Http500Html:
+                Codigo = 500;
+                Tipo = "text/html; charset=utf-8";
+                Cuerpo =
+                    "<html><head><title>Runtime Error</title></head>"
+                    "<body><h1>Server Error in '/' Application.</h1></body></html>";
+                break;
+            case RespuestaMRW::Tipo::XmlMalformado:
+                Cuerpo = Sobre(Abre + QStringLiteral("<Estado>1</Estado>"));
+                Cuerpo.chop(QByteArrayLiteral("</soap:Body></soap:Envelope>").size());
+                break;
+            case RespuestaMRW::Tipo::SinRespuesta:
+                Recibidas.push_back(P);
+                Liberar.wait(Bloqueo, [this] { return Terminando; });
+                Res.status = 503;
+                return;
+            case RespuestaMRW::Tipo::Etiqueta:
+                Cuerpo = Sobre(Abre +
+                               QStringLiteral("<Estado>1</Estado><Mensaje /><EtiquetaFile>%1"
+                                              "</EtiquetaFile>")
+                                   .arg(QString::fromLatin1(R.Fichero.toBase64())) +
+                               Cierra);
+                break;
+            case RespuestaMRW::Tipo::EtiquetaSinFichero:
+                Cuerpo = Sobre(Abre + QStringLiteral("<Estado>1</Estado><Mensaje />") + Cierra);
+                break;
         }
         P.CuerpoRespuesta = Cuerpo;
         Recibidas.push_back(P);
@@ -293,8 +306,12 @@ FalsoMRW::~FalsoMRW() {
     if (E_->Hilo.joinable()) E_->Hilo.join();
 }
 
-QString FalsoMRW::Espacio() const { return E_->Espacio; }
-int FalsoMRW::Puerto() const { return E_->Puerto; }
+QString FalsoMRW::Espacio() const {
+    return E_->Espacio;
+}
+int FalsoMRW::Puerto() const {
+    return E_->Puerto;
+}
 QString FalsoMRW::Direccion() const {
     return QStringLiteral("http://127.0.0.1:%1/MRWEnvio.asmx").arg(E_->Puerto);
 }

@@ -14,13 +14,13 @@ namespace fakes {
 // asked for ("<request element>Response" holding "<request element>Result").
 struct RespuestaMRW {
     enum class Tipo {
-        Exito,               // Estado 1, Mensaje (empty or a notice), NumeroSolicitud, NumeroEnvio, Url
-        ErrorMRW,            // Estado 0 and the Mensaje, HTTP 200 (sends and labels alike)
-        FalloSoap,           // a SOAP 1.1 fault with the faultstring, HTTP 500
-        Http500Html,         // an HTML error page, HTTP 500
-        XmlMalformado,       // HTTP 200, an envelope cut short
-        SinRespuesta,        // nothing until the fake is destroyed
-        Etiqueta,            // Estado 1, empty Mensaje, EtiquetaFile in base64
+        Exito,          // Estado 1, Mensaje (empty or a notice), NumeroSolicitud, NumeroEnvio, Url
+        ErrorMRW,       // Estado 0 and the Mensaje, HTTP 200 (sends and labels alike)
+        FalloSoap,      // a SOAP 1.1 fault with the faultstring, HTTP 500
+        Http500Html,    // an HTML error page, HTTP 500
+        XmlMalformado,  // HTTP 200, an envelope cut short
+        SinRespuesta,   // nothing until the fake is destroyed
+        Etiqueta,       // Estado 1, empty Mensaje, EtiquetaFile in base64
         EtiquetaSinFichero,  // Estado 1, empty Mensaje, no EtiquetaFile
     };
     Tipo tipo = Tipo::Exito;

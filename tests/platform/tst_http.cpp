@@ -29,9 +29,10 @@ public:
     using Responder = std::function<void(const httplib::Request&, httplib::Response&)>;
     explicit Servidor(Responder R, const QString& Certificado = {}, const QString& Clave = {})
         : seguro_(!Certificado.isEmpty()),
-          propio_(seguro_ ? std::make_unique<httplib::SSLServer>(Certificado.toLocal8Bit().constData(),
-                                                                 Clave.toLocal8Bit().constData())
-                          : std::make_unique<httplib::Server>()),
+          propio_(seguro_
+                      ? std::make_unique<httplib::SSLServer>(Certificado.toLocal8Bit().constData(),
+                                                             Clave.toLocal8Bit().constData())
+                      : std::make_unique<httplib::Server>()),
           servidor_(*propio_) {
         servidor_.Post(".*", [this, R](const httplib::Request& Pet, httplib::Response& Res) {
             {
@@ -143,7 +144,8 @@ private slots:
         });
         const QByteArray Cuerpo = "<a>\xE2\x82\xAC</a>";
         const http::Response R = http::Client(kRapido).post(
-            S.Direccion(), Cuerpo, {{"Content-Type", "text/xml; charset=utf-8"}, {"SOAPAction", "\"x\""}});
+            S.Direccion(), Cuerpo,
+            {{"Content-Type", "text/xml; charset=utf-8"}, {"SOAPAction", "\"x\""}});
         QCOMPARE(R.status, 200L);
         QCOMPARE(R.body, QByteArray("eco:") + Cuerpo);
         QCOMPARE(R.contentType, QByteArray("text/xml; charset=utf-8"));
@@ -154,7 +156,8 @@ private slots:
         QCOMPARE(Pet.get_header_value("Content-Type"), std::string("text/xml; charset=utf-8"));
         QVERIFY(!Pet.has_header("Expect"));
         // The client offers both encodings it decodes.
-        const QByteArray Ofrece = QByteArray::fromStdString(Pet.get_header_value("Accept-Encoding"));
+        const QByteArray Ofrece =
+            QByteArray::fromStdString(Pet.get_header_value("Accept-Encoding"));
         QVERIFY2(Ofrece.contains("gzip") && Ofrece.contains("deflate"), Ofrece.constData());
     }
 
@@ -217,20 +220,23 @@ private slots:
     }
 
     void ConexionRechazada() {
-        const QString Direccion = QStringLiteral("http://127.0.0.1:%1/MRWEnvio.asmx").arg(PuertoCerrado());
+        const QString Direccion =
+            QStringLiteral("http://127.0.0.1:%1/MRWEnvio.asmx").arg(PuertoCerrado());
         try {
             http::Client(kRapido).post(Direccion, "x", {});
             QFAIL("sin error");
         } catch (const http::Error& E) {
             QCOMPARE(E.kind(), http::Error::Kind::Connect);
-            QVERIFY2(E.message().startsWith(QStringLiteral("No se ha podido conectar con ") + Direccion),
-                     qPrintable(E.message()));
+            QVERIFY2(
+                E.message().startsWith(QStringLiteral("No se ha podido conectar con ") + Direccion),
+                qPrintable(E.message()));
         }
     }
 
     void DireccionSinUsuarioEnElMensaje() {
         const QString Direccion =
-            QStringLiteral("http://usuario:clave@127.0.0.1:%1/s?token=secreto").arg(PuertoCerrado());
+            QStringLiteral("http://usuario:clave@127.0.0.1:%1/s?token=secreto")
+                .arg(PuertoCerrado());
         try {
             http::Client(kRapido).post(Direccion, "x", {});
             QFAIL("sin error");
@@ -258,7 +264,8 @@ private slots:
             QFAIL("sin error");
         } catch (const http::Error& E) {
             QCOMPARE(E.kind(), http::Error::Kind::Certificate);
-            QVERIFY2(E.message().startsWith(QStringLiteral("No se ha podido comprobar el certificado de ")),
+            QVERIFY2(E.message().startsWith(
+                         QStringLiteral("No se ha podido comprobar el certificado de ")),
                      qPrintable(E.message()));
         }
         QVERIFY(!Atendida);
@@ -271,7 +278,8 @@ private slots:
             Res.status = 200;
         });
         QVERIFY_THROWS_EXCEPTION(
-            http::Error, http::Client(kRapido).post(S.Direccion(), "x", {{"SOAPAction", "\"a\"\r\nX-Otra: 1"}}));
+            http::Error,
+            http::Client(kRapido).post(S.Direccion(), "x", {{"SOAPAction", "\"a\"\r\nX-Otra: 1"}}));
         QVERIFY(!Atendida);
     }
 
@@ -292,8 +300,8 @@ private slots:
         QTest::newRow("sin fichero") << QByteArray() << D.connectMs << D.totalMs;
         QTest::newRow("valores") << QByteArray("[HTTP]\r\nConexionMs=1500\r\nEsperaMs=45000\r\n")
                                  << 1500 << 45000;
-        QTest::newRow("no validos")
-            << QByteArray("[http]\r\nconexionms=0\r\nEsperaMs=mucho\r\n") << D.connectMs << D.totalMs;
+        QTest::newRow("no validos") << QByteArray("[http]\r\nconexionms=0\r\nEsperaMs=mucho\r\n")
+                                    << D.connectMs << D.totalMs;
         QTest::newRow("solo uno") << QByteArray("[HTTP]\r\nEsperaMs=900\r\n") << D.connectMs << 900;
     }
     void TiemposDeRuvaloIni() {
