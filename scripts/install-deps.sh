@@ -13,7 +13,7 @@ PACKAGES=(
   libxlsxwriter-dev
   libcups2-dev
   unixodbc-dev odbc-mdbtools libsqliteodbc
-  libcpp-httplib-dev
+  libcpp-httplib-dev libssl-dev
   poppler-utils
   xvfb
 )

@@ -1,0 +1,284 @@
+#include "couriers/soap/soap.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+#include <map>
+#include <optional>
+
+namespace soap {
+namespace {
+
+bool CaracterValido(char32_t C) {
+    if (C < 0x20) return C == 0x09 || C == 0x0A || C == 0x0D;
+    if (C >= 0xD800 && C <= 0xDFFF) return false;
+    return C != 0xFFFE && C != 0xFFFF;
+}
+
+void EscribirTexto(QString& Salida, const QString& Texto, const QString& Nombre) {
+    for (const char32_t C : Texto.toUcs4()) {
+        if (!CaracterValido(C))
+            throw std::runtime_error(
+                QStringLiteral(
+                    "El valor de %1 tiene un carácter que no se puede enviar (código %2).")
+                    .arg(Nombre)
+                    .arg(static_cast<uint>(C))
+                    .toStdString());
+        switch (C) {
+            case U'&':
+                Salida += QStringLiteral("&amp;");
+                break;
+            case U'<':
+                Salida += QStringLiteral("&lt;");
+                break;
+            case U'>':
+                Salida += QStringLiteral("&gt;");
+                break;
+            case U'\r':
+                Salida += QStringLiteral("&#13;");
+                break;  // survives end-of-line handling
+            default:
+                Salida += QString::fromUcs4(&C, 1);
+        }
+    }
+}
+
+void EscribirAtributo(QString& Salida, const QString& Texto) {
+    for (const QChar C : Texto) {
+        switch (C.unicode()) {
+            case u'&':
+                Salida += QStringLiteral("&amp;");
+                break;
+            case u'<':
+                Salida += QStringLiteral("&lt;");
+                break;
+            case u'"':
+                Salida += QStringLiteral("&quot;");
+                break;
+            default:
+                Salida += C;
+        }
+    }
+}
+
+class Escritor {
+public:
+    Escritor() { Prefijos_[kEspacioSobre] = QStringLiteral("soap"); }
+
+    void Registrar(const Elemento& E) {
+        if (!E.Espacio.isEmpty() && !Prefijos_.count(E.Espacio)) {
+            Prefijos_[E.Espacio] = QStringLiteral("ns%1").arg(++Contador_);
+            Orden_.push_back(E.Espacio);
+        }
+        for (const Elemento& Hijo : E.Hijos) Registrar(Hijo);
+    }
+
+    QString Declaraciones() const {
+        QString Salida = QStringLiteral(" xmlns:soap=\"") + kEspacioSobre + u'"';
+        for (const QString& Espacio : Orden_) {
+            Salida += QStringLiteral(" xmlns:") + Prefijos_.at(Espacio) + QStringLiteral("=\"");
+            EscribirAtributo(Salida, Espacio);
+            Salida += u'"';
+        }
+        return Salida;
+    }
+
+    QString Nombre(const Elemento& E) const {
+        if (E.Espacio.isEmpty()) return E.Nombre;
+        return Prefijos_.at(E.Espacio) + u':' + E.Nombre;
+    }
+
+    void Escribir(QString& Salida, const Elemento& E) const {
+        const QString N = Nombre(E);
+        Salida += u'<' + N;
+        if (E.Hijos.empty() && E.Texto.isEmpty()) {
+            Salida += QStringLiteral("/>");
+            return;
+        }
+        Salida += u'>';
+        if (E.Hijos.empty()) EscribirTexto(Salida, E.Texto, E.Nombre);
+        for (const Elemento& Hijo : E.Hijos) Escribir(Salida, Hijo);
+        Salida += QStringLiteral("</") + N + u'>';
+    }
+
+private:
+    std::map<QString, QString> Prefijos_;
+    std::vector<QString> Orden_;
+    int Contador_ = 0;
+};
+
+ErrorSoap Malformada(const QString& Origen, const QString& Motivo) {
+    return ErrorSoap(
+        ErrorSoap::Tipo::Malformada,
+        QStringLiteral("La respuesta de %1 no se puede leer: %2.").arg(Origen, Motivo));
+}
+
+// Builds the tree of one element whose start the reader is on.
+Elemento LeerElemento(QXmlStreamReader& Lector) {
+    Elemento E{Lector.namespaceUri().toString(), Lector.name().toString(), {}, {}};
+    while (Lector.readNext() != QXmlStreamReader::EndElement && !Lector.hasError()) {
+        if (Lector.isStartElement())
+            E.Hijos.push_back(LeerElemento(Lector));
+        else if (Lector.isCharacters())
+            E.Texto += Lector.text();
+        else if (Lector.tokenType() == QXmlStreamReader::EndDocument)
+            break;
+    }
+    if (!E.Hijos.empty()) E.Texto.clear();  // whitespace between children
+    return E;
+}
+
+QString DireccionMostrada(const QString& Direccion) {
+    return QUrl(Direccion).toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery |
+                                           QUrl::RemoveFragment);
+}
+
+}  // namespace
+
+Elemento& Elemento::Anadir(const QString& EspacioHijo, const QString& NombreHijo,
+                           const QString& TextoHijo) {
+    Hijos.push_back(Elemento{EspacioHijo, NombreHijo, TextoHijo, {}});
+    return Hijos.back();
+}
+
+const Elemento* Elemento::Hijo(const QString& EspacioHijo, const QString& NombreHijo) const {
+    for (const Elemento& H : Hijos)
+        if (H.Espacio == EspacioHijo && H.Nombre == NombreHijo) return &H;
+    return nullptr;
+}
+
+ErrorSoap::ErrorSoap(Tipo T, const QString& Mensaje)
+    : std::runtime_error(Mensaje.toStdString()), Tipo_(T) {}
+
+QByteArray EscribirSobre(const std::vector<Elemento>& Cabecera, const Elemento& Cuerpo) {
+    Escritor E;
+    for (const Elemento& Entrada : Cabecera) E.Registrar(Entrada);
+    E.Registrar(Cuerpo);
+    QString Salida = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope") +
+                     E.Declaraciones() + u'>';
+    if (!Cabecera.empty()) {
+        Salida += QStringLiteral("<soap:Header>");
+        for (const Elemento& Entrada : Cabecera) E.Escribir(Salida, Entrada);
+        Salida += QStringLiteral("</soap:Header>");
+    }
+    Salida += QStringLiteral("<soap:Body>");
+    E.Escribir(Salida, Cuerpo);
+    Salida += QStringLiteral("</soap:Body></soap:Envelope>");
+    return Salida.toUtf8();
+}
+
+Elemento SinSecretos(Elemento Arbol, const QStringList& Secretos) {
+    if (Secretos.contains(Arbol.Nombre)) {
+        Arbol.Texto.clear();
+        Arbol.Hijos.clear();
+    }
+    for (Elemento& Hijo : Arbol.Hijos) Hijo = SinSecretos(std::move(Hijo), Secretos);
+    return Arbol;
+}
+
+Elemento LeerSobre(const QByteArray& Bytes, const QString& Origen) {
+    QXmlStreamReader Lector(Bytes);
+    Lector.setNamespaceProcessing(true);
+    std::optional<Elemento> Sobre;
+    while (!Lector.atEnd()) {
+        Lector.readNext();
+        if (Lector.tokenType() == QXmlStreamReader::DTD)
+            throw Malformada(Origen, QStringLiteral("trae una declaración de tipo de documento"));
+        if (Lector.isStartElement()) {
+            if (Sobre) throw Malformada(Origen, QStringLiteral("tiene más de un elemento raíz"));
+            Sobre = LeerElemento(Lector);
+        }
+    }
+    if (Lector.hasError())
+        throw Malformada(Origen, QStringLiteral("no es XML válido (línea %1, columna %2: %3)")
+                                     .arg(Lector.lineNumber())
+                                     .arg(Lector.columnNumber())
+                                     .arg(Lector.errorString()));
+    if (!Sobre || Sobre->Espacio != kEspacioSobre || Sobre->Nombre != QLatin1String("Envelope"))
+        throw Malformada(Origen, QStringLiteral("no es un sobre SOAP 1.1"));
+    const Elemento* Cuerpo = Sobre->Hijo(kEspacioSobre, QStringLiteral("Body"));
+    if (!Cuerpo) throw Malformada(Origen, QStringLiteral("el sobre no tiene cuerpo"));
+    if (const Elemento* Fallo = Cuerpo->Hijo(kEspacioSobre, QStringLiteral("Fault"))) {
+        // SOAP 1.1 leaves the fault's own children unqualified.
+        auto Texto = [Fallo](const char* Nombre) {
+            for (const Elemento& H : Fallo->Hijos)
+                if (H.Nombre == QLatin1String(Nombre)) return H.Texto;
+            return QString();
+        };
+        const QString TextoFallo = Texto("faultstring").trimmed();
+        const QString CodigoFallo = Texto("faultcode").trimmed();
+        ErrorSoap Error(ErrorSoap::Tipo::Fallo,
+                        TextoFallo.isEmpty()
+                            ? QStringLiteral("%1 ha devuelto un error SOAP sin descripción (%2).")
+                                  .arg(Origen, CodigoFallo)
+                            : TextoFallo);
+        Error.CodigoFallo = CodigoFallo;
+        Error.TextoFallo = TextoFallo;
+        throw Error;
+    }
+    if (Cuerpo->Hijos.size() != 1)
+        throw Malformada(Origen, QStringLiteral("el cuerpo no tiene un solo elemento"));
+    return Cuerpo->Hijos.front();
+}
+
+void EscribirCopia(const QString& Carpeta, const QString& Nombre, const QByteArray& Bytes) {
+    const QString Ruta = QDir(Carpeta).filePath(Nombre);
+    QSaveFile Fichero(Ruta);
+    if (!Fichero.open(QIODevice::WriteOnly) || Fichero.write(Bytes) != Bytes.size() ||
+        !Fichero.commit())
+        throw std::runtime_error(QStringLiteral("No se puede escribir el fichero %1: %2")
+                                     .arg(QDir::toNativeSeparators(Ruta), Fichero.errorString())
+                                     .toStdString());
+}
+
+QByteArray TextoPeticion(const Llamada& L) {
+    return EscribirSobre(L.Cabecera, L.Cuerpo);
+}
+
+Elemento Llamar(const Llamada& L, const Copias* Copias, const http::Client& Cliente) {
+    const QByteArray Peticion = TextoPeticion(L);
+    if (Copias) {
+        std::vector<Elemento> Cabecera;
+        for (const Elemento& Entrada : L.Cabecera)
+            Cabecera.push_back(SinSecretos(Entrada, Copias->Secretos));
+        EscribirCopia(Copias->Carpeta, Copias->Enviado,
+                      EscribirSobre(Cabecera, SinSecretos(L.Cuerpo, Copias->Secretos)));
+    }
+    const QString Origen = DireccionMostrada(L.Direccion);
+    http::Response Respuesta;
+    try {
+        Respuesta = Cliente.post(L.Direccion, Peticion,
+                                 {{"Content-Type", "text/xml; charset=utf-8"},
+                                  {"SOAPAction", '"' + L.Accion.toUtf8() + '"'}});
+    } catch (const http::Error& Error) {
+        throw ErrorSoap(Error.kind() == http::Error::Kind::Timeout ? ErrorSoap::Tipo::TiempoAgotado
+                                                                   : ErrorSoap::Tipo::Transporte,
+                        Error.message());
+    }
+    if (Copias) EscribirCopia(Copias->Carpeta, Copias->Recibido, Respuesta.body);
+
+    const bool Correcta = Respuesta.status >= 200 && Respuesta.status < 300;
+    auto ErrorHttp = [&] {
+        ErrorSoap Http(ErrorSoap::Tipo::Http,
+                       QStringLiteral("El servidor %1 ha respondido con el error HTTP %2.")
+                           .arg(Origen)
+                           .arg(Respuesta.status));
+        Http.EstadoHttp = Respuesta.status;
+        return Http;
+    };
+    Elemento Resultado;
+    try {
+        Resultado = LeerSobre(Respuesta.body, Origen);
+    } catch (ErrorSoap& Error) {
+        // An error page is an HTTP error; a fault keeps its own text whatever the status.
+        if (!Correcta && Error.tipo() != ErrorSoap::Tipo::Fallo) throw ErrorHttp();
+        Error.EstadoHttp = Respuesta.status;
+        throw;
+    }
+    if (!Correcta) throw ErrorHttp();
+    return Resultado;
+}
+
+}  // namespace soap

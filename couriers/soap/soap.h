@@ -1,0 +1,92 @@
+#pragma once
+
+#include "platform/http/client.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+#include <vector>
+
+// SOAP 1.1 over HTTP for the couriers' services: the message tree, its writer and reader, the
+// request and response copies and the call itself.
+namespace soap {
+
+inline const QString kEspacioSobre = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+
+// One element of a message. An element with children carries no text of its own.
+struct Elemento {
+    QString Espacio;  // namespace; empty: unqualified
+    QString Nombre;   // local name
+    QString Texto;
+    std::vector<Elemento> Hijos;
+
+    Elemento& Anadir(const QString& Espacio, const QString& Nombre, const QString& Texto = {});
+    // The first child with that namespace and name, or null.
+    const Elemento* Hijo(const QString& Espacio, const QString& Nombre) const;
+};
+
+// A call that did not give an answer to read. The message is Spanish; a fault's message is the
+// service's own faultstring.
+class ErrorSoap : public std::runtime_error {
+public:
+    enum class Tipo { Fallo, Http, Malformada, Transporte, TiempoAgotado };
+    ErrorSoap(Tipo Tipo, const QString& Mensaje);
+
+    Tipo tipo() const { return Tipo_; }
+    QString Mensaje() const { return QString::fromUtf8(what()); }
+    // Fallo only.
+    QString CodigoFallo;
+    QString TextoFallo;
+    // Http and Fallo: the status the server answered with.
+    long EstadoHttp = 0;
+
+private:
+    Tipo Tipo_;
+};
+
+// The envelope as UTF-8 text with its XML declaration: the header holds `Cabecera` (no header
+// element when it is empty), the body holds `Cuerpo`. Each namespace is declared once on the
+// envelope with a prefix of its own. Throws std::runtime_error for text that XML cannot carry.
+QByteArray EscribirSobre(const std::vector<Elemento>& Cabecera, const Elemento& Cuerpo);
+
+// `Arbol` with the text of every element whose local name is in `Secretos` emptied, at any depth.
+Elemento SinSecretos(Elemento Arbol, const QStringList& Secretos);
+
+// Reads a received envelope: the body's one element. A fault raises ErrorSoap Fallo with its
+// faultstring; anything that is not a SOAP 1.1 envelope raises Malformada. `Origen` names the
+// service in messages.
+Elemento LeerSobre(const QByteArray& Bytes, const QString& Origen);
+
+// Writes `Bytes` unchanged to `Nombre` inside `Carpeta` (which must exist), replacing any file
+// of that name. Throws std::runtime_error with a Spanish message when it cannot.
+void EscribirCopia(const QString& Carpeta, const QString& Nombre, const QByteArray& Bytes);
+
+// Where a call keeps its copies: the request as sent but with the secrets emptied, and the
+// answer's bytes unchanged.
+struct Copias {
+    QString Carpeta;
+    QString Enviado;
+    QString Recibido;
+    QStringList Secretos{QStringLiteral("Password")};
+};
+
+struct Llamada {
+    QString Direccion;  // the service's endpoint
+    QString Accion;     // the SOAPAction
+    std::vector<Elemento> Cabecera;
+    Elemento Cuerpo;
+};
+
+// Posts the envelope of `L` and returns the answer body's one element. The request copy is
+// written before anything leaves; the answer copy for every answer that came with a body,
+// faults and malformed ones included. Failures raise ErrorSoap: a fault (with its faultstring),
+// an HTTP error status, a malformed answer, no connection, or no answer in time. `Copias` may
+// be null: no copies.
+Elemento Llamar(const Llamada& L, const Copias* Copias, const http::Client& Cliente);
+
+// The text that Llamar sends for `L`.
+QByteArray TextoPeticion(const Llamada& L);
+
+}  // namespace soap

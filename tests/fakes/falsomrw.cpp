@@ -1,0 +1,334 @@
+#include "fakes/falsomrw.h"
+
+#include <QDomDocument>
+#include <QStringDecoder>
+
+#include <httplib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace fakes {
+namespace {
+
+const QString kSoap = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+const QStringList kOperaciones{QStringLiteral("TransmitirEnvio"),
+                               QStringLiteral("TransmitirEnvioEC"),
+                               QStringLiteral("TransmEnvio"),
+                               QStringLiteral("TransmEnvioEC"),
+                               QStringLiteral("GetEtiquetaEnvio"),
+                               QStringLiteral("TransmEnvioInternacional"),
+                               QStringLiteral("GetEtiquetaEnvioInternacional")};
+const QStringList kAuthInfo{QStringLiteral("CodigoFranquicia"), QStringLiteral("CodigoAbonado"),
+                            QStringLiteral("CodigoDepartamento"), QStringLiteral("UserName"),
+                            QStringLiteral("Password")};
+
+QString Escapar(const QString& Texto) {
+    return Texto.toHtmlEscaped();
+}
+
+std::vector<QDomElement> Hijos(const QDomElement& Padre) {
+    std::vector<QDomElement> Salida;
+    for (QDomElement H = Padre.firstChildElement(); !H.isNull(); H = H.nextSiblingElement())
+        Salida.push_back(H);
+    return Salida;
+}
+
+// Every element below `Padre`: qualified, no attributes, no text beside children.
+void Recorrer(const QDomElement& Padre, const QString& Prefijo, const QString& Espacio,
+              std::vector<std::pair<QString, QString>>& Salida, QStringList& Problemas) {
+    for (const QDomElement& H : Hijos(Padre)) {
+        const QString Ruta = Prefijo.isEmpty() ? H.localName() : Prefijo + u'/' + H.localName();
+        if (H.namespaceURI() != Espacio)
+            Problemas << QStringLiteral("%1 no está en el espacio de MRW (%2)")
+                             .arg(Ruta, H.namespaceURI());
+        const QDomNamedNodeMap Atributos = H.attributes();
+        for (int I = 0; I < Atributos.count(); ++I) {
+            const QString Nombre = Atributos.item(I).nodeName();
+            if (Nombre != QLatin1String("xmlns") && !Nombre.startsWith(QLatin1String("xmlns:")))
+                Problemas << QStringLiteral("%1 lleva el atributo %2").arg(Ruta, Nombre);
+        }
+        const bool ConHijos = !H.firstChildElement().isNull();
+        if (ConHijos) {
+            for (QDomNode N = H.firstChild(); !N.isNull(); N = N.nextSibling())
+                if (N.isText() && !N.nodeValue().trimmed().isEmpty())
+                    Problemas << QStringLiteral("%1 mezcla texto y elementos").arg(Ruta);
+        }
+        Salida.emplace_back(Ruta, ConHijos ? QString() : H.text());
+        Recorrer(H, Ruta, Espacio, Salida, Problemas);
+    }
+}
+
+QByteArray Sobre(const QString& Cuerpo) {
+    return (QStringLiteral(
+                "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body>") +
+            Cuerpo + QStringLiteral("</soap:Body></soap:Envelope>"))
+        .toUtf8();
+}
+
+}  // namespace
+
+RespuestaMRW RespuestaMRW::Exito(const QString& NumeroSolicitud, const QString& NumeroEnvio,
+                                 const QString& Mensaje) {
+    return {Tipo::Exito, NumeroSolicitud, NumeroEnvio, Mensaje, {}};
+}
+RespuestaMRW RespuestaMRW::ErrorMRW(const QString& Mensaje) {
+    return {Tipo::ErrorMRW, {}, {}, Mensaje, {}};
+}
+RespuestaMRW RespuestaMRW::Fallo(const QString& TextoFallo) {
+    return {Tipo::FalloSoap, {}, {}, TextoFallo, {}};
+}
+RespuestaMRW RespuestaMRW::Http500Html() {
+    return {Tipo::Http500Html, {}, {}, {}, {}};
+}
+RespuestaMRW RespuestaMRW::XmlMalformado() {
+    return {Tipo::XmlMalformado, {}, {}, {}, {}};
+}
+RespuestaMRW RespuestaMRW::SinRespuesta() {
+    return {Tipo::SinRespuesta, {}, {}, {}, {}};
+}
+RespuestaMRW RespuestaMRW::Etiqueta(const QByteArray& Pdf) {
+    return {Tipo::Etiqueta, {}, {}, {}, Pdf};
+}
+RespuestaMRW RespuestaMRW::EtiquetaSinFichero() {
+    return {Tipo::EtiquetaSinFichero, {}, {}, {}, {}};
+}
+
+QStringList PeticionMRW::Rutas() const {
+    QStringList Salida;
+    for (const auto& [Ruta, Texto] : Elementos) Salida << Ruta;
+    return Salida;
+}
+
+bool PeticionMRW::Tiene(const QString& Ruta) const {
+    return Rutas().contains(Ruta);
+}
+
+QString PeticionMRW::Valor(const QString& Ruta) const {
+    for (const auto& [R, Texto] : Elementos)
+        if (R == Ruta) return Texto;
+    for (const auto& [R, Texto] : Cabecera)
+        if (R == Ruta) return Texto;
+    return {};
+}
+
+PeticionMRW FalsoMRW::Revisar(const QString& Espacio, const QString& Ruta,
+                              const QByteArray& TipoContenido, const QByteArray& AccionSoap,
+                              const QByteArray& Cuerpo) {
+    PeticionMRW P;
+    P.Ruta = Ruta;
+    P.TipoContenido = TipoContenido;
+    P.AccionSoap = AccionSoap;
+    P.Cuerpo = Cuerpo;
+    QStringList& Problemas = P.Problemas;
+
+    if (Ruta != QLatin1String("/MRWEnvio.asmx")) Problemas << QStringLiteral("ruta ") + Ruta;
+    const QByteArray Tipo = TipoContenido.toLower().replace(' ', "");
+    if (!Tipo.startsWith("text/xml;") || !Tipo.contains(";charset=utf-8"))
+        Problemas << QStringLiteral("tipo de contenido ") + QString::fromLatin1(TipoContenido);
+    QStringDecoder Utf8(QStringDecoder::Utf8);
+    (void)QString(Utf8(Cuerpo));
+    if (Utf8.hasError()) Problemas << QStringLiteral("el cuerpo no es UTF-8");
+
+    QDomDocument Documento;
+    QString Error;
+    if (!Documento.setContent(Cuerpo, true, &Error)) {
+        Problemas << QStringLiteral("XML no válido: ") + Error;
+        return P;
+    }
+    const QDomElement Raiz = Documento.documentElement();
+    if (Raiz.namespaceURI() != kSoap || Raiz.localName() != QLatin1String("Envelope")) {
+        Problemas << QStringLiteral("no es un sobre SOAP 1.1");
+        return P;
+    }
+    const auto Partes = Hijos(Raiz);
+    if (Partes.size() != 2 || Partes[0].namespaceURI() != kSoap ||
+        Partes[0].localName() != QLatin1String("Header") || Partes[1].namespaceURI() != kSoap ||
+        Partes[1].localName() != QLatin1String("Body")) {
+        Problemas << QStringLiteral("el sobre no es Header y Body");
+        return P;
+    }
+    Recorrer(Partes[0], {}, Espacio, P.Cabecera, Problemas);
+    const auto Entradas = Hijos(Partes[0]);
+    if (Entradas.size() != 1 || Entradas[0].localName() != QLatin1String("AuthInfo")) {
+        Problemas << QStringLiteral("la cabecera no es un AuthInfo");
+    } else {
+        QStringList Nombres;
+        for (const QDomElement& H : Hijos(Entradas[0])) Nombres << H.localName();
+        if (Nombres != kAuthInfo)
+            Problemas << QStringLiteral("AuthInfo lleva ") + Nombres.join(u',');
+    }
+
+    const auto Cuerpos = Hijos(Partes[1]);
+    if (Cuerpos.size() != 1) {
+        Problemas << QStringLiteral("el cuerpo no tiene un solo elemento");
+        return P;
+    }
+    const QDomElement Operacion = Cuerpos[0];
+    P.Operacion = Operacion.localName();
+    if (Operacion.namespaceURI() != Espacio)
+        Problemas << QStringLiteral("%1 no está en el espacio de MRW").arg(P.Operacion);
+    if (!kOperaciones.contains(P.Operacion))
+        Problemas << QStringLiteral("operación desconocida ") + P.Operacion;
+    QByteArray Accion = AccionSoap;
+    if (Accion.size() >= 2 && Accion.startsWith('"') && Accion.endsWith('"'))
+        Accion = Accion.mid(1, Accion.size() - 2);
+    if (QString::fromUtf8(Accion) != Espacio + P.Operacion)
+        Problemas << QStringLiteral("SOAPAction %1 para %2")
+                         .arg(QString::fromUtf8(AccionSoap), P.Operacion);
+    const auto Peticiones = Hijos(Operacion);
+    if (Peticiones.size() != 1 || Peticiones[0].localName() != QLatin1String("request"))
+        Problemas << QStringLiteral("%1 no lleva un solo request").arg(P.Operacion);
+    Recorrer(Operacion, {}, Espacio, P.Elementos, Problemas);
+    return P;
+}
+
+struct FalsoMRW::Estado {
+    QString Espacio;
+    httplib::Server Servidor;
+    int Puerto = 0;
+    std::thread Hilo;
+    mutable std::mutex Cerrojo;
+    std::condition_variable Liberar;
+    bool Terminando = false;
+    std::atomic<bool> Acabado{false};
+    std::deque<RespuestaMRW> Guion;
+    std::vector<PeticionMRW> Recibidas;
+
+    void Atender(const httplib::Request& Pet, httplib::Response& Res) {
+        PeticionMRW P = Revisar(Espacio, QString::fromStdString(Pet.path),
+                                QByteArray::fromStdString(Pet.get_header_value("Content-Type")),
+                                QByteArray::fromStdString(Pet.get_header_value("SOAPAction")),
+                                QByteArray::fromStdString(Pet.body));
+        std::unique_lock Bloqueo(Cerrojo);
+        if (Guion.empty()) {
+            P.Problemas << QStringLiteral("no quedaba respuesta en el guion");
+            Recibidas.push_back(P);
+            Res.status = 500;
+            Res.set_content("sin guion", "text/plain");
+            return;
+        }
+        const RespuestaMRW R = Guion.front();
+        Guion.pop_front();
+        const QString Op = P.Operacion.isEmpty() ? QStringLiteral("TransmEnvio") : P.Operacion;
+        const QString Abre =
+            QStringLiteral("<%1Response xmlns=\"%2\"><%1Result>").arg(Op, Escapar(Espacio));
+        const QString Cierra = QStringLiteral("</%1Result></%1Response>").arg(Op);
+        QByteArray Cuerpo;
+        QByteArray Tipo = "text/xml; charset=utf-8";
+        int Codigo = 200;
+        switch (R.tipo) {
+            case RespuestaMRW::Tipo::Exito:
+                Cuerpo = Sobre(Abre +
+                               QStringLiteral("<Estado>1</Estado><Mensaje>%1</Mensaje>"
+                                              "<NumeroSolicitud>%2</NumeroSolicitud>"
+                                              "<NumeroEnvio>%3</NumeroEnvio>"
+                                              "<Url>https://mrw.prueba/seguimiento</Url>")
+                                   .arg(Escapar(R.Mensaje), Escapar(R.NumeroSolicitud),
+                                        Escapar(R.NumeroEnvio)) +
+                               Cierra);
+                break;
+            case RespuestaMRW::Tipo::ErrorMRW:
+                Cuerpo = Sobre(Abre +
+                               QStringLiteral("<Estado>0</Estado><Mensaje>%1</Mensaje>")
+                                   .arg(Escapar(R.Mensaje)) +
+                               Cierra);
+                break;
+            case RespuestaMRW::Tipo::FalloSoap:
+                Codigo = 500;
+                Cuerpo =
+                    Sobre(QStringLiteral("<soap:Fault><faultcode>soap:Server</faultcode>"
+                                         "<faultstring>%1</faultstring><detail /></soap:Fault>")
+                              .arg(Escapar(R.Mensaje)));
+                break;
+            case RespuestaMRW::Tipo::Http500Html:
+                Codigo = 500;
+                Tipo = "text/html; charset=utf-8";
+                Cuerpo =
+                    "<html><head><title>Runtime Error</title></head>"
+                    "<body><h1>Server Error in '/' Application.</h1></body></html>";
+                break;
+            case RespuestaMRW::Tipo::XmlMalformado:
+                Cuerpo = Sobre(Abre + QStringLiteral("<Estado>1</Estado>"));
+                Cuerpo.chop(QByteArrayLiteral("</soap:Body></soap:Envelope>").size());
+                break;
+            case RespuestaMRW::Tipo::SinRespuesta:
+                Recibidas.push_back(P);
+                Liberar.wait(Bloqueo, [this] { return Terminando; });
+                Res.status = 503;
+                return;
+            case RespuestaMRW::Tipo::Etiqueta:
+                Cuerpo = Sobre(Abre +
+                               QStringLiteral("<Estado>1</Estado><Mensaje /><EtiquetaFile>%1"
+                                              "</EtiquetaFile>")
+                                   .arg(QString::fromLatin1(R.Fichero.toBase64())) +
+                               Cierra);
+                break;
+            case RespuestaMRW::Tipo::EtiquetaSinFichero:
+                Cuerpo = Sobre(Abre + QStringLiteral("<Estado>1</Estado><Mensaje />") + Cierra);
+                break;
+        }
+        P.CuerpoRespuesta = Cuerpo;
+        Recibidas.push_back(P);
+        Res.status = Codigo;
+        Res.set_content(Cuerpo.toStdString(), Tipo.toStdString());
+    }
+};
+
+FalsoMRW::FalsoMRW(const QString& Espacio) : E_(std::make_unique<Estado>()) {
+    E_->Espacio = Espacio;
+    E_->Servidor.Post(".*", [this](const httplib::Request& Pet, httplib::Response& Res) {
+        E_->Atender(Pet, Res);
+    });
+    E_->Puerto = E_->Servidor.bind_to_any_port("127.0.0.1");
+    if (E_->Puerto <= 0) throw std::runtime_error("el servidor falso de MRW no tiene puerto");
+    E_->Hilo = std::thread([this] {
+        E_->Servidor.listen_after_bind();
+        E_->Acabado = true;
+    });
+    // stop() only reaches a server that is already running.
+    while (!E_->Servidor.is_running() && !E_->Acabado) std::this_thread::yield();
+}
+
+FalsoMRW::~FalsoMRW() {
+    {
+        std::lock_guard Bloqueo(E_->Cerrojo);
+        E_->Terminando = true;
+    }
+    E_->Liberar.notify_all();
+    E_->Servidor.stop();
+    if (E_->Hilo.joinable()) E_->Hilo.join();
+}
+
+QString FalsoMRW::Espacio() const {
+    return E_->Espacio;
+}
+int FalsoMRW::Puerto() const {
+    return E_->Puerto;
+}
+QString FalsoMRW::Direccion() const {
+    return QStringLiteral("http://127.0.0.1:%1/MRWEnvio.asmx").arg(E_->Puerto);
+}
+
+void FalsoMRW::Encolar(const RespuestaMRW& Respuesta) {
+    std::lock_guard Bloqueo(E_->Cerrojo);
+    E_->Guion.push_back(Respuesta);
+}
+
+int FalsoMRW::Pendientes() const {
+    std::lock_guard Bloqueo(E_->Cerrojo);
+    return static_cast<int>(E_->Guion.size());
+}
+
+std::vector<PeticionMRW> FalsoMRW::Peticiones() const {
+    std::lock_guard Bloqueo(E_->Cerrojo);
+    return E_->Recibidas;
+}
+
+}  // namespace fakes
