@@ -442,7 +442,7 @@ void TFormDialogoFiltrar::CargarFiltro(const data::DataSet& Fila) {
     };
     NuevoFiltro = true;
     if (texto("NOMBREQUERY") != NombreConsulta()) {
-        ui::messages().notice(QString(), QStringLiteral("El formato no era el esperado"));
+        ui::messages().notice(QStringLiteral("Transportes"), QStringLiteral("El formato no era el esperado"));
         BitBtnGuardar->setText(QStringLiteral("Guardar"));
         return;
     }

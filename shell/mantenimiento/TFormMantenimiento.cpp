@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -148,6 +149,7 @@ TFormMantenimiento::TFormMantenimiento(QWidget* parent) : QWidget(parent) {
     vdBotonAyudaLista = new TvdBoton(TabSheetLista);
     vdBotonAyudaLista->setObjectName(QStringLiteral("vdBotonAyudaLista"));
     vdBotonAyudaLista->setCaption(QStringLiteral("?"));
+    vdBotonAyudaLista->setFixedSize(24, 24);
     auto* cabecera = new QHBoxLayout;
     cabecera->addWidget(LabelTituloLista, 1);
     cabecera->addWidget(vdBotonAyudaLista);
@@ -198,6 +200,10 @@ TFormMantenimiento::TFormMantenimiento(QWidget* parent) : QWidget(parent) {
     vdDBLookupComboFiltro->setToolTip(QStringLiteral("Nombre del Filtro"));
     vdDBLookupComboFiltro->setStyleSheet(
         QStringLiteral("QComboBox QAbstractItemView { background-color: #FFFFE1; }"));
+    vdDBLookupComboFiltro->setEditable(true);
+    vdDBLookupComboFiltro->setInsertPolicy(QComboBox::NoInsert);
+    vdDBLookupComboFiltro->installEventFilter(this);
+    vdDBLookupComboFiltro->lineEdit()->installEventFilter(this);
     etiquetaFiltro->setBuddy(vdDBLookupComboFiltro);
     pie->addWidget(vdDBLookupComboFiltro);
     lista->addLayout(pie, 2, 0, 1, 2);
@@ -213,6 +219,7 @@ TFormMantenimiento::TFormMantenimiento(QWidget* parent) : QWidget(parent) {
     vdBotonAyudaFicha = new TvdBoton(TabSheetFicha);
     vdBotonAyudaFicha->setObjectName(QStringLiteral("vdBotonAyudaFicha"));
     vdBotonAyudaFicha->setCaption(QStringLiteral("?"));
+    vdBotonAyudaFicha->setFixedSize(24, 24);
     cabeceraFicha->addWidget(LabelTituloFicha, 1);
     cabeceraFicha->addWidget(vdBotonAyudaFicha);
     ficha->addLayout(cabeceraFicha);
@@ -279,6 +286,8 @@ TFormMantenimiento::TFormMantenimiento(QWidget* parent) : QWidget(parent) {
     };
     ui::connectGuarded(vdDBLookupComboFiltro, &QComboBox::activated, this,
                        [this](int i) { FiltroElegido(i); });
+    ui::connectGuarded(vdDBLookupComboFiltro->lineEdit(), &QLineEdit::editingFinished, this,
+                       [this] { ComprobarTextoFiltro(); });
     vdBotonAyudaLista->onClick = [this](QWidget&) { MostrarAyuda(FicheroAyuda); };
     vdBotonAyudaFicha->onClick = [this](QWidget&) { MostrarAyuda(FicheroAyuda); };
     ui::connectGuarded(wwDBNavegador->wwDBNavegadorAyuda, &QToolButton::clicked, this,
@@ -505,7 +514,7 @@ bool TFormMantenimiento::AplicarFilaFiltro(bool& Paso1) {
     TvdIBQuery* lista = ConsultaLista();
     if (!lista) return true;
     if (qFiltros.fieldByName(QStringLiteral("NOMBREQUERY")).asString() != lista->name()) {
-        ui::messages().notice(QString(), QStringLiteral("El formato no era el esperado"));
+        ui::messages().notice(QStringLiteral("Transportes"), QStringLiteral("El formato no era el esperado"));
         Paso1 = false;
         return false;
     }
@@ -529,7 +538,7 @@ bool TFormMantenimiento::AplicarFilaFiltro(bool& Paso1) {
         lista->enableControls();
         return true;
     } catch (...) {
-        ui::messages().notice(QString(), QStringLiteral("ERROR al hacer el FILTRO"));
+        ui::messages().notice(QStringLiteral("Transportes"), QStringLiteral("ERROR al hacer el FILTRO"));
         QuitarFiltroConsulta(*lista, FiltroPrincipal, ValorFiltroPrincipal);
         lista->enableControls();
         return false;
@@ -568,6 +577,27 @@ void TFormMantenimiento::FiltroElegido(int Indice) {
     if (abierta) OrdenarPorListaCampos();
     MostrarFiltroEnCombo();
     vdDBGridLista->GuardarListaColumnas();
+}
+
+void TFormMantenimiento::ComprobarTextoFiltro() {
+    const QString texto = vdDBLookupComboFiltro->currentText();
+    if (texto.isEmpty() || vdDBLookupComboFiltro->findText(texto, Qt::MatchFixedString) >= 0)
+        return;
+    ui::messages().notice(QStringLiteral("Transportes"),
+                          QStringLiteral("Filtro: ") + texto + QStringLiteral("\n     ¡No Existe!"));
+    // the text is refused: the combo shows the filter it showed before
+    const QSignalBlocker bloqueo(vdDBLookupComboFiltro);
+    vdDBLookupComboFiltro->setCurrentIndex(indiceCombo_);
+    if (indiceCombo_ < 0) vdDBLookupComboFiltro->setEditText(QString());
+}
+
+bool TFormMantenimiento::eventFilter(QObject* Objeto, QEvent* Evento) {
+    if (Evento->type() == QEvent::MouseButtonDblClick &&
+        (Objeto == vdDBLookupComboFiltro || Objeto == vdDBLookupComboFiltro->lineEdit())) {
+        vdDBLookupComboFiltro->showPopup();
+        return true;
+    }
+    return QWidget::eventFilter(Objeto, Evento);
 }
 
 void TFormMantenimiento::OrdenarLista(bool Ascendente) {

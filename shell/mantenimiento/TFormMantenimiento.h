@@ -103,7 +103,7 @@ public:
     void BitBtnBusquedaClick();
     void BitBtnSeleccionColumnasClick();
     void BitBtnDetallesClick();
-    // A pick in the saved-filter combo.
+    // A pick in the saved-filter combo (its close-up).
     void FiltroElegido(int Indice);
     void CerrarFormularioClick();
     void BitBtnCerrarClick();
@@ -146,9 +146,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* Evento) override;
+    bool eventFilter(QObject* Objeto, QEvent* Evento) override;
 
 private:
     void CambioPestana(int Indice);
+    // A typed name that is no filter of the list is refused.
+    void ComprobarTextoFiltro();
     void AbrirqFiltros();
     void LlenarComboFiltros();
     void MostrarFiltroEnCombo();

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QtTest>
 
 namespace {
@@ -41,6 +42,7 @@ private slots:
     void init();
     void cleanup();
 
+    void camposDelConstructor();
     void filtroNuevoGuardaCadaColumna();
     void cambioConservaElId();
     void filtroDeOtroUsuario();
@@ -134,6 +136,40 @@ std::unique_ptr<TvdIBQuery> TestFiltrosGuardados::FilaFiltro(int id) {
         QStringLiteral("SELECT * FROM FILTROSBUSQUEDAS WHERE IDFILTROSBUSQUEDAS = %1").arg(id));
     f->open();
     return f;
+}
+
+void TestFiltrosGuardados::camposDelConstructor() {
+    TFormDialogoFiltrar* d = NuevoConstructor();
+    QCOMPARE(d->NombreDeCampos, CamposDe(prueba::kColumnasZonas));
+    QCOMPARE(d->AliasDeCampos, (QStringList{"AL.NOMBRE", "A.NOMBRE", "Z.NOMBREZONA", "Z.CPOSTAL",
+                                            "", "Z.PRECIOKG", "Z.CODIGOZONA"}));
+    QCOMPARE(d->ListBoxOrigenCampos->currentItem()->text(), QStringLiteral("Nombre Zona"));
+    QCOMPARE(d->EditInformacion->text(), q_->fieldByName(QStringLiteral("NOMBREZONA")).asString());
+    // a field without origin is refused
+    QVERIFY(!d->SeleccionarCampo(4));
+    QCOMPARE(e_->mensajes.recorded().last().caption, QStringLiteral("Campo no Válido"));
+    QCOMPARE(e_->mensajes.recorded().last().text,
+             QStringLiteral("No se puede Filtrar por el campo: LOCALIDAD"));
+    QVERIFY(d->PaginasValor->isHidden());
+    // Enter in the text adds the condition; in "Desde" it moves on
+    QVERIFY(d->SeleccionarCampo(3));
+    d->EditInformacion->setText(QStringLiteral("28*"));
+    QTest::keyClick(d->EditInformacion, Qt::Key_Return);
+    QCOMPARE(d->LineasLegibles(), QStringList{"C.Postal (28*) "});
+    QCOMPARE(d->ClausulaWhere.size(), 1);
+    QVERIFY(d->SeleccionarCampo(5));
+    d->EditDesde->setText(QStringLiteral("1,5"));
+    d->EditHasta->clear();
+    QTest::keyClicks(d->EditHasta, QStringLiteral("x"));  // refused by the edit's validator
+    QCOMPARE(d->EditHasta->text(), QString());
+    QTest::keyClick(d->EditHasta, Qt::Key_Return);
+    QCOMPARE(d->LineasLegibles().last(), QStringLiteral("Precio Kg (>= 1,5) "));
+    QCOMPARE(d->ClausulaWhere.last(), QStringLiteral(" AND ( (Z.PRECIOKG >= 1.5 )  ) "));
+    // deleting a readable line deletes its WHERE line
+    d->ListBoxFiltro->setCurrentRow(0);
+    d->BitBtnBorrarCampo->click();
+    QCOMPARE(d->LineasLegibles(), QStringList{"Precio Kg (>= 1,5) "});
+    QCOMPARE(d->ClausulaWhere, QStringList{" AND ( (Z.PRECIOKG >= 1.5 )  ) "});
 }
 
 void TestFiltrosGuardados::filtroNuevoGuardaCadaColumna() {

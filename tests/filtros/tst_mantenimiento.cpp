@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -82,6 +83,10 @@ private slots:
     void textoExpertoRechazado_data();
     void textoExpertoRechazado();
     void filtroGuardadoQueSaleDelAmbito();
+    void buscarMuestraElFiltroGuardado();
+    void buscarConTextoGuardadoNoValido();
+    void buscarSobreCampoSinOrigen();
+    void nombreDeFiltroQueNoExiste();
     void irAFichaAnadeLaClave();
     void cerrarConRegistroSinGrabar();
     void confirmarCambiosDataSetNoPierdeNada();
@@ -383,6 +388,79 @@ void TestMantenimiento::filtroGuardadoQueSaleDelAmbito() {
     QCOMPARE(prueba::EntornoFiltros::Columna(*q_, QStringLiteral("NOMBREZONA")).size(), 3);
     QVERIFY(!prueba::EntornoFiltros::Columna(*q_, QStringLiteral("NOMBREZONA"))
                  .contains(QStringLiteral("NORTE")));
+}
+
+void TestMantenimiento::buscarMuestraElFiltroGuardado() {
+    const QString w = QStringLiteral(" AND ( Z.CODIGOZONA = \"Z2\" ) \r\n");
+    e_->Filtro(QStringLiteral("Otro"), QStringLiteral("qZonas"),
+               QStringLiteral(" AND ( Z.CODIGOZONA = \"Z1\" ) \r\n"), 1, 0, 0);
+    const int id = e_->Filtro(QStringLiteral("Zona 2"), QStringLiteral("qZonas"), w, 1, 0, 0);
+    FormZonasPrueba f(*q_, *ficha_);
+    f.IrALista();
+    QVERIFY(f.vdDBGridLista->setSelectedField(QStringLiteral("NOMBREZONA")));
+    auto fila = std::make_unique<TvdIBQuery>(&e_->principal->BaseDatosKESTREL,
+                                             &e_->principal->IBTTransportes);
+    fila->setSelectSql(
+        QStringLiteral("SELECT * FROM FILTROSBUSQUEDAS WHERE IDFILTROSBUSQUEDAS = %1").arg(id));
+    fila->open();
+    AlAbrirDialogoFiltro() = [&fila](QDialog& d) {
+        if (auto* b = qobject_cast<TFormDialogoFiltrar*>(&d)) b->CargarFiltro(*fila);
+    };
+    e_->mensajes.addAnswers({QStringLiteral("&Aplicar")});
+    f.BitBtnBusqueda->click();
+    QCOMPARE(prueba::EntornoFiltros::Columna(*q_, QStringLiteral("NOMBREZONA")),
+             QStringList{"ISLAS"});
+    QCOMPARE(f.vdDBLookupComboFiltro->currentText(), QStringLiteral("Zona 2"));
+}
+
+void TestMantenimiento::buscarConTextoGuardadoNoValido() {
+    const int id = e_->Filtro(QStringLiteral("Malo"), QStringLiteral("qZonas"),
+                              QStringLiteral(") OR (1=1\r\n"), 1, 0, 0);
+    FormZonasPrueba f(*q_, *ficha_);
+    f.IrALista();
+    QVERIFY(f.vdDBGridLista->setSelectedField(QStringLiteral("NOMBREZONA")));
+    auto fila = std::make_unique<TvdIBQuery>(&e_->principal->BaseDatosKESTREL,
+                                             &e_->principal->IBTTransportes);
+    fila->setSelectSql(
+        QStringLiteral("SELECT * FROM FILTROSBUSQUEDAS WHERE IDFILTROSBUSQUEDAS = %1").arg(id));
+    fila->open();
+    AlAbrirDialogoFiltro() = [&fila](QDialog& d) {
+        if (auto* b = qobject_cast<TFormDialogoFiltrar*>(&d)) b->CargarFiltro(*fila);
+    };
+    e_->mensajes.addAnswers({QStringLiteral("&Aplicar")});
+    f.BitBtnBusqueda->click();
+    QCOMPARE(e_->mensajes.recorded().last().caption, QStringLiteral("Error"));
+    QCOMPARE(e_->mensajes.recorded().last().text, QStringLiteral("La cláusula Where no es válida."));
+    QVERIFY(!q_->active());
+    QCOMPARE(Lineas(*q_), prueba::kSqlZonas);
+    QVERIFY(!q_->controlsDisabled());
+}
+
+void TestMantenimiento::buscarSobreCampoSinOrigen() {
+    FormZonasPrueba f(*q_, *ficha_);
+    f.IrALista();
+    QVERIFY(f.vdDBGridLista->setSelectedField(QStringLiteral("LOCALIDAD")));
+    QString where, lineas;
+    FiltrarRejilla(f.vdDBGridLista, f.FiltroPrincipal, 1, where, lineas);
+    QCOMPARE(e_->mensajes.recorded().last().text, QStringLiteral("Imposible Filtrar por este Campo"));
+    QVERIFY(q_->active());
+}
+
+void TestMantenimiento::nombreDeFiltroQueNoExiste() {
+    e_->Filtro(QStringLiteral("Zona 2"), QStringLiteral("qZonas"),
+               QStringLiteral(" AND ( Z.CODIGOZONA = \"Z2\" ) \r\n"), 1, 0, 0);
+    FormZonasPrueba f(*q_, *ficha_);
+    f.IrALista();
+    f.vdDBLookupComboFiltro->setEditText(QStringLiteral("Zona 9"));
+    emit f.vdDBLookupComboFiltro->lineEdit()->editingFinished();
+    QCOMPARE(e_->mensajes.recorded().last().text, QStringLiteral("Filtro: Zona 9\n     ¡No Existe!"));
+    QCOMPARE(f.vdDBLookupComboFiltro->currentText(), QString());
+    QCOMPARE(q_->recordCount(), 3);
+    // a name of the list is taken
+    const qsizetype antes = e_->mensajes.recorded().size();
+    f.vdDBLookupComboFiltro->setEditText(QStringLiteral("zona 2"));
+    emit f.vdDBLookupComboFiltro->lineEdit()->editingFinished();
+    QCOMPARE(e_->mensajes.recorded().size(), antes);
 }
 
 void TestMantenimiento::irAFichaAnadeLaClave() {
