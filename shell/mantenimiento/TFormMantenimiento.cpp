@@ -8,6 +8,7 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/messageservice.h"
 #include "shell/TFormPrincipalTransportes.h"
+#include "shell/dialogos/marcodialogo.h"
 #include "shell/filtros/constructorfiltro.h"
 #include "shell/filtros/rutinasfiltro.h"
 #include "shell/mensajes.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -281,6 +283,23 @@ TFormMantenimiento::TFormMantenimiento(QWidget* parent) : QWidget(parent) {
                        [this] { SeleccionColumnasOrdenClick(); });
     ui::connectGuarded(vdDBGridLista, &QAbstractItemView::doubleClicked, this,
                        [this] { BitBtnDetallesClick(); });
+    // while the grid has the focus its current row shows light blue with white bold text
+    vdDBGridLista->OnDrawColumnCell = [](TvdDBGrid& Grid, QPainter& Canvas, const QRect& Rect,
+                                         int, data::Field* Campo, QStyle::State) {
+        if (!Grid.hasFocus() || (Campo && Grid.EsCasilla(Campo->fieldName()))) return;
+        const QModelIndex celda = Grid.indexAt(Rect.center());
+        if (!celda.isValid() || celda.row() != Grid.currentIndex().row()) return;
+        Canvas.setClipRect(Rect);
+        Canvas.fillRect(Rect, ColorWindows(15445565));
+        QFont letra = Grid.font();
+        letra.setBold(true);
+        Canvas.setFont(letra);
+        Canvas.setPen(Qt::white);
+        const QVariant alineacion = celda.data(Qt::TextAlignmentRole);
+        Canvas.drawText(Rect.adjusted(3, 0, -3, 0),
+                        alineacion.isValid() ? alineacion.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter),
+                        celda.data(Qt::DisplayRole).toString());
+    };
     vdDBGridLista->OnTitleButtonClick = [this](TvdDBGrid&, const QString& Campo) {
         ui::guard([this, Campo] { TituloClick(Campo); });
     };

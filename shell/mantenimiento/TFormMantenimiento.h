@@ -59,7 +59,8 @@ private:
 // The base of the table-maintenance windows: a list tab over a read-only list query with
 // ordering, saved filters, the filter builder and column choice, a record tab for the
 // subclass's controls, a navigator and an edit menu. A subclass calls FormCreate first in its
-// constructor, then sets the contract fields; its show handler calls FormShow.
+// constructor, then sets the contract fields; its show handler calls FormShow. The data sources
+// must outlive the window: its destructor confirms the record dataset.
 class TFormMantenimiento : public QWidget, public VentanaAlojable {
     Q_OBJECT
 

@@ -51,6 +51,11 @@ public:
         vdDBGridLista->setSelected(prueba::kColumnasZonas);
         FormShow();
     }
+    ~FormZonasPrueba() override {
+        // the sources go before the base's destructor confirms the record
+        ConfirmarCambios(false);
+        DataSourcevdQuery = DataSourcevdTable = DataSourcevdModificar = nullptr;
+    }
     data::DataSource dsQuery, dsFicha, dsModificar;
     int Aperturas = 0;
 };
