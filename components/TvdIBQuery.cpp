@@ -66,3 +66,11 @@ void TvdIBQuery::doAfterClose() {
     unprepare();
     data::Query::doAfterClose();
 }
+
+void TvdIBQuery::DeclararOrigen(const QString& Campo, const QString& Referencia) {
+    origenes_.insert(Campo.toUpper(), Referencia);
+}
+
+QString TvdIBQuery::OrigenCampo(const QString& Campo) const {
+    return origenes_.value(Campo.toUpper());
+}

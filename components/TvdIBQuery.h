@@ -3,6 +3,7 @@
 #include "components/camposdataset.h"
 #include "platform/data/sqldataset.h"
 
+#include <QHash>
 #include <QString>
 
 class TvdCampo;
@@ -29,6 +30,12 @@ public:
                     const QString& TextoFijoPosterior, bool GetText);
     void GuardarXML(const QString& NombreFichero);
 
+    // The column reference a list field is written as in this query's own SQL, alias included
+    // ("Z.NOMBREZONA"), declared with the query. Filters and ordering write only these; a field
+    // without one cannot be filtered or ordered. Names ignore case.
+    void DeclararOrigen(const QString& Campo, const QString& Referencia);
+    QString OrigenCampo(const QString& Campo) const;
+
     bool PrimeraVez() const { return campos_.PrimeraVez; }
     TvdListaCampos* ListaCampos() const { return campos_.Lista.get(); }
     TListaAccesoCampos* ListaAcceso() const { return campos_.ListaAcceso; }
@@ -40,4 +47,5 @@ protected:
 
 private:
     CamposDataSet campos_;
+    QHash<QString, QString> origenes_;
 };

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -380,6 +381,74 @@ QString upperSpanish(const QString& text) {
             c = c.toUpper();
     }
     return out;
+}
+
+QString lowerSpanish(const QString& text) {
+    QString out = text;
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        if (u >= u'A' && u <= u'Z')
+            c = QChar(u + 0x20);
+        else if (u < 0x80)
+            continue;
+        else if (u >= 0xC0 && u <= 0xDE && u != 0xD7)  // À..Þ except ×
+            c = QChar(u + 0x20);
+        else if (u == 0x0178)
+            c = QChar(0xFF);                                 // Ÿ -> ÿ
+        else if (u == 0x0160 || u == 0x0152 || u == 0x017D)  // Š Œ Ž
+            c = QChar(u + 1);
+        else if (u >= 0x80 && u <= 0xFF)
+            continue;
+        else if (!c.isSurrogate())
+            c = c.toLower();
+    }
+    return out;
+}
+
+std::optional<QString> plainNumberText(const QString& text) {
+    QStringView s = QStringView(text).trimmed();
+    bool negative = false;
+    if (s.size() >= 2 && s.front() == u'(' && s.back() == u')') {
+        negative = true;
+        s = s.mid(1, s.size() - 2).trimmed();
+    } else if (!s.isEmpty() && (s.front() == u'-' || s.front() == u'+')) {
+        negative = s.front() == u'-';
+        s = s.mid(1);
+    }
+    QString exponent;
+    const qsizetype e = std::max(s.indexOf(u'e'), s.indexOf(u'E'));
+    if (e >= 0) {
+        QStringView exp = s.mid(e + 1);
+        s = s.left(e);
+        QString expSign;
+        if (!exp.isEmpty() && (exp.front() == u'-' || exp.front() == u'+')) {
+            if (exp.front() == u'-') expSign = QStringLiteral("-");
+            exp = exp.mid(1);
+        }
+        if (exp.isEmpty() || !allDigits(exp)) return std::nullopt;
+        exponent = u'E' + expSign + exp.toString();
+    }
+    QStringView integer = s;
+    QStringView fraction;
+    const qsizetype comma = s.indexOf(u',');
+    if (comma >= 0) {
+        integer = s.left(comma);
+        fraction = s.mid(comma + 1);
+        if (!allDigits(fraction)) return std::nullopt;  // also refuses a second comma
+    }
+    QString digits;
+    if (integer.contains(u'.')) {
+        if (!isGrouped(integer)) return std::nullopt;
+        digits = withoutPoints(integer);
+    } else {
+        if (!allDigits(integer)) return std::nullopt;
+        digits = integer.toString();
+    }
+    if (digits.isEmpty() && fraction.isEmpty()) return std::nullopt;
+    QString out = negative ? QStringLiteral("-") : QString();
+    out += digits.isEmpty() ? QStringLiteral("0") : digits;
+    if (!fraction.isEmpty()) out += u'.' + fraction.toString();
+    return out + exponent;
 }
 
 }  // namespace text

@@ -41,5 +41,14 @@ std::optional<double> parseNumber(const QString& text);
 // Upper case of ASCII and of the accented letters of Windows-1252 (á -> Á, ñ -> Ñ, ÿ -> Ÿ),
 // the same on every machine. Letters without an upper case in Windows-1252 (ß, µ) stay.
 QString upperSpanish(const QString& text);
+// The lower case that matches upperSpanish (Á -> á, Ñ -> ñ, Ÿ -> ÿ).
+QString lowerSpanish(const QString& text);
+
+// A number typed in the fixed Spanish format: thousands points between groups of three digits,
+// a decimal comma, a leading sign or parentheses for a negative value, an optional exponent
+// ("1.234,5", "(12)", "-3,5E2"). Gives it written with a decimal point and no grouping
+// ("1234.5", "-12", "-3.5E2"), digit for digit, so no rounding can creep in; nothing when the
+// text is not such a number.
+std::optional<QString> plainNumberText(const QString& text);
 
 }  // namespace text
