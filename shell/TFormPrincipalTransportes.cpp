@@ -14,6 +14,7 @@
 #include "shell/TDatosComunes.h"
 #include "shell/actualizacionesquema.h"
 #include "shell/argumentos.h"
+#include "shell/mantenimiento/TFormMantenimiento.h"
 #include "shell/panelesmenu.h"
 #include "shell/rutinas.h"
 #include "shell/rutinasventanas.h"
@@ -136,6 +137,8 @@ TFormPrincipalTransportes::TFormPrincipalTransportes(const QStringList& Argument
       argumentos_(Argumentos) {
     setObjectName(QStringLiteral("FormPrincipalTransportes"));
     FormPrincipalTransportes = this;
+    // the maintenance windows' navigator lists the open windows through the main window
+    MostrarVentanasAbiertas = [this] { MostrarPopupVentanasCoordenadasRaton(); };
     IBTTransportes.setAutoStop(db::AutoStop::CommitRetaining);
     Despacho.LeerEstadoEtiqueta = [](Mensajeria mensajeria, int IdDocumento) {
         return Datos ? Datos->LeerEstadoEtiqueta(mensajeria, IdDocumento) : EstadoEtiqueta{};
@@ -455,7 +458,10 @@ void TFormPrincipalTransportes::UMEnsureRestored() {
 TFormPrincipalTransportes::~TFormPrincipalTransportes() {
     // nothing is shown while the window goes away
     Desconectar(false);
-    if (FormPrincipalTransportes == this) FormPrincipalTransportes = nullptr;
+    if (FormPrincipalTransportes == this) {
+        FormPrincipalTransportes = nullptr;
+        MostrarVentanasAbiertas = nullptr;
+    }
 }
 
 void TFormPrincipalTransportes::FormCreate() {

@@ -54,7 +54,10 @@ void TConsultaLista::doAfterOpen() {
     for (int i = 0; i < fieldCount(); ++i) {
         data::Field* Campo = field(i);
         if (Campo->kind() != data::FieldKind::Data) continue;
-        Campo->setOrigin(Origenes.value(Campo->fieldName().toUpper()));
+        const QString Origen = Origenes.value(Campo->fieldName().toUpper());
+        Campo->setOrigin(Origen);
+        // the filter and order builders read the declared origin
+        DeclararOrigen(Campo->fieldName(), Origen);
     }
     TvdIBQuery::doAfterOpen();
 }

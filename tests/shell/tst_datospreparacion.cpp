@@ -13,6 +13,7 @@
 #include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
 #include "shell/consultalista.h"
+#include "shell/filtros/rutinasfiltro.h"
 #include "shell/rutinasdatos.h"
 #include "shell/rutinasventanas.h"
 #include "support/esquema.h"
@@ -270,6 +271,8 @@ void TestDatosPreparacion::consultasDeLista() {
     AsignarParametrosEmpresa(q);
     q->open();
     QCOMPARE(q->fieldByName(campo).origin(), origen);
+    // the filter builder reads the same origin
+    QCOMPARE(OrigenDeCampo(q, campo.toLower()), origen);
     for (int i = 0; i < q->fieldCount(); ++i)
         if (q->field(i)->kind() == data::FieldKind::Data)
             QVERIFY2(!q->field(i)->origin().isEmpty(), qPrintable(q->field(i)->fieldName()));
