@@ -1,5 +1,6 @@
 #include "couriers/TFormVentana_ServiciosAgencias.h"
 
+#include "components/controles/teclasventana.h"
 #include "components/rejilla/tvddbgrid.h"
 #include "platform/data/datasource.h"
 #include "platform/ui/guard.h"
@@ -181,12 +182,10 @@ TFormVentana_ServiciosAgencias::TFormVentana_ServiciosAgencias(QWidget* parent)
     enlace_ = std::make_unique<Enlace>(this);
     enlace_->setDataSource(&Datos->dsAgenciasProductos);
     ActualizarBotones();
-    // the window sees the keys of its controls first
-    qApp->installEventFilter(this);
+    controles::VerTeclasAntes(*this, [this](int& Key, Qt::KeyboardModifiers) { FormKeyDown(Key); });
 }
 
 TFormVentana_ServiciosAgencias::~TFormVentana_ServiciosAgencias() {
-    qApp->removeEventFilter(this);
     enlace_->setDataSource(nullptr);
 }
 
@@ -269,18 +268,6 @@ void TFormVentana_ServiciosAgencias::FormKeyDown(int& Key) {
     if (Key != Qt::Key_Escape) return;
     Key = 0;
     reject();
-}
-
-bool TFormVentana_ServiciosAgencias::eventFilter(QObject* Objeto, QEvent* Evento) {
-    if (Evento->type() == QEvent::KeyPress && isVisible()) {
-        auto* control = qobject_cast<QWidget*>(Objeto);
-        if (control && control->window() == this && QApplication::activeModalWidget() == this) {
-            int tecla = static_cast<QKeyEvent*>(Evento)->key();
-            FormKeyDown(tecla);
-            if (tecla == 0) return true;
-        }
-    }
-    return QDialog::eventFilter(Objeto, Evento);
 }
 
 void TFormVentana_ServiciosAgencias::CalcCellColors(TvdDBGrid& Grid, QPainter& Canvas,

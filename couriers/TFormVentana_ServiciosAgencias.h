@@ -70,7 +70,6 @@ protected:
     void showEvent(QShowEvent* Evento) override;
     void closeEvent(QCloseEvent* Evento) override;
     void done(int Resultado) override;
-    bool eventFilter(QObject* Objeto, QEvent* Evento) override;
 
 private:
     void AbrirCatalogo();
