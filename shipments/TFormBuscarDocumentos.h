@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class TvdDBEditLookup;
+class TvdRadioGroup;
+
+namespace data {
+class DataSet;
+}
+
+// The document finder: a delivery note or a customer return by series and number, looked up
+// in the open datasets the caller hands over. Leaving the number edit searches and closes with
+// OK, found or not (Encontrado says which); Esc closes with Cancel. A find sets the run-wide
+// IdDocumentoEncontrado and DocumentoEsAlbaran (shell/rutinas.h).
+class TFormBuscarDocumentos : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TFormBuscarDocumentos(QWidget* parent = nullptr);
+
+    // `DSet1` the delivery notes, `DSet2` the returns; the names of their series-code and number
+    // fields, of the note id and the return id; the series to propose. The notes are searched
+    // unless the user chooses the returns.
+    void Inicializar(data::DataSet* DSet1, data::DataSet* DSet2, const QString& CampoSerie,
+                     const QString& CampoNumero, const QString& CampoId, const QString& CampoIdRMA,
+                     const QString& CodigoSerieAnterior);
+
+    bool Encontrado = false;
+
+    // Handlers, as the controls call them.
+    void FormShow();
+    void FormKeyDown(int& Key);
+    void RGBuscarDocumentoClick();
+    void EditNumeroExit();
+
+    // The dataset and id field a search uses now.
+    data::DataSet* DataSetActual() const { return actual_; }
+    const QString& CampoIdActual() const { return campoIdActual_; }
+
+    QLabel* LabelSerie;
+    TvdDBEditLookup* vdDBEditLookupSerie;
+    QLabel* LabelNumero;
+    QLineEdit* EditNumero;
+    TvdRadioGroup* RGBuscarDocumento;
+
+protected:
+    void showEvent(QShowEvent* Evento) override;
+    bool eventFilter(QObject* Objeto, QEvent* Evento) override;
+    void done(int Resultado) override;
+
+private:
+    // The current dataset, id field and DocumentoEsAlbaran from the radio group.
+    void AplicarEleccion();
+    bool Buscar(const QString& Serie, const QString& Numero);
+
+    data::DataSet* albaranes_ = nullptr;
+    data::DataSet* rmas_ = nullptr;
+    data::DataSet* actual_ = nullptr;
+    QString campoSerie_, campoNumero_, campoId_, campoIdRMA_, campoIdActual_, serieAnterior_;
+    bool cerrando_ = false;
+};
