@@ -124,7 +124,8 @@ bool TFormBuscarDocumentos::Buscar(const QString& Serie, const QString& Numero) 
     } catch (const data::Error&) {
         return false;
     }
-    return actual_->locate(campoSerie_ + u';' + campoNumero_, QVariantList{Serie, numero});
+    // the number first: it tells most rows apart without a text comparison
+    return actual_->locate(campoNumero_ + u';' + campoSerie_, QVariantList{numero, Serie});
 }
 
 void TFormBuscarDocumentos::EditNumeroExit() {
