@@ -412,6 +412,8 @@ TDatos::TDatos(QObject* parent)
                   camposAgrupacion(50, 'I', true, false, true, false).constData());
     dsRxExpediciones_Desagrupadas.setDataSet(&RxExpedicionesDesagrupadas);
 
+    PrepararExpediciones();
+
     Datos = this;
 }
 
@@ -441,6 +443,7 @@ void TDatos::Enlazar(db::Database& BaseDatos, db::Transaction& Transaccion) {
     IBTransactionContadorSEUR =
         std::make_unique<db::Transaction>(BaseDatos, db::TransactionOptions::sharedHost());
     IBTransactionContadorSEUR->setAutoStop(db::AutoStop::Commit);
+    EnlazarExpediciones(BaseDatos, Transaccion);
 }
 
 void TDatos::enlazarConPrincipal() {
@@ -688,7 +691,8 @@ void TDatos::tAlbaranesVenta_AuxAfterPost() {
             RxAV_AUX.post();
         }
     }
-    BuscarPrecioTransporte();
+    // the write-back of a priced group keeps the cost its documents gave
+    if (!CalculandoGastosTransporte) BuscarPrecioTransporte();
 }
 
 void TDatos::BuscarPrecioTransporte() {
@@ -711,7 +715,12 @@ void TDatos::BuscarPrecioTransporte() {
             "Debe seleccionar una agencia de transportes antes de confirmar los cambios"));
         throw ui::Abort();
     }
-    // the cost itself comes with the cost calculation of shipments without a delivery note
+    const bool ConCliente = !campo("CLIENTE").isNull();
+    CalcularGastosTransporteNoAlbaran(
+        campo("ALMACEN").asInteger(),
+        ConCliente ? campo("CLIENTE").asInteger() : campo("PROVEEDOR").asInteger(),
+        campo("IDALBARANESVENTA_AUX").asInteger(), campo("AGENCIATRANSPORTE").asInteger(),
+        ConCliente ? 0 : 1, campo("PESO").asFloat(), campo("PALETS").asFloat());
 }
 
 EstadoEtiqueta TDatos::LeerEstadoEtiqueta(Mensajeria mensajeria, int IdAlbaranVenta) {
