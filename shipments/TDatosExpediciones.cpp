@@ -351,6 +351,8 @@ void TDatos::CargarRxExpediciones(TvdIBQuery& DSet) {
 }
 
 void TDatos::RxExpedicionesSeleccionarChange(data::Field& Sender) {
+    // a row being loaded is posted by the loader, once all its fields are set
+    if (CargandoRXExpediciones) return;
     data::DataSet& ds = *Sender.dataSet();
     // the total is the sum of the ticked rows, whoever changes a tick
     if (&ds == &RxExpediciones && VentanaExpediciones && VentanaExpediciones->SumarBultos()) {

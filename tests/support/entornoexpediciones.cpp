@@ -16,6 +16,8 @@ EntornoExpediciones::EntornoExpediciones() {
         .writeString(QStringLiteral("SEUR"), QStringLiteral("ControladorODBC"),
                      fixtures::kSeurOdbcDriver);
     mensajes_ = std::make_unique<ui::ScriptedMessageService>();
+    // what the program shows goes to the test log as well
+    mensajes_->setEcho(true);
     ui::setMessages(mensajes_.get());
     host_ = std::make_unique<fixtures::HostDatabase>(OpcionesConEsquema(true));
     datos_ = std::make_unique<TDatos>();
