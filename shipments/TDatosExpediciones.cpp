@@ -137,6 +137,26 @@ bool fechaUtil(const data::Field& f) {
     return v.isValid() && v.date() != QDate(1899, 12, 30);
 }
 
+// The recipient routine for a table that lacks some of its fields: it fills a scratch row,
+// and the fields the table has are copied from it.
+void destinatarioEn(data::DataSet& Consulta, data::DataSet& Tabla) {
+    static const char* const kCampos =
+        "Cliente:I,NombreCliente:S50,Direccion:S1024,Localidad:S35,Provincia:S25,CPostal:S10,"
+        "Telefono:S20,Telefono2:S20,Email:S128,Pais:S25";
+    TvdRxMemoryData Destinatario;
+    Destinatario.setName(QStringLiteral("Destinatario"));
+    definir(Destinatario, kCampos);
+    Destinatario.open();
+    Destinatario.append();
+    for (int i = 0; i < Destinatario.fieldCount(); ++i)
+        if (const data::Field* f = Tabla.findField(Destinatario.field(i)->fieldName()))
+            Destinatario.field(i)->setValue(f->value());
+    CargarDatosDestinatario(&Consulta, &Destinatario);
+    for (int i = 0; i < Destinatario.fieldCount(); ++i)
+        if (data::Field* f = Tabla.findField(Destinatario.field(i)->fieldName()))
+            f->setValue(Destinatario.field(i)->value());
+}
+
 }  // namespace
 
 void TDatos::PrepararExpediciones() {
@@ -156,10 +176,11 @@ void TDatos::PrepararExpediciones() {
     RxExpedicionesDesagrupadas.onNewRecord = [this](data::DataSet& ds) {
         RxExpedicionesAgrupadasNewRecord(ds);
     };
-    // a tick in the group list is posted at once
+    // a tick of a group row is posted at once; a group being built is posted when complete
     RxExpedicionesAgrupadas_Aux.fieldByName(QStringLiteral("Seleccionar")).onChange =
         [this](data::Field& f) {
-            if (EjecutarChangeRxExpediciones && f.dataSet()->editing()) f.dataSet()->post();
+            if (EjecutarChangeRxExpediciones && f.dataSet()->state() == data::State::Edit)
+                f.dataSet()->post();
         };
 
     RxExpedionesAgrupacion.setName(QStringLiteral("RxExpedionesAgrupacion"));
@@ -782,7 +803,7 @@ void TDatos::CargarRxExpedicionesDesagrupadas(TvdIBQuery& DSet, int Es_RMA) {
             }
             poner("Es_RMA", Es_RMA);
             poner("Seleccionar", 1);
-            CargarDatosDestinatario(&DSet, &T);
+            destinatarioEn(DSet, T);
             T.post();
         }
     } catch (const db::Error& E) {

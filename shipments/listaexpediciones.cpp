@@ -168,3 +168,49 @@ int TListaExpediciones::MarcadasConBultos() const {
         if (L.valueAt(i, Sel).toInt() == 1 && int(L.valueAt(i, Bultos).toDouble()) > 0) ++n;
     return n;
 }
+
+void TListaExpediciones::PrepararAgrupacion() {
+    TDatos& D = datos_;
+    data::DataSet& A = D.RxExpedicionesAgrupadas;
+    A.close();
+    A.open();
+    A.fieldByName(QStringLiteral("Seleccionar")).setReadOnly(false);
+    data::DataSet& L = D.RxExpediciones;
+    if (!L.active()) return;
+    std::vector<std::pair<data::Field*, const data::Field*>> campos;
+    for (int i = 0; i < A.fieldCount(); ++i)
+        if (const data::Field* o = L.findField(A.field(i)->fieldName()))
+            campos.emplace_back(A.field(i), o);
+    const data::Bookmark Actual = L.bookmark();
+    L.disableControls();
+    A.disableControls();
+    for (L.first(); !L.eof(); L.next()) {
+        A.append();
+        for (auto& [d, o] : campos) d->setValue(o->value());
+        A.post();
+    }
+    A.first();
+    A.enableControls();
+    if (L.bookmarkValid(Actual)) L.gotoBookmark(Actual);
+    L.enableControls();
+}
+
+void TListaExpediciones::PrepararDesagrupacion(int IdExpedicion) {
+    TDatos& D = datos_;
+    data::DataSet& A = D.RxExpedicionesAgrupadas;
+    A.close();
+    A.open();
+    A.fieldByName(QStringLiteral("Seleccionar")).setReadOnly(false);
+    D.RxExpedicionesDesagrupadas.close();
+    D.RxExpedicionesDesagrupadas.open();
+    A.disableControls();
+    struct Activar {
+        data::DataSet& a;
+        ~Activar() { a.enableControls(); }
+    } activar{A};
+    D.AbrirdsAlbaranes_Expedicion(IdExpedicion);
+    D.CargarRxExpedicionesDesagrupadas(D.qAlbaranes_Expedicion, 0);
+    D.AbrirdsRMA_Expedicion(IdExpedicion);
+    D.CargarRxExpedicionesDesagrupadas(D.qRMA_Expedicion, 1);
+    A.first();
+}

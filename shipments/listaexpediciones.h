@@ -51,6 +51,10 @@ public:
     // "Expediciones Confirmadas", with one reason asked for all rows.
     void SeleccionarTodos();
     void EliminarSeleccion();
+    // The grouping dialog's candidates: every row of the list, copied by field name.
+    void PrepararAgrupacion();
+    // The ungrouping dialog's candidates: the notes and then the returns of that shipment.
+    void PrepararDesagrupacion(int IdExpedicion);
     // The ticked rows with packages (the count the confirmation dialog shows).
     int MarcadasConBultos() const;
 
