@@ -10,4 +10,5 @@ cd "$build"
 # a quick smoke run of the benchmarks first: they must run, their figures are not judged here
 "$build/bench/bench_fetch" --smoke
 "$build/bench/bench_busqueda" --smoke
+"$build/bench/bench_expediciones" --smoke
 ctest --output-on-failure -j "$(nproc)" "$@"

@@ -10,7 +10,7 @@
 
 namespace testsupport {
 
-EntornoExpediciones::EntornoExpediciones() {
+EntornoExpediciones::EntornoExpediciones(bool faseB) {
     qputenv("RUVALO_DIR", carpetaAplicacion_.path().toUtf8());
     files::IniFile(QDir(carpetaAplicacion_.path()).filePath(QStringLiteral("Ruvalo.ini")))
         .writeString(QStringLiteral("SEUR"), QStringLiteral("ControladorODBC"),
@@ -19,7 +19,7 @@ EntornoExpediciones::EntornoExpediciones() {
     // what the program shows goes to the test log as well
     mensajes_->setEcho(true);
     ui::setMessages(mensajes_.get());
-    host_ = std::make_unique<fixtures::HostDatabase>(OpcionesConEsquema(true));
+    host_ = std::make_unique<fixtures::HostDatabase>(OpcionesConEsquema(faseB));
     datos_ = std::make_unique<TDatos>();
     comunes_ = std::make_unique<TDatosComunes>();
     principal_ = std::make_unique<TFormPrincipalTransportes>(

@@ -38,7 +38,9 @@ public:
 // attachment, so they see only what the program committed.
 class EntornoExpediciones {
 public:
-    EntornoExpediciones();
+    // `faseB`: with the phase-B sample rows (the tests' data); without them for benchmarks
+    // that bring their own.
+    explicit EntornoExpediciones(bool faseB = true);
     ~EntornoExpediciones();
 
     fixtures::HostDatabase& host() { return *host_; }
