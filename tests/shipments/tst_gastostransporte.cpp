@@ -191,8 +191,13 @@ void TestGastosTransporte::devolucionSinPortes() {
     const int s = e_->expedicionDeRMA(1);
     const QString portes =
         e_->filas("SELECT IDALBARANESVENTA, PORTES FROM ALBARANESVENTA ORDER BY 1").join(';');
+    e_->mensajesNuevos();
     e_->datos().CalcularGastosTransporte(1, 1, 1, s, 0, 1, 0, 15);
     e_->confirmarPrograma();
+    // the write-back of a shipment without a delivery note keeps the host's cost: it is not
+    // priced again as a hand-made one, and nothing is left in edit
+    QCOMPARE(e_->mensajesNuevos(), QStringList());
+    QCOMPARE(e_->datos().tAlbaranesVenta_Aux.state(), data::State::Browse);
     QCOMPARE(e_->filas("SELECT ENTRADAS FROM PRUEBA_ENTRADAS"),
              QStringList{"R:0,1,1,1,1,15.00,0,0"});
     QCOMPARE(e_->valor(QString("SELECT PREVISTO FROM ALBARANESVENTA_AUX WHERE "
