@@ -10,6 +10,7 @@
 #include "shell/TFormPrincipalTransportes.h"
 #include "shell/rutinas.h"
 #include "shipments/TFormAgruparExpediciones.h"
+#include "shipments/TFormDatosExpedicion.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -328,6 +329,7 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
                 lista_.EliminarSeleccion();
                 refrescarPie();
             }));
+    connect(BitBtnAceptar, &QPushButton::clicked, this, protegido([this] { ConfirmarExpedicion(); }));
     connect(BitBtnAgruparExpediciones, &QPushButton::clicked, this,
             protegido([this] { AbrirAgrupacion(); }));
     connect(BitBtnDesagruparExpediciones, &QPushButton::clicked, this,
@@ -524,6 +526,29 @@ void TFormExpediciones::AplicarSeleccion() {
 
 void TFormExpediciones::refrescarPie() {
     LabelTotalBultos->setText(text::formatNumber(Datos->TotalBultosExpedicion, QStringLiteral("#,##0")));
+}
+
+void TFormExpediciones::ConfirmarExpedicion() {
+    if (RadioGroupModos->itemIndex() == ModoTodo) {
+        Aviso(QStringLiteral("Debe elegir los paquetes pendientes o los enviados."));
+        return;
+    }
+    if (vdDBEditLookupAgencia->text().isEmpty() || vdDBEditLookupAlmacen->text().isEmpty()) {
+        Aviso(QStringLiteral("Para confirmar la expedición debe\r\n elegir una agencia y un almacén."));
+        return;
+    }
+    if (lista_.vacio == 1) {
+        Aviso(QStringLiteral("No hay ningún registro seleccionado"));
+        return;
+    }
+    TFormDatosExpedicion Dialogo(this);
+    Dialogo.LabelDBEnvios->setText(QString::number(lista_.MarcadasConBultos()));
+    if (RadioGroupModos->itemIndex() == ModoPendienteEnviar) {
+        Dialogo.DateTimePickerFechaEnvio->setDate(QDate::currentDate());
+        Dialogo.fcLabelAgencia->setText(LabelNombreAgencia->text());
+    }
+    Dialogo.Ejecutar();
+    refrescarPie();
 }
 
 void TFormExpediciones::AbrirAgrupacion() {

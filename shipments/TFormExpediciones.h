@@ -43,6 +43,8 @@ public:
     TListaExpediciones& Lista() { return lista_; }
     void ActivarSeleccion() { lista_.ActivarSeleccion(); }
     void AplicarSeleccion();
+    // "Confirmar expedición"
+    void ConfirmarExpedicion();
     // "Agrupar Exp." and "Desagrupar Exp."
     void AbrirAgrupacion();
     void AbrirDesagrupacion();

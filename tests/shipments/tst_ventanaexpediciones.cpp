@@ -12,6 +12,8 @@
 #include "shell/rutinasventanas.h"
 #include "shipments/TFormExpediciones.h"
 #include "components/controles/tvdradiogroup.h"
+#include "components/busqueda/tvddbeditlookup.h"
+#include "platform/db/transaction.h"
 #include "support/esquema.h"
 
 #include <QCheckBox>
@@ -33,6 +35,7 @@ private slots:
 
     void modoExpedicionesParaUnCliente();
     void seleccionPendienteTrasUnCambio();
+    void confirmarDesdeLaVentana();
 
 private:
     void arrancar(const QString& modo, const QString& cliente);
@@ -126,6 +129,48 @@ void TestVentanaExpediciones::seleccionPendienteTrasUnCambio() {
     f->RadioGroupModos->setItemIndex(0);
     QVERIFY(f->CheckBoxFecha->isChecked());
     QCOMPARE(datos_->RxExpediciones.fieldByName("Seleccionar").displayLabel(), QString("Seleccionar"));
+}
+
+void TestVentanaExpediciones::confirmarDesdeLaVentana() {
+    arrancar("", "0");
+    std::unique_ptr<TFormExpediciones> f(new TFormExpediciones);
+    // without agency and warehouse nothing is confirmed
+    f->BitBtnAceptar->setEnabled(true);
+    f->BitBtnAceptar->click();
+    QCOMPARE(mensajes_->recorded().last().text,
+             QString("Para confirmar la expedición debe\r\n elegir una agencia y un almacén."));
+    f->RadioButtonAgencia->setChecked(true);
+    f->vdDBEditLookupAgencia->CargarDataSetResultadoSinVentana("PRO", true, false, false);
+    QCOMPARE(f->idAgencia, 5);
+    QCOMPARE(f->LabelNombreAgencia->text(), QString("TRANSPORTES PROPIOS"));
+    QVERIFY(f->BitBtnAgruparExpediciones->isHidden());
+    f->RadioButtonAlmacen->setChecked(true);
+    f->vdDBEditLookupAlmacen->CargarDataSetResultadoSinVentana("A01", true, false, false);
+    QCOMPARE(f->idAlmacen, 1);
+    f->SpeedButtonSeleccion->click();
+    QCOMPARE(f->Lista().vacio, 0);
+    // notes 1 and 2, the label and returns 1 and 2 go by agency 5
+    QCOMPARE(datos_->RxExpediciones.recordCount(), 5);
+    QCOMPARE(f->LabelTotalBultos->text(), QString::number(datos_->TotalBultosExpedicion));
+    QVERIFY(f->BitBtnAceptar->isEnabled());
+    mensajes_->addAnswers({"Aceptar", "Sí"});
+    f->BitBtnAceptar->click();
+    QCOMPARE(mensajes_->remainingAnswers(), QStringList());
+    principal_->IBTTransportes.commitRetaining();
+    db::Transaction t(host_->database());
+    QCOMPARE(testsupport::Valor(t, "SELECT COUNT(*) FROM ALBARANESVENTA_AUX WHERE STATUSENVIO = 1 "
+                                   "AND AGENCIATRANSPORTE = 5 AND ALMACEN = 1 "
+                                   "AND FECHAENVIO IS NOT NULL").toInt(),
+             // notes 1, 2 and 8, the label and return 1; return 2 is not in state "C"
+             5);
+    t.commit();
+    QCOMPARE(datos_->RxExpediciones.recordCount(), 0);
+    // in mode "Todo" the dialog is refused
+    f->RadioGroupModos->setItemIndex(2);
+    f->BitBtnAceptar->setEnabled(true);
+    f->BitBtnAceptar->click();
+    QCOMPARE(mensajes_->recorded().last().text,
+             QString("Debe elegir los paquetes pendientes o los enviados."));
 }
 
 QTEST_MAIN(TestVentanaExpediciones)
