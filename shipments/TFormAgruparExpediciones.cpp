@@ -1,6 +1,7 @@
 #include "shipments/TFormAgruparExpediciones.h"
 
 #include "components/rejilla/tvddbgrid.h"
+#include "platform/data/memorydataset.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/messageservice.h"
 #include "shell/mensajes.h"
@@ -37,7 +38,27 @@ void soloLecturaAgrupados(data::DataSet& t) {
     };
 }
 
+void titulosOrdenan(TvdDBGrid* g) {
+    g->setTitleButtons(true);
+    g->OnTitleButtonClick = [](TvdDBGrid& r, const QString& campo) { OrdenarRejillaPorCampo(r, campo); };
+}
+
 }  // namespace
+
+void OrdenarRejillaPorCampo(TvdDBGrid& Rejilla, const QString& Campo) {
+    auto* Tabla = dynamic_cast<data::MemoryDataSet*>(Rejilla.dataSet());
+    const data::Field* f = Tabla ? Tabla->findField(Campo) : nullptr;
+    if (!f) {
+        AvisoError(QStringLiteral("No se puede ordenar por este Campo."), QString());
+        return;
+    }
+    if (!ConfirmarProceso(QStringLiteral("Confirmar Ordenación"),
+                          QStringLiteral("\n\r¿ Desea Ordenar por el campo: ") + f->displayLabel() +
+                              QStringLiteral(" Ascendentemente ?")))
+        return;
+    Tabla->sortOnFields(Campo, true);
+    Tabla->first();
+}
 
 TFormAgruparExpediciones::TFormAgruparExpediciones(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Agrupación de Expediciones"));
@@ -69,6 +90,7 @@ TFormAgruparExpediciones::TFormAgruparExpediciones(QWidget* parent) : QDialog(pa
          "NombreAlmacen\t35\tAlmacén"}));
     for (const char* c : {"Seleccionar", "Es_RMA", "Palets_SN"})
         vdDBGridAgrupadasInicial->AsignarCasilla(QString::fromLatin1(c));
+    titulosOrdenan(vdDBGridAgrupadasInicial);
     raiz->addWidget(vdDBGridAgrupadasInicial, 3);
     vdDBGridAgrupadasFinal = new TvdDBGrid(this);
     vdDBGridAgrupadasFinal->setObjectName(QStringLiteral("vdDBGridAgrupadasFinal"));
@@ -77,6 +99,7 @@ TFormAgruparExpediciones::TFormAgruparExpediciones(QWidget* parent) : QDialog(pa
         {"NombreCliente\t35\tCliente", "Tracking\t20\tTracking", "Bultos\t10\tBultos",
          "Peso\t10\tPeso", "Numero_Palets\t10\tNumero_Palets", "Palets_SN\t10\tPalets_SN"}));
     vdDBGridAgrupadasFinal->setReadOnly(true);
+    titulosOrdenan(vdDBGridAgrupadasFinal);
     raiz->addWidget(vdDBGridAgrupadasFinal, 2);
 
     auto* botones = new QHBoxLayout;
@@ -165,6 +188,7 @@ TFormDesagruparExpediciones::TFormDesagruparExpediciones(QWidget* parent) : QDia
     vdDBGridExpedicionesAgrupadas->setSelected(agrupadas);
     for (const char* c : {"Seleccionar", "Es_RMA", "Palets_SN", "Agrupado"})
         vdDBGridExpedicionesAgrupadas->AsignarCasilla(QString::fromLatin1(c));
+    titulosOrdenan(vdDBGridExpedicionesAgrupadas);
     raiz->addWidget(vdDBGridExpedicionesAgrupadas, 3);
     vdDBGridExpedicionesDesagrupadas = new TvdDBGrid(this);
     vdDBGridExpedicionesDesagrupadas->setObjectName(QStringLiteral("vdDBGridExpedicionesDesagrupadas"));
@@ -173,6 +197,7 @@ TFormDesagruparExpediciones::TFormDesagruparExpediciones(QWidget* parent) : QDia
     desagrupadas[3] = QStringLiteral("FechaAlbaran\t12\tFecha ");
     vdDBGridExpedicionesDesagrupadas->setSelected(desagrupadas);
     vdDBGridExpedicionesDesagrupadas->setReadOnly(true);
+    titulosOrdenan(vdDBGridExpedicionesDesagrupadas);
     raiz->addWidget(vdDBGridExpedicionesDesagrupadas, 2);
     auto* botones = new QHBoxLayout;
     vdBotonAgrupar = new QPushButton(QStringLiteral("Desagrupar los albaranes seleccionados (F10)"), this);

@@ -9,6 +9,10 @@ class QPlainTextEdit;
 class QPushButton;
 class TvdDBGrid;
 
+// A title click of a shipment grid: asks, then sorts its memory table on that field, ascending
+// and ignoring case, and goes to the first row.
+void OrdenarRejillaPorCampo(TvdDBGrid& Rejilla, const QString& Campo);
+
 // The grouping dialog over RxExpedicionesAgrupadas (candidates) and RxExpedicionesAgrupadas_Aux
 // (groups made). F10 groups the ticked rows, F8 and F9 tick and untick them all;
 // "Confirmar Agrupaciones" ends with done(1), "Cerrar" with done(2). Ejecutar shows it through

@@ -286,6 +286,13 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
     for (const char* c :
          {"Seleccionar", "Agrupado", "Palets_SN", "Portes", "Es_RMA", "Entregar_Sabados_SEUR"})
         vdDBGridExpediciones->AsignarCasilla(QString::fromLatin1(c));
+    vdDBGridExpediciones->setTitleButtons(true);
+    vdDBGridExpediciones->OnTitleButtonClick = [](TvdDBGrid& r, const QString& campo) {
+        OrdenarRejillaPorCampo(r, campo);
+    };
+    // a tick toggled in the grid changes the total at once
+    connect(vdDBGridExpediciones->model(), &QAbstractItemModel::dataChanged, this,
+            [this] { refrescarPie(); });
     l->addWidget(vdDBGridExpediciones, 1);
     LabelTotalBultos = new QLabel(pagina);
     LabelTotalBultos->setObjectName(QStringLiteral("LabelTotalBultos"));

@@ -10,6 +10,7 @@
 #include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
 #include "shell/rutinasventanas.h"
+#include "shipments/TFormAgruparExpediciones.h"
 #include "shipments/TFormExpediciones.h"
 #include "components/controles/tvdradiogroup.h"
 #include "components/busqueda/tvddbeditlookup.h"
@@ -153,6 +154,17 @@ void TestVentanaExpediciones::confirmarDesdeLaVentana() {
     QCOMPARE(datos_->RxExpediciones.recordCount(), 5);
     QCOMPARE(f->LabelTotalBultos->text(), QString::number(datos_->TotalBultosExpedicion));
     QVERIFY(f->BitBtnAceptar->isEnabled());
+    // a title click sorts the list on that column once confirmed
+    mensajes_->addAnswers({"Aceptar"});
+    OrdenarRejillaPorCampo(*f->vdDBGridExpediciones, "Peso");
+    QCOMPARE(mensajes_->recorded().last().text,
+             QString("\n\r¿ Desea Ordenar por el campo: Peso Ascendentemente ?"));
+    data::DataSet& l = datos_->RxExpediciones;
+    double anterior = -1;
+    for (l.first(); !l.eof(); l.next()) {
+        QVERIFY(l.fieldByName("Peso").asFloat() >= anterior);
+        anterior = l.fieldByName("Peso").asFloat();
+    }
     mensajes_->addAnswers({"Aceptar", "Sí"});
     f->BitBtnAceptar->click();
     QCOMPARE(mensajes_->remainingAnswers(), QStringList());
