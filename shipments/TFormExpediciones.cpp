@@ -294,6 +294,26 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
     connect(vdDBGridExpediciones->model(), &QAbstractItemModel::dataChanged, this,
             [this] { refrescarPie(); });
     l->addWidget(vdDBGridExpediciones, 1);
+    vdDBGridMasInfo = new TvdDBGrid(pagina);
+    vdDBGridMasInfo->setObjectName(QStringLiteral("vdDBGridMasInfo"));
+    vdDBGridMasInfo->setDataSource(&Datos->dsRxExpedionesAgrupacion);
+    vdDBGridMasInfo->setSelectionBehavior(QAbstractItemView::SelectRows);
+    vdDBGridMasInfo->setReadOnly(true);
+    vdDBGridMasInfo->setSelected(
+        {QStringLiteral("SerieAlbaran\t7\tSerie"), QStringLiteral("NumeroAlbaran\t6\tNº Alb"),
+         QStringLiteral("Es_RMA\t5\tRMA"), QStringLiteral("FECHAALBARAN\t10\tFecha"),
+         QStringLiteral("REFERENCIAALBARAN\t20\tReferencia"),
+         QStringLiteral("NOMBRECLIENTE\t30\tCliente"), QStringLiteral("FORMAENVIO\t25\tAgencia")});
+    vdDBGridMasInfo->setVisible(false);
+    l->addWidget(vdDBGridMasInfo);
+    connect(vdDBGridExpediciones, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& i) {
+                const QStringList columnas = vdDBGridExpediciones->Selected();
+                if (!i.isValid() || i.column() >= columnas.size() ||
+                    columnas.at(i.column()).section(u'\t', 0, 0) != QLatin1String("IdAlbaranesVenta_Aux"))
+                    return;
+                ui::guard([this] { MostrarDocumentos(!vdDBGridMasInfo->isVisible()); });
+            });
     LabelTotalBultos = new QLabel(pagina);
     LabelTotalBultos->setObjectName(QStringLiteral("LabelTotalBultos"));
     l->addWidget(LabelTotalBultos, 0, Qt::AlignRight);
@@ -556,6 +576,23 @@ void TFormExpediciones::ConfirmarExpedicion() {
     }
     Dialogo.Ejecutar();
     refrescarPie();
+}
+
+void TFormExpediciones::MostrarDocumentos(bool Mostrar) {
+    data::DataSet& d = Datos->RxExpedionesAgrupacion;
+    d.close();
+    vdDBGridMasInfo->setVisible(Mostrar);
+    const data::DataSet& l = Datos->RxExpediciones;
+    if (!Mostrar || !l.active() || l.isEmpty()) return;
+    const int Id = l.fieldByName(QStringLiteral("IdAlbaranesVenta_Aux")).asInteger();
+    d.open();
+    d.disableControls();
+    Datos->AbrirdsAlbaranes_Expedicion(Id);
+    Datos->CargarRxExpedicionesAgrupadas(Datos->qAlbaranes_Expedicion, 0);
+    d.disableControls();
+    Datos->AbrirdsRMA_Expedicion(Id);
+    Datos->CargarRxExpedicionesAgrupadas(Datos->qRMA_Expedicion, 1);
+    d.first();
 }
 
 void TFormExpediciones::AbrirAgrupacion() {

@@ -45,6 +45,9 @@ public:
     void AplicarSeleccion();
     // "Confirmar expedición"
     void ConfirmarExpedicion();
+    // The documents of the current shipment under the list (the expand button of its id), or
+    // none.
+    void MostrarDocumentos(bool Mostrar);
     // "Agrupar Exp." and "Desagrupar Exp."
     void AbrirAgrupacion();
     void AbrirDesagrupacion();
@@ -76,6 +79,7 @@ public:
     QPushButton* SpeedButtonSeleccion = nullptr;
     QTabWidget* Paginas = nullptr;
     TvdDBGrid* vdDBGridExpediciones = nullptr;
+    TvdDBGrid* vdDBGridMasInfo = nullptr;
     QLabel* LabelTotalBultos = nullptr;
     QPushButton* vdBotonSeleccionarTodos = nullptr;
     QPushButton* vdBotonEliminarSeleccion = nullptr;

@@ -14,6 +14,7 @@
 #include "shipments/TFormExpediciones.h"
 #include "components/controles/tvdradiogroup.h"
 #include "components/busqueda/tvddbeditlookup.h"
+#include "components/rejilla/tvddbgrid.h"
 #include "platform/db/transaction.h"
 #include "support/esquema.h"
 
@@ -165,6 +166,13 @@ void TestVentanaExpediciones::confirmarDesdeLaVentana() {
         QVERIFY(l.fieldByName("Peso").asFloat() >= anterior);
         anterior = l.fieldByName("Peso").asFloat();
     }
+    // the expanded row shows its shipment's document
+    l.first();
+    f->MostrarDocumentos(true);
+    QVERIFY(!f->vdDBGridMasInfo->isHidden());
+    QCOMPARE(datos_->RxExpedionesAgrupacion.recordCount(), 1);
+    f->MostrarDocumentos(false);
+    QVERIFY(!datos_->RxExpedionesAgrupacion.active());
     mensajes_->addAnswers({"Aceptar", "Sí"});
     f->BitBtnAceptar->click();
     QCOMPARE(mensajes_->remainingAnswers(), QStringList());
