@@ -515,7 +515,7 @@ void TFormExpediciones::modoPulsado() {
     const bool confirmadas = RadioGroupModos->itemIndex() == ModoConfirmadas;
     Datos->RxExpediciones.fieldByName(QStringLiteral("Seleccionar"))
         .setDisplayLabel(confirmadas ? QStringLiteral("Confirmado") : QStringLiteral("Seleccionar"));
-    BitBtnAceptar->setEnabled(!confirmadas && !lista_.SeleccionPendiente());
+    BitBtnAceptar->setEnabled(!confirmadas);
     BitBtnAgruparExpediciones->setVisible(!confirmadas);
     BitBtnDesagruparExpediciones->setVisible(!confirmadas);
     CheckBoxFecha->setChecked(!confirmadas);
