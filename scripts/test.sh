@@ -11,4 +11,5 @@ cd "$build"
 "$build/bench/bench_fetch" --smoke
 "$build/bench/bench_busqueda" --smoke
 "$build/bench/bench_etiquetas" --smoke
+"$build/bench/bench_expediciones" --smoke
 ctest --output-on-failure -j "$(nproc)" "$@"

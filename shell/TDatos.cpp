@@ -416,6 +416,8 @@ TDatos::TDatos(QObject* parent)
     dsRxExpediciones_Desagrupadas.setDataSet(&RxExpedicionesDesagrupadas);
 
     crearComplementos();
+    PrepararExpediciones();
+
     Datos = this;
 }
 
@@ -446,6 +448,7 @@ void TDatos::Enlazar(db::Database& BaseDatos, db::Transaction& Transaccion) {
         std::make_unique<db::Transaction>(BaseDatos, db::TransactionOptions::sharedHost());
     IBTransactionContadorSEUR->setAutoStop(db::AutoStop::Commit);
     enlazarComplementos(BaseDatos, Transaccion);
+    EnlazarExpediciones(BaseDatos, Transaccion);
 }
 
 void TDatos::enlazarConPrincipal() {
@@ -703,7 +706,8 @@ void TDatos::tAlbaranesVenta_AuxAfterPost() {
             RxAV_AUX.post();
         }
     }
-    BuscarPrecioTransporte();
+    // the write-back of a priced group keeps the cost its documents gave
+    if (!CalculandoGastosTransporte) BuscarPrecioTransporte();
 }
 
 void TDatos::BuscarPrecioTransporte() {
@@ -726,7 +730,12 @@ void TDatos::BuscarPrecioTransporte() {
             "Debe seleccionar una agencia de transportes antes de confirmar los cambios"));
         throw ui::Abort();
     }
-    // the cost itself comes with the cost calculation of shipments without a delivery note
+    const bool ConCliente = !campo("CLIENTE").isNull();
+    CalcularGastosTransporteNoAlbaran(
+        campo("ALMACEN").asInteger(),
+        ConCliente ? campo("CLIENTE").asInteger() : campo("PROVEEDOR").asInteger(),
+        campo("IDALBARANESVENTA_AUX").asInteger(), campo("AGENCIATRANSPORTE").asInteger(),
+        ConCliente ? 0 : 1, campo("PESO").asFloat(), campo("PALETS").asFloat());
 }
 
 EstadoEtiqueta TDatos::LeerEstadoEtiqueta(Mensajeria mensajeria, int IdAlbaranVenta) {
