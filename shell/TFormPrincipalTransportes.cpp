@@ -2,6 +2,7 @@
 
 #include "components/TvdIBQuery.h"
 #include "components/contenedor/tvdformcontainer.h"
+#include "couriers/TFormEtiquetaYaImpresa.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
 #include "platform/files/appfolder.h"
@@ -54,6 +55,9 @@ TFormPrincipalTransportes::TFormPrincipalTransportes(const QStringList& Argument
     Despacho.LeerEstadoEtiqueta = [](Mensajeria mensajeria, int IdDocumento) {
         return Datos ? Datos->LeerEstadoEtiqueta(mensajeria, IdDocumento) : EstadoEtiqueta{};
     };
+    Despacho.PreguntarYaGrabada = &PreguntarYaGrabada;
+    Despacho.CrearVentanaEtiqueta = &CrearVentanaMensajeria;
+    Despacho.HayVentanaEtiqueta = &HayVentanaMensajeria;
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     FormContainer = new TvdFormContainer(this);
     FormContainer->setObjectName(QStringLiteral("FormContainer"));
