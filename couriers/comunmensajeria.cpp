@@ -9,6 +9,7 @@
 #include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QSaveFile>
 
@@ -102,6 +103,12 @@ int AplicarImpresoraEtiquetas(Mensajeria mensajeria) {
 void GuardarIndiceImpresoraEtiquetas(Mensajeria mensajeria, int Indice) {
     files::IniFile ini(FicheroImpresoraEtiquetas(mensajeria));
     ini.writeInteger(SeccionImpresoraEtiquetas(mensajeria, NifEmpresa()), kClaveImpresora, Indice);
+}
+
+void LlenarListaImpresoras(QComboBox& Lista, int Indice) {
+    Lista.clear();
+    Lista.addItems(print::printers());
+    Lista.setCurrentIndex(Indice >= 0 && Indice < Lista.count() ? Indice : -1);
 }
 
 QString LeerNombreImpresoraTIPSA() {

@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+class QComboBox;
+
 // What the four courier windows share besides the calling rule: the settings row, the label
 // printer of each courier and company, the working folders with their copies, and the
 // write-back of a recorded shipment.
@@ -37,6 +39,9 @@ int LeerIndiceImpresoraEtiquetas(Mensajeria mensajeria);
 int AplicarImpresoraEtiquetas(Mensajeria mensajeria);
 // When the window closes.
 void GuardarIndiceImpresoraEtiquetas(Mensajeria mensajeria, int Indice);
+// Fills a window's printer list with the print service's printers, in its order, and selects
+// `Indice` (none for -1 or an index outside the list).
+void LlenarListaImpresoras(QComboBox& Lista, int Indice);
 
 // TIPSA stores the printer's name: read when shown, written on "Aceptar"; empty by default.
 QString LeerNombreImpresoraTIPSA();

@@ -14,6 +14,7 @@
 #include "shell/TFormPrincipalTransportes.h"
 #include "support/esquema.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -69,6 +70,7 @@ private slots:
     void indiceCaducadoEsLaPredeterminada();
     void guardarIndiceConservaElResto();
     void tipsaGuardaElNombre();
+    void listaDeImpresoras();
 
     void carpetasYCopias();
     void carpetaAusenteNombraElFichero();
@@ -288,6 +290,19 @@ void TestComunMensajeria::tipsaGuardaElNombre() {
     QCOMPARE(leer(FicheroImpresoraEtiquetas(Mensajeria::TIPSA)),
              QByteArray("[TIPSA_B12345678]\r\nIMPRESORAETIQUETAS=Etiquetas\r\n"));
     QCOMPARE(LeerNombreImpresoraTIPSA(), QString("Etiquetas"));
+}
+
+void TestComunMensajeria::listaDeImpresoras() {
+    QComboBox lista;
+    lista.addItem("vieja");
+    LlenarListaImpresoras(lista, 2);
+    QCOMPARE(lista.count(), 3);
+    QCOMPARE(lista.itemText(0), QString("Oficina"));
+    QCOMPARE(lista.currentText(), QString("Almacen"));
+    LlenarListaImpresoras(lista, -1);
+    QCOMPARE(lista.currentIndex(), -1);
+    LlenarListaImpresoras(lista, 3);
+    QCOMPARE(lista.currentIndex(), -1);
 }
 
 void TestComunMensajeria::carpetasYCopias() {
