@@ -98,7 +98,10 @@ LlamadaEtiqueta LlamarMensajeria(const PeticionMensajeria& Peticion, const Estad
             Aviso(kAvisoNoReimpresa);
         return LlamadaEtiqueta::Ninguna;
     }
-    const bool hayVentana = Servicios.HayVentana ? Servicios.HayVentana(m) : HayVentanaMensajeria(m);
+    // a caller that brings its own window maker has a window unless it says otherwise
+    const bool hayVentana = Servicios.HayVentana    ? Servicios.HayVentana(m)
+                            : Servicios.CrearVentana ? true
+                                                     : HayVentanaMensajeria(m);
     if (!hayVentana) return LlamadaEtiqueta::Ninguna;
 
     LlamadaEtiqueta llamada = decision == DecisionMensajeria::GrabarEnvio

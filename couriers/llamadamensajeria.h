@@ -89,7 +89,8 @@ struct PeticionMensajeria {
     bool CerrarAplicacion = false;
 };
 
-// What the calling routine uses; an empty member takes the program's own.
+// What the calling routine uses; an empty member takes the program's own (an empty HayVentana
+// with a CrearVentana given counts as a window for every courier).
 struct ServiciosMensajeria {
     std::function<bool(Mensajeria)> HayVentana;
     // Shows the courier's already-recorded dialog with that text; returns its Opcion.

@@ -209,8 +209,7 @@ void TestLlamadaMensajeria::ventanaLiberadaTrasError() {
     PeticionMensajeria p;
     p.mensajeria = Mensajeria::MRW;
     p.IdDocumento = 7;
-    ServiciosMensajeria s;
-    s.HayVentana = [](Mensajeria) { return true; };
+    ServiciosMensajeria s;  // a window maker of its own, no HayVentana
     s.CrearVentana = [&](Mensajeria) { return std::make_unique<VentanaGrabadora>(registro, true); };
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, LlamarMensajeria(p, {}, s));
     QCOMPARE(registro, (QStringList{"creada", "preparada", "GrabarEnvio 7 0 AV", "liberada"}));
