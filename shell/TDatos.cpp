@@ -292,6 +292,39 @@ TDatos::TDatos(QObject* parent)
     };
     dsAgenciasIntegracion.setDataSet(&tAgenciasIntegracion);
 
+    // Courier products and services catalogue
+    tAgenciasProductos.setName(QStringLiteral("tAgenciasProductos"));
+    {
+        const QStringList columnas = {"ID_TRANS_AGENCIASPRODUCTOS", "ID_AGENCIATRANSPORTE",
+                                      "TIPO", "CLAVEINTEGRACION", "CODIGOPRODUCTO",
+                                      "NOMBREPRODUCTO", "OBSERVACIONES"};
+        tAgenciasProductos.setSelectSql(
+            QStringLiteral("SELECT ") + columnas.join(QStringLiteral(", ")) +
+            QStringLiteral(" FROM TRANS_AGENCIASPRODUCTOSERVICIO "
+                           "WHERE CLAVEINTEGRACION = :PARCLAVE AND TIPO = :PARTIPO "
+                           "ORDER BY CODIGOPRODUCTO"));
+        tAgenciasProductos.setInsertSql(
+            insertarEn(QStringLiteral("TRANS_AGENCIASPRODUCTOSERVICIO"), columnas));
+        tAgenciasProductos.setModifySql(modificarEn(QStringLiteral("TRANS_AGENCIASPRODUCTOSERVICIO"),
+                                                    columnas,
+                                                    QStringLiteral("ID_TRANS_AGENCIASPRODUCTOS")));
+    }
+    tAgenciasProductos.setDeleteSql(QStringLiteral(
+        "DELETE FROM TRANS_AGENCIASPRODUCTOSERVICIO "
+        "WHERE ID_TRANS_AGENCIASPRODUCTOS = :OLD_ID_TRANS_AGENCIASPRODUCTOS"));
+    tAgenciasProductos.setGenerator(QStringLiteral("GENID_TRANS_AGENCIASPRODUCTOS"),
+                                    QStringLiteral("ID_TRANS_AGENCIASPRODUCTOS"));
+    tAgenciasProductos.ControlTransacciones = true;
+    tAgenciasProductos.CommitOnPost = true;
+    tAgenciasProductos.CommitOnDelete = false;
+    tAgenciasProductos.onNewRecord = [this](data::DataSet& ds) {
+        ds.fieldByName(QStringLiteral("CLAVEINTEGRACION")).setValue(ClaveIntegracionAgencias);
+        ds.fieldByName(QStringLiteral("ID_AGENCIATRANSPORTE"))
+            .setValue(AgenciaTrasporteProductoServicio);
+        ds.fieldByName(QStringLiteral("TIPO")).setValue(TipoProductoServicio);
+    };
+    dsAgenciasProductos.setDataSet(&tAgenciasProductos);
+
     tListados.setName(QStringLiteral("tListados"));
     tListados.setSelectSql(QStringLiteral(
         "SELECT FECHAALTA, FECHAMODIFICACION, GENERADOR, GRUPOEMPRESAS, IDLISTADOS, LISTADO, "
@@ -425,7 +458,8 @@ void TDatos::Enlazar(db::Database& BaseDatos, db::Transaction& Transaccion) {
     baseDatos_ = &BaseDatos;
     transaccion_ = &Transaccion;
     data::SqlDataSet* conjuntos[] = {
-        &tAlbaranesVenta_Aux, &tAgencias, &tAgenciasIntegracion, &tListados, &qExpediciones,
+        &tAlbaranesVenta_Aux, &tAgencias, &tAgenciasIntegracion, &tAgenciasProductos,
+        &tListados, &qExpediciones,
         &qExpedicionesRMA, &vdIBQuery1ExpedicionSEUR, &qEtiquetaCorreosExpress, &qEtiquetaMRW,
         &qEtiquetasSEUR, &qBuscarDatosAlbaran, &qEmpresa, &qUsuario, &Consultas};
     for (data::SqlDataSet* ds : conjuntos) {

@@ -114,6 +114,11 @@ public:
     // The counters' transaction (commit when it stops by itself); made by Enlazar.
     std::unique_ptr<db::Transaction> IBTransactionContadorSEUR;
 
+    // Courier products and services catalogue: the rows of key :PARCLAVE and kind :PARTIPO.
+    // A post commits at once; a delete waits for the next commit of the shared transaction.
+    TvdIBDataSet tAgenciasProductos;
+    data::DataSource dsAgenciasProductos;
+
     // Courier write-back: the statement each courier replaces with its UPDATE of the shipment,
     // on the shared transaction; made by Enlazar.
     std::unique_ptr<db::Statement> IBSQLUpdateAlbaranAux;
