@@ -60,6 +60,8 @@ public:
     // The shipment's state at the courier for the label modes: tracking and changed flag of the
     // shipment that delivery note points to (empty when none).
     EstadoEtiqueta LeerEstadoEtiqueta(Mensajeria mensajeria, int IdAlbaranVenta);
+    // The state of one shipment by its own id (return rows of the shipment window).
+    EstadoEtiqueta LeerEstadoExpedicion(int IdAlbaranVenta_Aux);
 
     // Public state, cleared at creation
     bool CargandoRxZonas = false;
@@ -115,6 +117,10 @@ public:
 
     // The counters' transaction (commit when it stops by itself); made by Enlazar.
     std::unique_ptr<db::Transaction> IBTransactionContadorSEUR;
+
+    // Courier write-back: the statement each courier replaces with its UPDATE of the shipment,
+    // binding to the main window first when nothing was bound yet.
+    db::Statement& SentenciaUpdateAlbaranAux();
 
     // Memory tables
     TvdRxMemoryData RxZonas;

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QFont>
+#include <QStyle>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+class TvdDBGrid;
+
+// The catalogue of a courier's product or service codes, for one integration key and one kind
+// (TDatos::ClaveIntegracionAgencias and TipoProductoServicio, set by the opener; new rows take
+// the agency TDatos::AgenciaTrasporteProductoServicio). A plain modal dialog over
+// TDatos::tAgenciasProductos; it catches no errors of its own.
+class TFormVentana_ServiciosAgencias : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TFormVentana_ServiciosAgencias(QWidget* parent = nullptr);
+
+    QLabel* PanelTitulo = nullptr;
+    QWidget* Navegador = nullptr;
+    QPushButton* BotonAnadir = nullptr;
+    QPushButton* BotonBorrar = nullptr;
+    QPushButton* BotonEditar = nullptr;
+    QPushButton* BotonConfirmar = nullptr;
+    QPushButton* BotonCancelar = nullptr;
+    QPushButton* BotonActualizar = nullptr;
+    QTabWidget* PageControl = nullptr;
+    QWidget* TabSheetProductos = nullptr;
+    QWidget* TabSheetServicios = nullptr;
+    TvdDBGrid* vdDBGridProductos = nullptr;
+    TvdDBGrid* vdDBGrid1 = nullptr;
+    QPushButton* BotonAceptar = nullptr;
+    QPushButton* BotonCerrar = nullptr;
+
+    // How a cell is drawn: the active row of the focused grid on sky blue with bold navy text.
+    struct ColoresCelda {
+        QColor Fondo;  // invalid: the normal background
+        QColor Texto;
+        bool Negrita = false;
+    };
+    static ColoresCelda ColoresDeCelda(bool RejillaConFoco, bool FilaActiva);
+
+    void done(int r) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormShow();
+    void FormClose();
+    void AbrirCatalogo();
+    void Borrar();
+    void pintarCelda(TvdDBGrid& Rejilla, QPainter& Canvas, const QRect& Rect, int DataCol,
+                     QStyle::State State);
+};

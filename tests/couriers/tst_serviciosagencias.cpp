@@ -1,0 +1,260 @@
+// The courier products and services catalogue on the real database, offscreen.
+#include "components/rejilla/tvddbgrid.h"
+#include "couriers/TFormVentana_ServiciosAgencias.h"
+#include "fixtures/hostdatabase.h"
+#include "platform/db/database.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/messageservice.h"
+#include "platform/ui/scriptedmessageservice.h"
+#include "shell/TDatos.h"
+#include "shell/TDatosComunes.h"
+#include "shell/TFormPrincipalTransportes.h"
+#include "support/esquema.h"
+
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QStringList codigos(data::DataSet& ds) {
+    QStringList r;
+    if (!ds.active()) return r;
+    for (ds.first(); !ds.eof(); ds.next()) r << ds.fieldByName("CODIGOPRODUCTO").asString();
+    return r;
+}
+
+}  // namespace
+
+class TestServiciosAgencias : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void pestanaYFilas_data();
+    void pestanaYFilas();
+    void tipsaNoReabre();
+    void filaNuevaConSuContexto();
+    void borradoConConfirmacion();
+    void escapeMientrasSeEditaGraba();
+    void coloresDeCelda();
+    void disposicion();
+
+private:
+    QVariant testigo(const QString& sql);
+
+    std::unique_ptr<fixtures::HostDatabase> host_;
+    QTemporaryDir carpeta_;
+    std::unique_ptr<ui::ScriptedMessageService> mensajes_;
+    std::unique_ptr<TDatos> datos_;
+    std::unique_ptr<TDatosComunes> comunes_;
+    std::unique_ptr<TFormPrincipalTransportes> principal_;
+};
+
+// Read through an attachment of its own: what any other program sees.
+QVariant TestServiciosAgencias::testigo(const QString& sql) {
+    db::Database otra;
+    otra.attach(host_->path(), fixtures::kUser, fixtures::kPassword);
+    QVariant v;
+    {
+        db::Transaction t(otra);
+        v = testsupport::Valor(t, sql);
+        t.commit();
+    }
+    otra.detach();
+    return v;
+}
+
+void TestServiciosAgencias::initTestCase() {
+    QVERIFY(carpeta_.isValid());
+    qputenv("RUVALO_DIR", carpeta_.path().toUtf8());
+    mensajes_ = std::make_unique<ui::ScriptedMessageService>();
+    ui::setMessages(mensajes_.get());
+    host_ = std::make_unique<fixtures::HostDatabase>(testsupport::OpcionesConEsquema(false));
+    datos_ = std::make_unique<TDatos>();
+    comunes_ = std::make_unique<TDatosComunes>();
+    principal_ = std::make_unique<TFormPrincipalTransportes>(
+        QStringList{"1", "1", host_->path(), "1", fixtures::kUser, fixtures::kPassword, "0", "",
+                    "0", "0", "0", "ALM"});
+}
+
+void TestServiciosAgencias::cleanupTestCase() {
+    principal_.reset();
+    comunes_.reset();
+    datos_.reset();
+    host_.reset();
+    ui::setMessages(nullptr);
+}
+
+void TestServiciosAgencias::init() {
+    datos_->tAgenciasProductos.close();
+}
+
+void TestServiciosAgencias::pestanaYFilas_data() {
+    QTest::addColumn<QString>("clave");
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<bool>("productos");  // the visible tab
+    QTest::addColumn<QStringList>("filas");
+    QTest::newRow("SEUR productos") << "01" << "P" << true << QStringList{"002", "004"};
+    QTest::newRow("SEUR servicios") << "01" << "S" << false << QStringList{"001", "031"};
+    QTest::newRow("Correos Express productos") << "02" << "P" << true << QStringList{"63", "93"};
+    QTest::newRow("MRW servicios") << "04" << "S" << false
+                                   << QStringList{"0005", "0010", "0200"};
+    QTest::newRow("MRW con productos: servicios") << "04" << "P" << false << QStringList{};
+}
+
+void TestServiciosAgencias::pestanaYFilas() {
+    QFETCH(QString, clave);
+    QFETCH(QString, tipo);
+    QFETCH(bool, productos);
+    QFETCH(QStringList, filas);
+    datos_->ClaveIntegracionAgencias = clave;
+    datos_->TipoProductoServicio = tipo;
+    TFormVentana_ServiciosAgencias v;
+    v.show();
+    QTabWidget* p = v.PageControl;
+    QCOMPARE(p->isTabVisible(p->indexOf(v.TabSheetProductos)), productos);
+    QCOMPARE(p->isTabVisible(p->indexOf(v.TabSheetServicios)), !productos);
+    QCOMPARE(p->currentWidget(), productos ? v.TabSheetProductos : v.TabSheetServicios);
+    QVERIFY(datos_->tAgenciasProductos.active());
+    QCOMPARE(codigos(datos_->tAgenciasProductos), filas);
+    v.reject();
+}
+
+void TestServiciosAgencias::tipsaNoReabre() {
+    // the opener loaded another catalogue: TIPSA shows what it finds
+    TvdIBDataSet& t = datos_->tAgenciasProductos;
+    t.setParam("PARCLAVE", "03");
+    t.setParam("PARTIPO", "S");
+    t.open();
+    datos_->ClaveIntegracionAgencias = "03";
+    datos_->TipoProductoServicio = "S";
+    TFormVentana_ServiciosAgencias v;
+    v.show();
+    QCOMPARE(codigos(t), (QStringList{"14", "48"}));
+    QVERIFY(v.PageControl->isTabVisible(v.PageControl->indexOf(v.TabSheetServicios)));
+    QVERIFY(!v.PageControl->isTabVisible(v.PageControl->indexOf(v.TabSheetProductos)));
+    v.reject();
+    // not reopened: a closed catalogue stays closed
+    t.close();
+    TFormVentana_ServiciosAgencias w;
+    w.show();
+    QVERIFY(!t.active());
+    w.reject();
+}
+
+void TestServiciosAgencias::filaNuevaConSuContexto() {
+    datos_->ClaveIntegracionAgencias = "04";
+    datos_->TipoProductoServicio = "S";
+    datos_->AgenciaTrasporteProductoServicio = 4;
+    TFormVentana_ServiciosAgencias v;
+    v.show();
+    TvdIBDataSet& t = datos_->tAgenciasProductos;
+    v.BotonAnadir->click();
+    QCOMPARE(t.state(), data::State::Insert);
+    QCOMPARE(t.fieldByName("CLAVEINTEGRACION").asString(), QString("04"));
+    QCOMPARE(t.fieldByName("TIPO").asString(), QString("S"));
+    QCOMPARE(t.fieldByName("ID_AGENCIATRANSPORTE").asInteger(), 4);
+    QVERIFY(t.fieldByName("ID_TRANS_AGENCIASPRODUCTOS").asInteger() > 11);
+    t.fieldByName("CODIGOPRODUCTO").setValue("0300");
+    t.fieldByName("NOMBREPRODUCTO").setValue("Servicio urgente");
+    v.BotonConfirmar->click();
+    QCOMPARE(t.state(), data::State::Browse);
+    // committed at the post
+    QCOMPARE(testigo("SELECT ID_AGENCIATRANSPORTE || TIPO || CLAVEINTEGRACION "
+                     "FROM TRANS_AGENCIASPRODUCTOSERVICIO WHERE CODIGOPRODUCTO = '0300'")
+                 .toString(),
+             QString("4S04"));
+    v.accept();
+}
+
+void TestServiciosAgencias::borradoConConfirmacion() {
+    datos_->ClaveIntegracionAgencias = "02";
+    datos_->TipoProductoServicio = "P";
+    TvdIBDataSet& t = datos_->tAgenciasProductos;
+    {
+        TFormVentana_ServiciosAgencias v;
+        v.show();
+        QVERIFY(t.locate("CODIGOPRODUCTO", "63"));
+        mensajes_->addAnswers({"No"});
+        v.BotonBorrar->click();
+        QCOMPARE(codigos(t), (QStringList{"63", "93"}));
+        QVERIFY(t.locate("CODIGOPRODUCTO", "63"));
+        mensajes_->addAnswers({"Sí"});
+        v.BotonBorrar->click();
+        QCOMPARE(mensajes_->recorded().last().text, QString("¿Borrar el registro?"));
+        QCOMPARE(codigos(t), QStringList{"93"});
+        v.accept();
+    }
+    // gone after a reopen
+    TFormVentana_ServiciosAgencias w;
+    w.show();
+    QCOMPARE(codigos(t), QStringList{"93"});
+    w.accept();
+    // and, once the shared transaction commits, for any other attachment
+    principal_->IBTTransportes.commitRetaining();
+    QCOMPARE(testigo("SELECT COUNT(*) FROM TRANS_AGENCIASPRODUCTOSERVICIO "
+                     "WHERE CLAVEINTEGRACION = '02' AND CODIGOPRODUCTO = '63'")
+                 .toInt(),
+             0);
+}
+
+void TestServiciosAgencias::escapeMientrasSeEditaGraba() {
+    datos_->ClaveIntegracionAgencias = "01";
+    datos_->TipoProductoServicio = "S";
+    TFormVentana_ServiciosAgencias v;
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    TvdIBDataSet& t = datos_->tAgenciasProductos;
+    QVERIFY(t.locate("CODIGOPRODUCTO", "031"));
+    v.BotonEditar->click();
+    t.fieldByName("OBSERVACIONES").setValue("Sólo península");
+    v.vdDBGrid1->setFocus();
+    QTest::keyClick(v.vdDBGrid1, Qt::Key_Escape);
+    QVERIFY(!v.isVisible());
+    QCOMPARE(v.result(), int(QDialog::Rejected));
+    QCOMPARE(t.state(), data::State::Browse);
+    QCOMPARE(testigo("SELECT OBSERVACIONES FROM TRANS_AGENCIASPRODUCTOSERVICIO "
+                     "WHERE CLAVEINTEGRACION = '01' AND CODIGOPRODUCTO = '031'")
+                 .toString(),
+             QString("Sólo península"));
+}
+
+void TestServiciosAgencias::coloresDeCelda() {
+    using V = TFormVentana_ServiciosAgencias;
+    const V::ColoresCelda activa = V::ColoresDeCelda(true, true);
+    QCOMPARE(activa.Fondo, QColor(166, 202, 240));
+    QCOMPARE(activa.Texto, QColor(0, 0, 128));
+    QVERIFY(activa.Negrita);
+    for (auto [foco, fila] : {std::pair{true, false}, {false, true}, {false, false}}) {
+        const V::ColoresCelda c = V::ColoresDeCelda(foco, fila);
+        QVERIFY(!c.Fondo.isValid());
+        QCOMPARE(c.Texto, QColor(Qt::black));
+        QVERIFY(!c.Negrita);
+    }
+}
+
+void TestServiciosAgencias::disposicion() {
+    datos_->ClaveIntegracionAgencias = "01";
+    datos_->TipoProductoServicio = "P";
+    TFormVentana_ServiciosAgencias v;
+    QCOMPARE(v.windowTitle(), QString("Mantenimiento de Servicios Agencias"));
+    QCOMPARE(v.size(), QSize(889, 539));
+    QCOMPARE(v.PageControl->tabText(0), QString("  Productos  "));
+    QCOMPARE(v.PageControl->tabText(1), QString("  Servicios  "));
+    QCOMPARE(v.BotonAnadir->toolTip(), QString("Insertar un registro nuevo"));
+    QCOMPARE(v.BotonActualizar->toolTip(), QString("Actualiza el registro actual"));
+    QCOMPARE(v.BotonCerrar->text(), QString("&Cerrar"));
+    QCOMPARE(v.vdDBGridProductos->Selected().value(0), QString("CODIGOPRODUCTO\t10\tCódigo"));
+    QCOMPARE(v.vdDBGrid1->Selected().value(0), QString("CODIGOPRODUCTO\t4\tCódigo"));
+    QCOMPARE(v.vdDBGrid1->Selected().value(1), QString("NOMBREPRODUCTO\t35\tNombre "));
+}
+
+QTEST_MAIN(TestServiciosAgencias)
+#include "tst_serviciosagencias.moc"
