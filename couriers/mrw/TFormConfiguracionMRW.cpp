@@ -52,10 +52,10 @@ QWidget* PaginaCuenta(const QString& Prefijo, data::DataSource* Fuente) {
         const char* Columna;
         const char* Titulo;
     };
-    for (const Campo& C : {Campo{"CODIGOCLIENTE", "Código Franquicia"},
-                           Campo{"CODIGOREMITENTE", "Nº Abonado"},
-                           Campo{"PASSWORDWS", "Contraseña WS"}, Campo{"USUARIODWS", "Usuario WS"},
-                           Campo{"CODIGODEPARTAMENTO", "Código Departamento"}}) {
+    for (const Campo& C :
+         {Campo{"CODIGOCLIENTE", "Código Franquicia"}, Campo{"CODIGOREMITENTE", "Nº Abonado"},
+          Campo{"PASSWORDWS", "Contraseña WS"}, Campo{"USUARIODWS", "Usuario WS"},
+          Campo{"CODIGODEPARTAMENTO", "Código Departamento"}}) {
         auto* Edit = new TvdDBEdit;
         const QString Columna = Prefijo + QString::fromLatin1(C.Columna);
         Edit->setObjectName(QStringLiteral("vdDBEdit") + Columna);
@@ -84,15 +84,20 @@ PiezasMRW& PiezasProgramaMRW() {
 }
 
 TFormConfiguracionMRW::TFormConfiguracionMRW(QWidget* parent, const PiezasMRW& Piezas)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      Piezas_(Piezas) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Piezas_(Piezas) {
     setObjectName(QStringLiteral("FormConfiguracionMRW"));
     setWindowTitle(QStringLiteral("Configuración de envíos a MRW"));
     data::DataSource* Fuente = &Datos->dsAgenciasIntegracion;
     Datos_ = std::make_unique<TDatosMRW>(Datos->tAgenciasIntegracion.database(),
                                          Datos->tAgenciasIntegracion.assignedTransaction());
 
-    auto* Principal = new QVBoxLayout(this);
+    // Everything but the waiting panel, hidden while a call runs so the window can shrink to it.
+    auto* Exterior = new QVBoxLayout(this);
+    Exterior->setContentsMargins(0, 0, 0, 0);
+    Contenido = new QWidget;
+    Contenido->setObjectName(QStringLiteral("Contenido"));
+    Exterior->addWidget(Contenido);
+    auto* Principal = new QVBoxLayout(Contenido);
     LabelCabecera = new QLabel(QStringLiteral("Configuración de datos de Envíos       Ver. 2019"));
     LabelCabecera->setObjectName(QStringLiteral("LabelCabecera"));
     QFont Negrita = LabelCabecera->font();
@@ -117,8 +122,9 @@ TFormConfiguracionMRW::TFormConfiguracionMRW(QWidget* parent, const PiezasMRW& P
     vdDBEditLookupAgencia->setEtiqueta1(LabelAgencia);
     vdDBEditLookupAgencia->OnConfirmarCambios = [this](QWidget&) {
         ui::guard([&] {
-            const QVariant Id =
-                vdDBEditLookupAgencia->DataSetResultado().fieldByName("IDAGENCIASTRANSPORTE").value();
+            const QVariant Id = vdDBEditLookupAgencia->DataSetResultado()
+                                    .fieldByName("IDAGENCIASTRANSPORTE")
+                                    .value();
             if (!Fila().editing()) Fila().edit();
             Fila().fieldByName(QStringLiteral("ID_AGENCIATRANSPORTE")).setValue(Id);
         });
@@ -188,7 +194,8 @@ TFormConfiguracionMRW::TFormConfiguracionMRW(QWidget* parent, const PiezasMRW& P
                           QStringLiteral("  DropShipping  "));
     Principal->addWidget(PageControlWS);
 
-    auto* LabelImpresora = new QLabel(QStringLiteral("Impresora para etiquetas (*Por equipo .ini)"));
+    auto* LabelImpresora =
+        new QLabel(QStringLiteral("Impresora para etiquetas (*Por equipo .ini)"));
     cmbPrinters = new QComboBox;
     cmbPrinters->setObjectName(QStringLiteral("cmbPrinters"));
     // Choosing in the drop-down makes that printer the current one.
@@ -345,6 +352,8 @@ void TFormConfiguracionMRW::done(int Resultado) {
 }
 
 void TFormConfiguracionMRW::IniciarEspera(const QString& Texto) {
+    Contenido->hide();
+    layout()->activate();
     resize(415, 181);
     Pieza(Piezas_.MostrarEspera, "MostrarEspera")(*this, Texto);
     repaint();
@@ -354,6 +363,7 @@ void TFormConfiguracionMRW::IniciarEspera(const QString& Texto) {
 void TFormConfiguracionMRW::TerminarEspera() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     Pieza(Piezas_.OcultarEspera, "OcultarEspera")(*this);
+    Contenido->show();
     resize(781, 528);
 }
 

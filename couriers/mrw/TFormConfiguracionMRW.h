@@ -98,6 +98,7 @@ private:
 
 public:
     // Controls, by the names the forms use.
+    QWidget* Contenido = nullptr;
     QLabel* LabelCabecera = nullptr;
     TvdDBEditLookup* vdDBEditLookupAgencia = nullptr;
     TvdDBEditLookup* vdDBEditLookupProductos = nullptr;
