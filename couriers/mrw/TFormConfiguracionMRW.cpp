@@ -415,6 +415,11 @@ void TFormConfiguracionMRW::ReImprimirEtiqueta(int IdDocumento, bool CerrarAplic
     if (CerrarAplicacion) Pieza(Piezas_.Terminar, "Terminar")();
 }
 
+int AbrirConfiguracionMRW(QWidget* Padre, const PiezasMRW& Piezas) {
+    TFormConfiguracionMRW Ventana(Padre, Piezas);
+    return Ventana.exec();
+}
+
 VentanaEtiquetaMRW::VentanaEtiquetaMRW(const PiezasMRW& Piezas)
     : Ventana_(std::make_unique<TFormConfiguracionMRW>(nullptr, Piezas)) {}
 

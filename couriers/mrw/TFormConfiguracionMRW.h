@@ -115,6 +115,9 @@ public:
     QPushButton* BotonCerrar = nullptr;
 };
 
+// The settings button of the main window: the window shown modally, then freed.
+int AbrirConfiguracionMRW(QWidget* Padre, const PiezasMRW& Piezas = PiezasProgramaMRW());
+
 // The MRW window as the label modes and the shipment window call it.
 class VentanaEtiquetaMRW : public VentanaEtiquetaMensajeria {
 public:

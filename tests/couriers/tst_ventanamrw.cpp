@@ -59,6 +59,7 @@ private slots:
     void AceptarGrabaYCerrarCancela();
     void PruebasVaAlServicioDePruebas();
     void EditarServiciosYCerrar();
+    void ModalDesdeElMenu();
     void SinFilaSeAnade();
 
 private:
@@ -441,6 +442,21 @@ void TstVentanaMrw::EditarServiciosYCerrar() {
     QCOMPARE(guardadas_[0].first, QStringLiteral("B46000001"));
     QCOMPARE(guardadas_[0].second, 0);
     datos_->tAgenciasIntegracion.cancel();
+}
+
+// Shown modally from the main window's button: "Aceptar" saves and ends it, saving the printer.
+void TstVentanaMrw::ModalDesdeElMenu() {
+    QTimer::singleShot(0, [] {
+        auto* V = qobject_cast<TFormConfiguracionMRW*>(QApplication::activeModalWidget());
+        QVERIFY(V);
+        QCOMPARE(Datos->tAgenciasIntegracion.state(), data::State::Edit);
+        V->cmbPrinters->setCurrentIndex(0);
+        V->BotonAceptar->click();
+    });
+    QCOMPARE(AbrirConfiguracionMRW(nullptr, piezas_), int(QDialog::Accepted));
+    QCOMPARE(datos_->tAgenciasIntegracion.state(), data::State::Browse);
+    QCOMPARE(guardadas_.size(), size_t(1));
+    QCOMPARE(guardadas_[0].second, 0);
 }
 
 void TstVentanaMrw::SinFilaSeAnade() {
