@@ -51,6 +51,7 @@ private slots:
 
     void AlbaranNacional();
     void DevolucionDeClienteOcasional();
+    void DropShipping();
     void DocumentoInexistente();
     void Reimpresion();
     void SinDireccionNoSeEnvia();
@@ -273,6 +274,35 @@ void TstVentanaMrw::DevolucionDeClienteOcasional() {
                  .toString(),
              QStringLiteral("027000000099"));
     t.commit();
+}
+
+// Note 6 goes to Portugal (national for MRW) with the drop-shipping account and pickup.
+void TstVentanaMrw::DropShipping() {
+    Ejecutar("UPDATE ALBARANESVENTA_AUX SET DROPSHIPPING_SN = 1 WHERE ALBARANVENTA = 6");
+    falso_->Encolar(RespuestaMRW::ErrorMRW(QStringLiteral("Parada aquí")));
+    const size_t Antes = falso_->Peticiones().size();
+    {
+        auto V = Ventana();
+        V->Preparar();
+        V->GrabarEnvio(6, false, QStringLiteral("AV"));
+    }
+    Ejecutar("UPDATE ALBARANESVENTA_AUX SET DROPSHIPPING_SN = 0 WHERE ALBARANVENTA = 6");
+    const auto Peticiones = falso_->Peticiones();
+    QCOMPARE(Peticiones.size(), Antes + 1);
+    const auto& P = Peticiones[Antes];
+    QCOMPARE(P.Operacion, QStringLiteral("TransmEnvio"));
+    QStringList Cabecera;
+    for (const auto& [Ruta, Valor] : P.Cabecera) Cabecera << Ruta + u'=' + Valor;
+    QCOMPARE(Cabecera,
+             (QStringList{"AuthInfo=", "AuthInfo/CodigoFranquicia=02800",
+                          "AuthInfo/CodigoAbonado=012399", "AuthInfo/CodigoDepartamento=DS",
+                          "AuthInfo/UserName=levante_mrw_ds", "AuthInfo/Password=demo-mrw-ds"}));
+    QCOMPARE(P.Valor("request/DatosRecogida/Direccion/Via"), QStringLiteral("Mayor"));
+    QCOMPARE(P.Valor("request/DatosRecogida/Direccion/CodigoPostal"), QString());
+    QCOMPARE(P.Valor("request/DatosRecogida/Nif"), QStringLiteral("PT500000003"));
+    QCOMPARE(P.Valor("request/DatosRecogida/Nombre"), QStringLiteral("Loja Porto"));
+    QCOMPARE(P.Valor("request/DatosRecogida/Telefono"), QStringLiteral("351220000003"));
+    QCOMPARE(P.Valor("request/DatosEntrega/Direccion/CodigoPais"), QStringLiteral("PT"));
 }
 
 void TstVentanaMrw::DocumentoInexistente() {
