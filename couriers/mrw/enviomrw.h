@@ -50,7 +50,8 @@ EntornoEnvioMRW EntornoBasicoMRW();
 // The bytes of the last label fetched in this run.
 const QByteArray& UltimaEtiquetaMRW();
 
-// Sends after a first answer without a 12-character number, counting the first.
+// Sends in all, the first included, while MRW answers without a 12-character number; each may
+// record the shipment again at MRW.
 inline constexpr int kEnviosMRW = 3;
 inline constexpr int kEsperaReenvioMs = 4000;
 
