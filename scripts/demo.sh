@@ -13,10 +13,14 @@ export RUVALO_DIR="$demo"
 if [ ! -f "$demo/KESTREL.FDB" ]; then
   "$build/tests/fixtures/ruvalo_demo_db" "$demo/KESTREL.FDB"
 fi
-# The demo's SEUR destinations file is an SQLite file.
+# The demo's SEUR destinations file is an SQLite file; its printers are the capture folder's.
 if [ ! -f "$demo/Ruvalo.ini" ]; then
   printf '[SEUR]\r\nControladorODBC=SQLite3\r\n' > "$demo/Ruvalo.ini"
+  printf '[Impresion]\r\nSistema=Captura\r\nImpresoras=Etiquetas;Oficina\r\n' >> "$demo/Ruvalo.ini"
+  printf 'ImpresoraPredeterminada=Oficina\r\nCarpetaCaptura=Impresiones\r\n' >> "$demo/Ruvalo.ini"
 fi
+# The courier folders an installation brings (the program itself creates only TIPSA's).
+mkdir -p "$demo/SEUR_XML" "$demo/CORREOS_EXPRESS" "$demo/MRW"
 # As the host starts it: company, group, database, user id, user, password, reserved, mode,
 # document, agency, warehouse, warehouse code. The embedded engine checks no password.
 # Extra arguments replace the mode and what follows, e.g. scripts/demo.sh Zonas 0 1 1 01

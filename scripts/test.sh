@@ -11,5 +11,6 @@ cd "$build"
 "$build/bench/bench_fetch" --smoke
 "$build/bench/bench_busqueda" --smoke
 "$build/bench/bench_etiquetas" --smoke
+"$build/bench/bench_expediciones" --smoke
 "$build/bench/bench_buscardocumentos" --smoke
 ctest --output-on-failure -j "$(nproc)" "$@"

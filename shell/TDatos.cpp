@@ -250,18 +250,20 @@ TDatos::TDatos(QObject* parent)
     dsAgencias.setAutoEdit(false);
 
     // The company's courier settings row; its statements follow the table's columns, which
-    // the schema update extends, so they are written on the first open.
+    // the schema update extends, so they are written on the first open. The agency is an
+    // outer join: a row saved without one must still be found, or the next opening would add
+    // a second row for the same company and key.
     tAgenciasIntegracion.setName(QStringLiteral("tAgenciasIntegracion"));
     tAgenciasIntegracion.setSelectSql(QStringLiteral(
         "SELECT AI.*, A.NOMBRE FROM TRANS_AGENCIASINTEGRACION AI "
-        "INNER JOIN AGENCIASTRANSPORTE A ON AI.ID_AGENCIATRANSPORTE = A.IDAGENCIASTRANSPORTE "
+        "LEFT OUTER JOIN AGENCIASTRANSPORTE A ON AI.ID_AGENCIATRANSPORTE = A.IDAGENCIASTRANSPORTE "
         "WHERE ID_EMPRESA = :EMPRESA AND CLAVEINTEGRACION = :CLAVEINTEGRACION"));
     tAgenciasIntegracion.setDeleteSql(QStringLiteral(
         "DELETE FROM TRANS_AGENCIASINTEGRACION "
         "WHERE ID_TRANS_AGENCIASINTEGRACION = :OLD_ID_TRANS_AGENCIASINTEGRACION"));
     tAgenciasIntegracion.setRefreshSql(QStringLiteral(
         "SELECT AI.*, A.NOMBRE FROM TRANS_AGENCIASINTEGRACION AI "
-        "INNER JOIN AGENCIASTRANSPORTE A ON AI.ID_AGENCIATRANSPORTE = A.IDAGENCIASTRANSPORTE "
+        "LEFT OUTER JOIN AGENCIASTRANSPORTE A ON AI.ID_AGENCIATRANSPORTE = A.IDAGENCIASTRANSPORTE "
         "WHERE AI.ID_TRANS_AGENCIASINTEGRACION = :ID_TRANS_AGENCIASINTEGRACION"));
     tAgenciasIntegracion.setRefreshAfterPost(true);
     tAgenciasIntegracion.setGenerator(QStringLiteral("GENID_TRANS_AGENCIASINTEGRACION"),
@@ -416,6 +418,8 @@ TDatos::TDatos(QObject* parent)
     dsRxExpediciones_Desagrupadas.setDataSet(&RxExpedicionesDesagrupadas);
 
     crearComplementos();
+    PrepararExpediciones();
+
     Datos = this;
 }
 
@@ -427,7 +431,8 @@ void TDatos::Enlazar(db::Database& BaseDatos, db::Transaction& Transaccion) {
     baseDatos_ = &BaseDatos;
     transaccion_ = &Transaccion;
     data::SqlDataSet* conjuntos[] = {
-        &tAlbaranesVenta_Aux, &tAgencias, &tAgenciasIntegracion, &tListados, &qExpediciones,
+        &tAlbaranesVenta_Aux, &tAgencias, &tAgenciasIntegracion, &tAgenciasProductos,
+        &tListados, &qExpediciones,
         &qExpedicionesRMA, &vdIBQuery1ExpedicionSEUR, &qEtiquetaCorreosExpress, &qEtiquetaMRW,
         &qEtiquetasSEUR, &qBuscarDatosAlbaran, &qEmpresa, &qUsuario, &Consultas};
     for (data::SqlDataSet* ds : conjuntos) {
@@ -446,6 +451,7 @@ void TDatos::Enlazar(db::Database& BaseDatos, db::Transaction& Transaccion) {
         std::make_unique<db::Transaction>(BaseDatos, db::TransactionOptions::sharedHost());
     IBTransactionContadorSEUR->setAutoStop(db::AutoStop::Commit);
     enlazarComplementos(BaseDatos, Transaccion);
+    EnlazarExpediciones(BaseDatos, Transaccion);
 }
 
 void TDatos::enlazarConPrincipal() {
@@ -703,7 +709,8 @@ void TDatos::tAlbaranesVenta_AuxAfterPost() {
             RxAV_AUX.post();
         }
     }
-    BuscarPrecioTransporte();
+    // the write-back of a priced group keeps the cost its documents gave
+    if (!CalculandoGastosTransporte) BuscarPrecioTransporte();
 }
 
 void TDatos::BuscarPrecioTransporte() {
@@ -726,7 +733,36 @@ void TDatos::BuscarPrecioTransporte() {
             "Debe seleccionar una agencia de transportes antes de confirmar los cambios"));
         throw ui::Abort();
     }
-    // the cost itself comes with the cost calculation of shipments without a delivery note
+    const bool ConCliente = !campo("CLIENTE").isNull();
+    CalcularGastosTransporteNoAlbaran(
+        campo("ALMACEN").asInteger(),
+        ConCliente ? campo("CLIENTE").asInteger() : campo("PROVEEDOR").asInteger(),
+        campo("IDALBARANESVENTA_AUX").asInteger(), campo("AGENCIATRANSPORTE").asInteger(),
+        ConCliente ? 0 : 1, campo("PESO").asFloat(), campo("PALETS").asFloat());
+}
+
+db::Statement& TDatos::SentenciaUpdateAlbaranAux() {
+    enlazarConPrincipal();
+    if (!IBSQLUpdateAlbaranAux) throw db::Error(QStringLiteral("Sin conexión a la base de datos."));
+    return *IBSQLUpdateAlbaranAux;
+}
+
+EstadoEtiqueta TDatos::LeerEstadoExpedicion(int IdAlbaranVenta_Aux) {
+    enlazarConPrincipal();
+    if (!transaccion_) throw db::Error(QStringLiteral("Sin conexión a la base de datos."));
+    db::Statement Consulta(*transaccion_,
+                           QStringLiteral("SELECT ENVIOWSMODIFICADO_SN, TRACKLING "
+                                          "FROM ALBARANESVENTA_AUX "
+                                          "WHERE IDALBARANESVENTA_AUX = :IDALBARANESVENTA_AUX"));
+    Consulta.setParam(QStringLiteral("IDALBARANESVENTA_AUX"), IdAlbaranVenta_Aux);
+    Consulta.execute();
+    EstadoEtiqueta estado;
+    if (Consulta.fetch()) {
+        estado.EnvioWsModificado = Consulta.value(0).toInt();
+        estado.Trackling = Consulta.value(1).toString();
+    }
+    Consulta.close();
+    return estado;
 }
 
 EstadoEtiqueta TDatos::LeerEstadoEtiqueta(Mensajeria mensajeria, int IdAlbaranVenta) {

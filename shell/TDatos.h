@@ -10,9 +10,12 @@
 #include "platform/db/transaction.h"
 #include "shell/consultalista.h"
 #include "shell/despachomodos.h"
+#include "shipments/vistaexpediciones.h"
 
 #include <QObject>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -57,6 +60,8 @@ public:
     // The shipment's state at the courier for the label modes: tracking and changed flag of the
     // shipment that delivery note points to (empty when none).
     EstadoEtiqueta LeerEstadoEtiqueta(Mensajeria mensajeria, int IdAlbaranVenta);
+    // The state of one shipment by its own id (return rows of the shipment window).
+    EstadoEtiqueta LeerEstadoExpedicion(int IdAlbaranVenta_Aux);
 
     // Public state, cleared at creation
     bool CargandoRxZonas = false;
@@ -112,6 +117,10 @@ public:
 
     // The counters' transaction (commit when it stops by itself); made by Enlazar.
     std::unique_ptr<db::Transaction> IBTransactionContadorSEUR;
+
+    // Courier write-back: the statement each courier replaces with its UPDATE of the shipment,
+    // binding to the main window first when nothing was bound yet.
+    db::Statement& SentenciaUpdateAlbaranAux();
 
     // Memory tables
     TvdRxMemoryData RxZonas;
@@ -177,7 +186,72 @@ public:
     // The running number of RxZonas: after a fill of n rows it stands at n.
     int NumeroRxZonas() const { return numeroRxZonas_; }
 
+    // --- The shipment list, its documents, grouping and the freight cost
+    // (shipments/TDatosExpediciones.cpp)
+
+    // The documents of one shipment, and the two queries they come from (ParIdAlbaranAux).
+    TvdRxMemoryData RxExpedionesAgrupacion;
+    data::DataSource dsRxExpedionesAgrupacion;
+    TvdIBQuery qAlbaranes_Expedicion;
+    TvdIBQuery qRMA_Expedicion;
+    TvdIBQuery IBSQLActualizarIncrementoPortesAlb;
+
+    // The window showing the list, and the label window while it is open; may be null.
+    VistaExpediciones* VentanaExpediciones = nullptr;
+    VentanaEtiquetaTracking* VentanaEtiquetas = nullptr;
+    // A shipment priced from its documents is being written back: its post keeps the host's
+    // cost and does not price it again as a shipment without a document.
+    bool CalculandoGastosTransporte = false;
+
+    // Appends the open query's rows, from its current one, to RxExpediciones; closes it.
+    void CargarRxExpediciones(TvdIBQuery& DSet);
+    void RxExpedicionesAfterPost(data::DataSet& DataSet);
+    void RxExpedicionesSeleccionarChange(data::Field& Sender);
+    void RxExpedicionesAgrupadasNewRecord(data::DataSet& DataSet);
+    void AbrirdsAlbaranes_Expedicion(int Id);
+    void AbrirdsRMA_Expedicion(int Id);
+    // The documents of the open query into RxExpedionesAgrupacion.
+    void CargarRxExpedicionesAgrupadas(TvdIBQuery& DSet, int Es_RMA);
+    QString BuscarCodigoCliente(int Id);
+    double BuscarImporteReembolso(int Albaran);
+    double BuscarPesoAlbaran(int Id);
+    double BuscarPesoRMA(int Id);
+
+    // What the grouping dialog records while grouping: note and target, return and target,
+    // and the target of every shipment taken into a group.
+    struct ParesAgrupacion {
+        QStringList ListaAlb, ListaAlb_Aux, ListaRMA, ListaRMA_Aux;
+        QHash<int, int> DestinoExpedicion;
+    };
+    // Grouping (the dialog's F10, F8/F9 and "Confirmar Agrupaciones").
+    void Agrupar_Expediciones_Seleccionadas(ParesAgrupacion& Pares);
+    void MarcarTodasAgrupadas(bool Marcar);
+    void Actualizar_Albaranes_Etiquetas(const QString& IdAlbaran, const QString& IdAlbAux,
+                                        int Es_RMA);
+    void BorrarAlbAux(const QString& IdAlbAux);
+    void Actualizar_Etiquetas_Agrupadas();
+    void ConfirmarAgrupaciones(const ParesAgrupacion& Pares);
+    // Ungrouping (its F10 and "Confirmar Cambios").
+    void CargarRxExpedicionesDesagrupadas(TvdIBQuery& DSet, int Es_RMA);
+    void Desagrupar_Expediciones_Seleccionadas();
+    void Desagrupar_Albaran(const QString& IdAlb, const QString& IdRMA, const QString& BorrarTodo);
+    void ConfirmarDesagrupacion();
+
+    // Freight cost of a shipment from its document, of one without a document, and the
+    // spread of a shipment's cost over its documents.
+    void CalcularGastosTransporte(int IdAlmacen, int IdCliente, int IdAlbaran, int IdAlbaran_Aux,
+                                  int palets, int Es_RMA, int Es_Cliente_Ocasional, double kilos);
+    void CalcularGastosTransporteNoAlbaran(int IdAlmacen, int IdCliente, int IdAlbaranVenta_Aux,
+                                           int IdAgencia, short Esproveedor, double kilos,
+                                           double palets);
+    void RepartirCostesPortesEnAlbaranes(int IdAlbaran_Aux);
+
 private:
+    void PrepararExpediciones();
+    void EnlazarExpediciones(db::Database& BaseDatos, db::Transaction& Transaccion);
+    void DesconfirmarExpedicion();
+    int SiguienteTracking(int IdAgencia);
+
     int contador(const QString& Generador, int Peticion, int Numero);
     void enlazarConPrincipal();
     void abrir(data::SqlDataSet& ds, const QString& TextoError);

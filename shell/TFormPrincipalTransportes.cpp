@@ -4,6 +4,7 @@
 #include "components/boton/tvdboton.h"
 #include "components/contenedor/tvdformcontainer.h"
 #include "components/controles/tvddbdatetimepicker.h"
+#include "couriers/TFormEtiquetaYaImpresa.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
 #include "platform/files/appfolder.h"
@@ -143,6 +144,9 @@ TFormPrincipalTransportes::TFormPrincipalTransportes(const QStringList& Argument
     Despacho.LeerEstadoEtiqueta = [](Mensajeria mensajeria, int IdDocumento) {
         return Datos ? Datos->LeerEstadoEtiqueta(mensajeria, IdDocumento) : EstadoEtiqueta{};
     };
+    Despacho.PreguntarYaGrabada = &PreguntarYaGrabada;
+    Despacho.CrearVentanaEtiqueta = &CrearVentanaMensajeria;
+    Despacho.HayVentanaEtiqueta = &HayVentanaMensajeria;
     CrearInterfaz();
     ConectarVentanasDespacho(Despacho);
     MostrarExcepcionNoTratada([this] { FormCreate(); });

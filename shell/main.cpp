@@ -5,6 +5,7 @@
 #include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
 #include "shell/mensajes.h"
+#include "shipments/TFormExpediciones.h"
 
 #include <QApplication>
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     ComprobarInstanciaPrevia();
     QApplication::setApplicationName(QStringLiteral("Transportes"));
     InstalarTratamientoErrores();
+    RegistrarVentanaExpediciones();
 
     // created in this order, as every module expects the ones before it
     TDatos datos;

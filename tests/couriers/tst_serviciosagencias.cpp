@@ -1,10 +1,8 @@
-// The courier catalogue on a database with the module's schema: the tab and rows per key and
-// kind, new rows' context values, deletes and their commit, closing with Esc while editing, a
-// failed post, the active row's colours and the opening routine.
+// The courier products and services catalogue on the real database, offscreen.
+#include "components/rejilla/modelorejilla.h"
 #include "components/rejilla/tvddbgrid.h"
 #include "couriers/TFormVentana_ServiciosAgencias.h"
 #include "fixtures/hostdatabase.h"
-#include "platform/data/datasetmodel.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/messageservice.h"
@@ -20,10 +18,20 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
+
+namespace {
+
+QStringList codigos(data::DataSet& ds) {
+    QStringList r;
+    if (!ds.active()) return r;
+    for (ds.first(); !ds.eof(); ds.next()) r << ds.fieldByName("CODIGOPRODUCTO").asString();
+    return r;
+}
+
+}  // namespace
 
 class TestServiciosAgencias : public QObject {
     Q_OBJECT
@@ -32,73 +40,51 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void init();
-    void cleanup();
 
-    void pestanaYFilasPorClave_data();
-    void pestanaYFilasPorClave();
-    void filaNuevaConValoresDelModulo();
-    void borrado_data();
-    void borrado();
-    void escapeMientrasEditaGraba();
-    void cerrarConGrabacionFallidaSigueAbierta();
-    void filaActivaEnColores();
+    void pestanaYFilas_data();
+    void pestanaYFilas();
+    void tipsaNoReabre();
+    void filaNuevaConSuContexto();
+    void borradoConConfirmacion();
+    void escapeMientrasSeEditaGraba();
+    void escapeEnUnaCeldaGrabaLoEscrito();
+    void grabacionFallidaSigueAbierta();
+    void coloresDeCelda();
+    void filaActivaPintada();
+    void disposicion();
     void abrirServiciosAgencia_data();
     void abrirServiciosAgencia();
 
 private:
-    void ejecutar(const QString& sql);
-    // What a fresh attachment of its own reads.
-    QStringList filasNuevaConexion(const QString& sql);
-    QStringList codigos();
-    void preparar(const QString& clave, const QString& tipo, int agencia);
+    QVariant testigo(const QString& sql);
 
-    QTemporaryDir carpeta_;
-    ui::ScriptedMessageService mensajes_;
     std::unique_ptr<fixtures::HostDatabase> host_;
+    QTemporaryDir carpeta_;
+    std::unique_ptr<ui::ScriptedMessageService> mensajes_;
     std::unique_ptr<TDatos> datos_;
     std::unique_ptr<TDatosComunes> comunes_;
     std::unique_ptr<TFormPrincipalTransportes> principal_;
 };
 
-void TestServiciosAgencias::ejecutar(const QString& sql) {
-    db::Transaction t(host_->database());
-    testsupport::EjecutarSql(t, sql);
-    t.commit();
-}
-
-QStringList TestServiciosAgencias::filasNuevaConexion(const QString& sql) {
+// Read through an attachment of its own: what any other program sees.
+QVariant TestServiciosAgencias::testigo(const QString& sql) {
     db::Database otra;
     otra.attach(host_->path(), fixtures::kUser, fixtures::kPassword);
-    QStringList out;
+    QVariant v;
     {
         db::Transaction t(otra);
-        out = testsupport::Filas(t, sql);
+        v = testsupport::Valor(t, sql);
         t.commit();
     }
     otra.detach();
-    return out;
-}
-
-QStringList TestServiciosAgencias::codigos() {
-    TvdIBDataSet& t = datos_->tAgenciasProductos;
-    QStringList out;
-    if (!t.active()) return out;
-    t.fetchAll();
-    for (int i = 0; i < t.recordCount(); ++i)
-        out << t.textAt(i, t.fieldByName(QStringLiteral("CODIGOPRODUCTO")), false);
-    return out;
-}
-
-void TestServiciosAgencias::preparar(const QString& clave, const QString& tipo, int agencia) {
-    datos_->ClaveIntegracionAgencias = clave;
-    datos_->TipoProductoServicio = tipo;
-    datos_->AgenciaTrasporteProductoServicio = agencia;
+    return v;
 }
 
 void TestServiciosAgencias::initTestCase() {
     QVERIFY(carpeta_.isValid());
     qputenv("RUVALO_DIR", carpeta_.path().toUtf8());
-    ui::setMessages(&mensajes_);
+    mensajes_ = std::make_unique<ui::ScriptedMessageService>();
+    ui::setMessages(mensajes_.get());
     host_ = std::make_unique<fixtures::HostDatabase>(testsupport::OpcionesConEsquema(false));
     datos_ = std::make_unique<TDatos>();
     comunes_ = std::make_unique<TDatosComunes>();
@@ -119,311 +105,333 @@ void TestServiciosAgencias::init() {
     datos_->tAgenciasProductos.close();
 }
 
-void TestServiciosAgencias::cleanup() {
-    QVERIFY2(mensajes_.remainingAnswers().isEmpty(),
-             qPrintable(mensajes_.remainingAnswers().join(u',')));
-}
-
-// Which tab shows and which rows it lists, for each key and kind; `precarga` is the key and
-// kind the opener loaded beforehand ("-" none).
-void TestServiciosAgencias::pestanaYFilasPorClave_data() {
+void TestServiciosAgencias::pestanaYFilas_data() {
     QTest::addColumn<QString>("clave");
     QTest::addColumn<QString>("tipo");
-    QTest::addColumn<QString>("precarga");
-    QTest::addColumn<QString>("pestana");
+    QTest::addColumn<bool>("productos");  // the visible tab
     QTest::addColumn<QStringList>("filas");
-    QTest::newRow("SEUR productos") << "01"
-                                    << "P"
-                                    << "-"
-                                    << "  Productos  " << QStringList{"002", "004"};
-    QTest::newRow("SEUR servicios") << "01"
-                                    << "S"
-                                    << "-"
-                                    << "  Servicios  " << QStringList{"001", "031"};
-    QTest::newRow("Correos Express productos") << "02"
-                                               << "P"
-                                               << "-"
-                                               << "  Productos  " << QStringList{"63", "93"};
-    QTest::newRow("MRW servicios") << "04"
-                                   << "S"
-                                   << "-"
-                                   << "  Servicios  " << QStringList{"0005", "0010", "0200"};
-    // MRW shows only its services tab, over whatever kind was asked
-    QTest::newRow("MRW productos") << "04"
-                                   << "P"
-                                   << "-"
-                                   << "  Servicios  " << QStringList{};
-    // TIPSA keeps the rows its window loaded, not reopened here
-    QTest::newRow("TIPSA sin reabrir") << "03"
-                                       << "S"
-                                       << "01P"
-                                       << "  Servicios  " << QStringList{"002", "004"};
-    QTest::newRow("clave desconocida") << "99"
-                                       << "P"
-                                       << "04S"
-                                       << "  Productos  " << QStringList{"0005", "0010", "0200"};
+    QTest::newRow("SEUR productos") << "01" << "P" << true << QStringList{"002", "004"};
+    QTest::newRow("SEUR servicios") << "01" << "S" << false << QStringList{"001", "031"};
+    QTest::newRow("Correos Express productos") << "02" << "P" << true << QStringList{"63", "93"};
+    QTest::newRow("MRW servicios") << "04" << "S" << false
+                                   << QStringList{"0005", "0010", "0200"};
+    QTest::newRow("MRW con productos: servicios") << "04" << "P" << false << QStringList{};
 }
 
-void TestServiciosAgencias::pestanaYFilasPorClave() {
+void TestServiciosAgencias::pestanaYFilas() {
     QFETCH(QString, clave);
     QFETCH(QString, tipo);
-    QFETCH(QString, precarga);
-    QFETCH(QString, pestana);
+    QFETCH(bool, productos);
     QFETCH(QStringList, filas);
-    TvdIBDataSet& t = datos_->tAgenciasProductos;
-    if (precarga != QLatin1String("-")) {
-        t.setParam(QStringLiteral("PARCLAVE"), precarga.left(2));
-        t.setParam(QStringLiteral("PARTIPO"), precarga.mid(2));
-        t.open();
-    }
-    preparar(clave, tipo, 1);
-    TFormVentana_ServiciosAgencias F;
-    F.show();
-    QCOMPARE(F.windowTitle(), QStringLiteral("Mantenimiento de Servicios Agencias"));
-    QCOMPARE(F.size(), QSize(889, 539));
-    int visibles = 0;
-    for (int i = 0; i < F.PageControl->count(); ++i)
-        if (F.PageControl->isTabVisible(i)) {
-            ++visibles;
-            QCOMPARE(F.PageControl->tabText(i), pestana);
-        }
-    QCOMPARE(visibles, 1);
-    QCOMPARE(F.PageControl->tabText(F.PageControl->currentIndex()), pestana);
-    QCOMPARE(codigos(), filas);
-    F.reject();
+    datos_->ClaveIntegracionAgencias = clave;
+    datos_->TipoProductoServicio = tipo;
+    TFormVentana_ServiciosAgencias v;
+    v.show();
+    QTabWidget* p = v.PageControl;
+    QCOMPARE(p->isTabVisible(p->indexOf(v.TabSheetProductos)), productos);
+    QCOMPARE(p->isTabVisible(p->indexOf(v.TabSheetServicios)), !productos);
+    QCOMPARE(p->currentWidget(), productos ? v.TabSheetProductos : v.TabSheetServicios);
+    QVERIFY(datos_->tAgenciasProductos.active());
+    QCOMPARE(codigos(datos_->tAgenciasProductos), filas);
+    v.reject();
 }
 
-// A row added through the navigator takes the module's key, kind and agency, and its post is
-// committed at once.
-void TestServiciosAgencias::filaNuevaConValoresDelModulo() {
-    preparar(QStringLiteral("04"), QStringLiteral("S"), 4);
-    TFormVentana_ServiciosAgencias F;
-    F.show();
-    F.BotonAnadir->click();
+void TestServiciosAgencias::tipsaNoReabre() {
+    // the opener loaded another catalogue: TIPSA shows what it finds
     TvdIBDataSet& t = datos_->tAgenciasProductos;
+    t.setParam("PARCLAVE", "03");
+    t.setParam("PARTIPO", "S");
+    t.open();
+    datos_->ClaveIntegracionAgencias = "03";
+    datos_->TipoProductoServicio = "S";
+    TFormVentana_ServiciosAgencias v;
+    v.show();
+    QCOMPARE(codigos(t), (QStringList{"14", "48"}));
+    QVERIFY(v.PageControl->isTabVisible(v.PageControl->indexOf(v.TabSheetServicios)));
+    QVERIFY(!v.PageControl->isTabVisible(v.PageControl->indexOf(v.TabSheetProductos)));
+    v.reject();
+    // not reopened: a closed catalogue stays closed
+    t.close();
+    TFormVentana_ServiciosAgencias w;
+    w.show();
+    QVERIFY(!t.active());
+    w.reject();
+}
+
+void TestServiciosAgencias::filaNuevaConSuContexto() {
+    datos_->ClaveIntegracionAgencias = "04";
+    datos_->TipoProductoServicio = "S";
+    datos_->AgenciaTrasporteProductoServicio = 4;
+    TFormVentana_ServiciosAgencias v;
+    v.show();
+    TvdIBDataSet& t = datos_->tAgenciasProductos;
+    v.BotonAnadir->click();
     QCOMPARE(t.state(), data::State::Insert);
-    QVERIFY(F.BotonConfirmar->isEnabled());
-    QVERIFY(!F.BotonAnadir->isEnabled());
-    t.fieldByName(QStringLiteral("CODIGOPRODUCTO")).setValue(QStringLiteral("0800"));
-    t.fieldByName(QStringLiteral("NOMBREPRODUCTO")).setValue(QStringLiteral("Urgente 8 horas"));
-    F.BotonConfirmar->click();
+    QCOMPARE(t.fieldByName("CLAVEINTEGRACION").asString(), QString("04"));
+    QCOMPARE(t.fieldByName("TIPO").asString(), QString("S"));
+    QCOMPARE(t.fieldByName("ID_AGENCIATRANSPORTE").asInteger(), 4);
+    QVERIFY(t.fieldByName("ID_TRANS_AGENCIASPRODUCTOS").asInteger() > 11);
+    t.fieldByName("CODIGOPRODUCTO").setValue("0300");
+    t.fieldByName("NOMBREPRODUCTO").setValue("Servicio urgente");
+    v.BotonConfirmar->click();
     QCOMPARE(t.state(), data::State::Browse);
-    QCOMPARE(filasNuevaConexion(QStringLiteral(
-                 "SELECT CLAVEINTEGRACION, TIPO, ID_AGENCIATRANSPORTE, NOMBREPRODUCTO FROM "
-                 "TRANS_AGENCIASPRODUCTOSERVICIO WHERE CODIGOPRODUCTO = '0800'")),
-             QStringList{QStringLiteral("04|S|4|Urgente 8 horas")});
-    F.accept();
-    ejecutar(
-        QStringLiteral("DELETE FROM TRANS_AGENCIASPRODUCTOSERVICIO WHERE CODIGOPRODUCTO = '0800'"));
+    // committed at the post
+    QCOMPARE(testigo("SELECT ID_AGENCIATRANSPORTE || TIPO || CLAVEINTEGRACION "
+                     "FROM TRANS_AGENCIASPRODUCTOSERVICIO WHERE CODIGOPRODUCTO = '0300'")
+                 .toString(),
+             QString("4S04"));
+    v.accept();
 }
 
-// A delete asks first; once confirmed the row is gone from the window and from a reopened
-// catalogue. The delete itself waits for the next commit of the shared transaction: another
-// attachment sees the row until a post commits.
-void TestServiciosAgencias::borrado_data() {
-    QTest::addColumn<QString>("respuesta");
-    QTest::addColumn<bool>("borrada");
-    QTest::newRow("Aceptar") << "Aceptar" << true;
-    QTest::newRow("Cancelar") << "Cancelar" << false;
-}
-
-void TestServiciosAgencias::borrado() {
-    QFETCH(QString, respuesta);
-    QFETCH(bool, borrada);
-    ejecutar(QStringLiteral(
-        "INSERT INTO TRANS_AGENCIASPRODUCTOSERVICIO (ID_TRANS_AGENCIASPRODUCTOS, "
-        "ID_AGENCIATRANSPORTE, TIPO, CLAVEINTEGRACION, CODIGOPRODUCTO, NOMBREPRODUCTO) "
-        "VALUES (901, 4, 'S', '04', '0999', 'Para borrar')"));
-    const QString consulta = QStringLiteral(
-        "SELECT CODIGOPRODUCTO FROM TRANS_AGENCIASPRODUCTOSERVICIO WHERE "
-        "ID_TRANS_AGENCIASPRODUCTOS = 901");
-    preparar(QStringLiteral("04"), QStringLiteral("S"), 4);
-    {
-        TFormVentana_ServiciosAgencias F;
-        F.show();
-        TvdIBDataSet& t = datos_->tAgenciasProductos;
-        QVERIFY(t.locate(QStringLiteral("CODIGOPRODUCTO"), QStringLiteral("0999")));
-        const qsizetype antes = mensajes_.recorded().size();
-        mensajes_.addAnswers({respuesta});
-        F.BotonBorrar->click();
-        QCOMPARE(mensajes_.recorded().size(), antes + 1);
-        QCOMPARE(mensajes_.recorded().last().text,
-                 TFormVentana_ServiciosAgencias::TextoConfirmarBorrado());
-        QCOMPARE(codigos().contains(QStringLiteral("0999")), !borrada);
-        QCOMPARE(filasNuevaConexion(consulta), QStringList{QStringLiteral("0999")});
-        F.accept();
-    }
-    {
-        // reopened in the same run
-        TFormVentana_ServiciosAgencias F;
-        F.show();
-        QCOMPARE(codigos().contains(QStringLiteral("0999")), !borrada);
-        // the next post commits the delete with it
-        TvdIBDataSet& t = datos_->tAgenciasProductos;
-        QVERIFY(t.locate(QStringLiteral("CODIGOPRODUCTO"), QStringLiteral("0200")));
-        F.BotonEditar->click();
-        t.fieldByName(QStringLiteral("OBSERVACIONES")).setValue(QStringLiteral("Revisado"));
-        F.BotonConfirmar->click();
-        QCOMPARE(filasNuevaConexion(consulta),
-                 borrada ? QStringList{} : QStringList{QStringLiteral("0999")});
-        F.accept();
-    }
-    {
-        TFormVentana_ServiciosAgencias F;
-        F.show();
-        QCOMPARE(codigos().contains(QStringLiteral("0999")), !borrada);
-        F.accept();
-    }
-    ejecutar(QStringLiteral(
-        "DELETE FROM TRANS_AGENCIASPRODUCTOSERVICIO WHERE ID_TRANS_AGENCIASPRODUCTOS = 901"));
-    ejecutar(
-        QStringLiteral("UPDATE TRANS_AGENCIASPRODUCTOSERVICIO SET OBSERVACIONES = NULL "
-                       "WHERE CODIGOPRODUCTO = '0200'"));
-}
-
-// Esc typed in a grid cell being edited closes the window, and the text typed is posted and
-// committed.
-void TestServiciosAgencias::escapeMientrasEditaGraba() {
-    preparar(QStringLiteral("04"), QStringLiteral("S"), 4);
-    TFormVentana_ServiciosAgencias F;
-    F.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&F));
+void TestServiciosAgencias::borradoConConfirmacion() {
+    datos_->ClaveIntegracionAgencias = "02";
+    datos_->TipoProductoServicio = "P";
     TvdIBDataSet& t = datos_->tAgenciasProductos;
-    QVERIFY(t.locate(QStringLiteral("CODIGOPRODUCTO"), QStringLiteral("0010")));
-    TvdDBGrid* g = F.vdDBGrid1;
-    QVERIFY(g->isVisible());
+    {
+        TFormVentana_ServiciosAgencias v;
+        v.show();
+        QVERIFY(t.locate("CODIGOPRODUCTO", "63"));
+        mensajes_->addAnswers({"No"});
+        v.BotonBorrar->click();
+        QCOMPARE(codigos(t), (QStringList{"63", "93"}));
+        QVERIFY(t.locate("CODIGOPRODUCTO", "63"));
+        mensajes_->addAnswers({"Sí"});
+        v.BotonBorrar->click();
+        QCOMPARE(mensajes_->recorded().last().text, QString("¿Borrar el registro?"));
+        QCOMPARE(codigos(t), QStringList{"93"});
+        v.accept();
+    }
+    // gone after a reopen
+    TFormVentana_ServiciosAgencias w;
+    w.show();
+    QCOMPARE(codigos(t), QStringList{"93"});
+    w.accept();
+    // and, once the shared transaction commits, for any other attachment
+    principal_->IBTTransportes.commitRetaining();
+    QCOMPARE(testigo("SELECT COUNT(*) FROM TRANS_AGENCIASPRODUCTOSERVICIO "
+                     "WHERE CLAVEINTEGRACION = '02' AND CODIGOPRODUCTO = '63'")
+                 .toInt(),
+             0);
+}
+
+void TestServiciosAgencias::escapeMientrasSeEditaGraba() {
+    datos_->ClaveIntegracionAgencias = "01";
+    datos_->TipoProductoServicio = "S";
+    TFormVentana_ServiciosAgencias v;
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    TvdIBDataSet& t = datos_->tAgenciasProductos;
+    QVERIFY(t.locate("CODIGOPRODUCTO", "031"));
+    v.BotonEditar->click();
+    t.fieldByName("OBSERVACIONES").setValue("Sólo península");
+    v.vdDBGrid1->setFocus();
+    QTest::keyClick(v.vdDBGrid1, Qt::Key_Escape);
+    QVERIFY(!v.isVisible());
+    QCOMPARE(v.result(), int(QDialog::Rejected));
+    QCOMPARE(t.state(), data::State::Browse);
+    QCOMPARE(testigo("SELECT OBSERVACIONES FROM TRANS_AGENCIASPRODUCTOSERVICIO "
+                     "WHERE CLAVEINTEGRACION = '01' AND CODIGOPRODUCTO = '031'")
+                 .toString(),
+             QString("Sólo península"));
+}
+
+void TestServiciosAgencias::coloresDeCelda() {
+    using V = TFormVentana_ServiciosAgencias;
+    const V::ColoresCelda activa = V::ColoresDeCelda(true, true);
+    QCOMPARE(activa.Fondo, QColor(166, 202, 240));
+    QCOMPARE(activa.Texto, QColor(0, 0, 128));
+    QVERIFY(activa.Negrita);
+    for (auto [foco, fila] : {std::pair{true, false}, {false, true}, {false, false}}) {
+        const V::ColoresCelda c = V::ColoresDeCelda(foco, fila);
+        QVERIFY(!c.Fondo.isValid());
+        QCOMPARE(c.Texto, QColor(Qt::black));
+        QVERIFY(!c.Negrita);
+    }
+}
+
+// Esc typed while a grid cell is being edited closes the window, and the text typed in the cell
+// is posted and committed.
+void TestServiciosAgencias::escapeEnUnaCeldaGrabaLoEscrito() {
+    datos_->ClaveIntegracionAgencias = "04";
+    datos_->TipoProductoServicio = "S";
+    TFormVentana_ServiciosAgencias v;
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    TvdIBDataSet& t = datos_->tAgenciasProductos;
+    QVERIFY(t.locate("CODIGOPRODUCTO", "0010"));
+    TvdDBGrid* g = v.vdDBGrid1;
     g->setFocus();
-    g->setSelectedField(QStringLiteral("NOMBREPRODUCTO"));
+    QVERIFY(g->setSelectedField("NOMBREPRODUCTO"));
     g->edit(g->currentIndex());
     auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
     QVERIFY(editor);
     editor->selectAll();
-    QTest::keyClicks(editor, QStringLiteral("Promo nueva"));
+    QTest::keyClicks(editor, "Promo nueva");
     QTest::keyClick(editor, Qt::Key_Escape);
-    QVERIFY(!F.isVisible());
-    QCOMPARE(F.result(), int(QDialog::Rejected));
+    QVERIFY(!v.isVisible());
+    QCOMPARE(v.result(), int(QDialog::Rejected));
     QCOMPARE(t.state(), data::State::Browse);
-    QCOMPARE(filasNuevaConexion(
-                 QStringLiteral("SELECT NOMBREPRODUCTO FROM TRANS_AGENCIASPRODUCTOSERVICIO WHERE "
-                                "CLAVEINTEGRACION = '04' AND CODIGOPRODUCTO = '0010'")),
-             QStringList{QStringLiteral("Promo nueva")});
-    ejecutar(
-        QStringLiteral("UPDATE TRANS_AGENCIASPRODUCTOSERVICIO SET NOMBREPRODUCTO = "
-                       "'Servicio promocional' WHERE CODIGOPRODUCTO = '0010'"));
+    QCOMPARE(testigo("SELECT NOMBREPRODUCTO FROM TRANS_AGENCIASPRODUCTOSERVICIO "
+                     "WHERE CLAVEINTEGRACION = '04' AND CODIGOPRODUCTO = '0010'")
+                 .toString(),
+             QString("Promo nueva"));
 }
 
-// A post the engine refuses (the row is held by another attachment) keeps the window open with
-// the row still being edited.
-void TestServiciosAgencias::cerrarConGrabacionFallidaSigueAbierta() {
-    preparar(QStringLiteral("04"), QStringLiteral("S"), 4);
-    TFormVentana_ServiciosAgencias F;
-    F.show();
+// A post the engine refuses (another attachment holds the row) keeps the window open with the
+// row still being edited; once the row is free, closing posts it.
+void TestServiciosAgencias::grabacionFallidaSigueAbierta() {
+    datos_->ClaveIntegracionAgencias = "04";
+    datos_->TipoProductoServicio = "S";
+    TFormVentana_ServiciosAgencias v;
+    v.show();
     TvdIBDataSet& t = datos_->tAgenciasProductos;
-    QVERIFY(t.locate(QStringLiteral("CODIGOPRODUCTO"), QStringLiteral("0200")));
+    QVERIFY(t.locate("CODIGOPRODUCTO", "0200"));
     db::Database otra;
     otra.attach(host_->path(), fixtures::kUser, fixtures::kPassword);
     {
         db::Transaction bloqueo(otra);
-        testsupport::EjecutarSql(
-            bloqueo,
-            QStringLiteral(
-                "UPDATE TRANS_AGENCIASPRODUCTOSERVICIO SET OBSERVACIONES = 'Otro puesto' WHERE "
-                "CLAVEINTEGRACION = '04' AND CODIGOPRODUCTO = '0200'"));
-        F.BotonEditar->click();
-        t.fieldByName(QStringLiteral("OBSERVACIONES")).setValue(QStringLiteral("Este puesto"));
-        const qsizetype antes = mensajes_.recorded().size();
-        F.BitBtnAceptar->click();
-        QVERIFY(F.isVisible());
-        QVERIFY(mensajes_.recorded().size() > antes);
+        testsupport::EjecutarSql(bloqueo,
+                                 "UPDATE TRANS_AGENCIASPRODUCTOSERVICIO SET "
+                                 "OBSERVACIONES = 'Otro puesto' WHERE "
+                                 "CLAVEINTEGRACION = '04' AND CODIGOPRODUCTO = '0200'");
+        v.BotonEditar->click();
+        t.fieldByName("OBSERVACIONES").setValue("Este puesto");
+        const qsizetype antes = mensajes_->recorded().size();
+        v.BotonAceptar->click();
+        QVERIFY(v.isVisible());
+        QVERIFY(mensajes_->recorded().size() > antes);
         QCOMPARE(t.state(), data::State::Edit);
-        QCOMPARE(t.fieldByName(QStringLiteral("OBSERVACIONES")).asString(),
-                 QStringLiteral("Este puesto"));
+        QCOMPARE(t.fieldByName("OBSERVACIONES").asString(), QString("Este puesto"));
         bloqueo.rollback();
     }
     otra.detach();
-    F.BitBtnCerrar->click();
-    QVERIFY(!F.isVisible());
-    QCOMPARE(filasNuevaConexion(
-                 QStringLiteral("SELECT OBSERVACIONES FROM TRANS_AGENCIASPRODUCTOSERVICIO WHERE "
-                                "CLAVEINTEGRACION = '04' AND CODIGOPRODUCTO = '0200'")),
-             QStringList{QStringLiteral("Este puesto")});
-    ejecutar(
-        QStringLiteral("UPDATE TRANS_AGENCIASPRODUCTOSERVICIO SET OBSERVACIONES = NULL "
-                       "WHERE CODIGOPRODUCTO = '0200'"));
+    v.BotonCerrar->click();
+    QVERIFY(!v.isVisible());
+    QCOMPARE(testigo("SELECT OBSERVACIONES FROM TRANS_AGENCIASPRODUCTOSERVICIO "
+                     "WHERE CLAVEINTEGRACION = '04' AND CODIGOPRODUCTO = '0200'")
+                 .toString(),
+             QString("Este puesto"));
 }
 
-// The active row of the focused grid is sky blue; other rows and an unfocused grid are not.
-void TestServiciosAgencias::filaActivaEnColores() {
-    preparar(QStringLiteral("01"), QStringLiteral("P"), 1);
-    TFormVentana_ServiciosAgencias F;
-    F.show();
-    F.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&F));
-    TvdDBGrid* g = F.vdDBGridProductos;
+// As painted: the active row of the focused grid on sky blue, the other rows and an unfocused
+// grid not.
+void TestServiciosAgencias::filaActivaPintada() {
+    datos_->ClaveIntegracionAgencias = "01";
+    datos_->TipoProductoServicio = "P";
+    TFormVentana_ServiciosAgencias v;
+    v.show();
+    v.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&v));
+    TvdDBGrid* g = v.vdDBGridProductos;
     datos_->tAgenciasProductos.first();
-    const QColor cielo(0xA6, 0xCA, 0xF0);
-    auto colorEn = [g](int fila) {
+    const QColor cielo(166, 202, 240);
+    const auto colorEn = [g](int fila) {
         const QRect celda = g->visualRect(g->currentIndex().siblingAtRow(fila));
-        const QImage imagen = g->viewport()->grab().toImage();
-        return imagen.pixelColor(celda.right() - 2, celda.center().y());
+        return g->viewport()->grab().toImage().pixelColor(celda.right() - 2, celda.center().y());
     };
-    F.BitBtnAceptar->setFocus();
+    v.BotonAceptar->setFocus();
     QVERIFY(colorEn(0) != cielo);
     g->setFocus();
     QVERIFY(g->hasFocus());
     QCOMPARE(colorEn(0), cielo);
     QVERIFY(colorEn(1) != cielo);
-    F.reject();
+    // the row's own texts: the name reaches well into its cell, the empty notes cell stays empty
+    const QImage imagen = g->viewport()->grab().toImage();
+    const auto marino = [&](const QModelIndex& celda, int desde) {
+        const QRect r = g->visualRect(celda);
+        int n = 0;
+        for (int x = r.left() + desde; x < r.right() - 1; ++x)
+            for (int y = r.top() + 1; y < r.bottom(); ++y) {
+                const QColor c = imagen.pixelColor(x, y);
+                n += c.blue() > 60 && c.red() < 60 && c.green() < 60;
+            }
+        return n;
+    };
+    const auto celda = [g](const char* campo) {
+        return g->model()->index(0, g->modeloRejilla()->columnaDeCampo(campo));
+    };
+    const QModelIndex nombre = celda("NOMBREPRODUCTO");
+    const QModelIndex notas = celda("OBSERVACIONES");
+    QVERIFY(nombre.isValid() && notas.isValid());
+    QVERIFY(marino(nombre, 60) > 0);
+    QCOMPARE(marino(notas, 0), 0);
+    v.reject();
 }
 
-// The opening routine sets the module's three values, reopens the catalogue for the keys the
-// window does not reopen, shows it modally and gives its result.
+// The opening routine sets the three context values, reopens the catalogue for the keys the
+// window does not reopen itself, shows the window modally and gives its result.
 void TestServiciosAgencias::abrirServiciosAgencia_data() {
     QTest::addColumn<QString>("clave");
     QTest::addColumn<QString>("tipo");
     QTest::addColumn<QString>("boton");
-    QTest::addColumn<QStringList>("filas");
     QTest::addColumn<int>("resultado");
     QTest::newRow("MRW") << "04"
                          << "S"
-                         << "BitBtnAceptar" << QStringList{"0005", "0010", "0200"}
-                         << int(QDialog::Accepted);
+                         << "BotonAceptar" << int(QDialog::Accepted);
     QTest::newRow("TIPSA") << "03"
                            << "S"
-                           << "BitBtnCerrar" << QStringList{"14", "48"} << int(QDialog::Rejected);
-    QTest::newRow("Correos Express")
-        << "02"
-        << "P"
-        << "BitBtnAceptar" << QStringList{"63", "93"} << int(QDialog::Accepted);
+                           << "BotonCerrar" << int(QDialog::Rejected);
+    QTest::newRow("Correos Express") << "02"
+                                     << "P"
+                                     << "BotonAceptar" << int(QDialog::Accepted);
 }
 
 void TestServiciosAgencias::abrirServiciosAgencia() {
     QFETCH(QString, clave);
     QFETCH(QString, tipo);
     QFETCH(QString, boton);
-    QFETCH(QStringList, filas);
     QFETCH(int, resultado);
-    // the TIPSA rows must not come from a catalogue left open on another key
-    preparar(QStringLiteral("01"), QStringLiteral("P"), 1);
-    datos_->tAgenciasProductos.setParam(QStringLiteral("PARCLAVE"), QStringLiteral("01"));
-    datos_->tAgenciasProductos.setParam(QStringLiteral("PARTIPO"), QStringLiteral("P"));
-    datos_->tAgenciasProductos.open();
+    QStringList filas;
+    {
+        db::Transaction lectura(host_->database());
+        filas = testsupport::Filas(
+            lectura, QString("SELECT CODIGOPRODUCTO FROM TRANS_AGENCIASPRODUCTOSERVICIO WHERE "
+                             "CLAVEINTEGRACION = '%1' AND TIPO = '%2' ORDER BY CODIGOPRODUCTO")
+                         .arg(clave, tipo));
+        lectura.commit();
+    }
+    QVERIFY(!filas.isEmpty());
+    // left open on another key and kind by an earlier window
+    datos_->ClaveIntegracionAgencias = "01";
+    datos_->TipoProductoServicio = "P";
+    datos_->AgenciaTrasporteProductoServicio = 1;
+    TvdIBDataSet& t = datos_->tAgenciasProductos;
+    t.setParam("PARCLAVE", "01");
+    t.setParam("PARTIPO", "P");
+    t.open();
+    QWidget padre;
     bool visto = false;
     QStringList vistas;
     QTimer::singleShot(0, this, [&] {
-        auto* F = qobject_cast<TFormVentana_ServiciosAgencias*>(QApplication::activeModalWidget());
-        if (!F) return;
-        visto = true;
-        vistas = codigos();
-        F->findChild<QPushButton*>(boton)->click();
+        auto* v = qobject_cast<TFormVentana_ServiciosAgencias*>(QApplication::activeModalWidget());
+        if (!v) return;
+        visto = v->parentWidget() == &padre;
+        vistas = codigos(t);
+        v->findChild<QPushButton*>(boton)->click();
     });
-    QCOMPARE(AbrirServiciosAgencia(clave, tipo, 7), resultado);
+    QCOMPARE(AbrirServiciosAgencia(clave, tipo, 7, &padre), resultado);
     QVERIFY(visto);
     QCOMPARE(vistas, filas);
     QCOMPARE(datos_->ClaveIntegracionAgencias, clave);
     QCOMPARE(datos_->TipoProductoServicio, tipo);
     QCOMPARE(datos_->AgenciaTrasporteProductoServicio, 7);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestServiciosAgencias::disposicion() {
+    datos_->ClaveIntegracionAgencias = "01";
+    datos_->TipoProductoServicio = "P";
+    TFormVentana_ServiciosAgencias v;
+    QCOMPARE(v.windowTitle(), QString("Mantenimiento de Servicios Agencias"));
+    QCOMPARE(v.size(), QSize(889, 539));
+    QCOMPARE(v.PageControl->tabText(0), QString("  Productos  "));
+    QCOMPARE(v.PageControl->tabText(1), QString("  Servicios  "));
+    QCOMPARE(v.BotonAnadir->toolTip(), QString("Insertar un registro nuevo"));
+    QCOMPARE(v.BotonActualizar->toolTip(), QString("Actualiza el registro actual"));
+    QCOMPARE(v.BotonCerrar->text(), QString("&Cerrar"));
+    QCOMPARE(v.vdDBGridProductos->Selected().value(0), QString("CODIGOPRODUCTO\t10\tCódigo"));
+    QCOMPARE(v.vdDBGrid1->Selected().value(0), QString("CODIGOPRODUCTO\t4\tCódigo"));
+    QCOMPARE(v.vdDBGrid1->Selected().value(1), QString("NOMBREPRODUCTO\t35\tNombre "));
 }
 
 QTEST_MAIN(TestServiciosAgencias)

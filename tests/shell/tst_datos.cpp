@@ -439,15 +439,25 @@ void TestDatos::comprobacionesTrasGrabar_data() {
     QTest::addColumn<QString>("proveedor");
     QTest::addColumn<QString>("agencia");
     QTest::addColumn<QString>("aviso");
+    QTest::addColumn<bool>("abortado");
     QTest::newRow("nada") << "NULL" << "NULL" << "NULL" << "NULL"
-                          << QStringLiteral("Debe seleccionar un almacén antes de confirmar los cambios");
+                          << QStringLiteral("Debe seleccionar un almacén antes de confirmar los cambios")
+                          << true;
     QTest::newRow("sin cliente ni proveedor")
         << "1" << "NULL" << "NULL" << "NULL"
-        << QStringLiteral("Debe seleccionar un cliente o un proveedor antes de confirmar los cambios");
+        << QStringLiteral("Debe seleccionar un cliente o un proveedor antes de confirmar los cambios")
+        << true;
     QTest::newRow("sin agencia")
         << "1" << "NULL" << "1" << "NULL"
-        << QStringLiteral("Debe seleccionar una agencia de transportes antes de confirmar los cambios");
-    QTest::newRow("completa") << "1" << "1" << "NULL" << "1" << QString();
+        << QStringLiteral("Debe seleccionar una agencia de transportes antes de confirmar los cambios")
+        << true;
+    // a complete row is priced; agency 1 has no zone in this database
+    QTest::newRow("completa")
+        << "1" << "1" << "NULL" << "1"
+        << QStringLiteral("Elija otra agencia de transporte. Es posible que la agencia \r\n"
+                          "actual no exista o que no contemple este origen con este \r\n"
+                          "destino.")
+        << false;
 }
 
 void TestDatos::comprobacionesTrasGrabar() {
@@ -456,6 +466,7 @@ void TestDatos::comprobacionesTrasGrabar() {
     QFETCH(QString, proveedor);
     QFETCH(QString, agencia);
     QFETCH(QString, aviso);
+    QFETCH(bool, abortado);
     // the record's own filter wants an agency, so it is read with one and changed in memory
     ejecutar("DELETE FROM ALBARANESVENTA_AUX WHERE IDALBARANESVENTA_AUX = 720");
     ejecutar(QString(kExpedicion).arg(720));
@@ -473,13 +484,13 @@ void TestDatos::comprobacionesTrasGrabar() {
     poner("AGENCIATRANSPORTE", agencia);
     t.fieldByName("PESO").setValue(12.0);
     const int antes = int(mensajes_->recorded().size());
-    bool abortado = false;
+    bool abortada = false;
     try {
         t.post();
     } catch (const ui::Abort&) {
-        abortado = true;
+        abortada = true;
     }
-    QCOMPARE(abortado, !aviso.isEmpty());
+    QCOMPARE(abortada, abortado);
     QCOMPARE(valor("SELECT PESO FROM ALBARANESVENTA_AUX WHERE IDALBARANESVENTA_AUX = 720").toDouble(),
              12.0);
     const auto& registro = mensajes_->recorded();

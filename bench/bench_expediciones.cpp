@@ -1,0 +1,192 @@
+// The shipment list and grouping against the bare client:
+// - loading the list (CargarRxExpediciones) from the delivery-note selection, against a bare
+//   object-API fetch of the same statement;
+// - grouping the shipments of one client (F10 and "Confirmar Agrupaciones", pricing and spread
+//   included), against a bare run of the same UPDATE and DELETE statements.
+// Prints the times and their ratios.
+//
+//   bench_expediciones            list of 10,000 and 100,000 notes; grouping of 1,000
+//   bench_expediciones --smoke    list of 500 notes; grouping of 50, to check that it runs
+#include "fixtures/sampledata.h"
+#include "platform/db/impl/client.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/guard.h"
+#include "shell/TDatos.h"
+#include "shipments/listaexpediciones.h"
+#include "shipments/seleccionexpediciones.h"
+#include "support/entornoexpediciones.h"
+#include "support/esquema.h"
+#include "support/tempdatabase.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// Notes of client 1 from `desde` on, all to one address by agency 5, each with its shipment.
+void prepararAlbaranes(testsupport::EntornoExpediciones& e, int n, int desde) {
+    fixtures::insertSampleDeliveryNotes(e.host().database(), n);
+    e.ejecutar(QString("UPDATE ALBARANESVENTA_AUX SET CLIENTE = 1, AGENCIATRANSPORTE = 5, "
+                       "ALMACEN = 1, BULTOS = 1, PESO = 2, PALETS = 0, "
+                       "DESTINATARIO_DIRECCION1 = 'Calle de la Princesa 25', "
+                       "DESTINATARIO_NOMBRE1 = 'Tienda Princesa', CPDESTINO_TRANSPORTE = '28008' "
+                       "WHERE ALBARANVENTA >= %1").arg(desde));
+}
+
+// The bare fetch: prepare, open, fetch every row into one buffer, touch each column.
+double fetchDesnudo(db::Database& database, const QByteArray& sql, qint64& suma) {
+    db::Transaction tr(database, db::TransactionOptions::sharedHost());
+    db::impl::Status status;
+    QElapsedTimer t;
+    t.start();
+    Firebird::IStatement* st = database.handle()->prepare(
+        &status, tr.handle(), 0, sql.constData(), 1, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    status.check();
+    Firebird::IMessageMetadata* meta = st->getOutputMetadata(&status);
+    const unsigned n = meta->getCount(&status);
+    std::vector<unsigned> nulos;
+    for (unsigned i = 0; i < n; ++i) nulos.push_back(meta->getNullOffset(&status, i));
+    std::vector<unsigned char> buffer(meta->getMessageLength(&status));
+    Firebird::IResultSet* cursor = st->openCursor(&status, tr.handle(), nullptr, nullptr, meta, 0);
+    status.check();
+    while (cursor->fetchNext(&status, buffer.data()) == Firebird::IStatus::RESULT_OK)
+        for (unsigned i = 0; i < n; ++i) {
+            short nulo = 0;
+            std::memcpy(&nulo, buffer.data() + nulos[i], sizeof nulo);
+            suma += nulo ? 0 : 1;
+        }
+    status.check();
+    cursor->close(&status);
+    meta->release();
+    st->free(&status);
+    const double r = ms(t);
+    tr.commit();
+    return r;
+}
+
+double cargaLista(testsupport::EntornoExpediciones& e, const QString& sql, qint64& suma) {
+    TDatos& d = e.datos();
+    QElapsedTimer t;
+    t.start();
+    d.RxExpediciones.close();
+    d.RxExpediciones.open();
+    d.qExpediciones.close();
+    d.qExpediciones.setSelectSql(sql);
+    d.qExpediciones.setParam(QStringLiteral("parEmpresa"), 1);
+    d.qExpediciones.open();
+    d.CargandoRXExpediciones = true;
+    d.CargarRxExpediciones(d.qExpediciones);
+    d.CargandoRXExpediciones = false;
+    const double r = ms(t);
+    suma += d.RxExpediciones.recordCount();
+    return r;
+}
+
+void lista(const std::vector<int>& tamanos) {
+    testsupport::EntornoExpediciones e(false);
+    std::printf("%-10s %14s %12s %8s\n", "notes", "list (ms)", "bare (ms)", "ratio");
+    CriteriosSeleccion c;
+    c.Modo = ModoTodo;
+    const QString sql = ConstruirSQLSeleccion(c).Albaranes.join('\n');
+    QByteArray desnudo = sql.toLatin1();
+    desnudo.replace(":parEmpresa", "1");
+    int hay = 0;
+    for (int n : tamanos) {
+        prepararAlbaranes(e, n - hay, hay + 1);
+        hay = n;
+        qint64 a = 0, b = 0;
+        cargaLista(e, sql, a);
+        fetchDesnudo(e.host().database(), desnudo, b);
+        double carga = 1e300, bare = 1e300;
+        for (int i = 0; i < 3; ++i) {
+            carga = std::min(carga, cargaLista(e, sql, a));
+            bare = std::min(bare, fetchDesnudo(e.host().database(), desnudo, b));
+        }
+        std::printf("%-10d %14.1f %12.1f %8.2f\n", n, carga, bare, carga / bare);
+    }
+}
+
+double agrupar(int n) {
+    testsupport::EntornoExpediciones e(false);
+    prepararAlbaranes(e, n, 1);
+    TListaExpediciones l(e.datos());
+    l.Criterios.IdCliente = 1;
+    l.AplicarSeleccion();
+    l.PrepararAgrupacion();
+    TDatos::ParesAgrupacion pares;
+    QElapsedTimer t;
+    t.start();
+    e.datos().Agrupar_Expediciones_Seleccionadas(pares);
+    e.datos().ConfirmarAgrupaciones(pares);
+    e.confirmarPrograma();
+    const double r = ms(t);
+    if (e.valor("SELECT COUNT(*) FROM ALBARANESVENTA_AUX").toInt() != 1)
+        std::printf("grouping left more than one shipment\n");
+    return r;
+}
+
+// The same note updates and shipment deletes, and the group's update, run bare.
+double agruparDesnudo(int n) {
+    testsupport::EntornoExpediciones e(false);
+    prepararAlbaranes(e, n, 1);
+    db::Database& database = e.host().database();
+    std::vector<int> expediciones;
+    for (const QString& f : e.filas("SELECT IDALBARANESVENTA_AUX FROM ALBARANESVENTA_AUX "
+                                    "ORDER BY 1"))
+        expediciones.push_back(f.toInt());
+    std::vector<int> albaranes;
+    for (const QString& f : e.filas("SELECT IDALBARANESVENTA FROM ALBARANESVENTA ORDER BY 1"))
+        albaranes.push_back(f.toInt());
+    db::Transaction tr(database, db::TransactionOptions::sharedHost());
+    db::impl::Status status;
+    const int destino = expediciones.front();
+    const auto ejecutar = [&](const QByteArray& sql) {
+        database.handle()->execute(&status, tr.handle(), 0, sql.constData(), 1, nullptr, nullptr,
+                                   nullptr, nullptr);
+        status.check();
+    };
+    QElapsedTimer t;
+    t.start();
+    for (int a : albaranes)
+        ejecutar(QString("UPDATE ALBARANESVENTA\nSET ALBARANVENTA_AUX = %1\nWHERE IDALBARANESVENTA = %2")
+                     .arg(destino).arg(a).toLatin1());
+    for (size_t i = 1; i < expediciones.size(); ++i)
+        ejecutar(QString("DELETE FROM ALBARANESVENTA_AUX WHERE (IDALBARANESVENTA_AUX = %1)")
+                     .arg(expediciones[i]).toLatin1());
+    ejecutar(QString("UPDATE ALBARANESVENTA_AUX SET Bultos = %1, Peso = %2, ES_REAGRUPADO = 1 "
+                     "WHERE (IDALBARANESVENTA_AUX = %3)").arg(n).arg(2 * n).arg(destino).toLatin1());
+    tr.commit();
+    return ms(t);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    testsupport::ensureLockFolder();
+    QApplication app(argc, argv);
+    const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));
+    try {
+        lista(smoke ? std::vector<int>{500} : std::vector<int>{10000, 100000});
+        const int n = smoke ? 50 : 1000;
+        const double programa = agrupar(n);
+        const double desnudo = agruparDesnudo(n);
+        std::printf("\n%-10s %14s %12s %8s\n", "shipments", "group (ms)", "bare (ms)", "ratio");
+        std::printf("%-10d %14.1f %12.1f %8.2f\n", n, programa, desnudo, programa / desnudo);
+    } catch (const ui::Abort&) {
+        std::printf("the run was abandoned after a message\n");
+        return 1;
+    } catch (const std::exception& e) {
+        std::printf("error: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,176 @@
+#include "couriers/comunmensajeria.h"
+
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "platform/files/appfolder.h"
+#include "platform/files/inifile.h"
+#include "platform/print/printing.h"
+#include "shell/TDatos.h"
+#include "shell/TDatosComunes.h"
+#include "shell/TFormPrincipalTransportes.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QSaveFile>
+
+namespace {
+
+const QString kClaveImpresora = QStringLiteral("IMPRESORAETIQUETAS");
+
+TDatos& datos() {
+    if (!Datos) throw std::runtime_error("Sin módulo de datos.");
+    if (!Datos->tAgenciasIntegracion.database() && FormPrincipalTransportes)
+        Datos->Enlazar(FormPrincipalTransportes->BaseDatosKESTREL,
+                       FormPrincipalTransportes->IBTTransportes);
+    return *Datos;
+}
+
+data::DataSet* empresas() {
+    if (!DatosComunes) return nullptr;
+    if (!DatosComunes->tEmpresas.active()) DatosComunes->AbrirtEmpresas();
+    return DatosComunes->dsEmpresas.dataSet();
+}
+
+}  // namespace
+
+QString ClaveIntegracion(Mensajeria mensajeria) {
+    switch (mensajeria) {
+    case Mensajeria::SEUR: return QStringLiteral("01");
+    case Mensajeria::CorreosExpress: return QStringLiteral("02");
+    case Mensajeria::TIPSA: return QStringLiteral("03");
+    case Mensajeria::MRW: return QStringLiteral("04");
+    }
+    return {};
+}
+
+void AbrirAgenciaIntegracion(Mensajeria mensajeria) {
+    TDatos& d = datos();
+    const QString clave = ClaveIntegracion(mensajeria);
+    if (mensajeria != Mensajeria::TIPSA) d.ClaveIntegracionAgencias = clave;
+    int empresa = FormPrincipalTransportes ? FormPrincipalTransportes->IdEmpresa : 0;
+    if (data::DataSet* e = empresas(); e && e->active() && !e->isEmpty())
+        empresa = e->fieldByName(QStringLiteral("IDEMPRESAS")).asInteger();
+    TvdIBDataSet& tabla = d.tAgenciasIntegracion;
+    tabla.close();
+    tabla.setParam(QStringLiteral("EMPRESA"), empresa);
+    tabla.setParam(QStringLiteral("CLAVEINTEGRACION"), clave);
+    tabla.open();
+    if (!tabla.isEmpty()) {
+        tabla.edit();
+    } else {
+        tabla.append();
+        tabla.fieldByName(QStringLiteral("CLAVEINTEGRACION")).setValue(clave);
+    }
+}
+
+QString FicheroImpresoraEtiquetas(Mensajeria mensajeria) {
+    QString nombre;
+    switch (mensajeria) {
+    case Mensajeria::SEUR: nombre = QStringLiteral("Config_Envios_SEUR.ini"); break;
+    case Mensajeria::CorreosExpress: nombre = QStringLiteral("Config_Envios_CORREOEXPRESS.ini"); break;
+    case Mensajeria::TIPSA: nombre = QStringLiteral("Config_Envios_TIPSA.ini"); break;
+    case Mensajeria::MRW: nombre = QStringLiteral("Config_Envios_MRW.ini"); break;
+    }
+    return files::besideExecutable(nombre);
+}
+
+QString SeccionImpresoraEtiquetas(Mensajeria mensajeria, const QString& Nif) {
+    switch (mensajeria) {
+    case Mensajeria::SEUR: return QStringLiteral("SEUR") + Nif;
+    case Mensajeria::CorreosExpress: return QStringLiteral("CORREOEXPRES_") + Nif;
+    case Mensajeria::TIPSA: return QStringLiteral("TIPSA_") + Nif;
+    case Mensajeria::MRW: return QStringLiteral("MRW_") + Nif;
+    }
+    return Nif;
+}
+
+QString NifEmpresa() {
+    data::DataSet* e = empresas();
+    if (!e || !e->active() || e->isEmpty()) return {};
+    return e->fieldByName(QStringLiteral("NIF")).asString();
+}
+
+int LeerIndiceImpresoraEtiquetas(Mensajeria mensajeria) {
+    const files::IniFile ini(FicheroImpresoraEtiquetas(mensajeria));
+    return ini.readInteger(SeccionImpresoraEtiquetas(mensajeria, NifEmpresa()), kClaveImpresora,
+                           -1);
+}
+
+int AplicarImpresoraEtiquetas(Mensajeria mensajeria) {
+    return print::setCurrentPrinterIndex(LeerIndiceImpresoraEtiquetas(mensajeria));
+}
+
+void GuardarIndiceImpresoraEtiquetas(Mensajeria mensajeria, int Indice) {
+    files::IniFile ini(FicheroImpresoraEtiquetas(mensajeria));
+    ini.writeInteger(SeccionImpresoraEtiquetas(mensajeria, NifEmpresa()), kClaveImpresora, Indice);
+}
+
+void LlenarListaImpresoras(QComboBox& Lista, int Indice) {
+    Lista.clear();
+    Lista.addItems(print::printers());
+    Lista.setCurrentIndex(Indice >= 0 && Indice < Lista.count() ? Indice : -1);
+}
+
+QString LeerNombreImpresoraTIPSA() {
+    const files::IniFile ini(FicheroImpresoraEtiquetas(Mensajeria::TIPSA));
+    return ini.readString(SeccionImpresoraEtiquetas(Mensajeria::TIPSA, NifEmpresa()),
+                          kClaveImpresora);
+}
+
+void GuardarNombreImpresoraTIPSA(const QString& Nombre) {
+    files::IniFile ini(FicheroImpresoraEtiquetas(Mensajeria::TIPSA));
+    ini.writeString(SeccionImpresoraEtiquetas(Mensajeria::TIPSA, NifEmpresa()), kClaveImpresora,
+                    Nombre);
+}
+
+QString CarpetaMensajeria(Mensajeria mensajeria) {
+    switch (mensajeria) {
+    case Mensajeria::SEUR: return files::besideExecutable(QStringLiteral("SEUR_XML"));
+    case Mensajeria::CorreosExpress:
+        return files::besideExecutable(QStringLiteral("CORREOS_EXPRESS"));
+    case Mensajeria::TIPSA: return files::besideExecutable(QStringLiteral("TIPSA_XML"));
+    case Mensajeria::MRW: return files::besideExecutable(QStringLiteral("MRW"));
+    }
+    return files::applicationFolder();
+}
+
+void CrearCarpetaTIPSA() {
+    const QString carpeta = CarpetaMensajeria(Mensajeria::TIPSA);
+    if (!QDir().mkpath(carpeta))
+        throw EFicheroMensajeria(QStringLiteral("No se ha podido crear la carpeta ") + carpeta);
+}
+
+QString NombreCopiaEnviada(const QString& Courier, const QString& Operacion) {
+    return QStringLiteral("XML_") + Courier + u'_' + Operacion + QStringLiteral("ENVIADO.XML");
+}
+
+QString NombreCopiaRecibida(const QString& Courier, const QString& Operacion) {
+    return QStringLiteral("XML_") + Courier + u'_' + Operacion + QStringLiteral("RECIBIDO.XML");
+}
+
+EFicheroMensajeria::EFicheroMensajeria(const QString& Mensaje)
+    : std::runtime_error(Mensaje.toStdString()), mensaje_(Mensaje) {}
+
+QString EscribirFicheroMensajeria(Mensajeria mensajeria, const QString& Fichero,
+                                  const QByteArray& Bytes) {
+    const QString ruta = CarpetaMensajeria(mensajeria) + u'/' + Fichero;
+    QSaveFile fichero(ruta);
+    // QSaveFile would not create the folder either; the check gives the clearer message
+    if (!QDir(CarpetaMensajeria(mensajeria)).exists() || !fichero.open(QIODevice::WriteOnly) ||
+        fichero.write(Bytes) != Bytes.size() || !fichero.commit())
+        throw EFicheroMensajeria(QStringLiteral("No se ha podido escribir el fichero ") + ruta);
+    return ruta;
+}
+
+void EscribirResultadoExpedicion(const QString& Sentencia, const QVariantMap& Valores) {
+    db::Statement& sentencia = datos().SentenciaUpdateAlbaranAux();
+    sentencia.close();
+    sentencia.setSql(Sentencia);
+    sentencia.clearParams();
+    for (auto it = Valores.cbegin(); it != Valores.cend(); ++it)
+        sentencia.setParam(it.key(), it.value());
+    db::Transaction& transaccion = sentencia.transaction();
+    if (!transaccion.active()) transaccion.start();
+    sentencia.execute();
+    transaccion.commitRetaining();
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "couriers/llamadamensajeria.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantMap>
+
+#include <stdexcept>
+
+class QComboBox;
+
+// What the four courier windows share besides the calling rule: the settings row, the label
+// printer of each courier and company, the working folders with their copies, and the
+// write-back of a recorded shipment.
+
+// The courier's key in TRANS_AGENCIASINTEGRACION: "01" SEUR, "02" Correos Express,
+// "03" TIPSA, "04" MRW.
+QString ClaveIntegracion(Mensajeria mensajeria);
+
+// Opens the company's settings row for the courier in TDatos::tAgenciasIntegracion and leaves
+// it in edit mode, or appends one (the dataset's defaults and the key) when there is none;
+// nothing is stored until the window posts it. Every courier but TIPSA first sets
+// TDatos::ClaveIntegracionAgencias to its key. Errors reach the caller.
+void AbrirAgenciaIntegracion(Mensajeria mensajeria);
+
+// Label printers: one INI file per courier beside the executable, one section per company
+// (the courier's prefix and the company's NIF), key "IMPRESORAETIQUETAS".
+QString FicheroImpresoraEtiquetas(Mensajeria mensajeria);  // full path
+QString SeccionImpresoraEtiquetas(Mensajeria mensajeria, const QString& Nif);
+// NIF of the run's company, read through DatosComunes->dsEmpresas.
+QString NifEmpresa();
+
+// SEUR, Correos Express and MRW store the index in the print service's printer list; -1
+// (and a missing file or key) is the default printer. On creation a window makes the stored
+// printer current: the result is the index that holds, -1 when the stored one is no longer in
+// the list. Reading writes nothing.
+int LeerIndiceImpresoraEtiquetas(Mensajeria mensajeria);
+int AplicarImpresoraEtiquetas(Mensajeria mensajeria);
+// When the window closes.
+void GuardarIndiceImpresoraEtiquetas(Mensajeria mensajeria, int Indice);
+// Fills a window's printer list with the print service's printers, in its order, and selects
+// `Indice` (none for -1 or an index outside the list).
+void LlenarListaImpresoras(QComboBox& Lista, int Indice);
+
+// TIPSA stores the printer's name: read when shown, written on "Aceptar"; empty by default.
+QString LeerNombreImpresoraTIPSA();
+void GuardarNombreImpresoraTIPSA(const QString& Nombre);
+
+// Working folders beside the executable: "SEUR_XML", "CORREOS_EXPRESS", "TIPSA_XML", "MRW".
+QString CarpetaMensajeria(Mensajeria mensajeria);
+// Only the TIPSA window creates its folder; the others expect theirs.
+void CrearCarpetaTIPSA();
+
+// "XML_" + courier + "_" + operation + "ENVIADO.XML" / "RECIBIDO.XML", e.g. ("MRW", "LOGIN").
+QString NombreCopiaEnviada(const QString& Courier, const QString& Operacion);
+QString NombreCopiaRecibida(const QString& Courier, const QString& Operacion);
+
+// A file of a courier's folder that could not be written; the text names the file.
+class EFicheroMensajeria : public std::runtime_error {
+public:
+    explicit EFicheroMensajeria(const QString& Mensaje);
+    const QString& Mensaje() const { return mensaje_; }
+
+private:
+    QString mensaje_;
+};
+
+// Writes `Bytes` unchanged as `Fichero` in the courier's folder, replacing it; creates no folder.
+// Returns the path. Throws EFicheroMensajeria.
+QString EscribirFicheroMensajeria(Mensajeria mensajeria, const QString& Fichero,
+                                  const QByteArray& Bytes);
+
+// Runs the courier's UPDATE of ALBARANESVENTA_AUX in TDatos::IBSQLUpdateAlbaranAux on the
+// shared transaction, with those parameter values, and commits it at once (retaining), so a
+// recorded shipment is never lost nor sent twice. Errors reach the caller.
+void EscribirResultadoExpedicion(const QString& Sentencia, const QVariantMap& Valores);

@@ -1,0 +1,142 @@
+#include "couriers/llamadamensajeria.h"
+
+#include "couriers/TFormEtiquetaYaImpresa.h"
+#include "shell/TFormPrincipalTransportes.h"
+#include "shell/mensajes.h"
+
+#include <array>
+
+const QString kAvisoNoReimpresa =
+    QStringLiteral("Revise los datos. NO se ha podido reimprimir la etiqueta");
+
+bool GrabadaEnMensajeria(LlamadorMensajeria Llamador, Mensajeria mensajeria,
+                         const QString& Trackling) {
+    switch (mensajeria) {
+    case Mensajeria::SEUR: return Trackling.size() == 14;
+    case Mensajeria::MRW:
+        return Llamador == LlamadorMensajeria::VentanaPrincipal ? Trackling.size() == 12
+                                                                : !Trackling.isEmpty();
+    case Mensajeria::CorreosExpress: return !Trackling.isEmpty();
+    case Mensajeria::TIPSA: return false;
+    }
+    return false;
+}
+
+DecisionMensajeria DecidirLlamadaMensajeria(LlamadorMensajeria Llamador, Mensajeria mensajeria,
+                                            const EstadoEtiqueta& Estado) {
+    if (mensajeria == Mensajeria::TIPSA) return DecisionMensajeria::GrabarEnvio;
+    if (!GrabadaEnMensajeria(Llamador, mensajeria, Estado.Trackling))
+        return DecisionMensajeria::GrabarEnvio;
+    if (Estado.EnvioWsModificado == 1) return DecisionMensajeria::Dialogo;
+    if (mensajeria != Mensajeria::SEUR) return DecisionMensajeria::ReImprimirEtiqueta;
+    // SEUR reprints only through the dialog; the one-shot mode then does nothing
+    return Llamador == LlamadorMensajeria::VentanaPrincipal ? DecisionMensajeria::Ninguna
+                                                            : DecisionMensajeria::AvisoNoReimpresa;
+}
+
+LlamadaEtiqueta LlamadaTrasDialogo(Mensajeria mensajeria, int Opcion) {
+    switch (Opcion) {
+    case 0: return LlamadaEtiqueta::GrabarEnvio;
+    case 1:
+        return mensajeria == Mensajeria::SEUR ? LlamadaEtiqueta::GrabarEnvioReimp
+                                              : LlamadaEtiqueta::ReImprimirEtiqueta;
+    default: return LlamadaEtiqueta::Ninguna;
+    }
+}
+
+QString PalabraMensajeria(Mensajeria mensajeria) {
+    switch (mensajeria) {
+    case Mensajeria::CorreosExpress: return QStringLiteral("CORREOS EXPRESS");
+    case Mensajeria::MRW: return QStringLiteral("MRW");
+    case Mensajeria::SEUR: return QStringLiteral("SEUR");
+    case Mensajeria::TIPSA: return QStringLiteral("TIPSA");
+    }
+    return {};
+}
+
+QString TextoAyudaYaGrabada(Mensajeria mensajeria, int Id) {
+    return QStringLiteral("La Expedición ") + QString::number(Id) +
+           QStringLiteral(" ha sido Modificada y YA estaba GRABADA en el Sistema de ") +
+           PalabraMensajeria(mensajeria);
+}
+
+namespace {
+
+// Each courier's window puts its factory here as it lands.
+std::array<FabricaVentanaMensajeria, 4>& fabricas() {
+    static std::array<FabricaVentanaMensajeria, 4> tabla;
+    return tabla;
+}
+
+}  // namespace
+
+bool HayVentanaMensajeria(Mensajeria mensajeria) {
+    return bool(fabricas()[size_t(mensajeria)]);
+}
+
+std::unique_ptr<VentanaEtiquetaMensajeria> CrearVentanaMensajeria(Mensajeria mensajeria) {
+    const FabricaVentanaMensajeria& fabrica = fabricas()[size_t(mensajeria)];
+    return fabrica ? fabrica() : nullptr;
+}
+
+FabricaVentanaMensajeria CambiarVentanaMensajeria(Mensajeria mensajeria,
+                                                  FabricaVentanaMensajeria Fabrica) {
+    FabricaVentanaMensajeria anterior = std::move(fabricas()[size_t(mensajeria)]);
+    fabricas()[size_t(mensajeria)] = std::move(Fabrica);
+    return anterior;
+}
+
+LlamadaEtiqueta LlamarMensajeria(const PeticionMensajeria& Peticion, const EstadoEtiqueta& Estado,
+                                 const ServiciosMensajeria& Servicios) {
+    const Mensajeria m = Peticion.mensajeria;
+    const DecisionMensajeria decision = DecidirLlamadaMensajeria(Peticion.Llamador, m, Estado);
+    if (decision == DecisionMensajeria::Ninguna) return LlamadaEtiqueta::Ninguna;
+    if (decision == DecisionMensajeria::AvisoNoReimpresa) {
+        if (Servicios.Avisar)
+            Servicios.Avisar(kAvisoNoReimpresa);
+        else
+            Aviso(kAvisoNoReimpresa);
+        return LlamadaEtiqueta::Ninguna;
+    }
+    // a caller that brings its own window maker has a window unless it says otherwise
+    const bool hayVentana = Servicios.HayVentana    ? Servicios.HayVentana(m)
+                            : Servicios.CrearVentana ? true
+                                                     : HayVentanaMensajeria(m);
+    if (!hayVentana) return LlamadaEtiqueta::Ninguna;
+
+    LlamadaEtiqueta llamada = decision == DecisionMensajeria::GrabarEnvio
+                                  ? LlamadaEtiqueta::GrabarEnvio
+                                  : LlamadaEtiqueta::ReImprimirEtiqueta;
+    if (decision == DecisionMensajeria::Dialogo) {
+        const QString texto = TextoAyudaYaGrabada(m, Peticion.IdMostrado);
+        const int opcion = Servicios.PreguntarYaGrabada ? Servicios.PreguntarYaGrabada(m, texto)
+                                                        : PreguntarYaGrabada(m, texto);
+        llamada = LlamadaTrasDialogo(m, opcion);
+        if (llamada == LlamadaEtiqueta::Ninguna) return llamada;
+    }
+
+    // freed with this scope, also when the call throws
+    std::unique_ptr<VentanaEtiquetaMensajeria> ventana =
+        Servicios.CrearVentana ? Servicios.CrearVentana(m) : CrearVentanaMensajeria(m);
+    if (!ventana) return LlamadaEtiqueta::Ninguna;
+    ventana->Preparar();
+    switch (llamada) {
+    case LlamadaEtiqueta::GrabarEnvio:
+        ventana->GrabarEnvio(Peticion.IdDocumento, Peticion.CerrarAplicacion, Peticion.TipoEnvio);
+        break;
+    case LlamadaEtiqueta::ReImprimirEtiqueta:
+        ventana->ReImprimirEtiqueta(Peticion.IdDocumento, Peticion.CerrarAplicacion,
+                                    Peticion.TipoEnvio);
+        break;
+    case LlamadaEtiqueta::GrabarEnvioReimp:
+        ventana->GrabarEnvio(Peticion.IdDocumento, Peticion.CerrarAplicacion,
+                             QStringLiteral("REIMP"));
+        break;
+    case LlamadaEtiqueta::Ninguna: break;
+    }
+    return llamada;
+}
+
+void FinalizarLlamadaMensajeria(bool CerrarAplicacion) {
+    if (CerrarAplicacion) TerminarAplicacion();
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// What every caller of a courier window shares: which call a shipment's state at the courier
+// leads to, the already-recorded question, and the calling order (create, prepare, one entry
+// point, free, also after an error).
+
+enum class Mensajeria { CorreosExpress, MRW, SEUR, TIPSA };
+
+// Who calls: the one-shot modes of the main window (which end the program), the shipment
+// window's send buttons, or the label printing window.
+enum class LlamadorMensajeria { VentanaPrincipal, VentanaExpediciones, ImpresionEtiquetas };
+
+// The shipment's state at the courier, as the caller reads it.
+struct EstadoEtiqueta {
+    QString Trackling;
+    int EnvioWsModificado = 0;
+};
+
+// What the caller does for that state.
+enum class DecisionMensajeria {
+    Ninguna,             // no call
+    Dialogo,             // recorded and changed: the already-recorded dialog decides
+    GrabarEnvio,         // record it, with the caller's kind
+    ReImprimirEtiqueta,  // print the label again
+    AvisoNoReimpresa,    // the notice kAvisoNoReimpresa, no call
+};
+
+// The entry point a courier window is called with.
+enum class LlamadaEtiqueta {
+    Ninguna,
+    GrabarEnvio,         // GrabarEnvio with the caller's kind
+    ReImprimirEtiqueta,  // ReImprimirEtiqueta with the caller's kind
+    GrabarEnvioReimp,    // SEUR: GrabarEnvio with kind "REIMP"
+};
+
+extern const QString kAvisoNoReimpresa;
+
+// Recorded at the courier, as this caller counts it: the one-shot modes want exactly 12
+// characters for MRW and exactly 14 for SEUR; the label window exactly 14 for SEUR; anything
+// else is recorded once the number is not empty. TIPSA is never read.
+bool GrabadaEnMensajeria(LlamadorMensajeria Llamador, Mensajeria mensajeria,
+                         const QString& Trackling);
+
+// The caller rule.
+DecisionMensajeria DecidirLlamadaMensajeria(LlamadorMensajeria Llamador, Mensajeria mensajeria,
+                                            const EstadoEtiqueta& Estado);
+
+// The call after the dialog's Opcion: -1 none, 0 record again, 1 label only.
+LlamadaEtiqueta LlamadaTrasDialogo(Mensajeria mensajeria, int Opcion);
+
+// "SEUR", "MRW", "CORREOS EXPRESS" (the texts of the already-recorded question).
+QString PalabraMensajeria(Mensajeria mensajeria);
+// "La Expedición " + the id + " ha sido Modificada y YA estaba GRABADA en el Sistema de " + word.
+QString TextoAyudaYaGrabada(Mensajeria mensajeria, int Id);
+
+// A courier's settings-and-send window, as its callers use it. Each courier adapts its window.
+class VentanaEtiquetaMensajeria {
+public:
+    virtual ~VentanaEtiquetaMensajeria() = default;
+    // Show it (Correos Express, TIPSA, MRW) or initialise it (SEUR).
+    virtual void Preparar() = 0;
+    virtual void GrabarEnvio(int IdDocumento, bool CerrarAplicacion, const QString& TipoEnvio) = 0;
+    virtual void ReImprimirEtiqueta(int IdDocumento, bool CerrarAplicacion,
+                                    const QString& TipoEnvio) = 0;
+};
+
+using FabricaVentanaMensajeria = std::function<std::unique_ptr<VentanaEtiquetaMensajeria>()>;
+
+// The window of each courier. A courier without a window has none, and its callers do nothing.
+bool HayVentanaMensajeria(Mensajeria mensajeria);
+std::unique_ptr<VentanaEtiquetaMensajeria> CrearVentanaMensajeria(Mensajeria mensajeria);
+// Puts `Fabrica` in place of the courier's window (an empty one: no window); returns the one
+// before, so tests can put it back.
+FabricaVentanaMensajeria CambiarVentanaMensajeria(Mensajeria mensajeria,
+                                                  FabricaVentanaMensajeria Fabrica);
+
+// One call as a caller makes it.
+struct PeticionMensajeria {
+    LlamadorMensajeria Llamador = LlamadorMensajeria::VentanaPrincipal;
+    Mensajeria mensajeria = Mensajeria::MRW;
+    int IdDocumento = 0;
+    int IdMostrado = 0;  // the id in the dialog's text: the document's, or the label window's shipment
+    QString TipoEnvio = QStringLiteral("AV");
+    bool CerrarAplicacion = false;
+};
+
+// What the calling routine uses; an empty member takes the program's own (an empty HayVentana
+// with a CrearVentana given counts as a window for every courier).
+struct ServiciosMensajeria {
+    std::function<bool(Mensajeria)> HayVentana;
+    // Shows the courier's already-recorded dialog with that text; returns its Opcion.
+    std::function<int(Mensajeria, const QString& TextoAyuda)> PreguntarYaGrabada;
+    std::function<std::unique_ptr<VentanaEtiquetaMensajeria>(Mensajeria)> CrearVentana;
+    std::function<void(const QString&)> Avisar;
+};
+
+// Applies the caller rule to the state and makes the call: the dialog first when it decides
+// (the window is made only after a choice other than -1), then create, prepare, one entry
+// point and free, also when the call throws; errors reach the caller. A courier without a
+// window gets no question and no call. Returns the call that was made.
+LlamadaEtiqueta LlamarMensajeria(const PeticionMensajeria& Peticion, const EstadoEtiqueta& Estado,
+                                 const ServiciosMensajeria& Servicios = {});
+
+// The end of an entry point that finished normally: with CerrarAplicacion the program ends once
+// the current event is handled (also when asked before the event loop runs). An entry point
+// that fails never gets here, so the program stays open with the error shown.
+void FinalizarLlamadaMensajeria(bool CerrarAplicacion);

@@ -1,0 +1,440 @@
+#include "couriers/mrw/TFormConfiguracionMRW.h"
+
+#include "components/busqueda/tvddbeditlookup.h"
+#include "components/controles/tvddbcheckbox.h"
+#include "components/controles/tvddbcombobox.h"
+#include "components/controles/tvddbedit.h"
+#include "platform/ui/guard.h"
+#include "shell/TDatos.h"
+#include "shell/TDatosComunes.h"
+#include "shell/TFormPrincipalTransportes.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+template <typename F>
+const F& Pieza(const F& Funcion, const char* Nombre) {
+    if (!Funcion) throw std::logic_error(std::string("MRW: falta la pieza ") + Nombre);
+    return Funcion;
+}
+
+data::DataSet& Fila() {
+    return Datos->tAgenciasIntegracion;
+}
+
+QString TextoCampo(const char* Campo) {
+    const data::Field* F = Fila().active() ? Fila().findField(QString::fromLatin1(Campo)) : nullptr;
+    return F ? F->asString() : QString();
+}
+
+int EnteroCampo(const char* Campo) {
+    const data::Field* F = Fila().active() ? Fila().findField(QString::fromLatin1(Campo)) : nullptr;
+    return F ? F->asInteger() : 0;
+}
+
+// The five account fields of one tab.
+QWidget* PaginaCuenta(const QString& Prefijo, data::DataSource* Fuente) {
+    auto* Pagina = new QWidget;
+    auto* Formulario = new QFormLayout(Pagina);
+    struct Campo {
+        const char* Columna;
+        const char* Titulo;
+    };
+    for (const Campo& C :
+         {Campo{"CODIGOCLIENTE", "Código Franquicia"}, Campo{"CODIGOREMITENTE", "Nº Abonado"},
+          Campo{"PASSWORDWS", "Contraseña WS"}, Campo{"USUARIODWS", "Usuario WS"},
+          Campo{"CODIGODEPARTAMENTO", "Código Departamento"}}) {
+        auto* Edit = new TvdDBEdit;
+        const QString Columna = Prefijo + QString::fromLatin1(C.Columna);
+        Edit->setObjectName(QStringLiteral("vdDBEdit") + Columna);
+        Edit->setDataSource(Fuente);
+        Edit->setDataField(Columna);
+        auto* Etiqueta = new QLabel(QString::fromUtf8(C.Titulo));
+        Edit->setEtiqueta1(Etiqueta);
+        if (qstrcmp(C.Columna, "PASSWORDWS") == 0) Edit->setEchoMode(QLineEdit::Password);
+        if (qstrcmp(C.Columna, "CODIGOCLIENTE") == 0)
+            Edit->setToolTip(QStringLiteral("Código de Cliente para facturación."));
+        Formulario->addRow(Etiqueta, Edit);
+    }
+    return Pagina;
+}
+
+}  // namespace
+
+PiezasMRW& PiezasProgramaMRW() {
+    static PiezasMRW Piezas = [] {
+        PiezasMRW P;
+        P.Envio = mrw::EntornoBasicoMRW();
+        P.Terminar = [] { TerminarAplicacion(); };
+        return P;
+    }();
+    return Piezas;
+}
+
+TFormConfiguracionMRW::TFormConfiguracionMRW(QWidget* parent, const PiezasMRW& Piezas)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Piezas_(Piezas) {
+    setObjectName(QStringLiteral("FormConfiguracionMRW"));
+    setWindowTitle(QStringLiteral("Configuración de envíos a MRW"));
+    data::DataSource* Fuente = &Datos->dsAgenciasIntegracion;
+    Datos_ = std::make_unique<TDatosMRW>(Datos->tAgenciasIntegracion.database(),
+                                         Datos->tAgenciasIntegracion.assignedTransaction());
+
+    // Everything but the waiting panel, hidden while a call runs so the window can shrink to it.
+    auto* Exterior = new QVBoxLayout(this);
+    Exterior->setContentsMargins(0, 0, 0, 0);
+    Contenido = new QWidget;
+    Contenido->setObjectName(QStringLiteral("Contenido"));
+    Exterior->addWidget(Contenido);
+    auto* Principal = new QVBoxLayout(Contenido);
+    LabelCabecera = new QLabel(QStringLiteral("Configuración de datos de Envíos       Ver. 2019"));
+    LabelCabecera->setObjectName(QStringLiteral("LabelCabecera"));
+    QFont Negrita = LabelCabecera->font();
+    Negrita.setBold(true);
+    LabelCabecera->setFont(Negrita);
+    Principal->addWidget(LabelCabecera);
+
+    auto* Rejilla = new QGridLayout;
+    Principal->addLayout(Rejilla);
+    int F = 0;
+
+    auto* LabelAgencia = new QLabel(QStringLiteral("Vincular Agencia"));
+    vdDBEditLookupAgencia = new TvdDBEditLookup;
+    vdDBEditLookupAgencia->setObjectName(QStringLiteral("vdDBEditLookupAgencia"));
+    vdDBEditLookupAgencia->setDataSource(Fuente);
+    vdDBEditLookupAgencia->setDataField(QStringLiteral("NOMBRE"));
+    vdDBEditLookupAgencia->setDataBase(Datos->tAgenciasIntegracion.database());
+    vdDBEditLookupAgencia->setSQL(
+        {"select NOMBRE,", " CODIGO,", " IDAGENCIASTRANSPORTE", "from AGENCIASTRANSPORTE"});
+    vdDBEditLookupAgencia->FormatoCampos = {QStringLiteral("CODIGO@4@Código"),
+                                            QStringLiteral("NOMBRE@35@Nombre")};
+    vdDBEditLookupAgencia->setEtiqueta1(LabelAgencia);
+    vdDBEditLookupAgencia->OnConfirmarCambios = [this](QWidget&) {
+        ui::guard([&] {
+            const QVariant Id = vdDBEditLookupAgencia->DataSetResultado()
+                                    .fieldByName("IDAGENCIASTRANSPORTE")
+                                    .value();
+            if (!Fila().editing()) Fila().edit();
+            Fila().fieldByName(QStringLiteral("ID_AGENCIATRANSPORTE")).setValue(Id);
+        });
+    };
+    Rejilla->addWidget(LabelAgencia, F, 0);
+    Rejilla->addWidget(vdDBEditLookupAgencia, F++, 1);
+
+    auto* LabelProducto = new QLabel(QStringLiteral("Servicio Contratado"));
+    vdDBEditLookupProductos = new TvdDBEditLookup;
+    vdDBEditLookupProductos->setObjectName(QStringLiteral("vdDBEditLookupProductos"));
+    vdDBEditLookupProductos->setDataSource(Fuente);
+    vdDBEditLookupProductos->setDataField(QStringLiteral("PRODUCTOCONTRATADO"));
+    vdDBEditLookupProductos->setDataBase(Datos->tAgenciasIntegracion.database());
+    vdDBEditLookupProductos->setSQL({"select CODIGOPRODUCTO,", " NOMBREPRODUCTO",
+                                     "from TRANS_AGENCIASPRODUCTOSERVICIO",
+                                     "where CLAVEINTEGRACION = '04' and TIPO = 'S'"});
+    vdDBEditLookupProductos->FormatoCampos = {QStringLiteral("CODIGOPRODUCTO@4@Código"),
+                                              QStringLiteral("NOMBREPRODUCTO@35@Nombre")};
+    vdDBEditLookupProductos->setEtiqueta1(LabelProducto);
+    vdDBEditLookupProductos->OnConfirmarCambios = [this](QWidget&) {
+        ui::guard([&] { ElegirProducto(); });
+    };
+    Rejilla->addWidget(LabelProducto, F, 0);
+    Rejilla->addWidget(vdDBEditLookupProductos, F++, 1);
+    LabelNombreServicio = new QLabel(QStringLiteral("Servicio Correo Express contratado"));
+    LabelNombreServicio->setObjectName(QStringLiteral("LabelNombreServicio"));
+    Rejilla->addWidget(LabelNombreServicio, F++, 1);
+
+    LabelServicioAux = new QLabel(QStringLiteral("Frecuencia"));
+    LabelServicioAux->setObjectName(QStringLiteral("LabelServicioAux"));
+    vdDBEditServicioAux = new TvdDBEdit;
+    vdDBEditServicioAux->setObjectName(QStringLiteral("vdDBEditServicioAux"));
+    vdDBEditServicioAux->setDataSource(Fuente);
+    vdDBEditServicioAux->setEtiqueta1(LabelServicioAux);
+    Rejilla->addWidget(LabelServicioAux, F, 0);
+    Rejilla->addWidget(vdDBEditServicioAux, F++, 1);
+    LabelServicioAux->hide();
+    vdDBEditServicioAux->hide();
+
+    auto* LabelFecha = new QLabel(QStringLiteral("Opción Fecha Envío"));
+    vdDBComboBox2 = new TvdDBComboBox;
+    vdDBComboBox2->setObjectName(QStringLiteral("vdDBComboBox2"));
+    vdDBComboBox2->setItems({QStringLiteral("Hoy\t0"), QStringLiteral("Fecha Albarán\t1")});
+    vdDBComboBox2->setDataSource(Fuente);
+    vdDBComboBox2->setDataField(QStringLiteral("OPCION_FECHAENVIO"));
+    vdDBComboBox2->setEtiqueta1(LabelFecha);
+    Rejilla->addWidget(LabelFecha, F, 0);
+    Rejilla->addWidget(vdDBComboBox2, F++, 1);
+
+    auto* LabelReferencia = new QLabel(QStringLiteral("Opción Referencia"));
+    vdDBComboBox1 = new TvdDBComboBox;
+    vdDBComboBox1->setObjectName(QStringLiteral("vdDBComboBox1"));
+    vdDBComboBox1->setItems({QStringLiteral("Ninguna\t0"), QStringLiteral("Serie/Nº Albarán\t1"),
+                             QStringLiteral("Serie/Nº Factura\t2"), QStringLiteral("Nº Albarán\t3"),
+                             QStringLiteral("Nº Factura\t4"),
+                             QStringLiteral("Referencia Albarán\t5")});
+    vdDBComboBox1->setDataSource(Fuente);
+    vdDBComboBox1->setDataField(QStringLiteral("OPCION_REFERENCIA"));
+    vdDBComboBox1->setEtiqueta1(LabelReferencia);
+    Rejilla->addWidget(LabelReferencia, F, 0);
+    Rejilla->addWidget(vdDBComboBox1, F++, 1);
+
+    PageControlWS = new QTabWidget;
+    PageControlWS->setObjectName(QStringLiteral("PageControlWS"));
+    PageControlWS->addTab(PaginaCuenta(QString(), Fuente), QStringLiteral("  Normal  "));
+    PageControlWS->addTab(PaginaCuenta(QStringLiteral("DROPSHIPPING_"), Fuente),
+                          QStringLiteral("  DropShipping  "));
+    Principal->addWidget(PageControlWS);
+
+    auto* LabelImpresora =
+        new QLabel(QStringLiteral("Impresora para etiquetas (*Por equipo .ini)"));
+    cmbPrinters = new QComboBox;
+    cmbPrinters->setObjectName(QStringLiteral("cmbPrinters"));
+    // Choosing in the drop-down makes that printer the current one.
+    connect(cmbPrinters, &QComboBox::activated, this, [this](int Indice) {
+        ui::guard([&] { Pieza(Piezas_.EstablecerImpresora, "EstablecerImpresora")(Indice); });
+    });
+    auto* FilaImpresora = new QHBoxLayout;
+    FilaImpresora->addWidget(LabelImpresora);
+    FilaImpresora->addWidget(cmbPrinters, 1);
+    Principal->addLayout(FilaImpresora);
+
+    CheckBoxPruebas = new TvdDBCheckBox(QStringLiteral("  Pruebas (Modo Test MRW)"));
+    CheckBoxPruebas->setObjectName(QStringLiteral("CheckBoxPruebas"));
+    CheckBoxPruebas->setValueChecked(QStringLiteral("1"));
+    CheckBoxPruebas->setValueUnchecked(QStringLiteral("0"));
+    CheckBoxPruebas->setDataSource(Fuente);
+    CheckBoxPruebas->setDataField(QStringLiteral("URLPRUEBAS_SN"));
+    Principal->addWidget(CheckBoxPruebas);
+
+    auto* Botones = new QHBoxLayout;
+    vdBotonBuscarProductos = new QPushButton(QStringLiteral("Editar Servicios "));
+    vdBotonBuscarProductos->setObjectName(QStringLiteral("vdBotonBuscarProductos"));
+    connect(vdBotonBuscarProductos, &QPushButton::clicked, this,
+            [this] { ui::guard([&] { EditarServicios(); }); });
+    BotonAceptar = new QPushButton(QStringLiteral("Aceptar"));
+    BotonAceptar->setObjectName(QStringLiteral("BotonAceptar"));
+    connect(BotonAceptar, &QPushButton::clicked, this, [this] { ui::guard([&] { Aceptar(); }); });
+    BotonCerrar = new QPushButton(QStringLiteral("&Cerrar"));
+    BotonCerrar->setObjectName(QStringLiteral("BotonCerrar"));
+    connect(BotonCerrar, &QPushButton::clicked, this, [this] { ui::guard([&] { Cerrar(); }); });
+    Botones->addWidget(vdBotonBuscarProductos);
+    Botones->addStretch(1);
+    Botones->addWidget(BotonAceptar);
+    Botones->addWidget(BotonCerrar);
+    Principal->addLayout(Botones);
+
+    // The stored label printer is the current one from the start, so a call's label goes there.
+    ImpresoraDefecto_ =
+        Pieza(Piezas_.LeerImpresoraEtiquetas, "LeerImpresoraEtiquetas")(NifEmpresa());
+    Pieza(Piezas_.EstablecerImpresora, "EstablecerImpresora")(ImpresoraDefecto_);
+}
+
+TFormConfiguracionMRW::~TFormConfiguracionMRW() = default;
+
+int TFormConfiguracionMRW::IdEmpresa() const {
+    if (DatosComunes && !DatosComunes->tEmpresas.active()) DatosComunes->AbrirtEmpresas();
+    return DatosComunes && DatosComunes->tEmpresas.active()
+               ? DatosComunes->tEmpresas.fieldByName(QStringLiteral("IDEMPRESAS")).asInteger()
+               : 0;
+}
+
+QString TFormConfiguracionMRW::NifEmpresa() const {
+    if (DatosComunes && !DatosComunes->tEmpresas.active()) DatosComunes->AbrirtEmpresas();
+    return DatosComunes && DatosComunes->tEmpresas.active()
+               ? DatosComunes->tEmpresas.fieldByName(QStringLiteral("NIF")).asString()
+               : QString();
+}
+
+void TFormConfiguracionMRW::showEvent(QShowEvent* Evento) {
+    QDialog::showEvent(Evento);
+    if (Evento->spontaneous() || !MostrarAlEnsenar_) return;
+    ui::guard([&] { Mostrar(); });
+}
+
+void TFormConfiguracionMRW::Preparar() {
+    MostrarAlEnsenar_ = false;
+    show();
+    MostrarAlEnsenar_ = true;
+    Mostrar();
+}
+
+void TFormConfiguracionMRW::Mostrar() {
+    Datos->ClaveIntegracionAgencias = QStringLiteral("04");
+    Pieza(Piezas_.AbrirFilaAjustes, "AbrirFilaAjustes")(QStringLiteral("04"));
+    // The box is the row's test-service flag, so the address follows what was saved.
+    Instalacion_ = mrw::LeerInstalacionMRW();
+    Pruebas_ = EnteroCampo("URLPRUEBAS_SN") == 1;
+    URLConexionMRW_ = Pruebas_ ? Instalacion_.DireccionPruebas : Instalacion_.DireccionProduccion;
+
+    LabelServicioAux->hide();
+    vdDBEditServicioAux->hide();
+    if (Fila().state() == data::State::Insert) {
+        Fila().fieldByName(QStringLiteral("DECIMALES_PESO_SN")).setValue(1);
+        Fila().fieldByName(QStringLiteral("CLAVEINTEGRACION")).setValue(QStringLiteral("04"));
+        Fila().fieldByName(QStringLiteral("OPCION_REFERENCIA")).setValue(0);
+        Fila().fieldByName(QStringLiteral("OPCION_FECHAENVIO")).setValue(0);
+    } else if (Fila().active()) {
+        if (!Fila().editing()) Fila().edit();
+        const QString Producto = TextoCampo("PRODUCTOCONTRATADO");
+        TvdIBDataSet& Catalogo = Datos->tAgenciasProductos;
+        Catalogo.close();
+        Catalogo.setParam(QStringLiteral("PARCLAVE"), QStringLiteral("04"));
+        Catalogo.setParam(QStringLiteral("PARTIPO"), QStringLiteral("S"));
+        Catalogo.open();
+        if (Catalogo.locate(QStringLiteral("CODIGOPRODUCTO"), Producto))
+            LabelNombreServicio->setText(
+                Catalogo.fieldByName(QStringLiteral("NOMBREPRODUCTO")).asString());
+        Catalogo.close();
+        MostrarServicioAux(Producto);
+    }
+
+    cmbPrinters->clear();
+    cmbPrinters->addItems(Pieza(Piezas_.Impresoras, "Impresoras")());
+    cmbPrinters->setCurrentIndex(ImpresoraDefecto_ < cmbPrinters->count() ? ImpresoraDefecto_ : -1);
+    resize(792, 558);
+}
+
+void TFormConfiguracionMRW::MostrarServicioAux(const QString& Producto) {
+    LabelServicioAux->hide();
+    vdDBEditServicioAux->hide();
+    if (Producto == QLatin1String("0005")) {
+        LabelServicioAux->setText(QStringLiteral("Frecuencia"));
+        vdDBEditServicioAux->setDataField(QStringLiteral("PCONTRATADO_FRECUENCIA"));
+    } else if (Producto == QLatin1String("0010")) {
+        LabelServicioAux->setText(QStringLiteral("Cód. Promoción"));
+        vdDBEditServicioAux->setDataField(QStringLiteral("PCONTRATADO_CODIGOPROMOCION"));
+    } else {
+        return;
+    }
+    LabelServicioAux->show();
+    vdDBEditServicioAux->show();
+}
+
+void TFormConfiguracionMRW::ElegirProducto() {
+    TvdRxMemoryData& R = vdDBEditLookupProductos->DataSetResultado();
+    LabelNombreServicio->setText(R.fieldByName(QStringLiteral("NOMBREPRODUCTO")).asString());
+    MostrarServicioAux(R.fieldByName(QStringLiteral("CODIGOPRODUCTO")).asString());
+}
+
+void TFormConfiguracionMRW::EditarServicios() {
+    Datos->TipoProductoServicio = QStringLiteral("S");
+    Datos->AgenciaTrasporteProductoServicio = EnteroCampo("ID_AGENCIATRANSPORTE");
+    Pieza(Piezas_.AbrirServiciosAgencia, "AbrirServiciosAgencia")(*this);
+}
+
+void TFormConfiguracionMRW::Aceptar() {
+    if (Fila().editing()) Fila().post();
+    if (isModal()) accept();
+}
+
+void TFormConfiguracionMRW::Cerrar() {
+    if (Fila().editing()) Fila().cancel();
+    if (isModal()) reject();
+}
+
+void TFormConfiguracionMRW::done(int Resultado) {
+    if (isVisible()) {
+        ui::guard([&] {
+            Pieza(Piezas_.GuardarImpresoraEtiquetas, "GuardarImpresoraEtiquetas")(
+                NifEmpresa(), cmbPrinters->currentIndex());
+        });
+    }
+    QDialog::done(Resultado);
+}
+
+void TFormConfiguracionMRW::IniciarEspera(const QString& Texto) {
+    Contenido->hide();
+    layout()->activate();
+    resize(415, 181);
+    Pieza(Piezas_.MostrarEspera, "MostrarEspera")(*this, Texto);
+    repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TFormConfiguracionMRW::TerminarEspera() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    Pieza(Piezas_.OcultarEspera, "OcultarEspera")(*this);
+    Contenido->show();
+    resize(781, 528);
+}
+
+mrw::AjustesMRW TFormConfiguracionMRW::AjustesDeLaFila() const {
+    mrw::AjustesMRW A;
+    A.ProductoContratado = TextoCampo("PRODUCTOCONTRATADO");
+    A.FrecuenciaContratada = TextoCampo("PCONTRATADO_FRECUENCIA");
+    A.CodigoPromocionContratado = TextoCampo("PCONTRATADO_CODIGOPROMOCION");
+    A.OpcionReferencia = EnteroCampo("OPCION_REFERENCIA");
+    A.OpcionFechaEnvio = EnteroCampo("OPCION_FECHAENVIO");
+    A.NombreServicioContratado = LabelNombreServicio->text();
+    return A;
+}
+
+mrw::EnvioMRW TFormConfiguracionMRW::CrearEnvio() const {
+    // No built-in service: an address missing from Ruvalo.ini stops here, before anything leaves.
+    return mrw::EnvioMRW(mrw::DireccionServicioMRW(Instalacion_, Pruebas_),
+                         mrw::EspacioNombresMRW(), Piezas_.Envio);
+}
+
+void TFormConfiguracionMRW::GrabarEnvio(int IdDocumento, bool CerrarAplicacion,
+                                        const QString& TipoEnvio) {
+    const bool EsAlbaran = TipoEnvio == QLatin1String("AV");
+    mrw::EnvioMRW Envio = CrearEnvio();
+    IniciarEspera(QStringLiteral("Grabando Envio ...."));
+    mrw::AjustesMRW A = AjustesDeLaFila();
+    Datos_->LeerCuentas(IdEmpresa(), A.Cuenta, A.CuentaDropShipping);
+    const mrw::DocumentoMRW D = Datos_->LeerDocumento(IdDocumento, EsAlbaran);
+    const mrw::ValoresEnvio V =
+        mrw::CalcularValoresEnvio(D, A, Instalacion_.Recogida, Pieza(Piezas_.Envio.Hoy, "Hoy")());
+    Envio.Grabar(V);
+    Datos_->qDatosRemitente.close();
+    TerminarEspera();
+    if (CerrarAplicacion) Pieza(Piezas_.Terminar, "Terminar")();
+}
+
+void TFormConfiguracionMRW::ReImprimirEtiqueta(int IdDocumento, bool CerrarAplicacion,
+                                               const QString& TipoEnvio) {
+    const bool EsAlbaran = TipoEnvio == QLatin1String("AV");
+    mrw::EnvioMRW Envio = CrearEnvio();
+    IniciarEspera(QStringLiteral("Imprimiendo Etiqueta ...."));
+    mrw::CuentaMRW Normal, DropShipping;
+    Datos_->LeerCuentas(IdEmpresa(), Normal, DropShipping);
+    const mrw::DocumentoMRW D = Datos_->LeerDocumento(IdDocumento, EsAlbaran);
+    Datos_->qDatosRemitente.close();
+    Envio.Reimprimir(EsAlbaran && D.DropShipping == 1 ? DropShipping : Normal, D.Trackling,
+                     mrw::EsEnvioNacional(D.CodigoPais));
+    TerminarEspera();
+    if (CerrarAplicacion) Pieza(Piezas_.Terminar, "Terminar")();
+}
+
+int AbrirConfiguracionMRW(QWidget* Padre, const PiezasMRW& Piezas) {
+    TFormConfiguracionMRW Ventana(Padre, Piezas);
+    return Ventana.exec();
+}
+
+VentanaEtiquetaMRW::VentanaEtiquetaMRW(const PiezasMRW& Piezas)
+    : Ventana_(std::make_unique<TFormConfiguracionMRW>(nullptr, Piezas)) {}
+
+VentanaEtiquetaMRW::~VentanaEtiquetaMRW() = default;
+
+void VentanaEtiquetaMRW::Preparar() {
+    Ventana_->Preparar();
+}
+
+void VentanaEtiquetaMRW::GrabarEnvio(int IdDocumento, bool CerrarAplicacion,
+                                     const QString& TipoEnvio) {
+    Ventana_->GrabarEnvio(IdDocumento, CerrarAplicacion, TipoEnvio);
+}
+
+void VentanaEtiquetaMRW::ReImprimirEtiqueta(int IdDocumento, bool CerrarAplicacion,
+                                            const QString& TipoEnvio) {
+    Ventana_->ReImprimirEtiqueta(IdDocumento, CerrarAplicacion, TipoEnvio);
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "couriers/mrw/datosmrw.h"
+#include "couriers/mrw/enviomrw.h"
+#include "shell/despachomodos.h"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QShowEvent;
+class QTabWidget;
+class TvdDBCheckBox;
+class TvdDBComboBox;
+class TvdDBEdit;
+class TvdDBEditLookup;
+
+// What the MRW window takes from the courier contract shared by the four couriers and from the
+// print service. The program fills it once at start-up; tests fill their own.
+struct PiezasMRW {
+    // Opens tAgenciasIntegracion on the company's row of that key: edit, or append a new row.
+    std::function<void(const QString& Clave)> AbrirFilaAjustes;
+    // The label printer index of "Config_Envios_MRW.ini", section "MRW_" + the company's tax id.
+    std::function<int(const QString& Nif)> LeerImpresoraEtiquetas;
+    std::function<void(const QString& Nif, int Indice)> GuardarImpresoraEtiquetas;
+    // The system's printer names, and the current printer by index (-1: the default one).
+    std::function<QStringList()> Impresoras;
+    std::function<void(int Indice)> EstablecerImpresora;
+    // The waiting panel over the window's top-left corner, with its text and busy bar.
+    std::function<void(QWidget& Ventana, const QString& Texto)> MostrarEspera;
+    std::function<void(QWidget& Ventana)> OcultarEspera;
+    // The courier catalogue window, shown modally.
+    std::function<void(QWidget& Ventana)> AbrirServiciosAgencia;
+    // The send's files, write-back, printing, clock, waiting and messages.
+    mrw::EntornoEnvioMRW Envio;
+    // Ends the program once the current event is handled.
+    std::function<void()> Terminar;
+};
+
+// The program-wide pieces, with the waiting, clock, messages, helper thread and ending of the
+// running program already in place.
+PiezasMRW& PiezasProgramaMRW();
+
+// The company's MRW settings ("04") and the engine that records a shipment at MRW and prints
+// its label. One instance per call: create, Show, one entry point, free.
+class TFormConfiguracionMRW : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TFormConfiguracionMRW(QWidget* parent = nullptr,
+                                   const PiezasMRW& Piezas = PiezasProgramaMRW());
+    ~TFormConfiguracionMRW() override;
+
+    // "AV": a delivery note; any other kind: a customer return header.
+    void GrabarEnvio(int IdDocumento, bool CerrarAplicacion, const QString& TipoEnvio);
+    void ReImprimirEtiqueta(int IdDocumento, bool CerrarAplicacion, const QString& TipoEnvio);
+
+    // Shows the window and opens the settings row, raising what fails (a caller's preparation).
+    void Preparar();
+
+    // The address every call of this window uses, chosen when it was shown.
+    const QString& URLConexionMRW() const { return URLConexionMRW_; }
+    int ImpresoraDefecto() const { return ImpresoraDefecto_; }
+
+protected:
+    void showEvent(QShowEvent* Evento) override;
+    // Ending the window (its buttons, or closing it) saves the label printer; a window freed
+    // without being closed saves nothing.
+    void done(int Resultado) override;
+
+private:
+    void Mostrar();
+    void MostrarServicioAux(const QString& Producto);
+    void Aceptar();
+    void Cerrar();
+    void EditarServicios();
+    void ElegirProducto();
+    void IniciarEspera(const QString& Texto);
+    void TerminarEspera();
+    mrw::AjustesMRW AjustesDeLaFila() const;
+    int IdEmpresa() const;
+    QString NifEmpresa() const;
+    mrw::EnvioMRW CrearEnvio() const;
+
+    PiezasMRW Piezas_;
+    std::unique_ptr<TDatosMRW> Datos_;
+    mrw::InstalacionMRW Instalacion_;
+    QString URLConexionMRW_;
+    bool Pruebas_ = false;
+    bool MostrarAlEnsenar_ = true;
+    int ImpresoraDefecto_ = -1;
+
+public:
+    // Controls, by the names the forms use.
+    QWidget* Contenido = nullptr;
+    QLabel* LabelCabecera = nullptr;
+    TvdDBEditLookup* vdDBEditLookupAgencia = nullptr;
+    TvdDBEditLookup* vdDBEditLookupProductos = nullptr;
+    QLabel* LabelNombreServicio = nullptr;
+    QLabel* LabelServicioAux = nullptr;
+    TvdDBEdit* vdDBEditServicioAux = nullptr;
+    TvdDBComboBox* vdDBComboBox2 = nullptr;
+    TvdDBComboBox* vdDBComboBox1 = nullptr;
+    QTabWidget* PageControlWS = nullptr;
+    QComboBox* cmbPrinters = nullptr;
+    TvdDBCheckBox* CheckBoxPruebas = nullptr;
+    QPushButton* vdBotonBuscarProductos = nullptr;
+    QPushButton* BotonAceptar = nullptr;
+    QPushButton* BotonCerrar = nullptr;
+};
+
+// The settings button of the main window: the window shown modally, then freed.
+int AbrirConfiguracionMRW(QWidget* Padre, const PiezasMRW& Piezas = PiezasProgramaMRW());
+
+// The MRW window as the label modes and the shipment window call it.
+class VentanaEtiquetaMRW : public VentanaEtiquetaMensajeria {
+public:
+    explicit VentanaEtiquetaMRW(const PiezasMRW& Piezas = PiezasProgramaMRW());
+    ~VentanaEtiquetaMRW() override;
+    void Preparar() override;
+    void GrabarEnvio(int IdDocumento, bool CerrarAplicacion, const QString& TipoEnvio) override;
+    void ReImprimirEtiqueta(int IdDocumento, bool CerrarAplicacion,
+                            const QString& TipoEnvio) override;
+    TFormConfiguracionMRW& Ventana() { return *Ventana_; }
+
+private:
+    std::unique_ptr<TFormConfiguracionMRW> Ventana_;
+};

@@ -1,0 +1,174 @@
+#include "couriers/mrw/enviomrw.h"
+
+#include "platform/text/formats.h"
+#include "platform/ui/esperaenhilo.h"
+#include "platform/ui/messageservice.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <stdexcept>
+
+namespace mrw {
+namespace {
+
+QByteArray& BytesEtiqueta() {
+    static QByteArray Bytes;
+    return Bytes;
+}
+
+std::runtime_error ErrorFichero(const QString& Texto) {
+    return std::runtime_error(Texto.toStdString());
+}
+
+template <typename F>
+const F& Requerido(const F& Funcion, const char* Nombre) {
+    if (!Funcion) throw std::logic_error(std::string("mrw: entorno sin ") + Nombre);
+    return Funcion;
+}
+
+}  // namespace
+
+const QByteArray& UltimaEtiquetaMRW() {
+    return BytesEtiqueta();
+}
+
+EntornoEnvioMRW EntornoBasicoMRW() {
+    EntornoEnvioMRW E;
+    E.Esperar = [](int Ms) { ui::EsperarSinEntrada(Ms); };
+    E.Hoy = [] { return QDate::currentDate(); };
+    E.Ahora = [] { return QDateTime::currentDateTime(); };
+    E.Avisar = [](const QString& Texto) {
+        ui::messages().notice(QStringLiteral("Transportes"), Texto);
+    };
+    E.AvisarError = [](const QString& Texto) {
+        ui::messages().error(QStringLiteral("Transportes"), Texto);
+    };
+    E.EnSegundoPlano = [](const std::function<void()>& Trabajo) { ui::EsperarEnHilo(Trabajo); };
+    return E;
+}
+
+EnvioMRW::EnvioMRW(const QString& Direccion, const QString& Espacio, EntornoEnvioMRW Entorno)
+    : Direccion_(Direccion), Espacio_(Espacio), E_(std::move(Entorno)) {}
+
+Registro EnvioMRW::Llamar(const QString& Copia,
+                          const std::function<Registro(const MRWEnvioSoap&)>& Op) {
+    const MRWEnvioSoap Puerto =
+        ObtenerServicioMRW(Direccion_, Espacio_, Requerido(E_.Copias, "Copias")(Copia), E_.Cliente);
+    Registro Respuesta(BaseResponse);
+    E_.EnSegundoPlano([&] { Respuesta = Op(Puerto); });
+    return Respuesta;
+}
+
+void EnvioMRW::EscribirLog(const ValoresEnvio& V) {
+    const QString Ruta = QDir(E_.Carpeta).filePath(NombreLogEnvio(E_.Ahora()));
+    const QByteArray Texto = TextoLogEnvio(V);
+    QFile F(Ruta);
+    if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate) || F.write(Texto) != Texto.size() ||
+        !F.flush())
+        throw ErrorFichero(QStringLiteral("No se puede crear el registro de envío %1: %2")
+                               .arg(QDir::toNativeSeparators(Ruta), F.errorString()));
+}
+
+Registro EnvioMRW::Enviar(const ValoresEnvio& V, bool Nacional) {
+    const Registro Cabecera = CabeceraMRW(V.Cuenta);
+    if (Nacional) {
+        const Registro Peticion = PeticionNacional(V);
+        EscribirLog(V);
+        return Llamar(QStringLiteral("LOGIN"),
+                      [&](const MRWEnvioSoap& P) { return P.TransmEnvio(Cabecera, Peticion); });
+    }
+    const Registro Peticion = PeticionInternacional(V);
+    return Llamar(QStringLiteral("LOGIN"), [&](const MRWEnvioSoap& P) {
+        return P.TransmEnvioInternacional(Cabecera, Peticion);
+    });
+}
+
+void EnvioMRW::Grabar(const ValoresEnvio& V) {
+    const bool Nacional = EsEnvioNacional(V.Entrega.CodigoPais);
+    EnviadoOK_ = false;
+    // Each send may record the shipment again at MRW, so the resends are bounded.
+    for (int Envio = 1;; ++Envio) {
+        const Registro Respuesta = Enviar(V, Nacional);
+        const QString Mensaje = Respuesta.Texto("Mensaje");
+        if (!Mensaje.isEmpty() && !(Nacional && EsAvisoMRW(Mensaje))) {
+            E_.Avisar(Mensaje);
+            return;
+        }
+        CodigoExpedicionDevuelto_ = Respuesta.Texto("NumeroEnvio");
+        NumeroSolicitud_ = Respuesta.Texto("NumeroSolicitud");
+        if (CodigoExpedicionDevuelto_.size() == 12) break;
+        if (Envio == kEnviosMRW) {
+            E_.Avisar(
+                QStringLiteral("MRW no ha devuelto un número de envío válido. La "
+                               "expedición no se ha grabado."));
+            return;
+        }
+        E_.Esperar(kEsperaReenvioMs);
+    }
+    EnviadoOK_ = true;
+
+    ResultadoEnvio R;
+    R.IdAlbaranAux = V.IdAlbaranAux;
+    R.NumeroSolicitud = NumeroSolicitud_;
+    R.NumeroEnvio = CodigoExpedicionDevuelto_;
+    R.FechaEnvio = text::parseDate(V.Servicio.Fecha).value_or(QDate());
+    Requerido(E_.EscribirResultado, "EscribirResultado")(R);
+
+    ValoresEtiqueta Et;
+    Et.NumeroEnvio = CodigoExpedicionDevuelto_;
+    Et.FechaInicioEnvio = Et.FechaFinEnvio = V.Servicio.Fecha;
+    Et.TipoEtiquetaEnvio = Nacional ? QStringLiteral("0") : QStringLiteral("2");
+    Etiqueta(V.Cuenta, Et, Nacional);
+}
+
+void EnvioMRW::Reimprimir(const CuentaMRW& Cuenta, const QString& NumeroEnvio, bool Nacional) {
+    CodigoExpedicionDevuelto_ = NumeroEnvio;
+    ValoresEtiqueta Et;
+    Et.NumeroEnvio = NumeroEnvio;
+    Et.TipoEtiquetaEnvio = Nacional ? QStringLiteral("0") : QStringLiteral("2");
+    Etiqueta(Cuenta, Et, Nacional);
+}
+
+void EnvioMRW::Etiqueta(const CuentaMRW& Cuenta, const ValoresEtiqueta& Et, bool Nacional) {
+    const Registro Cabecera = CabeceraMRW(Cuenta);
+    const Registro Peticion = PeticionEtiqueta(Et);
+    const Registro Respuesta = Llamar(QStringLiteral("ETIQUETA"), [&](const MRWEnvioSoap& P) {
+        return Nacional ? P.EtiquetaEnvio(Cabecera, Peticion)
+                        : P.EtiquetaEnvioInternacional(Cabecera, Peticion);
+    });
+    const QString Mensaje = Respuesta.Texto("Mensaje");
+    if (!Mensaje.isEmpty()) {
+        EnviadoOK_ = false;
+        E_.Avisar(Mensaje);
+        return;
+    }
+    const QByteArray Bytes = Respuesta.Bytes("EtiquetaFile");
+    BytesEtiqueta() = Bytes;
+    if (!Bytes.startsWith("%PDF-")) {
+        EnviadoOK_ = false;
+        E_.AvisarError(QStringLiteral("MRW no ha devuelto la etiqueta en PDF del envío %1: no se "
+                                      "ha guardado ni impreso.")
+                           .arg(Et.NumeroEnvio));
+        return;
+    }
+    EnviadoOK_ = true;
+
+    const QString Ruta = QDir(E_.Carpeta).filePath(NombreFicheroEtiqueta(Et.NumeroEnvio));
+    QFile F(Ruta);
+    if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate) || F.write(Bytes) != Bytes.size() ||
+        !F.flush())
+        throw ErrorFichero(QStringLiteral("No se puede guardar la etiqueta %1: %2")
+                               .arg(QDir::toNativeSeparators(Ruta), F.errorString()));
+    F.close();
+    // The shipment is recorded and written back by now: a refused job is only reported.
+    const auto& Imprimir = Requerido(E_.ImprimirPdf, "ImprimirPdf");
+    try {
+        Imprimir(Ruta);
+    } catch (const std::exception& Error) {
+        E_.AvisarError(QStringLiteral("No se ha podido imprimir la etiqueta %1: %2")
+                           .arg(QDir::toNativeSeparators(Ruta), QString::fromUtf8(Error.what())));
+    }
+}
+
+}  // namespace mrw

@@ -1,0 +1,253 @@
+#include "platform/print/printing.h"
+
+#include "platform/files/appfolder.h"
+#include "platform/files/inifile.h"
+#include "platform/files/paths.h"
+
+#include <cups/cups.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <memory>
+
+namespace print {
+
+namespace {
+
+const QString kSettingsFile = QStringLiteral("Ruvalo.ini");
+const QString kSection = QStringLiteral("Impresion");
+const QString kJobSection = QStringLiteral("Trabajo");
+
+// The name the program chose; empty while it uses the default printer.
+QString& chosenPrinter() {
+    static QString name;
+    return name;
+}
+
+QString setting(const QString& key) {
+    const files::IniFile ini(files::besideExecutable(kSettingsFile));
+    return ini.readString(kSection, key).trimmed();
+}
+
+// One printing system behind the service.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual QStringList printers() = 0;
+    virtual QString defaultPrinter() = 0;
+    virtual void send(const QString& printer, const QString& jobName, const QByteArray& data,
+                      DataType type) = 0;
+};
+
+class CupsBackend : public Backend {
+public:
+    QStringList printers() override {
+        QStringList names;
+        forEachDestination([&](const cups_dest_t& d) { names << QString::fromUtf8(d.name); });
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    QString defaultPrinter() override {
+        QString name;
+        forEachDestination([&](const cups_dest_t& d) {
+            if (d.is_default) name = QString::fromUtf8(d.name);
+        });
+        return name;
+    }
+
+    void send(const QString& printer, const QString& jobName, const QByteArray& data,
+              DataType type) override {
+        const QByteArray destination = printer.toUtf8();
+        const QByteArray title = jobName.toUtf8();
+        const QByteArray format = mimeType(type).toUtf8();
+        const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, destination.constData(),
+                                      title.constData(), 0, nullptr);
+        if (job <= 0) fail(printer);
+        if (cupsStartDocument(CUPS_HTTP_DEFAULT, destination.constData(), job, title.constData(),
+                              format.constData(), 1) != HTTP_STATUS_CONTINUE) {
+            cancel(destination, job);
+            fail(printer);
+        }
+        if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, data.constData(), size_t(data.size())) !=
+            HTTP_STATUS_CONTINUE) {
+            cupsFinishDocument(CUPS_HTTP_DEFAULT, destination.constData());
+            cancel(destination, job);
+            fail(printer);
+        }
+        if (cupsFinishDocument(CUPS_HTTP_DEFAULT, destination.constData()) != IPP_STATUS_OK)
+            fail(printer);
+    }
+
+private:
+    template <typename Visit>
+    static void forEachDestination(Visit visit) {
+        cups_dest_t* dests = nullptr;
+        const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+        for (int i = 0; i < count; ++i)
+            if (!dests[i].instance) visit(dests[i]);  // instances are option sets, not printers
+        cupsFreeDests(count, dests);
+    }
+
+    static void cancel(const QByteArray& destination, int job) {
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, destination.constData(), job, 0);
+    }
+
+    [[noreturn]] static void fail(const QString& printer) {
+        throw PrintError(QStringLiteral("No se ha podido imprimir en la impresora \"%1\": %2")
+                             .arg(printer, QString::fromUtf8(cupsLastErrorString())));
+    }
+};
+
+// Writes each job to the capture folder: "<n>.datos" holds the bytes, "<n>.ini" the printer,
+// job name and data type. The description is renamed into place last, so a job that is listed
+// is complete.
+class CaptureBackend : public Backend {
+public:
+    QStringList printers() override {
+        QStringList names;
+        for (const QString& n : setting(QStringLiteral("Impresoras")).split(u';'))
+            if (!n.trimmed().isEmpty() && !names.contains(n.trimmed())) names << n.trimmed();
+        return names;
+    }
+
+    QString defaultPrinter() override {
+        const QString configured = setting(QStringLiteral("ImpresoraPredeterminada"));
+        if (!configured.isEmpty()) return configured;
+        const QStringList all = printers();
+        return all.isEmpty() ? QString() : all.first();
+    }
+
+    void send(const QString& printer, const QString& jobName, const QByteArray& data,
+              DataType type) override {
+        const QString folder = captureFolder();
+        if (!QDir().mkpath(folder))
+            throw PrintError(QStringLiteral("No se ha podido crear la carpeta de impresión ") +
+                             folder);
+        const QString base = folder + u'/' + nextNumber(folder);
+        QSaveFile bytes(base + QStringLiteral(".datos"));
+        if (!bytes.open(QIODevice::WriteOnly) || bytes.write(data) != data.size() ||
+            !bytes.commit())
+            throw PrintError(QStringLiteral("No se ha podido escribir el fichero ") +
+                             bytes.fileName());
+        const QString pending = base + QStringLiteral(".pendiente");
+        QFile::remove(pending);
+        try {
+            files::IniFile description(pending);
+            description.writeString(kJobSection, QStringLiteral("Impresora"), printer);
+            description.writeString(kJobSection, QStringLiteral("Nombre"), jobName);
+            description.writeString(kJobSection, QStringLiteral("Tipo"), mimeType(type));
+            description.writeString(kJobSection, QStringLiteral("Datos"),
+                                    QFileInfo(bytes.fileName()).fileName());
+        } catch (const std::exception& e) {
+            QFile::remove(pending);
+            QFile::remove(bytes.fileName());
+            throw PrintError(QStringLiteral("No se ha podido guardar el trabajo de impresión: ") +
+                             QString::fromUtf8(e.what()));
+        }
+        if (!QFile::rename(pending, base + QStringLiteral(".ini")))
+            throw PrintError(QStringLiteral("No se ha podido escribir el fichero ") + base +
+                             QStringLiteral(".ini"));
+    }
+
+private:
+    static QString nextNumber(const QString& folder) {
+        int last = 0;
+        const QStringList names =
+            QDir(folder).entryList({QStringLiteral("*.datos")}, QDir::Files, QDir::Name);
+        for (const QString& n : names) last = std::max(last, QFileInfo(n).baseName().toInt());
+        return QStringLiteral("%1").arg(last + 1, 6, 10, QLatin1Char('0'));
+    }
+};
+
+std::unique_ptr<Backend> backend() {
+    if (setting(QStringLiteral("Sistema")).compare(QLatin1String("Captura"), Qt::CaseInsensitive) ==
+        0)
+        return std::make_unique<CaptureBackend>();
+    return std::make_unique<CupsBackend>();
+}
+
+}  // namespace
+
+PrintError::PrintError(const QString& message)
+    : std::runtime_error(message.toStdString()), message_(message) {}
+
+QString mimeType(DataType type) {
+    return type == DataType::Pdf ? QStringLiteral("application/pdf")
+                                 : QStringLiteral("application/vnd.cups-raw");
+}
+
+QStringList printers() { return backend()->printers(); }
+
+QString defaultPrinter() { return backend()->defaultPrinter(); }
+
+QString currentPrinter() {
+    return chosenPrinter().isEmpty() ? defaultPrinter() : chosenPrinter();
+}
+
+void setCurrentPrinter(const QString& name) { chosenPrinter() = name.trimmed(); }
+
+int setCurrentPrinterIndex(int index) {
+    const QStringList all = printers();
+    if (index < 0 || index >= all.size()) {
+        chosenPrinter().clear();
+        return -1;
+    }
+    chosenPrinter() = all.at(index);
+    return index;
+}
+
+int currentPrinterIndex() {
+    if (chosenPrinter().isEmpty()) return -1;
+    return int(printers().indexOf(chosenPrinter()));
+}
+
+void sendJob(const QString& printer, const QString& jobName, const QByteArray& data,
+             DataType type) {
+    std::unique_ptr<Backend> system = backend();
+    QString target = printer.trimmed();
+    if (target.isEmpty()) target = chosenPrinter();
+    if (target.isEmpty()) target = system->defaultPrinter();
+    if (target.isEmpty())
+        throw PrintError(QStringLiteral("No hay ninguna impresora instalada."));
+    if (!system->printers().contains(target))
+        throw PrintError(QStringLiteral("La impresora \"%1\" no existe.").arg(target));
+    system->send(target, jobName, data, type);
+}
+
+void printPdfFile(const QString& fileName, const QString& printer, const QString& jobName) {
+    QFile file(files::toLocalPath(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        throw PrintError(QStringLiteral("No se puede leer el fichero ") + fileName);
+    sendJob(printer, jobName, file.readAll(), DataType::Pdf);
+}
+
+QString captureFolder() {
+    QString folder = setting(QStringLiteral("CarpetaCaptura"));
+    if (folder.isEmpty()) folder = QStringLiteral("ImpresionCapturada");
+    folder = files::toLocalPath(folder);
+    if (QDir::isRelativePath(folder)) folder = files::besideExecutable(folder);
+    return QDir::cleanPath(folder);
+}
+
+QList<CapturedJob> capturedJobs(const QString& folder) {
+    QList<CapturedJob> jobs;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name)) {
+        const files::IniFile description(dir.filePath(name));
+        CapturedJob job;
+        job.printer = description.readString(kJobSection, QStringLiteral("Impresora"));
+        job.jobName = description.readString(kJobSection, QStringLiteral("Nombre"));
+        job.dataType = description.readString(kJobSection, QStringLiteral("Tipo"));
+        QFile bytes(dir.filePath(description.readString(kJobSection, QStringLiteral("Datos"))));
+        if (bytes.open(QIODevice::ReadOnly)) job.data = bytes.readAll();
+        jobs << job;
+    }
+    return jobs;
+}
+
+}  // namespace print

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+
+namespace ui {
+
+// Runs `Trabajo` on a helper thread and waits for it in a local event loop that takes no user
+// input, so painting and timers (a busy bar) go on while the window cannot be used. An
+// exception of the work is raised again here.
+void EsperarEnHilo(const std::function<void()>& Trabajo);
+
+// Waits that long in a local event loop that takes no user input.
+void EsperarSinEntrada(int Milisegundos);
+
+}  // namespace ui

@@ -1,0 +1,259 @@
+#include "shipments/TFormAgruparExpediciones.h"
+
+#include "components/rejilla/tvddbgrid.h"
+#include "platform/data/memorydataset.h"
+#include "platform/ui/guard.h"
+#include "platform/ui/messageservice.h"
+#include "shell/mensajes.h"
+#include "shell/rutinasdatos.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QStringList columnas(std::initializer_list<const char*> lista) {
+    QStringList r;
+    for (const char* c : lista) r << QString::fromUtf8(c);
+    return r;
+}
+
+void atajo(QDialog* d, Qt::Key tecla, const std::function<void()>& accion) {
+    auto* a = new QAction(d);
+    a->setShortcut(QKeySequence(tecla));
+    a->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(a, &QAction::triggered, d, [accion] { ui::guard(accion); });
+    d->addAction(a);
+}
+
+// A row already taken into a group keeps its tick.
+void soloLecturaAgrupados(data::DataSet& t) {
+    t.afterScroll = [](data::DataSet& ds) {
+        if (data::Field* s = ds.findField(QStringLiteral("Seleccionar")))
+            s->setReadOnly(ds.fieldByName(QStringLiteral("Agrupado")).asInteger() == 1);
+    };
+}
+
+void titulosOrdenan(TvdDBGrid* g) {
+    g->setTitleButtons(true);
+    g->OnTitleButtonClick = [](TvdDBGrid& r, const QString& campo) { OrdenarRejillaPorCampo(r, campo); };
+}
+
+}  // namespace
+
+void OrdenarRejillaPorCampo(TvdDBGrid& Rejilla, const QString& Campo) {
+    auto* Tabla = dynamic_cast<data::MemoryDataSet*>(Rejilla.dataSet());
+    const data::Field* f = Tabla ? Tabla->findField(Campo) : nullptr;
+    if (!f) {
+        AvisoError(QStringLiteral("No se puede ordenar por este Campo."), QString());
+        return;
+    }
+    if (!ConfirmarProceso(QStringLiteral("Confirmar Ordenación"),
+                          QStringLiteral("\n\r¿ Desea Ordenar por el campo: ") + f->displayLabel() +
+                              QStringLiteral(" Ascendentemente ?")))
+        return;
+    Tabla->sortOnFields(Campo, true);
+    Tabla->first();
+}
+
+TFormAgruparExpediciones::TFormAgruparExpediciones(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Agrupación de Expediciones"));
+    auto* raiz = new QVBoxLayout(this);
+    auto* titulo = new QLabel(QStringLiteral("Agrupación de Expediciones"), this);
+    raiz->addWidget(titulo);
+    MemoAyuda = new QPlainTextEdit(this);
+    MemoAyuda->setReadOnly(true);
+    MemoAyuda->setPlainText(QStringLiteral(
+        "Esta opción agrupa varios envíos de un mismo cliente en un único envío.\n"
+        "Marque los envios que desea agrupar (por cliente y dirección de envío) y pulse F10.\n"
+        "\n"
+        "Si está conforme con las agrupaciones, pulse el botón \"Confirmar agrupaciones\",\n"
+        "si no está conforme, pulse \"Cerrar\" y se cancelarán las agrupaciones realizadas."));
+    MemoAyuda->setMaximumHeight(90);
+    raiz->addWidget(MemoAyuda);
+    vdDBGridAgrupadasInicial = new TvdDBGrid(this);
+    vdDBGridAgrupadasInicial->setObjectName(QStringLiteral("vdDBGridAgrupadasInicial"));
+    vdDBGridAgrupadasInicial->setDataSource(&Datos->dsRxExpediciones_Agrupadas);
+    vdDBGridAgrupadasInicial->setSelected(columnas(
+        {"Seleccionar\t11\tSeleccionar", "SerieAlbaran\t10\tSerie", "NumeroAlbaran\t6\tNº Doc.",
+         "IdAlbaranesVenta_Aux\t4\tNº Expedición", "FechaAlbaran\t18\tFecha", "Es_RMA\t10\tRMA",
+         "NombreCliente\t20\tCliente", "Provincia\t10\tProvincia", "Localidad\t10\tLocalidad",
+         "CPostal\t5\tCPostal", "Bultos\t5\tBultos", "Palets_SN\t10\tPalets_SN", "Peso\t8\tPeso",
+         "Numero_Palets\t10\tNumero_Palets", "CodigoAgencia\t4\tCód. Agencia",
+         "NombreAgencia\t35\tAgencia", "Tracking\t10\tTracking", "FechaEnvio\t10\tFecha Envío",
+         "Conductor\t10\tConductor", "Matricula\t8\tMatrícula", "Notas\t25\tNotas",
+         "ReferenciaAlbaran\t20\tReferencia", "CodigoAlmacen\t4\tCód. Almacén",
+         "NombreAlmacen\t35\tAlmacén"}));
+    for (const char* c : {"Seleccionar", "Es_RMA", "Palets_SN"})
+        vdDBGridAgrupadasInicial->AsignarCasilla(QString::fromLatin1(c));
+    titulosOrdenan(vdDBGridAgrupadasInicial);
+    raiz->addWidget(vdDBGridAgrupadasInicial, 3);
+    vdDBGridAgrupadasFinal = new TvdDBGrid(this);
+    vdDBGridAgrupadasFinal->setObjectName(QStringLiteral("vdDBGridAgrupadasFinal"));
+    vdDBGridAgrupadasFinal->setDataSource(&Datos->dsRxExpediciones_Agrupadas_Aux);
+    vdDBGridAgrupadasFinal->setSelected(columnas(
+        {"NombreCliente\t35\tCliente", "Tracking\t20\tTracking", "Bultos\t10\tBultos",
+         "Peso\t10\tPeso", "Numero_Palets\t10\tNumero_Palets", "Palets_SN\t10\tPalets_SN"}));
+    vdDBGridAgrupadasFinal->setReadOnly(true);
+    titulosOrdenan(vdDBGridAgrupadasFinal);
+    raiz->addWidget(vdDBGridAgrupadasFinal, 2);
+
+    auto* botones = new QHBoxLayout;
+    vdBotonAgrupar = new QPushButton(QStringLiteral(" Agrupar los seleccionados (F10)"), this);
+    vdBotonSeleccionarTodos = new QPushButton(QStringLiteral("(F8) Seleccionar Todos"), this);
+    vdBotonEliminarSeleccion = new QPushButton(QStringLiteral("(F9) Eliminar Selección"), this);
+    BitBtnAceptar = new QPushButton(QStringLiteral("&Confirmar Agrupaciones"), this);
+    BitBtnAceptar->setToolTip(QStringLiteral("Cierra esta ventana y confirma la agrupación de envíos."));
+    BitBtnCerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
+    BitBtnCerrar->setToolTip(QStringLiteral("Cierra esta ventana cancelando los cambios."));
+    for (QPushButton* b : {vdBotonAgrupar, vdBotonSeleccionarTodos, vdBotonEliminarSeleccion,
+                           BitBtnAceptar, BitBtnCerrar}) {
+        b->setAutoDefault(false);
+        botones->addWidget(b);
+    }
+    raiz->addLayout(botones);
+    connect(vdBotonAgrupar, &QPushButton::clicked, this, [this] { ui::guard([this] { Agrupar(); }); });
+    connect(vdBotonSeleccionarTodos, &QPushButton::clicked, this,
+            [this] { ui::guard([this] { SeleccionarTodos(true); }); });
+    connect(vdBotonEliminarSeleccion, &QPushButton::clicked, this,
+            [this] { ui::guard([this] { SeleccionarTodos(false); }); });
+    connect(BitBtnAceptar, &QPushButton::clicked, this, [this] { done(1); });
+    connect(BitBtnCerrar, &QPushButton::clicked, this, [this] { done(2); });
+    atajo(this, Qt::Key_F10, [this] { Agrupar(); });
+    atajo(this, Qt::Key_F8, [this] { SeleccionarTodos(true); });
+    atajo(this, Qt::Key_F9, [this] { SeleccionarTodos(false); });
+    soloLecturaAgrupados(Datos->RxExpedicionesAgrupadas);
+    if (!Datos->RxExpedicionesAgrupadas_Aux.active()) Datos->RxExpedicionesAgrupadas_Aux.open();
+    resize(1000, 640);
+}
+
+TFormAgruparExpediciones::~TFormAgruparExpediciones() {
+    if (Datos) Datos->RxExpedicionesAgrupadas.afterScroll = nullptr;
+}
+
+void TFormAgruparExpediciones::Agrupar() {
+    data::DataSet& t = Datos->RxExpedicionesAgrupadas;
+    if (!t.active() || t.isEmpty()) {
+        Aviso(QStringLiteral("No se han seleccionado envíos para agrupar"));
+        return;
+    }
+    const int Actual = t.fieldByName(QStringLiteral("IdAlbaranesVenta_Aux")).asInteger();
+    Datos->Agrupar_Expediciones_Seleccionadas(Pares);
+    LocalizarRegistro(&t, QStringLiteral("IdAlbaranesVenta_Aux"), Actual);
+}
+
+void TFormAgruparExpediciones::SeleccionarTodos(bool Marcar) { Datos->MarcarTodasAgrupadas(Marcar); }
+
+void TFormAgruparExpediciones::Ejecutar() {
+    struct Cerrar {
+        ~Cerrar() {
+            Datos->RxExpedicionesAgrupadas.close();
+            Datos->RxExpedicionesAgrupadas_Aux.close();
+        }
+    } cerrar;
+    const int r = ui::messages().runDialog(*this, windowTitle(), QString(),
+                                           {BitBtnAceptar->text(), BitBtnCerrar->text()});
+    if (r == 0) Datos->ConfirmarAgrupaciones(Pares);
+}
+
+TFormDesagruparExpediciones::TFormDesagruparExpediciones(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Agrupación de Expediciones"));
+    auto* raiz = new QVBoxLayout(this);
+    LabelTitulo = new QLabel(this);
+    raiz->addWidget(LabelTitulo);
+    auto* ayuda = new QPlainTextEdit(this);
+    ayuda->setReadOnly(true);
+    ayuda->setPlainText(QStringLiteral(
+        "Esta opción quita uno o varios albaranes de una expedición agrupada.\n"
+        "Marque los Albaranes que desea quitar de la expedición agrupada y pulse F10.\n"
+        "\n"
+        "Si está conforme, pulse el botón \"Confirmar cambios\",\n"
+        "si no está conforme, pulse \"Cerrar\" y se cancelarán los cambios realizados."));
+    ayuda->setMaximumHeight(90);
+    raiz->addWidget(ayuda);
+    vdDBGridExpedicionesAgrupadas = new TvdDBGrid(this);
+    vdDBGridExpedicionesAgrupadas->setObjectName(QStringLiteral("vdDBGridExpedicionesAgrupadas"));
+    vdDBGridExpedicionesAgrupadas->setDataSource(&Datos->dsRxExpediciones_Agrupadas);
+    const QStringList comunes = columnas(
+        {"SerieAlbaran\t7\tSerie", "NumeroAlbaran\t6\tNº Alb", "Es_RMA\t5\tRMA",
+         "FechaAlbaran\t10\tFecha", "NombreCliente\t20\tCliente", "Bultos\t5\tBultos",
+         "Palets_SN\t10\tUsa Palets", "Peso\t8\tPeso", "Numero_Palets\t10\tPalets",
+         "CodigoAgencia\t4\tCód. Agencia", "NombreAgencia\t35\tAgencia", "Tracking\t10\tTracking"});
+    QStringList agrupadas = columnas({"Seleccionar\t11\tSeleccionar", "IdAlbaranesVenta_Aux\t4\tNº Expedición"});
+    agrupadas << comunes << QStringLiteral("Agrupado\t10\tAgrupado");
+    vdDBGridExpedicionesAgrupadas->setSelected(agrupadas);
+    for (const char* c : {"Seleccionar", "Es_RMA", "Palets_SN", "Agrupado"})
+        vdDBGridExpedicionesAgrupadas->AsignarCasilla(QString::fromLatin1(c));
+    titulosOrdenan(vdDBGridExpedicionesAgrupadas);
+    raiz->addWidget(vdDBGridExpedicionesAgrupadas, 3);
+    vdDBGridExpedicionesDesagrupadas = new TvdDBGrid(this);
+    vdDBGridExpedicionesDesagrupadas->setObjectName(QStringLiteral("vdDBGridExpedicionesDesagrupadas"));
+    vdDBGridExpedicionesDesagrupadas->setDataSource(&Datos->dsRxExpediciones_Desagrupadas);
+    QStringList desagrupadas = comunes;
+    desagrupadas[3] = QStringLiteral("FechaAlbaran\t12\tFecha ");
+    vdDBGridExpedicionesDesagrupadas->setSelected(desagrupadas);
+    vdDBGridExpedicionesDesagrupadas->setReadOnly(true);
+    titulosOrdenan(vdDBGridExpedicionesDesagrupadas);
+    raiz->addWidget(vdDBGridExpedicionesDesagrupadas, 2);
+    auto* botones = new QHBoxLayout;
+    vdBotonAgrupar = new QPushButton(QStringLiteral("Desagrupar los albaranes seleccionados (F10)"), this);
+    auto* todos = new QPushButton(QStringLiteral("(F8) Seleccionar Todos"), this);
+    auto* ninguno = new QPushButton(QStringLiteral("(F9) Eliminar Selección"), this);
+    BitBtnAceptar = new QPushButton(QStringLiteral("&Confirmar Cambios"), this);
+    BitBtnCerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
+    for (QPushButton* b : {vdBotonAgrupar, todos, ninguno, BitBtnAceptar, BitBtnCerrar}) {
+        b->setAutoDefault(false);
+        botones->addWidget(b);
+    }
+    raiz->addLayout(botones);
+    connect(vdBotonAgrupar, &QPushButton::clicked, this, [this] { ui::guard([this] { Desagrupar(); }); });
+    connect(todos, &QPushButton::clicked, this, [this] { ui::guard([this] { SeleccionarTodos(true); }); });
+    connect(ninguno, &QPushButton::clicked, this,
+            [this] { ui::guard([this] { SeleccionarTodos(false); }); });
+    connect(BitBtnAceptar, &QPushButton::clicked, this, [this] { done(1); });
+    connect(BitBtnCerrar, &QPushButton::clicked, this, [this] { done(2); });
+    atajo(this, Qt::Key_F10, [this] { Desagrupar(); });
+    atajo(this, Qt::Key_F8, [this] { SeleccionarTodos(true); });
+    atajo(this, Qt::Key_F9, [this] { SeleccionarTodos(false); });
+    soloLecturaAgrupados(Datos->RxExpedicionesAgrupadas);
+    resize(1000, 640);
+}
+
+TFormDesagruparExpediciones::~TFormDesagruparExpediciones() {
+    if (Datos) Datos->RxExpedicionesAgrupadas.afterScroll = nullptr;
+}
+
+void TFormDesagruparExpediciones::Desagrupar() {
+    data::DataSet& t = Datos->RxExpedicionesAgrupadas;
+    if (!t.active() || t.isEmpty()) {
+        Aviso(QStringLiteral("No se han seleccionado envíos para agrupar"));
+        return;
+    }
+    const data::Bookmark Actual = t.bookmark();
+    Datos->Desagrupar_Expediciones_Seleccionadas();
+    if (t.bookmarkValid(Actual)) t.gotoBookmark(Actual);
+}
+
+void TFormDesagruparExpediciones::SeleccionarTodos(bool Marcar) { Datos->MarcarTodasAgrupadas(Marcar); }
+
+void TFormDesagruparExpediciones::Ejecutar() {
+    struct Cerrar {
+        ~Cerrar() {
+            Datos->RxExpedicionesAgrupadas.close();
+            Datos->RxExpedicionesDesagrupadas.close();
+        }
+    } cerrar;
+    data::DataSet& t = Datos->RxExpedicionesAgrupadas;
+    if (t.active() && !t.isEmpty()) {
+        t.first();
+        LabelTitulo->setText(QStringLiteral("Desagrupación de Albaranes de la Expedición : ") +
+                             t.fieldByName(QStringLiteral("IdAlbaranesVenta_Aux")).asString());
+    }
+    const int r = ui::messages().runDialog(*this, windowTitle(), LabelTitulo->text(),
+                                           {BitBtnAceptar->text(), BitBtnCerrar->text()});
+    if (r == 0) Datos->ConfirmarDesagrupacion();
+}

@@ -1,0 +1,679 @@
+#include "shipments/TFormExpediciones.h"
+
+#include "components/busqueda/tvddbeditlookup.h"
+#include "components/controles/tvdradiogroup.h"
+#include "components/rejilla/tvddbgrid.h"
+#include "platform/data/datasetmodel.h"
+#include "platform/text/formats.h"
+#include "platform/ui/guard.h"
+#include "shell/TDatos.h"
+#include "shell/TFormPrincipalTransportes.h"
+#include "shell/rutinas.h"
+#include "shipments/TFormAgruparExpediciones.h"
+#include "shipments/TFormDatosExpedicion.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The hourglass until the scope ends, whatever happens.
+struct Espera {
+    Espera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Espera() { QApplication::restoreOverrideCursor(); }
+};
+
+void mostrar(QPushButton* b, bool visible) {
+    b->setVisible(visible);
+    // the courier windows come later: their buttons are there, never enabled yet
+    b->setEnabled(false);
+}
+
+template <typename F>
+auto protegido(F f) {
+    return [f] { ui::guard(f); };
+}
+
+}  // namespace
+
+TFormExpediciones::TFormExpediciones(QWidget* parent) : QWidget(parent), lista_(*Datos) {
+    setObjectName(QStringLiteral("FormExpediciones"));
+    setWindowTitle(QStringLiteral("Expediciones"));
+    AlineamientoFormulario = fcfaClient;
+    auto* raiz = new QVBoxLayout(this);
+
+    auto* cabecera = new QHBoxLayout;
+    auto* titulo = new QLabel(QStringLiteral("Asignar Expediciones"), this);
+    QFont f = titulo->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    titulo->setFont(f);
+    cabecera->addWidget(titulo, 1);
+    SpeedButtonListado = new QPushButton(QStringLiteral("Listado"), this);
+    SpeedButtonListado->setToolTip(QStringLiteral("Imprimir Listado"));
+    SpeedButtonCerrar = new QPushButton(QStringLiteral("Salir"), this);
+    cabecera->addWidget(SpeedButtonListado);
+    cabecera->addWidget(SpeedButtonCerrar);
+    raiz->addLayout(cabecera);
+
+    pmListados = new QMenu(this);
+    for (const char* t : {"Listados de Expediciones", "-", "Listado Normal", "Manifiesto SEUR",
+                          "Listado para SEUR", "Hoja Excel"}) {
+        if (QString::fromLatin1(t) == QLatin1String("-")) {
+            pmListados->addSeparator();
+            continue;
+        }
+        // each list arrives with its report; "Listado para SEUR" stays disabled for good
+        pmListados->addAction(QString::fromUtf8(t))->setEnabled(false);
+    }
+
+    Paginas = new QTabWidget(this);
+    auto* seleccion = new QWidget(Paginas);
+    auto* detalle = new QWidget(Paginas);
+    Paginas->addTab(seleccion, QStringLiteral("Selección "));
+    Paginas->addTab(detalle, QStringLiteral("Detalle "));
+    raiz->addWidget(Paginas, 1);
+    crearSeleccion(seleccion);
+    crearDetalle(detalle);
+    configurarLookups();
+
+    TimerSeleccion.setInterval(500);
+    Timer1.setInterval(100);
+    Timer2.setInterval(100);
+    Timer1.setSingleShot(true);
+    Timer2.setSingleShot(true);
+    connect(&TimerSeleccion, &QTimer::timeout, this, [this] { parpadeo(); });
+    connect(&Timer1, &QTimer::timeout, this, [this] {
+        vdDBGridExpediciones->setFocus();
+        Timer2.start();
+    });
+    connect(&Timer2, &QTimer::timeout, this, protegido([this] { AbrirAgrupacion(); }));
+
+    lista_.AlCambiarSeleccion = [this] { alCambiarSeleccion(); };
+    lista_.AlMarcarFila = [this](bool marcada) {
+        data::DataSet* ds = vdDBGridExpediciones->dataSet();
+        QItemSelectionModel* s = vdDBGridExpediciones->selectionModel();
+        if (!ds || !s || ds->recNo() < 1) return;
+        const QModelIndex i = vdDBGridExpediciones->model()->index(ds->recNo() - 1, 0);
+        s->select(i, (marcada ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                         QItemSelectionModel::Rows);
+    };
+    connect(SpeedButtonCerrar, &QPushButton::clicked, this, protegido([this] { cerrar(); }));
+    connect(SpeedButtonListado, &QPushButton::clicked, this,
+            protegido([this] { MostrarMenuEnRaton(pmListados); }));
+}
+
+TFormExpediciones::~TFormExpediciones() = default;
+
+void TFormExpediciones::crearSeleccion(QWidget* pagina) {
+    auto* g = new QGridLayout(pagina);
+    RadioGroupModos = new TvdRadioGroup(pagina);
+    RadioGroupModos->setItems({QStringLiteral("Pendiente Enviar"),
+                               QStringLiteral("Expediciones Confirmadas"), QStringLiteral("Todo")});
+    RadioGroupModos->setItemIndex(0);
+    vdRGTipoAlbaran = new TvdRadioGroup(pagina);
+    vdRGTipoAlbaran->setItems({QStringLiteral("Cerrados / Ptes. Confirmar"),
+                               QStringLiteral("Facturados / Confirmados"), QStringLiteral("Ambos")});
+    vdRGTipoAlbaran->setItemIndex(2);
+    vdRadioGroupAlbaranesORma = new TvdRadioGroup(pagina);
+    vdRadioGroupAlbaranesORma->setItems(
+        {QStringLiteral("Albaranes "), QStringLiteral("RMA "), QStringLiteral("Ambos")});
+    vdRadioGroupAlbaranesORma->setItemIndex(2);
+    vdRadioGroupPeso = new TvdRadioGroup(pagina);
+    vdRadioGroupPeso->setItems({QStringLiteral("Peso Asignado > 0"),
+                                QStringLiteral("Sin Peso asignado"), QStringLiteral("Todo")});
+    vdRadioGroupPeso->setItemIndex(2);
+    g->addWidget(RadioGroupModos, 0, 0);
+    g->addWidget(vdRGTipoAlbaran, 0, 1);
+    g->addWidget(vdRadioGroupAlbaranesORma, 0, 2);
+    g->addWidget(vdRadioGroupPeso, 0, 3);
+
+    const auto fechas = [&](QGroupBox*& grupo, const char* titulo, QDateEdit*& desde,
+                            QDateEdit*& hasta, QCheckBox*& todas) {
+        grupo = new QGroupBox(QString::fromUtf8(titulo), pagina);
+        auto* l = new QHBoxLayout(grupo);
+        desde = new QDateEdit(grupo);
+        hasta = new QDateEdit(grupo);
+        for (QDateEdit* d : {desde, hasta}) {
+            d->setCalendarPopup(true);
+            d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+            d->setEnabled(false);
+            l->addWidget(d);
+        }
+        todas = new QCheckBox(QStringLiteral("Todas"), grupo);
+        todas->setChecked(true);
+        l->addWidget(todas);
+        QCheckBox* caja = todas;
+        QDateEdit* a = desde;
+        QDateEdit* b = hasta;
+        connect(caja, &QCheckBox::toggled, this, protegido([this, caja, a, b] {
+                    a->setEnabled(!caja->isChecked());
+                    b->setEnabled(!caja->isChecked());
+                    ActivarSeleccion();
+                }));
+        // a typed date counts as a close-up
+        for (QDateEdit* d : {desde, hasta})
+            connect(d, &QDateEdit::dateChanged, this, protegido([this] { ActivarSeleccion(); }));
+    };
+    fechas(GroupBoxFechas, " Fecha Envío", DateTimePickerFechaDesde, DateTimePickerFechaHasta,
+           CheckBoxFecha);
+    fechas(GroupBoxFechasAlbaran, " Fecha Documento", DateTimePickerFechaAlbaranDesde,
+           DateTimePickerFechaAlbaranHasta, CheckBoxFechaAlbaran);
+    g->addWidget(GroupBoxFechas, 1, 0, 1, 2);
+    g->addWidget(GroupBoxFechasAlbaran, 1, 2, 1, 2);
+
+    const auto grupo = [&](const char* titulo, const char* todas, QRadioButton*& rTodas,
+                           QRadioButton*& rSeleccionar, TvdDBEditLookup*& lookup,
+                           QLabel*& etiqueta) {
+        auto* caja = new QGroupBox(QString::fromUtf8(titulo), pagina);
+        auto* l = new QHBoxLayout(caja);
+        rTodas = new QRadioButton(QString::fromUtf8(todas), caja);
+        rSeleccionar = new QRadioButton(QStringLiteral(" Seleccionar "), caja);
+        rTodas->setChecked(true);
+        lookup = new TvdDBEditLookup(caja);
+        etiqueta = new QLabel(caja);
+        etiqueta->setVisible(false);
+        l->addWidget(rTodas);
+        l->addWidget(rSeleccionar);
+        l->addWidget(lookup);
+        l->addWidget(etiqueta, 1);
+        return caja;
+    };
+    g->addWidget(grupo(" Agencias ", " Todas", RadioButtonTodas, RadioButtonAgencia,
+                       vdDBEditLookupAgencia, LabelNombreAgencia),
+                 2, 0, 1, 4);
+    g->addWidget(grupo(" Almacenes ", " Todas", RadioButtonTodasAlmacenes, RadioButtonAlmacen,
+                       vdDBEditLookupAlmacen, LabelNombreAlmacenes),
+                 3, 0, 1, 4);
+    g->addWidget(grupo(" Clientes ", " Todos", RadioButtonTodosCLientes, RadioButtonClientes,
+                       vdDBEditLookupCliente, LabelNombreClientes),
+                 4, 0, 1, 4);
+    vdDBEditLookupAgencia->setEnabled(false);
+    vdDBEditLookupCliente->setEnabled(false);
+
+    SpeedButtonSeleccion = new QPushButton(QStringLiteral("Selección"), pagina);
+    SpeedButtonSeleccion->setToolTip(
+        QStringLiteral("Aplicar Selección, Ordenación y Agrupamiento a la Consulta"));
+    g->addWidget(SpeedButtonSeleccion, 5, 3);
+    g->setRowStretch(6, 1);
+
+    // every change counts, also one made by program, as the show handler expects
+    for (TvdRadioGroup* r : {vdRGTipoAlbaran, vdRadioGroupAlbaranesORma, vdRadioGroupPeso})
+        for (int i = 0; i < r->items().size(); ++i)
+            connect(r->boton(i), &QRadioButton::toggled, this, [this](bool marcado) {
+                if (marcado) ui::guard([this] { ActivarSeleccion(); });
+            });
+    for (int i = 0; i < RadioGroupModos->items().size(); ++i)
+        connect(RadioGroupModos->boton(i), &QRadioButton::toggled, this, [this](bool marcado) {
+            if (marcado) ui::guard([this] { modoPulsado(); });
+        });
+    const auto pareja = [this](QRadioButton* todas, QRadioButton* seleccionar,
+                               TvdDBEditLookup* lookup, QLabel* etiqueta, bool cliente) {
+        connect(todas, &QRadioButton::toggled, this, [=, this](bool marcado) {
+            if (!marcado) return;
+            ui::guard([=, this] {
+                lookup->clear();
+                lookup->setEnabled(false);
+                etiqueta->clear();
+                etiqueta->setVisible(false);
+                if (cliente) IdCliente = 0;
+                ActivarSeleccion();
+            });
+        });
+        connect(seleccionar, &QRadioButton::toggled, this, [=, this](bool marcado) {
+            if (!marcado) return;
+            ui::guard([=, this] {
+                lookup->setEnabled(true);
+                etiqueta->setVisible(true);
+                ActivarSeleccion();
+            });
+        });
+    };
+    pareja(RadioButtonTodas, RadioButtonAgencia, vdDBEditLookupAgencia, LabelNombreAgencia, false);
+    pareja(RadioButtonTodasAlmacenes, RadioButtonAlmacen, vdDBEditLookupAlmacen,
+           LabelNombreAlmacenes, false);
+    pareja(RadioButtonTodosCLientes, RadioButtonClientes, vdDBEditLookupCliente,
+           LabelNombreClientes, true);
+    connect(SpeedButtonSeleccion, &QPushButton::clicked, this, protegido([this] {
+                Datos->TotalBultosExpedicion = 0;
+                AplicarSeleccion();
+            }));
+}
+
+void TFormExpediciones::crearDetalle(QWidget* pagina) {
+    auto* l = new QVBoxLayout(pagina);
+    vdDBGridExpediciones = new TvdDBGrid(pagina);
+    vdDBGridExpediciones->setObjectName(QStringLiteral("vdDBGridExpediciones"));
+    vdDBGridExpediciones->setDataSource(&Datos->dsRxExpediciones);
+    vdDBGridExpediciones->setSelectionMode(QAbstractItemView::MultiSelection);
+    vdDBGridExpediciones->setSelected(
+        {QStringLiteral("NombreAgencia\t25\tAgencia"), QStringLiteral("Seleccionar\t11\tSeleccionar"),
+         QStringLiteral("IdAlbaranesVenta_Aux\t4\tNº Expedición"),
+         QStringLiteral("SerieAlbaran\t10\tSerie"), QStringLiteral("NumeroAlbaran\t6\tNº Alb"),
+         QStringLiteral("FechaAlbaran\t18\tFecha Albarán"), QStringLiteral("Es_RMA\t10\tRMA"),
+         QStringLiteral("CPostal\t5\tCPostal"), QStringLiteral("NombreCliente\t30\tCliente"),
+         QStringLiteral("ReferenciaAlbaran\t20\tRef. Albarán"),
+         QStringLiteral("Localidad\t30\tLocalidad"), QStringLiteral("Provincia\t20\tProvincia"),
+         QStringLiteral("Direccion\t50\tDireccion"), QStringLiteral("Bultos\t5\tBultos"),
+         QStringLiteral("Peso\t8\tPeso"), QStringLiteral("Tracking\t20\tTracking"),
+         QStringLiteral("Agrupado\t10\tAgrupado"), QStringLiteral("NotasAlbaran\t30\tNotas Albaran"),
+         QStringLiteral("FechaEnvio\t10\tFecha Envío"), QStringLiteral("Conductor\t10\tConductor"),
+         QStringLiteral("Matricula\t8\tMatrícula"),
+         QStringLiteral("CPAlmacenOrigen\t20\tCPAlmacenOrigen"),
+         QStringLiteral("Telefono\t20\tTelefono"), QStringLiteral("Telefono2\t20\tMovil"),
+         QStringLiteral("Notas\t15\tNotas"), QStringLiteral("NombreAlmacen\t35\tAlmacén"),
+         QStringLiteral("Palets_SN\t10\tPalets SN"), QStringLiteral("Numero_Palets\t10\tNº Palets"),
+         QStringLiteral("COSTE_PORTES\t10\tCoste Portes (Agrupado)"),
+         QStringLiteral("Previsto\t10\tCoste Portes (Previsto)"),
+         QStringLiteral("Portes\t6\tPortes Pagados"),
+         QStringLiteral("PlataformaDestino_SEUR\t25\tINT - Plataforma Destino"),
+         QStringLiteral("Servicio_Contratado_SEUR\t3\tINT - Servicio Contratado"),
+         QStringLiteral("Delegacion_Destino\t10\tINT - Delegacion Destino"),
+         QStringLiteral("Nombre_Producto_SEUR\t25\tINT - Nombre Producto"),
+         QStringLiteral("Pais\t25\tPais")});
+    for (const char* c :
+         {"Seleccionar", "Agrupado", "Palets_SN", "Portes", "Es_RMA", "Entregar_Sabados_SEUR"})
+        vdDBGridExpediciones->AsignarCasilla(QString::fromLatin1(c));
+    vdDBGridExpediciones->setTitleButtons(true);
+    vdDBGridExpediciones->OnTitleButtonClick = [](TvdDBGrid& r, const QString& campo) {
+        OrdenarRejillaPorCampo(r, campo);
+    };
+    // a tick toggled in the grid changes the total at once
+    connect(vdDBGridExpediciones->model(), &QAbstractItemModel::dataChanged, this,
+            [this] { refrescarPie(); });
+    l->addWidget(vdDBGridExpediciones, 1);
+    vdDBGridMasInfo = new TvdDBGrid(pagina);
+    vdDBGridMasInfo->setObjectName(QStringLiteral("vdDBGridMasInfo"));
+    vdDBGridMasInfo->setDataSource(&Datos->dsRxExpedionesAgrupacion);
+    vdDBGridMasInfo->setSelectionBehavior(QAbstractItemView::SelectRows);
+    vdDBGridMasInfo->setReadOnly(true);
+    vdDBGridMasInfo->setSelected(
+        {QStringLiteral("SerieAlbaran\t7\tSerie"), QStringLiteral("NumeroAlbaran\t6\tNº Alb"),
+         QStringLiteral("Es_RMA\t5\tRMA"), QStringLiteral("FECHAALBARAN\t10\tFecha"),
+         QStringLiteral("REFERENCIAALBARAN\t20\tReferencia"),
+         QStringLiteral("NOMBRECLIENTE\t30\tCliente"), QStringLiteral("FORMAENVIO\t25\tAgencia")});
+    vdDBGridMasInfo->setVisible(false);
+    l->addWidget(vdDBGridMasInfo);
+    connect(vdDBGridExpediciones, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& i) {
+                const QStringList columnas = vdDBGridExpediciones->Selected();
+                if (!i.isValid() || i.column() >= columnas.size() ||
+                    columnas.at(i.column()).section(u'\t', 0, 0) != QLatin1String("IdAlbaranesVenta_Aux"))
+                    return;
+                ui::guard([this] { MostrarDocumentos(!vdDBGridMasInfo->isVisible()); });
+            });
+    LabelTotalBultos = new QLabel(pagina);
+    LabelTotalBultos->setObjectName(QStringLiteral("LabelTotalBultos"));
+    l->addWidget(LabelTotalBultos, 0, Qt::AlignRight);
+
+    auto* b = new QHBoxLayout;
+    vdBotonSeleccionarTodos = new QPushButton(QStringLiteral("Seleccionar Todos"), pagina);
+    vdBotonEliminarSeleccion = new QPushButton(QStringLiteral("Eliminar Selección"), pagina);
+    BitBtnAceptar = new QPushButton(QStringLiteral("&Confirmar expedición"), pagina);
+    BitBtnAceptar->setEnabled(false);
+    BitBtnAgruparExpediciones = new QPushButton(QStringLiteral("Agrupar Exp."), pagina);
+    BitBtnAgruparExpediciones->setToolTip(
+        QStringLiteral("Permite agrupar expediciones del mismo cliente"));
+    BitBtnDesagruparExpediciones = new QPushButton(QStringLiteral("Desagrupar Exp."), pagina);
+    BitBtnDesagruparExpediciones->setToolTip(
+        QStringLiteral("Seleccione UNA expedición para desagrupar sus albaranes"));
+    BitBtnSEUR = new QPushButton(QStringLiteral("Enviar a  "), pagina);
+    BitBtnSEUR->setToolTip(QStringLiteral("Genera el fichero CLIENTE.ASC con los datos de las "
+                                          "expediciones seleccionadas para enviarlo a SEUR."));
+    BitBtnModificarSeur = new QPushButton(QStringLiteral("Modificar Exp. "), pagina);
+    BitBtnCorreoExpress = new QPushButton(QStringLiteral("Enviar a  "), pagina);
+    BitBtnModificarCorreosExpress = new QPushButton(QStringLiteral("Modificar Exp. "), pagina);
+    BitBtnMrw = new QPushButton(QStringLiteral("Enviar a  "), pagina);
+    BitBtnModificarMrw = new QPushButton(QStringLiteral("Modificar Exp. "), pagina);
+    for (QPushButton* x : {vdBotonSeleccionarTodos, vdBotonEliminarSeleccion, BitBtnAceptar,
+                           BitBtnAgruparExpediciones, BitBtnDesagruparExpediciones, BitBtnSEUR,
+                           BitBtnModificarSeur, BitBtnCorreoExpress, BitBtnModificarCorreosExpress,
+                           BitBtnMrw, BitBtnModificarMrw})
+        b->addWidget(x);
+    for (QPushButton* x : {BitBtnSEUR, BitBtnModificarSeur, BitBtnCorreoExpress,
+                           BitBtnModificarCorreosExpress, BitBtnMrw, BitBtnModificarMrw})
+        mostrar(x, false);
+    l->addLayout(b);
+
+    connect(vdBotonSeleccionarTodos, &QPushButton::clicked, this, protegido([this] {
+                lista_.SeleccionarTodos();
+                vdDBGridExpediciones->selectAll();
+                refrescarPie();
+            }));
+    connect(vdBotonEliminarSeleccion, &QPushButton::clicked, this, protegido([this] {
+                lista_.EliminarSeleccion();
+                refrescarPie();
+            }));
+    connect(BitBtnAceptar, &QPushButton::clicked, this, protegido([this] { ConfirmarExpedicion(); }));
+    connect(BitBtnAgruparExpediciones, &QPushButton::clicked, this,
+            protegido([this] { AbrirAgrupacion(); }));
+    connect(BitBtnDesagruparExpediciones, &QPushButton::clicked, this,
+            protegido([this] { AbrirDesagrupacion(); }));
+    connect(vdDBGridExpediciones->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& actual) {
+                // the tick delegate's column: the after-post handler acts only there
+                const QStringList columnas = vdDBGridExpediciones->Selected();
+                const QString campo = actual.isValid() && actual.column() < columnas.size()
+                                          ? columnas.at(actual.column()).section(u'\t', 0, 0)
+                                          : QString();
+                lista_.TickEnfocado = campo.compare(QStringLiteral("Seleccionar"),
+                                                    Qt::CaseInsensitive) == 0;
+                const data::DataSet& l = Datos->RxExpediciones;
+                const QString id = l.active() && !l.isEmpty()
+                                       ? l.fieldByName(QStringLiteral("IdAlbaranesVenta_Aux")).asString()
+                                       : QString();
+                BitBtnDesagruparExpediciones->setText(QStringLiteral("Desagrupar Exp. ") + id);
+                BitBtnModificarSeur->setText(QStringLiteral("Modificar Exp.  ") + id);
+                BitBtnModificarCorreosExpress->setText(QStringLiteral("Modificar Exp.  ") + id);
+                refrescarPie();
+            });
+}
+
+void TFormExpediciones::configurarLookups() {
+    const int grupo = FormPrincipalTransportes ? FormPrincipalTransportes->IdGrupoEmpresas : 0;
+    db::Database* base = FormPrincipalTransportes ? &FormPrincipalTransportes->BaseDatosKESTREL : nullptr;
+    const auto preparar = [&](TvdDBEditLookup* l, const QStringList& sql, const QStringList& formato) {
+        l->setDataBase(base);
+        l->setSQL(sql);
+        l->FormatoCampos = formato;
+        l->setOpcionesBusqueda(TOpcion::Filtrar_por_Grupo_de_Empresas);
+        l->ValorGrupoEmpresas = grupo;
+    };
+    preparar(vdDBEditLookupAgencia,
+             {QStringLiteral("select CODIGO,"), QStringLiteral(" NOMBRE,"),
+              QStringLiteral(" IDAGENCIASTRANSPORTE"), QStringLiteral("from AGENCIASTRANSPORTE")},
+             {QStringLiteral("CODIGO@4@Código"), QStringLiteral("NOMBRE@35@Nombre")});
+    preparar(vdDBEditLookupAlmacen,
+             {QStringLiteral("select CODIGO,"), QStringLiteral(" NOMBRE,"),
+              QStringLiteral(" IDALMACENES"), QStringLiteral("from ALMACENES")},
+             {QStringLiteral("CODIGO@4@Código"), QStringLiteral("NOMBRE@35@Nombre")});
+    preparar(vdDBEditLookupCliente,
+             {QStringLiteral("select CODIGO,"), QStringLiteral(" NOMBRE,"),
+              QStringLiteral(" IDCLIENTES,"), QStringLiteral(" RAZONSOCIAL,"),
+              QStringLiteral(" DIRECCION,"), QStringLiteral(" LOCALIDAD,"),
+              QStringLiteral(" CODIGOPOSTAL,"), QStringLiteral(" PROVINCIA,"),
+              QStringLiteral(" AGENCIATRANSPORTE"), QStringLiteral("from CLIENTES")},
+             {QStringLiteral("CODIGO@7@Código"), QStringLiteral("NOMBRE@35@Nombre"),
+              QStringLiteral("RAZONSOCIAL@35@Razón Social"),
+              QStringLiteral("DIRECCION@35@Dirección")});
+    vdDBEditLookupAgencia->OnConfirmarCambios = [this](QWidget&) { agenciaConfirmada(); };
+    vdDBEditLookupAlmacen->OnConfirmarCambios = [this](QWidget&) {
+        data::DataSet& r = vdDBEditLookupAlmacen->DataSetResultado();
+        LabelNombreAlmacenes->setText(r.fieldByName(QStringLiteral("NOMBRE")).asString());
+        idAlmacen = r.fieldByName(QStringLiteral("IDALMACENES")).asInteger();
+        ActivarSeleccion();
+    };
+    vdDBEditLookupCliente->OnConfirmarCambios = [this](QWidget&) {
+        data::DataSet& r = vdDBEditLookupCliente->DataSetResultado();
+        IdCliente = r.fieldByName(QStringLiteral("IDCLIENTES")).asInteger();
+        LabelNombreClientes->setText(r.fieldByName(QStringLiteral("NOMBRE")).asString());
+    };
+    connect(vdDBEditLookupCliente, &QLineEdit::editingFinished, this, [this] {
+        if (!vdDBEditLookupCliente->text().isEmpty()) return;
+        IdCliente = 0;
+        LabelNombreClientes->clear();
+    });
+}
+
+void TFormExpediciones::agenciaConfirmada() {
+    mostrar(BitBtnModificarSeur, false);
+    mostrar(BitBtnModificarCorreosExpress, false);
+    data::DataSet& r = vdDBEditLookupAgencia->DataSetResultado();
+    LabelNombreAgencia->setText(r.fieldByName(QStringLiteral("NOMBRE")).asString());
+    idAgencia = r.fieldByName(QStringLiteral("IDAGENCIASTRANSPORTE")).asInteger();
+    IdIntegracionAgencias = BuscarConfiguracionSEUR(idAgencia);
+    EnvioAgencia = r.fieldByName(QStringLiteral("NOMBRE")).asString();
+    BitBtnAgruparExpediciones->setVisible(false);
+    const BotonesMensajeria b = ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
+    mostrar(BitBtnSEUR, b.Seur);
+    mostrar(BitBtnModificarSeur, b.Seur);
+    mostrar(BitBtnCorreoExpress, b.CorreosExpress);
+    mostrar(BitBtnModificarCorreosExpress, b.CorreosExpress);
+    ActivarSeleccion();
+}
+
+int TFormExpediciones::BuscarConfiguracionSEUR(int IdAgencia) {
+    TvdIBQuery& q = Datos->Consultas;
+    q.close();
+    q.setSelectSql(QStringLiteral(
+        "Select ID_TRANS_AGENCIASINTEGRACION, SEUR_IMPRESION_WS  from trans_agenciasintegracion\n"
+        "WHERE (ID_EMPRESA = :ParEmpresa) AND (CLAVEINTEGRACION = :ParClave)\n"
+        "and (ID_AGENCIATRANSPORTE = :ParAgencia)"));
+    q.setParam(QStringLiteral("ParEmpresa"),
+               FormPrincipalTransportes ? FormPrincipalTransportes->IdEmpresa : 0);
+    q.setParam(QStringLiteral("ParClave"), QStringLiteral("01"));
+    q.setParam(QStringLiteral("ParAgencia"), IdAgencia);
+    q.open();
+    int Id = 0;
+    ImpresionEtiquetasSEUR_WS = 0;
+    if (!q.isEmpty()) {
+        Id = q.fieldByName(QStringLiteral("ID_TRANS_AGENCIASINTEGRACION")).asInteger();
+        ImpresionEtiquetasSEUR_WS = q.fieldByName(QStringLiteral("SEUR_IMPRESION_WS")).asInteger();
+    }
+    q.close();
+    return Id;
+}
+
+CriteriosSeleccion TFormExpediciones::criterios() const {
+    CriteriosSeleccion c;
+    c.Modo = RadioGroupModos->itemIndex();
+    c.TipoAlbaran = vdRGTipoAlbaran->itemIndex();
+    c.AlbaranesORma = vdRadioGroupAlbaranesORma->itemIndex();
+    c.Peso = vdRadioGroupPeso->itemIndex();
+    c.FechaEnvio = {CheckBoxFecha->isChecked(), GroupBoxFechas->isEnabled(),
+                    DateTimePickerFechaDesde->date(), DateTimePickerFechaHasta->date()};
+    c.FechaDocumento = {CheckBoxFechaAlbaran->isChecked(), GroupBoxFechasAlbaran->isEnabled(),
+                        DateTimePickerFechaAlbaranDesde->date(),
+                        DateTimePickerFechaAlbaranHasta->date()};
+    c.SeleccionarAgencia = RadioButtonAgencia->isChecked();
+    c.IdAgencia = idAgencia;
+    c.SeleccionarAlmacen = RadioButtonAlmacen->isChecked();
+    c.IdAlmacen = idAlmacen;
+    c.IdCliente = IdCliente;
+    return c;
+}
+
+void TFormExpediciones::alCambiarSeleccion() {
+    if (lista_.SeleccionPendiente()) {
+        TimerSeleccion.start();
+        SpeedButtonSeleccion->setEnabled(true);
+        SpeedButtonSeleccion->setText(QStringLiteral("Aplicar"));
+        SpeedButtonSeleccion->setStyleSheet(QStringLiteral("color: red"));
+        rojo_ = true;
+        BitBtnAceptar->setEnabled(false);
+    } else {
+        TimerSeleccion.stop();
+        SpeedButtonSeleccion->setEnabled(false);
+        SpeedButtonSeleccion->setText(QStringLiteral("Selección"));
+        SpeedButtonSeleccion->setStyleSheet(QString());
+        rojo_ = false;
+        BitBtnAceptar->setEnabled(RadioGroupModos->itemIndex() == ModoPendienteEnviar);
+    }
+}
+
+void TFormExpediciones::parpadeo() {
+    rojo_ = !rojo_;
+    SpeedButtonSeleccion->setText(rojo_ ? QStringLiteral("Aplicar") : QStringLiteral("Seleccion"));
+    SpeedButtonSeleccion->setStyleSheet(rojo_ ? QStringLiteral("color: red") : QStringLiteral("color: black"));
+}
+
+void TFormExpediciones::modoPulsado() {
+    ActivarSeleccion();
+    lista_.Criterios.Modo = RadioGroupModos->itemIndex();
+    const bool confirmadas = RadioGroupModos->itemIndex() == ModoConfirmadas;
+    Datos->RxExpediciones.fieldByName(QStringLiteral("Seleccionar"))
+        .setDisplayLabel(confirmadas ? QStringLiteral("Confirmado") : QStringLiteral("Seleccionar"));
+    BitBtnAceptar->setEnabled(!confirmadas);
+    BitBtnAgruparExpediciones->setVisible(!confirmadas);
+    BitBtnDesagruparExpediciones->setVisible(!confirmadas);
+    CheckBoxFecha->setChecked(!confirmadas);
+    const BotonesMensajeria b = ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
+    mostrar(BitBtnSEUR, b.Seur);
+    mostrar(BitBtnCorreoExpress, b.CorreosExpress);
+    mostrar(BitBtnModificarSeur, b.Seur || b.CorreosExpress);
+}
+
+void TFormExpediciones::aplicarReglaBotones() {
+    for (QPushButton* x : {BitBtnModificarSeur, BitBtnModificarCorreosExpress, BitBtnMrw,
+                           BitBtnModificarMrw})
+        mostrar(x, false);
+    const BotonesMensajeria b = ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
+    mostrar(BitBtnSEUR, b.Seur);
+    mostrar(BitBtnModificarSeur, b.Seur);
+    mostrar(BitBtnCorreoExpress, b.CorreosExpress);
+    mostrar(BitBtnModificarCorreosExpress, b.CorreosExpress);
+    mostrar(BitBtnMrw, b.Mrw);
+    mostrar(BitBtnModificarMrw, b.Mrw);
+}
+
+void TFormExpediciones::AplicarSeleccion() {
+    aplicarReglaBotones();
+    Espera espera;
+    vdDBGridExpediciones->clearSelection();
+    lista_.Criterios = criterios();
+    lista_.AplicarSeleccion();
+    if (lista_.vacio == 0) {
+        vdDBGridExpediciones->selectAll();
+        Paginas->setCurrentIndex(1);
+    }
+    refrescarPie();
+}
+
+void TFormExpediciones::refrescarPie() {
+    LabelTotalBultos->setText(text::formatNumber(Datos->TotalBultosExpedicion, QStringLiteral("#,##0")));
+}
+
+void TFormExpediciones::ConfirmarExpedicion() {
+    if (RadioGroupModos->itemIndex() == ModoTodo) {
+        Aviso(QStringLiteral("Debe elegir los paquetes pendientes o los enviados."));
+        return;
+    }
+    if (vdDBEditLookupAgencia->text().isEmpty() || vdDBEditLookupAlmacen->text().isEmpty()) {
+        Aviso(QStringLiteral("Para confirmar la expedición debe\r\n elegir una agencia y un almacén."));
+        return;
+    }
+    if (lista_.vacio == 1) {
+        Aviso(QStringLiteral("No hay ningún registro seleccionado"));
+        return;
+    }
+    TFormDatosExpedicion Dialogo(this);
+    Dialogo.LabelDBEnvios->setText(QString::number(lista_.MarcadasConBultos()));
+    if (RadioGroupModos->itemIndex() == ModoPendienteEnviar) {
+        Dialogo.DateTimePickerFechaEnvio->setDate(QDate::currentDate());
+        Dialogo.fcLabelAgencia->setText(LabelNombreAgencia->text());
+    }
+    Dialogo.Ejecutar();
+    refrescarPie();
+}
+
+void TFormExpediciones::MostrarDocumentos(bool Mostrar) {
+    data::DataSet& d = Datos->RxExpedionesAgrupacion;
+    d.close();
+    vdDBGridMasInfo->setVisible(Mostrar);
+    const data::DataSet& l = Datos->RxExpediciones;
+    if (!Mostrar || !l.active() || l.isEmpty()) return;
+    const int Id = l.fieldByName(QStringLiteral("IdAlbaranesVenta_Aux")).asInteger();
+    d.open();
+    d.disableControls();
+    Datos->AbrirdsAlbaranes_Expedicion(Id);
+    Datos->CargarRxExpedicionesAgrupadas(Datos->qAlbaranes_Expedicion, 0);
+    d.disableControls();
+    Datos->AbrirdsRMA_Expedicion(Id);
+    Datos->CargarRxExpedicionesAgrupadas(Datos->qRMA_Expedicion, 1);
+    d.first();
+}
+
+void TFormExpediciones::AbrirAgrupacion() {
+    TFormAgruparExpediciones Dialogo(this);
+    lista_.PrepararAgrupacion();
+    Dialogo.Ejecutar();
+    Datos->TotalBultosExpedicion = 0;
+    AplicarSeleccion();
+}
+
+void TFormExpediciones::AbrirDesagrupacion() {
+    TFormDesagruparExpediciones Dialogo(this);
+    const data::DataSet& l = Datos->RxExpediciones;
+    const int Id = l.active() && !l.isEmpty()
+                       ? l.fieldByName(QStringLiteral("IdAlbaranesVenta_Aux")).asInteger()
+                       : 0;
+    lista_.PrepararDesagrupacion(Id);
+    Dialogo.Ejecutar();
+    Datos->TotalBultosExpedicion = 0;
+    AplicarSeleccion();
+}
+
+void TFormExpediciones::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ui::guard([this] { FormShow(); });
+}
+
+void TFormExpediciones::FormShow() {
+    lista_.SumarBultosActivo = false;
+    const QDate hoy = QDate::currentDate();
+    for (QDateEdit* d : {DateTimePickerFechaDesde, DateTimePickerFechaHasta,
+                         DateTimePickerFechaAlbaranDesde, DateTimePickerFechaAlbaranHasta})
+        d->setDate(hoy);
+    LabelNombreClientes->clear();
+    vdDBEditLookupAlmacen->CargarDataSetResultadoSinVentana(CodigoAlmacenParametro, true, false, false);
+    if (IdCliente != 0) {
+        const QString Codigo = Datos->BuscarCodigoCliente(IdCliente);
+        if (!Codigo.isEmpty()) {
+            RadioButtonClientes->setChecked(true);
+            vdDBEditLookupCliente->CargarDataSetResultadoSinVentana(Codigo, true, false, false);
+        } else {
+            IdCliente = 0;
+        }
+        if (!CodigoAgencia.isEmpty()) {
+            RadioButtonAgencia->setChecked(true);
+            vdDBEditLookupAgencia->CargarDataSetResultadoSinVentana(CodigoAgencia, true, false, false);
+        }
+        Datos->TotalBultosExpedicion = 0;
+        AplicarSeleccion();
+        Timer1.start();
+    }
+    if (VieneDesdeMenu) {
+        RadioButtonAgencia->setChecked(true);
+        vdDBEditLookupAgencia->setFocus();
+        // F2 opens the agency search window
+        QCoreApplication::postEvent(vdDBEditLookupAgencia,
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier));
+    }
+    EnvioAgencia.clear();
+}
+
+void TFormExpediciones::cerrar() {
+    if (lista_.vacio == 0) {
+        if (Datos->RxExpediciones.active()) Datos->RxExpediciones.emptyTable();
+        DesbloquearCampos(&Datos->RxExpediciones);
+    }
+    if (Datos->qExpediciones.active()) Datos->qExpediciones.close();
+    CerrarFormularioAlojado(this);
+}
+
+void RegistrarVentanaExpediciones() {
+    FabricasVentanas& F = Fabricas();
+    F.CrearExpediciones = [](TvdFormContainer& Contenedor) -> QWidget* {
+        return new TFormExpediciones(&Contenedor);
+    };
+    F.AsignarExpediciones = [](QWidget& Form, int IdCliente, const QString& CodigoAgencia,
+                               bool VieneDesdeMenu) {
+        if (auto* f = qobject_cast<TFormExpediciones*>(&Form)) {
+            f->IdCliente = IdCliente;
+            f->CodigoAgencia = CodigoAgencia;
+            f->VieneDesdeMenu = VieneDesdeMenu;
+        }
+    };
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "shell/rutinasventanas.h"
+#include "shipments/listaexpediciones.h"
+
+#include <QTimer>
+#include <QWidget>
+
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class TvdDBEditLookup;
+class TvdDBGrid;
+class TvdRadioGroup;
+
+// The dispatch office's shipment window, hosted in the main window's container: the selection
+// controls, the shipment list with its tick total, and the buttons that confirm, group and
+// ungroup the ticked shipments. The list logic is TListaExpediciones'; this is its face.
+class TFormExpediciones : public QWidget, public VentanaAlojable {
+    Q_OBJECT
+
+public:
+    explicit TFormExpediciones(QWidget* parent = nullptr);
+    ~TFormExpediciones() override;
+
+    // Set by the opener before the window shows.
+    int IdCliente = 0;
+    QString CodigoAgencia;
+    bool VieneDesdeMenu = false;
+
+    // Window state
+    int idAgencia = 0;
+    int idAlmacen = 0;
+    int IdIntegracionAgencias = 0;
+    int ImpresionEtiquetasSEUR_WS = 0;
+    QString EnvioAgencia;
+
+    TListaExpediciones& Lista() { return lista_; }
+    void ActivarSeleccion() { lista_.ActivarSeleccion(); }
+    void AplicarSeleccion();
+    // "Confirmar expedición"
+    void ConfirmarExpedicion();
+    // The documents of the current shipment under the list (the expand button of its id), or
+    // none.
+    void MostrarDocumentos(bool Mostrar);
+    // "Agrupar Exp." and "Desagrupar Exp."
+    void AbrirAgrupacion();
+    void AbrirDesagrupacion();
+
+    TvdRadioGroup* RadioGroupModos = nullptr;
+    TvdRadioGroup* vdRGTipoAlbaran = nullptr;
+    TvdRadioGroup* vdRadioGroupAlbaranesORma = nullptr;
+    TvdRadioGroup* vdRadioGroupPeso = nullptr;
+    QGroupBox* GroupBoxFechas = nullptr;
+    QGroupBox* GroupBoxFechasAlbaran = nullptr;
+    QDateEdit* DateTimePickerFechaDesde = nullptr;
+    QDateEdit* DateTimePickerFechaHasta = nullptr;
+    QDateEdit* DateTimePickerFechaAlbaranDesde = nullptr;
+    QDateEdit* DateTimePickerFechaAlbaranHasta = nullptr;
+    QCheckBox* CheckBoxFecha = nullptr;
+    QCheckBox* CheckBoxFechaAlbaran = nullptr;
+    QRadioButton* RadioButtonTodas = nullptr;
+    QRadioButton* RadioButtonAgencia = nullptr;
+    QRadioButton* RadioButtonTodasAlmacenes = nullptr;
+    QRadioButton* RadioButtonAlmacen = nullptr;
+    QRadioButton* RadioButtonTodosCLientes = nullptr;
+    QRadioButton* RadioButtonClientes = nullptr;
+    TvdDBEditLookup* vdDBEditLookupAgencia = nullptr;
+    TvdDBEditLookup* vdDBEditLookupAlmacen = nullptr;
+    TvdDBEditLookup* vdDBEditLookupCliente = nullptr;
+    QLabel* LabelNombreAgencia = nullptr;
+    QLabel* LabelNombreAlmacenes = nullptr;
+    QLabel* LabelNombreClientes = nullptr;
+    QPushButton* SpeedButtonSeleccion = nullptr;
+    QTabWidget* Paginas = nullptr;
+    TvdDBGrid* vdDBGridExpediciones = nullptr;
+    TvdDBGrid* vdDBGridMasInfo = nullptr;
+    QLabel* LabelTotalBultos = nullptr;
+    QPushButton* vdBotonSeleccionarTodos = nullptr;
+    QPushButton* vdBotonEliminarSeleccion = nullptr;
+    QPushButton* BitBtnAceptar = nullptr;
+    QPushButton* BitBtnAgruparExpediciones = nullptr;
+    QPushButton* BitBtnDesagruparExpediciones = nullptr;
+    QPushButton* BitBtnSEUR = nullptr;
+    QPushButton* BitBtnModificarSeur = nullptr;
+    QPushButton* BitBtnCorreoExpress = nullptr;
+    QPushButton* BitBtnModificarCorreosExpress = nullptr;
+    QPushButton* BitBtnMrw = nullptr;
+    QPushButton* BitBtnModificarMrw = nullptr;
+    QPushButton* SpeedButtonCerrar = nullptr;
+    QPushButton* SpeedButtonListado = nullptr;
+    QMenu* pmListados = nullptr;
+    QTimer TimerSeleccion;
+    QTimer Timer1;
+    QTimer Timer2;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void crearSeleccion(QWidget* pagina);
+    void crearDetalle(QWidget* pagina);
+    void configurarLookups();
+    void FormShow();
+    void alCambiarSeleccion();
+    void parpadeo();
+    void modoPulsado();
+    void aplicarReglaBotones();
+    void agenciaConfirmada();
+    int BuscarConfiguracionSEUR(int IdAgencia);
+    void refrescarPie();
+    void cerrar();
+    CriteriosSeleccion criterios() const;
+
+    TListaExpediciones lista_;
+    bool rojo_ = false;
+};
+
+// Puts the window into the hosted-window factories (the mode "Expediciones" and the menu open
+// it through AbrirExpediciones).
+void RegistrarVentanaExpediciones();

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// What the shipment window's selection controls say, and the statements they give.
+
+// Item indexes of the window's radio groups.
+enum ModoExpediciones { ModoPendienteEnviar = 0, ModoConfirmadas = 1, ModoTodo = 2 };
+enum EstadoDocumento { EstadoCerrados = 0, EstadoFacturados = 1, EstadoAmbos = 2 };
+enum DocumentosListados { ListarAlbaranes = 0, ListarRMA = 1, ListarAmbos = 2 };
+enum FiltroPeso { ConPeso = 0, SinPeso = 1, PesoTodo = 2 };
+
+struct RangoFechas {
+    bool Todas = true;        // the "Todas" box ticked
+    bool Habilitado = true;   // its group enabled
+    QDate Desde;
+    QDate Hasta;
+    bool Aplica() const { return !Todas && Habilitado; }
+};
+
+struct CriteriosSeleccion {
+    int Modo = ModoPendienteEnviar;
+    int TipoAlbaran = EstadoAmbos;
+    int AlbaranesORma = ListarAmbos;
+    RangoFechas FechaEnvio;
+    RangoFechas FechaDocumento;
+    bool SeleccionarAgencia = false;
+    int IdAgencia = 0;
+    bool SeleccionarAlmacen = false;
+    int IdAlmacen = 0;
+    int IdCliente = 0;
+    int Peso = PesoTodo;
+};
+
+// The two selection statements, one line per element: delivery notes and customer returns.
+struct SentenciasSeleccion {
+    QStringList Albaranes;
+    QStringList RMA;
+};
+
+SentenciasSeleccion ConstruirSQLSeleccion(const CriteriosSeleccion& Criterios);
+
+// Which courier buttons show (and are enabled). `NombreAgencia` is the agency name label.
+struct BotonesMensajeria {
+    bool Seur = false;
+    bool CorreosExpress = false;
+    bool Mrw = false;
+    bool operator==(const BotonesMensajeria&) const = default;
+};
+BotonesMensajeria ReglaBotonesMensajeria(const QString& NombreAgencia, int IdIntegracionAgencias);
+
+// The weight a shipment is listed with: as stored when the SEUR settings ask for decimals, else
+// at least 1 kg and the nearest whole number, an exact half going to the even one.
+double PesoLista(double Peso, bool ConDecimales);
+
+// The SEUR settings row's Decimales_Peso_SN, loaded with the SEUR settings; 0 until then.
+extern int DecimalesPesoSEUR;
