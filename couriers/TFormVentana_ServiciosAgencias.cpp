@@ -1,6 +1,7 @@
 #include "couriers/TFormVentana_ServiciosAgencias.h"
 
 #include "components/controles/teclasventana.h"
+#include "components/rejilla/filaactiva.h"
 #include "components/rejilla/tvddbgrid.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/ui/guard.h"
@@ -167,23 +168,9 @@ TFormVentana_ServiciosAgencias::ColoresCelda TFormVentana_ServiciosAgencias::Col
 }
 
 void TFormVentana_ServiciosAgencias::pintarCelda(TvdDBGrid& Rejilla, QPainter& Canvas,
-                                                 const QRect& Rect, int DataCol, QStyle::State) {
-    data::DataSet* ds = Rejilla.dataSet();
-    if (!ds || !ds->active() || !Rejilla.hasFocus()) return;
-    const int fila = Rejilla.rowAt(Rect.center().y());
-    if (fila < 0 || fila != Rejilla.currentIndex().row()) return;
+                                                 const QRect& Rect, int, QStyle::State) {
     const ColoresCelda c = ColoresDeCelda(true, true);
-    // the cell drawn, as the grid shows it (DataCol counts the dataset's fields)
-    const QModelIndex indice = Rejilla.indexAt(Rect.center());
-    Canvas.save();
-    Canvas.fillRect(Rect, c.Fondo);
-    QFont letra = Canvas.font();
-    letra.setBold(c.Negrita);
-    Canvas.setFont(letra);
-    Canvas.setPen(c.Texto);
-    Canvas.drawText(Rect.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                    indice.data(Qt::DisplayRole).toString());
-    Canvas.restore();
+    PintarFilaActiva(Rejilla, Canvas, Rect, c.Fondo, c.Texto);
 }
 
 void TFormVentana_ServiciosAgencias::showEvent(QShowEvent* event) {

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -340,8 +341,9 @@ void TestServiciosAgencias::filaActivaPintada() {
     const auto marino = [&](const QModelIndex& celda, int desde) {
         const QRect r = g->visualRect(celda);
         int n = 0;
-        for (int x = r.left() + desde; x < r.right() - 1; ++x)
-            for (int y = r.top() + 1; y < r.bottom(); ++y) {
+        const int derecha = std::min(r.right() - 1, imagen.width());
+        for (int x = r.left() + desde; x < derecha; ++x)
+            for (int y = r.top() + 1; y < std::min(r.bottom(), imagen.height()); ++y) {
                 const QColor c = imagen.pixelColor(x, y);
                 n += c.blue() > 60 && c.red() < 60 && c.green() < 60;
             }
