@@ -26,7 +26,7 @@ TFormBuscarDocumentos::TFormBuscarDocumentos(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("FormBuscarDocumentos"));
     setWindowTitle(QStringLiteral("Buscar Documentos"));
-    const MarcoDialogo marco = PrepararDialogo(*this, QSize(380, 180));
+    const MarcoDialogo marco = PrepararDialogo(*this, QSize(380, 150));
     if (QWidget* pie = findChild<QWidget*>(QStringLiteral("PanelBotones"))) pie->hide();
 
     auto* rejilla = new QGridLayout(marco.panel);
@@ -64,6 +64,7 @@ TFormBuscarDocumentos::TFormBuscarDocumentos(QWidget* parent)
     RGBuscarDocumento->setItemIndex(0);
     RGBuscarDocumento->onClick = [this](QWidget&) { RGBuscarDocumentoClick(); };
     rejilla->addWidget(RGBuscarDocumento, 2, 0, 1, 2);
+    rejilla->setRowStretch(3, 1);
     setTabOrder(vdDBEditLookupSerie, EditNumero);
 
     EditNumero->installEventFilter(this);
