@@ -47,6 +47,7 @@ private slots:
     void busqueda_data();
     void busqueda();
     void escapeNoBusca();
+    void seriesDeLaEmpresa();
     void buscarDocumento_data();
     void buscarDocumento();
 
@@ -191,6 +192,25 @@ void TestBuscarDocumentos::escapeNoBusca() {
     QCOMPARE(F.result(), int(QDialog::Rejected));
     QVERIFY(!F.Encontrado);
     QCOMPARE(IdDocumentoEncontrado, -1);
+}
+
+// The series lookup offers the series of the run's company only.
+void TestBuscarDocumentos::seriesDeLaEmpresa() {
+    {
+        db::Transaction t(host_->database());
+        testsupport::EjecutarSql(t,
+                                 "INSERT INTO SERIESDOCUMENTOS (IDSERIESDOCUMENTOS, CODIGO, "
+                                 "NOMBRE, EMPRESA) VALUES (90, 'Z', 'Otra empresa', 2)");
+        t.commit();
+    }
+    TFormBuscarDocumentos F;
+    TvdDBEditLookup* serie = F.vdDBEditLookupSerie;
+    serie->CargarDataSetResultadoSinVentana("R", false, false, false);
+    QVERIFY(serie->DataSetCargado());
+    QCOMPARE(serie->DataSetResultado().fieldByName("NOMBRE").asString(),
+             QString("Devoluciones de clientes"));
+    serie->CargarDataSetResultadoSinVentana("Z", false, false, false);
+    QVERIFY(!serie->DataSetCargado());
 }
 
 // The routine returns the id found; nothing found: the notice and 0; cancelled: 0 alone.
