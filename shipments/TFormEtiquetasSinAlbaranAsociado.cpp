@@ -185,7 +185,7 @@ void TFormEtiquetasSinAlbaranAsociado::crearControles() {
     vdDBDateTimePickerFecha->setDataField(QStringLiteral("FECHA"));
     vdDBDateTimePickerFecha->setEtiqueta1(lFecha);
     vdDBDateTimePickerFecha->setEtiqueta(true);
-    vdDBDateTimePickerFecha->setFixedWidth(110);
+    vdDBDateTimePickerFecha->setFixedWidth(170);
     envio->addWidget(lFecha, 0, 0);
     envio->addWidget(vdDBDateTimePickerFecha, 0, 1);
 
@@ -269,6 +269,17 @@ void TFormEtiquetasSinAlbaranAsociado::crearControles() {
     origen->addWidget(LabelDireccionEnvio, 2, 0);
     origen->addWidget(vdDBEditLookupDireccionEnvio, 2, 1, 1, 3);
     origen->setColumnStretch(3, 1);
+    // switching the source leaves everything else where it was
+    for (QWidget* w : {static_cast<QWidget*>(LabelDireccionEnvio),
+                       static_cast<QWidget*>(vdDBEditLookupDireccionEnvio)}) {
+        QSizePolicy p = w->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(p);
+    }
+    RadioGroupClienteProveedor->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    const int anchoTitulos = fontMetrics().horizontalAdvance(QStringLiteral("Tipo de Servicio")) + 12;
+    envio->setColumnMinimumWidth(0, anchoTitulos);
+    origen->setColumnMinimumWidth(0, anchoTitulos);
 
     // --- the recipient of the label
     GroupBoxDestinatario =
