@@ -9,6 +9,7 @@
 #include "couriers/seur/configuracionseur.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
+#include "platform/ui/headless.h"
 #include "shell/TDatos.h"
 #include "shipments/TFormEtiquetasSinAlbaranAsociado.h"
 #include "support/entornoexpediciones.h"
@@ -77,6 +78,7 @@ private slots:
     void sentenciaServicioPorClave();
     void servicioVacioLimpia();
     void etiquetaAceptadaConPrevisto();
+    void dobleClicYBotonesDeTeclas();
 
 private:
     // Through an attachment of its own: what any other program sees.
@@ -454,6 +456,34 @@ void TestEtiquetaSinAlbaran::etiquetaAceptadaConPrevisto() {
     QCOMPARE(testigoValor(QString("SELECT PREVISTO FROM ALBARANESVENTA_AUX "
                                   "WHERE IDALBARANESVENTA_AUX = %1").arg(id)).toDouble(),
              coste);
+}
+
+void TestEtiquetaSinAlbaran::dobleClicYBotonesDeTeclas() {
+    // the search window, headless, takes its code from the answers
+    struct SinPantalla {
+        SinPantalla() { qputenv(ui::kAnswersVariable, "respuestas.txt"); }
+        ~SinPantalla() { qunsetenv(ui::kAnswersVariable); }
+    } sinPantalla;
+    nuevaEtiqueta();
+    QString controlTrasAceptar = "sin mirar";
+    QString tituloTrasAceptar = "sin mirar";
+    Dialogo::AlAbrir() = [&](Dialogo& d) {
+        mostrar(d);
+        QTest::mouseDClick(d.vdDBEditLookupCodigoAgencia, Qt::LeftButton);
+        QTRY_COMPARE(campo("AGENCIATRANSPORTE"), QString("4"));
+        d.T1->setParametros("T1", true, d.vdDBEditNombre1, "abc");
+        d.T2->setParametros("T2", true, d.vdDBEditNombre2, "def");
+        d.BitBtnAceptar->setFocus();
+        controlTrasAceptar = d.T1->control() || d.T2->control() ? "con control" : "";
+        tituloTrasAceptar = d.T1->caption() + d.T2->caption() + d.T1->teclas() + d.T2->teclas();
+    };
+    // the code for the search window, then the dialog's answer
+    e_->mensajes().addAnswers({"MRW", "&Cancelar"});
+    QVERIFY(!EditarEtiquetaSinAlbaranAsociado());
+    QCOMPARE(campo("CODIGOAGENCIA"), QString("MRW"));
+    QCOMPARE(campo("INTEGRACION_CLAVE"), QString("04"));
+    QCOMPARE(controlTrasAceptar, QString());
+    QCOMPARE(tituloTrasAceptar, QString());
 }
 
 QTEST_MAIN(TestEtiquetaSinAlbaran)
