@@ -32,10 +32,13 @@
 namespace {
 
 const QString kTitulo = QStringLiteral("Alta Nueva Etiqueta Sin Albarán Asociado");
-const QString kSinCodigoPostal = QStringLiteral("Es obligatorio rellenar el Código Postal de destino");
+const QString kSinCodigoPostal =
+    QStringLiteral("Es obligatorio rellenar el Código Postal de destino");
 const QString kClaveSEUR = QStringLiteral("01");
 
-data::DataSet& expedicion() { return Datos->tAlbaranesVenta_Aux; }
+data::DataSet& expedicion() {
+    return Datos->tAlbaranesVenta_Aux;
+}
 
 data::Field& campo(const char* nombre) {
     return expedicion().fieldByName(QString::fromLatin1(nombre));
@@ -190,16 +193,16 @@ void TFormEtiquetasSinAlbaranAsociado::crearControles() {
     envio->addWidget(vdDBDateTimePickerFecha, 0, 1);
 
     QLabel* lAgencia = etiqueta(QStringLiteral("Agencia"), this);
-    vdDBEditLookupCodigoAgencia = lookup("vdDBEditLookupCodigoAgencia", "CODIGOAGENCIA", lAgencia,
-                                         this, 80);
+    vdDBEditLookupCodigoAgencia =
+        lookup("vdDBEditLookupCodigoAgencia", "CODIGOAGENCIA", lAgencia, this, 80);
     vdDBEditNombreAgencia = nombre("vdDBEditNombreAgencia", "NOMBREAGENCIA", this);
     envio->addWidget(lAgencia, 1, 0);
     envio->addWidget(vdDBEditLookupCodigoAgencia, 1, 1);
     envio->addWidget(vdDBEditNombreAgencia, 1, 2, 1, 3);
 
     QLabel* lAlmacen = etiqueta(QStringLiteral("Almacén Origen"), this);
-    vdDBEditLookupCodigoAlmacen = lookup("vdDBEditLookupCodigoAlmacen", "CODIGOALMACEN", lAlmacen,
-                                         this, 80);
+    vdDBEditLookupCodigoAlmacen =
+        lookup("vdDBEditLookupCodigoAlmacen", "CODIGOALMACEN", lAlmacen, this, 80);
     vdDBEditNombreAlmacen = nombre("vdDBEditNombreAlmacen", "NOMBREALMACEN", this);
     envio->addWidget(lAlmacen, 2, 0);
     envio->addWidget(vdDBEditLookupCodigoAlmacen, 2, 1);
@@ -226,8 +229,8 @@ void TFormEtiquetasSinAlbaranAsociado::crearControles() {
     envio->addWidget(vdDBRadioGroupPortes, 0, 3, 1, 2);
 
     QLabel* lServicio = etiqueta(QStringLiteral("Tipo de Servicio"), this);
-    vdDBEditLookupTipoServicio = lookup("vdDBEditLookupTipoServicio", "DESTINATARIO_TIPOSERVICIO",
-                                        lServicio, this, 80);
+    vdDBEditLookupTipoServicio =
+        lookup("vdDBEditLookupTipoServicio", "DESTINATARIO_TIPOSERVICIO", lServicio, this, 80);
     LabelNombreServicio = new QLabel(this);
     LabelNombreServicio->setObjectName(QStringLiteral("LabelNombreServicio"));
     envio->addWidget(lServicio, 4, 0);
@@ -235,8 +238,8 @@ void TFormEtiquetasSinAlbaranAsociado::crearControles() {
     envio->addWidget(LabelNombreServicio, 4, 2, 1, 3);
 
     QLabel* lProducto = etiqueta(QStringLiteral("Producto SEUR"), this);
-    vdDBEditLookupProductos = lookup("vdDBEditLookupProductos", "CODIGOPRODUCTO_SEUR", lProducto,
-                                     this, 80);
+    vdDBEditLookupProductos =
+        lookup("vdDBEditLookupProductos", "CODIGOPRODUCTO_SEUR", lProducto, this, 80);
     vdDBEditNombreProducto = nombre("vdDBEditNombreProducto", "NOMBREPRODUCTO_SEUR", this);
     envio->addWidget(lProducto, 5, 0);
     envio->addWidget(vdDBEditLookupProductos, 5, 1);
@@ -252,8 +255,8 @@ void TFormEtiquetasSinAlbaranAsociado::crearControles() {
     origen->addWidget(RadioGroupClienteProveedor, 0, 0, 1, 4);
     QLabel* lCodigo = etiqueta(QStringLiteral("Código"), this);
     vdDBEditLookupCliente = lookup("vdDBEditLookupCliente", "CODIGOCLIENTE", lCodigo, this, 100);
-    vdDBEditLookupProveedor = lookup("vdDBEditLookupProveedor", "CODIGOPROVEEDOR", lCodigo, this,
-                                     100);
+    vdDBEditLookupProveedor =
+        lookup("vdDBEditLookupProveedor", "CODIGOPROVEEDOR", lCodigo, this, 100);
     LabelNombreClienteProveedor = new QLabel(this);
     LabelNombreClienteProveedor->setObjectName(QStringLiteral("LabelNombreClienteProveedor"));
     // the visible code lookup takes the top place
@@ -263,9 +266,8 @@ void TFormEtiquetasSinAlbaranAsociado::crearControles() {
     origen->addWidget(LabelNombreClienteProveedor, 1, 2, 1, 2);
     LabelDireccionEnvio = etiqueta(QStringLiteral("Dirección Envío"), this);
     LabelDireccionEnvio->setObjectName(QStringLiteral("LabelDireccionEnvio"));
-    vdDBEditLookupDireccionEnvio = lookup("vdDBEditLookupDireccionEnvio",
-                                          "DIRECCIONDIRECCIONENVIO1", LabelDireccionEnvio, this,
-                                          360);
+    vdDBEditLookupDireccionEnvio = lookup(
+        "vdDBEditLookupDireccionEnvio", "DIRECCIONDIRECCIONENVIO1", LabelDireccionEnvio, this, 360);
     origen->addWidget(LabelDireccionEnvio, 2, 0);
     origen->addWidget(vdDBEditLookupDireccionEnvio, 2, 1, 1, 3);
     origen->setColumnStretch(3, 1);
@@ -277,7 +279,8 @@ void TFormEtiquetasSinAlbaranAsociado::crearControles() {
         w->setSizePolicy(p);
     }
     RadioGroupClienteProveedor->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    const int anchoTitulos = fontMetrics().horizontalAdvance(QStringLiteral("Tipo de Servicio")) + 12;
+    const int anchoTitulos =
+        fontMetrics().horizontalAdvance(QStringLiteral("Tipo de Servicio")) + 12;
     envio->setColumnMinimumWidth(0, anchoTitulos);
     origen->setColumnMinimumWidth(0, anchoTitulos);
 
@@ -347,10 +350,10 @@ void TFormEtiquetasSinAlbaranAsociado::crearControles() {
         c->setDataField(QString::fromLatin1(campo));
         return c;
     };
-    vdDBCheckBoxMail = casilla("vdDBCheckBoxMail", QStringLiteral("Enviar E-Mail   "),
-                               "DESTINATARIO_MAIL_SN");
-    vdDBCheckBoxSMS = casilla("vdDBCheckBoxSMS", QStringLiteral("Enviar SMS"),
-                              "DESTINATARIO_SMS_SN");
+    vdDBCheckBoxMail =
+        casilla("vdDBCheckBoxMail", QStringLiteral("Enviar E-Mail   "), "DESTINATARIO_MAIL_SN");
+    vdDBCheckBoxSMS =
+        casilla("vdDBCheckBoxSMS", QStringLiteral("Enviar SMS"), "DESTINATARIO_SMS_SN");
     d->addWidget(vdDBCheckBoxMail, 6, 3);
     d->addWidget(vdDBCheckBoxSMS, 6, 4);
     d->setColumnStretch(1, 1);
@@ -428,15 +431,15 @@ void TFormEtiquetasSinAlbaranAsociado::configurarLookups() {
 
     // The agency with its integration key. The settings row is the run's company's: another
     // company's row would list the agency twice and could give its key.
-    preparar(vdDBEditLookupCodigoAgencia,
-             sentencia({QStringLiteral("A.CODIGO"), QStringLiteral("A.NOMBRE"),
-                        QStringLiteral("A.IDAGENCIASTRANSPORTE"),
-                        QStringLiteral("I.CLAVEINTEGRACION")},
-                       {QStringLiteral("from AGENCIASTRANSPORTE A"),
-                        QStringLiteral("left outer join TRANS_AGENCIASINTEGRACION I"),
-                        QStringLiteral("  on I.ID_AGENCIATRANSPORTE = A.IDAGENCIASTRANSPORTE"),
-                        QStringLiteral("  and I.ID_EMPRESA = :EMPRESA")}),
-             formatoCodigoNombre, {QStringLiteral("A.CODIGO"), QStringLiteral("A.NOMBRE")}, true);
+    preparar(
+        vdDBEditLookupCodigoAgencia,
+        sentencia({QStringLiteral("A.CODIGO"), QStringLiteral("A.NOMBRE"),
+                   QStringLiteral("A.IDAGENCIASTRANSPORTE"), QStringLiteral("I.CLAVEINTEGRACION")},
+                  {QStringLiteral("from AGENCIASTRANSPORTE A"),
+                   QStringLiteral("left outer join TRANS_AGENCIASINTEGRACION I"),
+                   QStringLiteral("  on I.ID_AGENCIATRANSPORTE = A.IDAGENCIASTRANSPORTE"),
+                   QStringLiteral("  and I.ID_EMPRESA = :EMPRESA")}),
+        formatoCodigoNombre, {QStringLiteral("A.CODIGO"), QStringLiteral("A.NOMBRE")}, true);
     vdDBEditLookupCodigoAgencia->ParamByName(QStringLiteral("EMPRESA")).setValue(empresa);
     vdDBEditLookupCodigoAgencia->Caption_Ventana = QStringLiteral("Agencias");
 
@@ -464,28 +467,30 @@ void TFormEtiquetasSinAlbaranAsociado::configurarLookups() {
              formatoPersona(), origenPersona(QStringLiteral("P")), true);
     vdDBEditLookupProveedor->Caption_Ventana = QStringLiteral("Proveedores");
 
-    preparar(vdDBEditLookupDireccionEnvio,
-             sentencia({QStringLiteral("DIRECCION"), QStringLiteral("NOMBRE"),
-                        QStringLiteral("LOCALIDAD"), QStringLiteral("CODIGOPOSTAL"),
-                        QStringLiteral("PROVINCIA"), QStringLiteral("IDDIRECCIONESENVIO"),
-                        QStringLiteral("CODIGOPAIS"), QStringLiteral("PAIS"),
-                        QStringLiteral("TELEFONO1"), QStringLiteral("TELEFONO2"),
-                        QStringLiteral("CODIGOAGENCIA")},
-                       {QStringLiteral("from DIRECCIONESENVIO"),
-                        QStringLiteral("where CLIENTE = :Cliente")}),
-             {QStringLiteral("DIRECCION@35@Dirección"), QStringLiteral("LOCALIDAD@35@Localidad")},
-             {}, false);
+    preparar(
+        vdDBEditLookupDireccionEnvio,
+        sentencia(
+            {QStringLiteral("DIRECCION"), QStringLiteral("NOMBRE"), QStringLiteral("LOCALIDAD"),
+             QStringLiteral("CODIGOPOSTAL"), QStringLiteral("PROVINCIA"),
+             QStringLiteral("IDDIRECCIONESENVIO"), QStringLiteral("CODIGOPAIS"),
+             QStringLiteral("PAIS"), QStringLiteral("TELEFONO1"), QStringLiteral("TELEFONO2"),
+             QStringLiteral("CODIGOAGENCIA")},
+            {QStringLiteral("from DIRECCIONESENVIO"), QStringLiteral("where CLIENTE = :Cliente")}),
+        {QStringLiteral("DIRECCION@35@Dirección"), QStringLiteral("LOCALIDAD@35@Localidad")}, {},
+        false);
     vdDBEditLookupDireccionEnvio->Caption_Ventana = QStringLiteral("Direcciones de Envío");
 
     // Correos Express products until a key asks for another list
-    preparar(vdDBEditLookupTipoServicio, sentenciaCatalogo(QStringLiteral("02"), QStringLiteral("P")),
-             {QStringLiteral("CODIGOPRODUCTO@4@Código"), QStringLiteral("NOMBREPRODUCTO@35@Nombre")},
-             {}, false);
+    preparar(
+        vdDBEditLookupTipoServicio, sentenciaCatalogo(QStringLiteral("02"), QStringLiteral("P")),
+        {QStringLiteral("CODIGOPRODUCTO@4@Código"), QStringLiteral("NOMBREPRODUCTO@35@Nombre")}, {},
+        false);
     vdDBEditLookupTipoServicio->Caption_Ventana = QStringLiteral("Tipos de Servicio");
 
-    preparar(vdDBEditLookupProductos, sentenciaCatalogo(kClaveSEUR, QStringLiteral("P")),
-             {QStringLiteral("CODIGOPRODUCTO@4@Código"), QStringLiteral("NOMBREPRODUCTO@35@Nombre")},
-             {}, false);
+    preparar(
+        vdDBEditLookupProductos, sentenciaCatalogo(kClaveSEUR, QStringLiteral("P")),
+        {QStringLiteral("CODIGOPRODUCTO@4@Código"), QStringLiteral("NOMBREPRODUCTO@35@Nombre")}, {},
+        false);
     vdDBEditLookupProductos->Caption_Ventana = QStringLiteral("Productos SEUR");
 
     vdDBEditLookupCodigoAgencia->OnConfirmarCambios = [this](QWidget&) { AgenciaElegida(); };
@@ -511,7 +516,8 @@ QStringList TFormEtiquetasSinAlbaranAsociado::Respuestas() {
     return {QStringLiteral("&Aceptar"), QStringLiteral("&Cancelar")};
 }
 
-std::function<void(TFormEtiquetasSinAlbaranAsociado&)>& TFormEtiquetasSinAlbaranAsociado::AlAbrir() {
+std::function<void(TFormEtiquetasSinAlbaranAsociado&)>&
+TFormEtiquetasSinAlbaranAsociado::AlAbrir() {
     static std::function<void(TFormEtiquetasSinAlbaranAsociado&)> gancho;
     return gancho;
 }
@@ -685,26 +691,26 @@ void TFormEtiquetasSinAlbaranAsociado::SalirTipoServicio() {
 
 bool TFormEtiquetasSinAlbaranAsociado::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::FocusIn:
-        if (watched == vdDBEditLookupTipoServicio) {
-            ui::guard([this] { EntrarTipoServicio(); });
-        } else if (watched == BitBtnAceptar || watched == BitBtnCancelar) {
-            T1->clear();
-            T2->clear();
-        }
-        break;
-    case QEvent::FocusOut:
-        if (watched == vdDBEditLookupTipoServicio &&
-            controles::salidaDeControl(*static_cast<QFocusEvent*>(event)))
-            ui::guard([this] { SalirTipoServicio(); });
-        break;
-    case QEvent::MouseButtonDblClick:
-        if (watched == vdDBEditLookupCodigoAgencia || watched == vdDBEditLookupCodigoAlmacen)
-            QCoreApplication::postEvent(watched,
-                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier));
-        break;
-    default:
-        break;
+        case QEvent::FocusIn:
+            if (watched == vdDBEditLookupTipoServicio) {
+                ui::guard([this] { EntrarTipoServicio(); });
+            } else if (watched == BitBtnAceptar || watched == BitBtnCancelar) {
+                T1->clear();
+                T2->clear();
+            }
+            break;
+        case QEvent::FocusOut:
+            if (watched == vdDBEditLookupTipoServicio &&
+                controles::salidaDeControl(*static_cast<QFocusEvent*>(event)))
+                ui::guard([this] { SalirTipoServicio(); });
+            break;
+        case QEvent::MouseButtonDblClick:
+            if (watched == vdDBEditLookupCodigoAgencia || watched == vdDBEditLookupCodigoAlmacen)
+                QCoreApplication::postEvent(
+                    watched, new QKeyEvent(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier));
+            break;
+        default:
+            break;
     }
     return QDialog::eventFilter(watched, event);
 }

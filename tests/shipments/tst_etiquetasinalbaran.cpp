@@ -2,8 +2,8 @@
 // the recipient from a client, an address or a supplier, the agency and its key, the service
 // list per key, the postal-code gate and the priced post. End states are read through an
 // attachment of their own.
-#include "components/busqueda/tvddbeditlookup.h"
 #include "components/boton/tvdboton.h"
+#include "components/busqueda/tvddbeditlookup.h"
 #include "components/controles/tvddbedit.h"
 #include "components/controles/tvdradiogroup.h"
 #include "couriers/seur/configuracionseur.h"
@@ -98,8 +98,10 @@ private:
 
 void TestEtiquetaSinAlbaran::init() {
     e_ = std::make_unique<testsupport::EntornoExpediciones>();
-    proveedor_ = e_->valor("SELECT IDALBARANESVENTA_AUX FROM ALBARANESVENTA_AUX "
-                           "WHERE PROVEEDOR = 1").toInt();
+    proveedor_ = e_->valor(
+                       "SELECT IDALBARANESVENTA_AUX FROM ALBARANESVENTA_AUX "
+                       "WHERE PROVEEDOR = 1")
+                     .toInt();
     QVERIFY(proveedor_ > 0);
 }
 
@@ -142,7 +144,8 @@ int TestEtiquetaSinAlbaran::nuevaEtiqueta() {
 void TestEtiquetaSinAlbaran::alMostrar() {
     e_->ejecutar(QString("UPDATE ALBARANESVENTA_AUX SET DESTINATARIO_MAIL_SN = 1, "
                          "DESTINATARIO_SMS_SN = 1, FECHA = '2020-01-01 10:00:00' "
-                         "WHERE IDALBARANESVENTA_AUX = %1").arg(proveedor_));
+                         "WHERE IDALBARANESVENTA_AUX = %1")
+                     .arg(proveedor_));
     abrirExpedicion(proveedor_);
     TvdIBDataSet& t = e_->datos().tAlbaranesVenta_Aux;
     QCOMPARE(t.state(), data::State::Browse);
@@ -209,7 +212,10 @@ void TestEtiquetaSinAlbaran::sinCodigoPostal() {
                                    "Alta Nueva Etiqueta Sin Albarán Asociado"}));
     QCOMPARE(e_->datos().tAlbaranesVenta_Aux.state(), data::State::Insert);
     QCOMPARE(testigoValor(QString("SELECT COUNT(*) FROM ALBARANESVENTA_AUX "
-                                  "WHERE IDALBARANESVENTA_AUX = %1").arg(id)).toInt(), 0);
+                                  "WHERE IDALBARANESVENTA_AUX = %1")
+                              .arg(id))
+                 .toInt(),
+             0);
 }
 
 void TestEtiquetaSinAlbaran::clienteDestinatarioAgenciaYClave_data() {
@@ -228,10 +234,12 @@ void TestEtiquetaSinAlbaran::clienteDestinatarioAgenciaYClave() {
     QFETCH(QString, clave);
     QFETCH(bool, productoSEUR);
     // another company's settings rows on the same agencies give no key and no second row
-    e_->ejecutar("INSERT INTO TRANS_AGENCIASINTEGRACION (ID_TRANS_AGENCIASINTEGRACION, "
-                 "ID_AGENCIATRANSPORTE, ID_EMPRESA, CLAVEINTEGRACION) VALUES (90, 5, 2, '02')");
-    e_->ejecutar("INSERT INTO TRANS_AGENCIASINTEGRACION (ID_TRANS_AGENCIASINTEGRACION, "
-                 "ID_AGENCIATRANSPORTE, ID_EMPRESA, CLAVEINTEGRACION) VALUES (91, 1, 2, '03')");
+    e_->ejecutar(
+        "INSERT INTO TRANS_AGENCIASINTEGRACION (ID_TRANS_AGENCIASINTEGRACION, "
+        "ID_AGENCIATRANSPORTE, ID_EMPRESA, CLAVEINTEGRACION) VALUES (90, 5, 2, '02')");
+    e_->ejecutar(
+        "INSERT INTO TRANS_AGENCIASINTEGRACION (ID_TRANS_AGENCIASINTEGRACION, "
+        "ID_AGENCIATRANSPORTE, ID_EMPRESA, CLAVEINTEGRACION) VALUES (91, 1, 2, '03')");
     nuevaEtiqueta();
     const QVariantList c = e_->fila(
         QString("SELECT C.IDCLIENTES, C.NOMBRE, C.RAZONSOCIAL, C.DIRECCION, C.LOCALIDAD, "
@@ -247,8 +255,8 @@ void TestEtiquetaSinAlbaran::clienteDestinatarioAgenciaYClave() {
         teclear(d.vdDBEditLookupCliente, cliente, d.vdDBEditNombre1);
         habilitado = d.vdDBEditLookupProductos->isEnabled();
         nombreEnEtiqueta = d.LabelNombreClienteProveedor->text();
-        agenciaEnPantalla = d.vdDBEditLookupCodigoAgencia->text() + "|" +
-                            d.vdDBEditNombreAgencia->text();
+        agenciaEnPantalla =
+            d.vdDBEditLookupCodigoAgencia->text() + "|" + d.vdDBEditNombreAgencia->text();
     };
     e_->mensajes().addAnswers({"&Cancelar"});
     QVERIFY(!EditarEtiquetaSinAlbaranAsociado());
@@ -275,9 +283,10 @@ void TestEtiquetaSinAlbaran::clienteDestinatarioAgenciaYClave() {
 
 void TestEtiquetaSinAlbaran::direccionCambiaSoloCodigoAgencia() {
     const int id = nuevaEtiqueta();
-    const QVariantList dir = e_->fila("SELECT NOMBRE, DIRECCION, LOCALIDAD, CODIGOPOSTAL, "
-                                      "PROVINCIA, CODIGOAGENCIA FROM DIRECCIONESENVIO "
-                                      "WHERE IDDIRECCIONESENVIO = 2");
+    const QVariantList dir = e_->fila(
+        "SELECT NOMBRE, DIRECCION, LOCALIDAD, CODIGOPOSTAL, "
+        "PROVINCIA, CODIGOAGENCIA FROM DIRECCIONESENVIO "
+        "WHERE IDDIRECCIONESENVIO = 2");
     QCOMPARE(dir.value(5).toString(), QString("SEU"));
     QString agenciaEnPantalla;
     bool habilitado = true;
@@ -306,7 +315,8 @@ void TestEtiquetaSinAlbaran::direccionCambiaSoloCodigoAgencia() {
                              "DESTINATARIO_DIRECCION1, DESTINATARIO_POBLACION, "
                              "CPDESTINO_TRANSPORTE, DESTINATARIO_PROVINCIA, DIRECCIONENVIO, "
                              "CLIENTE, ALMACEN FROM ALBARANESVENTA_AUX "
-                             "WHERE IDALBARANESVENTA_AUX = %1").arg(id)),
+                             "WHERE IDALBARANESVENTA_AUX = %1")
+                         .arg(id)),
              (QVariantList{5, dir[0], dir[1], dir[2], dir[3], dir[4], QVariant(), 1, 1}));
 }
 
@@ -325,7 +335,8 @@ void TestEtiquetaSinAlbaran::proveedor() {
     QCOMPARE(testigo(QString("SELECT PROVEEDOR, CLIENTE, AGENCIATRANSPORTE, ALMACEN, "
                              "DESTINATARIO_NOMBRE1, DESTINATARIO_NOMBRE2, DESTINATARIO_DIRECCION1, "
                              "CPDESTINO_TRANSPORTE, DESTINATARIO_PAISCOD, DESTINATARIO_TELEFONO2 "
-                             "FROM ALBARANESVENTA_AUX WHERE IDALBARANESVENTA_AUX = %1").arg(id)),
+                             "FROM ALBARANESVENTA_AUX WHERE IDALBARANESVENTA_AUX = %1")
+                         .arg(id)),
              (QVariantList{1, QVariant(), 5, 1, "Envases del Turia", QVariant(),
                            "Calle de San Vicente 20", "46001", "ES", "600200001"}));
 }
@@ -341,14 +352,18 @@ void TestEtiquetaSinAlbaran::sentenciaServicioPorClave_data() {
                            QString("where CLAVEINTEGRACION = '%1' AND").arg(clave),
                            QString("           TIPO = '%1'").arg(tipo)};
     };
-    QTest::newRow("SEUR services") << "SEU" << lineas("01", "S") << "031" << "Servicio 48 horas";
-    QTest::newRow("Correos Express products")
-        << "CEX" << lineas("02", "P") << "63" << "Paquete 72 horas";
-    QTest::newRow("TIPSA services") << "TIP" << lineas("03", "S") << "48" << "Servicio económico";
-    QTest::newRow("MRW services") << "MRW" << lineas("04", "S") << "0005" << "Servicio periódico";
-    QTest::newRow("no key: the first list stays")
-        << "PRO" << lineas("02", "P") << "93" << "Paquete 24 horas";
-    QTest::newRow("a SEUR product is no SEUR service") << "SEU" << lineas("01", "S") << "002" << "";
+    QTest::newRow("SEUR services") << "SEU" << lineas("01", "S") << "031"
+                                   << "Servicio 48 horas";
+    QTest::newRow("Correos Express products") << "CEX" << lineas("02", "P") << "63"
+                                              << "Paquete 72 horas";
+    QTest::newRow("TIPSA services") << "TIP" << lineas("03", "S") << "48"
+                                    << "Servicio económico";
+    QTest::newRow("MRW services") << "MRW" << lineas("04", "S") << "0005"
+                                  << "Servicio periódico";
+    QTest::newRow("no key: the first list stays") << "PRO" << lineas("02", "P") << "93"
+                                                  << "Paquete 24 horas";
+    QTest::newRow("a SEUR product is no SEUR service") << "SEU" << lineas("01", "S") << "002"
+                                                       << "";
 }
 
 void TestEtiquetaSinAlbaran::sentenciaServicioPorClave() {
@@ -383,7 +398,8 @@ void TestEtiquetaSinAlbaran::sentenciaServicioPorClave() {
 
 void TestEtiquetaSinAlbaran::servicioVacioLimpia() {
     e_->ejecutar(QString("UPDATE ALBARANESVENTA_AUX SET DESTINATARIO_TIPOSERVICIO = '0200' "
-                         "WHERE IDALBARANESVENTA_AUX = %1").arg(proveedor_));
+                         "WHERE IDALBARANESVENTA_AUX = %1")
+                     .arg(proveedor_));
     abrirExpedicion(proveedor_);
     QString textoAntes;
     Dialogo::AlAbrir() = [&](Dialogo& d) {
@@ -397,7 +413,8 @@ void TestEtiquetaSinAlbaran::servicioVacioLimpia() {
     QCOMPARE(textoAntes, QString("0200"));
     QVERIFY(e_->datos().tAlbaranesVenta_Aux.fieldByName("DESTINATARIO_TIPOSERVICIO").isNull());
     QCOMPARE(testigo(QString("SELECT DESTINATARIO_TIPOSERVICIO FROM ALBARANESVENTA_AUX "
-                             "WHERE IDALBARANESVENTA_AUX = %1").arg(proveedor_)),
+                             "WHERE IDALBARANESVENTA_AUX = %1")
+                         .arg(proveedor_)),
              QVariantList{QVariant()});
 }
 
@@ -436,17 +453,19 @@ void TestEtiquetaSinAlbaran::etiquetaAceptadaConPrevisto() {
                 "DESTINATARIO_CONTACTO, DESTINATARIO_MAIL_SN, DESTINATARIO_SMS_SN, EMPRESA, "
                 "CPDESTINO_TRANSPORTE FROM ALBARANESVENTA_AUX WHERE IDALBARANESVENTA_AUX = %1")
             .arg(id));
-    QCOMPARE(escrita, (QVariantList{2, 1, 1, 2, 12.0, 1, "001", "004", "Documentación", "Jordi",
-                                    0, 0, 1, "08019"}));
+    QCOMPARE(escrita, (QVariantList{2, 1, 1, 2, 12.0, 1, "001", "004", "Documentación", "Jordi", 0,
+                                    0, 1, "08019"}));
     const QDateTime fecha = testigoValor(QString("SELECT FECHA FROM ALBARANESVENTA_AUX "
-                                                 "WHERE IDALBARANESVENTA_AUX = %1").arg(id))
+                                                 "WHERE IDALBARANESVENTA_AUX = %1")
+                                             .arg(id))
                                 .toDateTime();
     QVERIFY(antes.addSecs(-1) <= fecha && fecha <= despues.addSecs(1));
 
     // priced after the post, left in edit for the caller, which posts it
     const double coste = testigoValor(QString("SELECT PARGASTOSTRANSPORTE FROM "
                                               "PRCALCULOTRANSPORTENOALBARAN(1, 2, %1, 1, 0, 1, "
-                                              "12, 0)").arg(id))
+                                              "12, 0)")
+                                          .arg(id))
                              .toDouble();
     QVERIFY(coste > 0);
     TvdIBDataSet& t = e_->datos().tAlbaranesVenta_Aux;
@@ -454,7 +473,9 @@ void TestEtiquetaSinAlbaran::etiquetaAceptadaConPrevisto() {
     QCOMPARE(t.fieldByName("PREVISTO").asFloat(), coste);
     t.post();
     QCOMPARE(testigoValor(QString("SELECT PREVISTO FROM ALBARANESVENTA_AUX "
-                                  "WHERE IDALBARANESVENTA_AUX = %1").arg(id)).toDouble(),
+                                  "WHERE IDALBARANESVENTA_AUX = %1")
+                              .arg(id))
+                 .toDouble(),
              coste);
 }
 
