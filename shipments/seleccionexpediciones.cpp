@@ -5,8 +5,6 @@
 
 #include <cmath>
 
-int DecimalesPesoSEUR = 0;
-
 namespace {
 
 // The shipment's own columns, the same in both statements.

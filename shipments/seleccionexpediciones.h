@@ -1,5 +1,7 @@
 #pragma once
 
+#include "couriers/seur/configuracionseur.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -54,6 +56,3 @@ BotonesMensajeria ReglaBotonesMensajeria(const QString& NombreAgencia, int IdInt
 // The weight a shipment is listed with: as stored when the SEUR settings ask for decimals, else
 // at least 1 kg and the nearest whole number, an exact half going to the even one.
 double PesoLista(double Peso, bool ConDecimales);
-
-// The SEUR settings row's Decimales_Peso_SN, loaded with the SEUR settings; 0 until then.
-extern int DecimalesPesoSEUR;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// The SEUR run settings, live for the whole run: loaded from the company's SEUR settings row
+// before the SEUR paths use them, except the contracted product, which the label dialog also
+// sets from the shipment it accepts.
+extern int DecimalesPesoSEUR;
+extern QString CodigoIntegracion_SEUR;
+extern int TipoServicioSEUR;
+extern QString TextoTipoServicioSEUR;  // the same three characters as text
+extern int ProductoContratadoSEUR;
+extern QString NombreProductoSEUR;
+extern int ContadorEtiquetasDesde;
+extern int ContadorEtiquetasHasta;
+extern int ContadorListadosDesde;
+extern int ContadorListadosHasta;
+extern QString CodigoClienteSEUR;
+extern QString ComprobanteEntregaSEUR;
+extern QString RemitentePortalPisoSEUR;
+extern QString RutaFicheroEnvioSEUR;
+
+// A SEUR product or service code as the number the send file and the destinations file use:
+// its first three characters; 0 when they are empty or not a number, so a stray code never
+// stops a send.
+int CodigoNumericoSEUR(const QString& Codigo);
