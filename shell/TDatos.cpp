@@ -109,28 +109,6 @@ QString modificarEn(const QString& tabla, const QStringList& columnas, const QSt
         .arg(tabla, asignaciones.join(QStringLiteral(", ")), clave);
 }
 
-// Fields "Name:kind[size]" with kind S text, I integer, H small integer, F float, D date,
-// T date and time.
-void definirCampos(data::DataSet& tabla, const char* definicion) {
-    const QStringList campos = QString::fromLatin1(definicion).split(QLatin1Char(','),
-                                                                     Qt::SkipEmptyParts);
-    for (const QString& campo : campos) {
-        const QString nombre = campo.section(QLatin1Char(':'), 0, 0);
-        const QString tipo = campo.section(QLatin1Char(':'), 1, 1);
-        data::FieldType t = data::FieldType::String;
-        int tamano = 0;
-        switch (tipo.at(0).toLatin1()) {
-        case 'S': tamano = tipo.mid(1).toInt(); break;
-        case 'I': t = data::FieldType::Integer; break;
-        case 'H': t = data::FieldType::SmallInt; break;
-        case 'F': t = data::FieldType::Float; break;
-        case 'D': t = data::FieldType::Date; break;
-        default: t = data::FieldType::DateTime; break;
-        }
-        tabla.addField(nombre, t, tamano);
-    }
-}
-
 const char* const kCamposRxZonas =
     "ID:I,AGENCIA:I,ALMACEN:I,CPOSTAL:S10,NOMBREAGENCIA:S35,CODIGOAGENCIA:S4,NOMBREALMACEN:S35,"
     "CODIGOALMACEN:S4,LOCALIDAD:S35,SEGURO_MINIMO:F,SEGURO_PORCENTAJEPORDEFECTO:F,PROVINCIA:S25,"
@@ -379,7 +357,7 @@ TDatos::TDatos(QObject* parent)
 
     // Memory tables
     RxZonas.setName(QStringLiteral("RxZonas"));
-    definirCampos(RxZonas, kCamposRxZonas);
+    DefinirCampos(RxZonas, kCamposRxZonas);
     RxZonas.onNewRecord = [this](data::DataSet&) {
         if (!CargandoRxZonas) ++numeroRxZonas_;
     };
@@ -391,29 +369,29 @@ TDatos::TDatos(QObject* parent)
     dsRxZonas.setAutoEdit(false);
 
     RxAV_AUX.setName(QStringLiteral("RxAV_AUX"));
-    definirCampos(RxAV_AUX, "IDALBARANESVENTA_AUX:I");
+    DefinirCampos(RxAV_AUX, "IDALBARANESVENTA_AUX:I");
     RxAV_AUX.beforeDelete = [this](data::DataSet& ds) { alBorrarFilaMemoria(ds); };
     dsRxAV_AUX.setDataSet(&RxAV_AUX);
 
     RxAVSeur_AUX.setName(QStringLiteral("RxAVSeur_AUX"));
-    definirCampos(RxAVSeur_AUX, kCamposRxAVSeur_AUX);
+    DefinirCampos(RxAVSeur_AUX, kCamposRxAVSeur_AUX);
     RxAVSeur_AUX.beforeDelete = [this](data::DataSet& ds) { alBorrarFilaMemoria(ds); };
     dsRxAVSeur_AUX.setDataSet(&RxAVSeur_AUX);
 
     RxExpediciones.setName(QStringLiteral("RxExpediciones"));
-    definirCampos(RxExpediciones, kCamposRxExpediciones);
+    DefinirCampos(RxExpediciones, kCamposRxExpediciones);
     dsRxExpediciones.setDataSet(&RxExpediciones);
 
     RxExpedicionesAgrupadas.setName(QStringLiteral("RxExpedicionesAgrupadas"));
-    definirCampos(RxExpedicionesAgrupadas,
+    DefinirCampos(RxExpedicionesAgrupadas,
                   camposAgrupacion(1024, 'H', true, true, true, true).constData());
     dsRxExpediciones_Agrupadas.setDataSet(&RxExpedicionesAgrupadas);
     RxExpedicionesAgrupadas_Aux.setName(QStringLiteral("RxExpedicionesAgrupadas_Aux"));
-    definirCampos(RxExpedicionesAgrupadas_Aux,
+    DefinirCampos(RxExpedicionesAgrupadas_Aux,
                   camposAgrupacion(50, 'I', false, false, false, true).constData());
     dsRxExpediciones_Agrupadas_Aux.setDataSet(&RxExpedicionesAgrupadas_Aux);
     RxExpedicionesDesagrupadas.setName(QStringLiteral("RxExpedicionesDesagrupadas"));
-    definirCampos(RxExpedicionesDesagrupadas,
+    DefinirCampos(RxExpedicionesDesagrupadas,
                   camposAgrupacion(50, 'I', true, false, true, false).constData());
     dsRxExpediciones_Desagrupadas.setDataSet(&RxExpedicionesDesagrupadas);
 

@@ -325,3 +325,25 @@ bool LocalizarRegistro(data::DataSet* DataSet, const QString& Campos, const QVar
     }
     return Encontrado;
 }
+
+// Fields "Name:kind[size]" with kind S text, I integer, H small integer, F float, D date,
+// T date and time.
+void DefinirCampos(data::DataSet& tabla, const char* definicion) {
+    const QStringList campos = QString::fromLatin1(definicion).split(QLatin1Char(','),
+                                                                     Qt::SkipEmptyParts);
+    for (const QString& campo : campos) {
+        const QString nombre = campo.section(QLatin1Char(':'), 0, 0);
+        const QString tipo = campo.section(QLatin1Char(':'), 1, 1);
+        data::FieldType t = data::FieldType::String;
+        int tamano = 0;
+        switch (tipo.at(0).toLatin1()) {
+        case 'S': tamano = tipo.mid(1).toInt(); break;
+        case 'I': t = data::FieldType::Integer; break;
+        case 'H': t = data::FieldType::SmallInt; break;
+        case 'F': t = data::FieldType::Float; break;
+        case 'D': t = data::FieldType::Date; break;
+        default: t = data::FieldType::DateTime; break;
+        }
+        tabla.addField(nombre, t, tamano);
+    }
+}

@@ -57,3 +57,7 @@ enum OpcionLocalizar : unsigned {
 // their texts. Found: that record is current. Not found or empty: the old position, false.
 bool LocalizarRegistro(data::DataSet* DataSet, const QString& Campos, const QVariant& Valores,
                        unsigned Opciones = 0);
+
+// Adds the fields of a memory table from "Name:kind[size],...": kind S text of that size,
+// I integer, H small integer, F float, D date, T date and time.
+void DefinirCampos(data::DataSet& tabla, const char* definicion);

@@ -27,26 +27,6 @@ int grupoEjecucion() {
 
 const QString kErrorCalculo = QStringLiteral("Error en el cálculo del transporte ...");
 
-// Fields "Name:kind[size]": S text, I integer, H small integer, F float, D date, T date and time.
-void definir(data::DataSet& tabla, const char* definicion) {
-    for (const QString& campo :
-         QString::fromLatin1(definicion).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString nombre = campo.section(QLatin1Char(':'), 0, 0);
-        const QString tipo = campo.section(QLatin1Char(':'), 1, 1);
-        data::FieldType t = data::FieldType::String;
-        int tamano = 0;
-        switch (tipo.at(0).toLatin1()) {
-        case 'S': tamano = tipo.mid(1).toInt(); break;
-        case 'I': t = data::FieldType::Integer; break;
-        case 'H': t = data::FieldType::SmallInt; break;
-        case 'F': t = data::FieldType::Float; break;
-        case 'D': t = data::FieldType::Date; break;
-        default: t = data::FieldType::DateTime; break;
-        }
-        tabla.addField(nombre, t, tamano);
-    }
-}
-
 struct Rotulo {
     const char* campo;
     const char* etiqueta;  // nullptr: the field's name
@@ -145,7 +125,7 @@ void destinatarioEn(data::DataSet& Consulta, data::DataSet& Tabla) {
         "Telefono:S20,Telefono2:S20,Email:S128,Pais:S25";
     TvdRxMemoryData Destinatario;
     Destinatario.setName(QStringLiteral("Destinatario"));
-    definir(Destinatario, kCampos);
+    DefinirCampos(Destinatario, kCampos);
     Destinatario.open();
     Destinatario.append();
     for (int i = 0; i < Destinatario.fieldCount(); ++i)
@@ -184,7 +164,7 @@ void TDatos::PrepararExpediciones() {
         };
 
     RxExpedionesAgrupacion.setName(QStringLiteral("RxExpedionesAgrupacion"));
-    definir(RxExpedionesAgrupacion,
+    DefinirCampos(RxExpedionesAgrupacion,
             "SerieAlbaran:S20,NumeroAlbaran:I,FechaAlbaran:T,NombreCliente:S20,"
             "ReferenciaAlbaran:S20,Importe:F,FormaEnvio:S20,Es_RMA:H");
     const Rotulo rotulosAgrupacion[] = {
