@@ -2,6 +2,7 @@
 // the fake MRW service.
 #include "components/controles/tvddbcheckbox.h"
 #include "components/controles/tvddbedit.h"
+#include "couriers/comunmensajeria.h"
 #include "couriers/mrw/TFormConfiguracionMRW.h"
 #include "fakes/falsomrw.h"
 #include "fixtures/hostdatabase.h"
@@ -80,7 +81,7 @@ private:
     PiezasMRW piezas_;
     QStringList impresos_;
     QList<int> impresoras_;
-    std::vector<std::pair<QString, int>> guardadas_;
+    std::vector<int> guardadas_;
     QStringList esperas_;
     int catalogos_ = 0;
     int terminados_ = 0;
@@ -138,43 +139,26 @@ void TstVentanaMrw::initTestCase() {
     falso_ = std::make_unique<FalsoMRW>();
     falsoPruebas_ = std::make_unique<FalsoMRW>();
 
-    const QString Carpeta = QDir(carpeta_->path()).filePath(QStringLiteral("MRW"));
-    piezas_.AbrirFilaAjustes = [](const QString& Clave) {
-        TvdIBDataSet& t = Datos->tAgenciasIntegracion;
-        t.close();
-        t.setParam(QStringLiteral("EMPRESA"), 1);
-        t.setParam(QStringLiteral("CLAVEINTEGRACION"), Clave);
-        t.open();
-        if (t.isEmpty()) {
-            t.append();
-            t.fieldByName(QStringLiteral("CLAVEINTEGRACION")).setValue(Clave);
-        } else {
-            t.edit();
-        }
-    };
-    piezas_.LeerImpresoraEtiquetas = [](const QString&) { return 1; };
-    piezas_.GuardarImpresoraEtiquetas = [this](const QString& Nif, int I) {
-        guardadas_.emplace_back(Nif, I);
-    };
+    // the contract's own opener, waiting panel and catalogue key; recorders for the rest
+    piezas_.AbrirFilaAjustes = [] { AbrirAgenciaIntegracion(Mensajeria::MRW); };
+    piezas_.LeerImpresoraEtiquetas = [] { return 1; };
+    piezas_.GuardarImpresoraEtiquetas = [this](int I) { guardadas_.push_back(I); };
     piezas_.Impresoras = [] { return QStringList{"Oficina", "Etiquetas"}; };
     piezas_.EstablecerImpresora = [this](int I) { impresoras_ << I; };
     piezas_.MostrarEspera = [this](QWidget& V, const QString& Texto) {
+        PiezasProgramaMRW().MostrarEspera(V, Texto);
         esperas_ << QStringLiteral("%1 %2x%3").arg(Texto).arg(V.width()).arg(V.height());
     };
-    piezas_.OcultarEspera = [this](QWidget&) { esperas_ << QStringLiteral("fin"); };
+    piezas_.OcultarEspera = [this](QWidget& V) {
+        PiezasProgramaMRW().OcultarEspera(V);
+        esperas_ << QStringLiteral("fin");
+    };
     piezas_.AbrirServiciosAgencia = [this](QWidget&) { ++catalogos_; };
-    piezas_.Terminar = [this] { ++terminados_; };
+    piezas_.Finalizar = [this](bool Cerrar) { terminados_ += Cerrar ? 1 : 0; };
     piezas_.Envio = mrw::EntornoBasicoMRW();
-    piezas_.Envio.Carpeta = Carpeta;
-    piezas_.Envio.Copias = [Carpeta](const QString& Op) {
-        return soap::Copias{Carpeta, QStringLiteral("XML_MRW_%1ENVIADO.XML").arg(Op),
-                            QStringLiteral("XML_MRW_%1RECIBIDO.XML").arg(Op)};
-    };
-    piezas_.Envio.EscribirResultado = [](const mrw::ResultadoEnvio& R) {
-        PrepararActualizacionEnvio(*Datos->IBSQLUpdateAlbaranAux, R);
-        Datos->IBSQLUpdateAlbaranAux->execute();
-        Datos->IBSQLUpdateAlbaranAux->transaction().commitRetaining();
-    };
+    piezas_.Envio.EscribirFichero = PiezasProgramaMRW().Envio.EscribirFichero;
+    piezas_.Envio.Copias = PiezasProgramaMRW().Envio.Copias;
+    piezas_.Envio.EscribirResultado = PiezasProgramaMRW().Envio.EscribirResultado;
     piezas_.Envio.ImprimirPdf = [this](const QString& F) { impresos_ << F; };
     piezas_.Envio.Esperar = [](int) {};
     piezas_.Envio.Hoy = [] { return kHoy; };
@@ -469,8 +453,7 @@ void TstVentanaMrw::EditarServiciosYCerrar() {
     V->cmbPrinters->setCurrentIndex(0);
     V->close();
     QCOMPARE(guardadas_.size(), size_t(1));
-    QCOMPARE(guardadas_[0].first, QStringLiteral("B46000001"));
-    QCOMPARE(guardadas_[0].second, 0);
+    QCOMPARE(guardadas_[0], 0);
     datos_->tAgenciasIntegracion.cancel();
 }
 
@@ -486,7 +469,7 @@ void TstVentanaMrw::ModalDesdeElMenu() {
     QCOMPARE(AbrirConfiguracionMRW(nullptr, piezas_), int(QDialog::Accepted));
     QCOMPARE(datos_->tAgenciasIntegracion.state(), data::State::Browse);
     QCOMPARE(guardadas_.size(), size_t(1));
-    QCOMPARE(guardadas_[0].second, 0);
+    QCOMPARE(guardadas_[0], 0);
 }
 
 void TstVentanaMrw::SinFilaSeAnade() {
