@@ -55,6 +55,7 @@ private slots:
     void ErrorDeMRW();
     void FallosQueDejanElProgramaAbierto_data();
     void FallosQueDejanElProgramaAbierto();
+    void ImpresionRechazada();
     void Reimpresion();
     void GrabadoYModificado_data();
     void GrabadoYModificado();
@@ -275,6 +276,28 @@ void TstProgramaMrw::FallosQueDejanElProgramaAbierto() {
     QCOMPARE(Operaciones(*falso_), QStringList{"TransmEnvio"});
     QCOMPARE(Envio(), Antes);
     QVERIFY(Pdfs().isEmpty());
+    QVERIFY(Trabajos().isEmpty());
+}
+
+// No printer at all: the job is refused and shown, but the shipment stays recorded and written
+// back, its label saved, and the run ends as after any finished send.
+void TstProgramaMrw::ImpresionRechazada() {
+    files::IniFile(Carpeta(QStringLiteral("Ruvalo.ini")))
+        .writeString("Impresion", "Impresoras", "");
+    falso_->Encolar(RespuestaMRW::Exito(QStringLiteral("SOL-79"), QStringLiteral("027000000079")));
+    falso_->Encolar(RespuestaMRW::Etiqueta(kPdf));
+    host_->detach();
+    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
+    const Ejecucion E = Programa.esperarFin();
+    host_->reattach();
+    QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
+    QCOMPARE(E.codigoSalida, 0);
+    const QStringList Mensajes = E.con("MENSAJE");
+    QCOMPARE(Mensajes.size(), 1);
+    QVERIFY2(Mensajes[0].contains(QStringLiteral("No se ha podido imprimir la etiqueta")),
+             qPrintable(Mensajes[0]));
+    QCOMPARE(Envio().value(1).toString(), QStringLiteral("027000000079"));
+    QCOMPARE(Leer(Carpeta("MRW/Etiqueta027000000079.pdf")), kPdf);
     QVERIFY(Trabajos().isEmpty());
 }
 
