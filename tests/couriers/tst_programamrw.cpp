@@ -32,7 +32,9 @@ QByteArray Leer(const QString& Ruta) {
     return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
 }
 
-QString Volcado(const Ejecucion& E) { return E.lineas.join(u'\n'); }
+QString Volcado(const Ejecucion& E) {
+    return E.lineas.join(u'\n');
+}
 
 QStringList Operaciones(const FalsoMRW& F) {
     QStringList S;
@@ -76,8 +78,9 @@ private:
 
 QStringList TstProgramaMrw::Argumentos() const {
     // argument 13: the delivery note
-    return {"1", "1", host_->path(), "1", fixtures::kUser, fixtures::kPassword, "0",
-            "EtiquetaMRW", "0", "0", "0", "ALM", "5"};
+    return {
+        "1", "1", host_->path(), "1", fixtures::kUser, fixtures::kPassword, "0", "EtiquetaMRW", "0",
+        "0", "0", "ALM",         "5"};
 }
 
 void TstProgramaMrw::Ejecutar(const QString& Sql) {
@@ -121,10 +124,12 @@ QStringList TstProgramaMrw::Pdfs() const {
 void TstProgramaMrw::initTestCase() {
     host_ = std::make_unique<fixtures::HostDatabase>(testsupport::OpcionesConEsquema(true));
     // the note's own date goes out, so the run does not depend on today; a street with "€"
-    Ejecutar("UPDATE TRANS_AGENCIASINTEGRACION SET OPCION_FECHAENVIO = 1 "
-             "WHERE ID_TRANS_AGENCIASINTEGRACION = 4");
-    Ejecutar("UPDATE ALBARANESVENTA_AUX SET DESTINATARIO_DIRECCION1 = 'Calle de la Princesa 25 €' "
-             "WHERE ALBARANVENTA = 5");
+    Ejecutar(
+        "UPDATE TRANS_AGENCIASINTEGRACION SET OPCION_FECHAENVIO = 1 "
+        "WHERE ID_TRANS_AGENCIASINTEGRACION = 4");
+    Ejecutar(
+        "UPDATE ALBARANESVENTA_AUX SET DESTINATARIO_DIRECCION1 = 'Calle de la Princesa 25 €' "
+        "WHERE ALBARANVENTA = 5");
 }
 
 void TstProgramaMrw::cleanupTestCase() {
@@ -173,7 +178,8 @@ void TstProgramaMrw::AlbaranNacional() {
 
     const auto Peticiones = falso_->Peticiones();
     QCOMPARE(Operaciones(*falso_), (QStringList{"TransmEnvio", "GetEtiquetaEnvio"}));
-    for (const auto& P : Peticiones) QVERIFY2(P.Problemas.isEmpty(), qPrintable(P.Problemas.join('\n')));
+    for (const auto& P : Peticiones)
+        QVERIFY2(P.Problemas.isEmpty(), qPrintable(P.Problemas.join('\n')));
     QCOMPARE(Peticiones[0].Valor("request/DatosServicio/Fecha"), QStringLiteral("07/02/2024"));
     QCOMPARE(Peticiones[0].Valor("request/DatosEntrega/Direccion/Via"),
              QStringLiteral("Calle de la Princesa 25 €"));
@@ -251,9 +257,9 @@ void TstProgramaMrw::FallosQueDejanElProgramaAbierto_data() {
     QTest::addColumn<QString>("texto");
     QTest::newRow("fallo SOAP") << int(RespuestaMRW::Tipo::FalloSoap) << "Servidor ocupado";
     QTest::newRow("HTTP 500") << int(RespuestaMRW::Tipo::Http500Html) << "error HTTP 500";
-    QTest::newRow("XML mal formado") << int(RespuestaMRW::Tipo::XmlMalformado) << "no se puede leer";
-    QTest::newRow("sin respuesta") << int(RespuestaMRW::Tipo::SinRespuesta)
-                                   << "no ha respondido";
+    QTest::newRow("XML mal formado")
+        << int(RespuestaMRW::Tipo::XmlMalformado) << "no se puede leer";
+    QTest::newRow("sin respuesta") << int(RespuestaMRW::Tipo::SinRespuesta) << "no ha respondido";
 }
 
 void TstProgramaMrw::FallosQueDejanElProgramaAbierto() {
