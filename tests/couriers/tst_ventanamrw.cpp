@@ -2,6 +2,7 @@
 // the fake MRW service.
 #include "components/controles/tvddbcheckbox.h"
 #include "components/controles/tvddbedit.h"
+#include "couriers/TFormVentana_ServiciosAgencias.h"
 #include "couriers/comunmensajeria.h"
 #include "couriers/mrw/TFormConfiguracionMRW.h"
 #include "fakes/falsomrw.h"
@@ -62,6 +63,7 @@ private slots:
     void PruebasVaAlServicioDePruebas();
     void EditarServiciosYCerrar();
     void ModalDesdeElMenu();
+    void EditarServiciosAbreElCatalogo();
     void SinFilaSeAnade();
 
 private:
@@ -485,6 +487,38 @@ void TstVentanaMrw::SinFilaSeAnade() {
     QVERIFY(!V->vdDBEditServicioAux->isVisible());
     QCOMPARE(V->LabelNombreServicio->text(), QStringLiteral("Servicio Correo Express contratado"));
     t.cancel();
+}
+
+// With the program's piece, "Editar Servicios " shows the catalogue of MRW's services, and a
+// new row there takes the settings row's agency.
+void TstVentanaMrw::EditarServiciosAbreElCatalogo() {
+    PiezasMRW Piezas = piezas_;
+    Piezas.AbrirServiciosAgencia = PiezasProgramaMRW().AbrirServiciosAgencia;
+    TFormConfiguracionMRW V(nullptr, Piezas);
+    V.Preparar();
+    bool Servicios = false, Productos = true;
+    QString Clave, Tipo;
+    QVariant Agencia;
+    QTimer::singleShot(0, [&] {
+        auto* C = qobject_cast<TFormVentana_ServiciosAgencias*>(QApplication::activeModalWidget());
+        if (!C) return;
+        Servicios = C->PageControl->isTabVisible(C->PageControl->indexOf(C->TabSheetServicios));
+        Productos = C->PageControl->isTabVisible(C->PageControl->indexOf(C->TabSheetProductos));
+        TvdIBDataSet& T = datos_->tAgenciasProductos;
+        Clave = datos_->ClaveIntegracionAgencias;
+        Tipo = datos_->TipoProductoServicio;
+        T.append();
+        Agencia = T.fieldByName(QStringLiteral("ID_AGENCIATRANSPORTE")).value();
+        T.cancel();
+        C->reject();
+    });
+    V.vdBotonBuscarProductos->click();
+    QVERIFY(Servicios);
+    QVERIFY(!Productos);
+    QCOMPARE(Clave, QStringLiteral("04"));
+    QCOMPARE(Tipo, QStringLiteral("S"));
+    QCOMPARE(Agencia.toInt(), 4);
+    datos_->tAgenciasIntegracion.cancel();
 }
 
 QTEST_MAIN(TstVentanaMrw)
