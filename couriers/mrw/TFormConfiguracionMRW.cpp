@@ -100,11 +100,13 @@ PiezasMRW& PiezasProgramaMRW() {
     static PiezasMRW Piezas = [] {
         PiezasMRW P;
         P.AbrirFilaAjustes = [] { AbrirAgenciaIntegracion(Mensajeria::MRW); };
-        P.LeerImpresoraEtiquetas = [] { return LeerIndiceImpresoraEtiquetas(Mensajeria::MRW); };
+        P.AplicarImpresoraEtiquetas = [] { return AplicarImpresoraEtiquetas(Mensajeria::MRW); };
         P.GuardarImpresoraEtiquetas = [](int Indice) {
             GuardarIndiceImpresoraEtiquetas(Mensajeria::MRW, Indice);
         };
-        P.Impresoras = [] { return print::printers(); };
+        P.LlenarImpresoras = [](QComboBox& Lista, int Indice) {
+            LlenarListaImpresoras(Lista, Indice);
+        };
         P.EstablecerImpresora = [](int Indice) { print::setCurrentPrinterIndex(Indice); };
         P.MostrarEspera = [](QWidget& Ventana, const QString& Texto) {
             EsperaDeVentana::De(Ventana).Mostrar(Texto);
@@ -291,8 +293,7 @@ TFormConfiguracionMRW::TFormConfiguracionMRW(QWidget* parent, const PiezasMRW& P
     Principal->addLayout(Botones);
 
     // The stored label printer is the current one from the start, so a call's label goes there.
-    ImpresoraDefecto_ = Pieza(Piezas_.LeerImpresoraEtiquetas, "LeerImpresoraEtiquetas")();
-    Pieza(Piezas_.EstablecerImpresora, "EstablecerImpresora")(ImpresoraDefecto_);
+    ImpresoraDefecto_ = Pieza(Piezas_.AplicarImpresoraEtiquetas, "AplicarImpresoraEtiquetas")();
 }
 
 TFormConfiguracionMRW::~TFormConfiguracionMRW() = default;
@@ -340,9 +341,7 @@ void TFormConfiguracionMRW::Mostrar() {
         MostrarServicioAux(Producto);
     }
 
-    cmbPrinters->clear();
-    cmbPrinters->addItems(Pieza(Piezas_.Impresoras, "Impresoras")());
-    cmbPrinters->setCurrentIndex(ImpresoraDefecto_ < cmbPrinters->count() ? ImpresoraDefecto_ : -1);
+    Pieza(Piezas_.LlenarImpresoras, "LlenarImpresoras")(*cmbPrinters, ImpresoraDefecto_);
     resize(792, 558);
 }
 

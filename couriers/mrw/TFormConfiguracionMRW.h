@@ -26,11 +26,13 @@ class TvdDBEditLookup;
 struct PiezasMRW {
     // Opens tAgenciasIntegracion on the company's "04" row: edit, or append a new row.
     std::function<void()> AbrirFilaAjustes;
-    // The company's label printer index in "Config_Envios_MRW.ini".
-    std::function<int()> LeerImpresoraEtiquetas;
+    // The company's label printer in "Config_Envios_MRW.ini": made current when the window is
+    // made (returns its index, -1 for the default printer), stored when it closes.
+    std::function<int()> AplicarImpresoraEtiquetas;
     std::function<void(int Indice)> GuardarImpresoraEtiquetas;
-    // The system's printer names, and the current printer by index (-1: the default one).
-    std::function<QStringList()> Impresoras;
+    // Fills the printer list with the system's printers and selects that index.
+    std::function<void(QComboBox& Lista, int Indice)> LlenarImpresoras;
+    // Makes the printer at that index current (-1: the default one).
     std::function<void(int Indice)> EstablecerImpresora;
     // The waiting panel over the window, with its text and busy bar; the window shrinks to it.
     std::function<void(QWidget& Ventana, const QString& Texto)> MostrarEspera;

@@ -143,9 +143,16 @@ void TstVentanaMrw::initTestCase() {
 
     // the contract's own opener, waiting panel and catalogue key; recorders for the rest
     piezas_.AbrirFilaAjustes = [] { AbrirAgenciaIntegracion(Mensajeria::MRW); };
-    piezas_.LeerImpresoraEtiquetas = [] { return 1; };
+    piezas_.AplicarImpresoraEtiquetas = [this] {
+        impresoras_ << 1;
+        return 1;
+    };
     piezas_.GuardarImpresoraEtiquetas = [this](int I) { guardadas_.push_back(I); };
-    piezas_.Impresoras = [] { return QStringList{"Oficina", "Etiquetas"}; };
+    piezas_.LlenarImpresoras = [](QComboBox& Lista, int Indice) {
+        Lista.clear();
+        Lista.addItems({"Oficina", "Etiquetas"});
+        Lista.setCurrentIndex(Indice);
+    };
     piezas_.EstablecerImpresora = [this](int I) { impresoras_ << I; };
     piezas_.MostrarEspera = [this](QWidget& V, const QString& Texto) {
         PiezasProgramaMRW().MostrarEspera(V, Texto);
