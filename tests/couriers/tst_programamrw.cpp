@@ -260,15 +260,22 @@ void TstProgramaMrw::FallosQueDejanElProgramaAbierto_data() {
     QTest::newRow("XML mal formado")
         << int(RespuestaMRW::Tipo::XmlMalformado) << "no se puede leer";
     QTest::newRow("sin respuesta") << int(RespuestaMRW::Tipo::SinRespuesta) << "no ha respondido";
+    // no built-in service: a missing production address sends nothing anywhere
+    QTest::newRow("sin dirección") << -1 << "DireccionProduccion";
 }
 
 void TstProgramaMrw::FallosQueDejanElProgramaAbierto() {
     QFETCH(int, respuesta);
     QFETCH(QString, texto);
     const QVariantList Antes = Envio();
-    RespuestaMRW R = RespuestaMRW::Fallo(QStringLiteral("Servidor ocupado"));
-    R.tipo = RespuestaMRW::Tipo(respuesta);
-    falso_->Encolar(R);
+    if (respuesta < 0) {
+        files::IniFile(Carpeta(QStringLiteral("Ruvalo.ini")))
+            .writeString("MRW", "DireccionProduccion", "");
+    } else {
+        RespuestaMRW R = RespuestaMRW::Fallo(QStringLiteral("Servidor ocupado"));
+        R.tipo = RespuestaMRW::Tipo(respuesta);
+        falso_->Encolar(R);
+    }
     host_->detach();
     ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
     const QString Linea = Programa.esperarLinea(QStringLiteral("MENSAJE "));
@@ -279,7 +286,8 @@ void TstProgramaMrw::FallosQueDejanElProgramaAbierto() {
     QVERIFY2(Linea.startsWith(QStringLiteral("MENSAJE Transportes: ")), qPrintable(Volcado(E)));
     QVERIFY2(Linea.contains(texto), qPrintable(Linea));
     QCOMPARE(E.con("MENSAJE").size(), 1);
-    QCOMPARE(Operaciones(*falso_), QStringList{"TransmEnvio"});
+    QCOMPARE(Operaciones(*falso_), respuesta < 0 ? QStringList() : QStringList{"TransmEnvio"});
+    if (respuesta < 0) QVERIFY(QDir(Carpeta("MRW")).isEmpty());
     QCOMPARE(Envio(), Antes);
     QVERIFY(Pdfs().isEmpty());
     QVERIFY(Trabajos().isEmpty());
