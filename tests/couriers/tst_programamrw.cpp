@@ -26,6 +26,8 @@ namespace {
 const QByteArray kPdf = QByteArrayLiteral("%PDF-1.4\n1 0 obj<<>>endobj\n%%EOF\n");
 const QString kPassword = QStringLiteral("demo-mrw-4");  // the sample row's MRW password
 const QString kGrabado = QStringLiteral("027000000555");
+// How long a program that should stay open is watched after its message.
+constexpr int kMarginMs = 1000;
 
 QByteArray Leer(const QString& Ruta) {
     QFile F(Ruta);
@@ -279,7 +281,7 @@ void TstProgramaMrw::FallosQueDejanElProgramaAbierto() {
     host_->detach();
     ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
     const QString Linea = Programa.esperarLinea(QStringLiteral("MENSAJE "));
-    QVERIFY2(Programa.enMarcha(), qPrintable(Linea));
+    QVERIFY2(Programa.sigueEnMarchaTras(kMarginMs), qPrintable(Linea));
     const Ejecucion E = Programa.terminar();
     host_->reattach();
     QVERIFY2(!E.terminoNormalmente, qPrintable(Volcado(E)));  // the test ended it
@@ -370,7 +372,7 @@ void TstProgramaMrw::GrabadoYModificado() {
         QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
         QCOMPARE(E.codigoSalida, 0);
     } else {
-        QVERIFY2(Programa.enMarcha(), qPrintable(Pregunta));
+        QVERIFY2(Programa.sigueEnMarchaTras(kMarginMs), qPrintable(Pregunta));
         E = Programa.terminar();
     }
     host_->reattach();

@@ -110,6 +110,11 @@ QString ProgramaEnMarcha::esperarLinea(const QString& prefijo, int esperaMs) {
 
 bool ProgramaEnMarcha::enMarcha() const { return proceso_.state() != QProcess::NotRunning; }
 
+bool ProgramaEnMarcha::sigueEnMarchaTras(int esperaMs) {
+    if (proceso_.state() == QProcess::NotRunning) return false;
+    return !proceso_.waitForFinished(esperaMs);
+}
+
 Ejecucion ProgramaEnMarcha::esperarFin(int esperaMs) {
     if (!proceso_.waitForFinished(esperaMs)) {
         proceso_.kill();

@@ -39,6 +39,10 @@ public:
     // the program ends first or nothing comes within `esperaMs`.
     QString esperarLinea(const QString& prefijo, int esperaMs = 60000);
     bool enMarcha() const;
+    // True when the program is still running `esperaMs` from now. A program that ends on its
+    // own after what the test waited for does so at once; this bounded look catches it where
+    // enMarcha() alone would race with its shutdown.
+    bool sigueEnMarchaTras(int esperaMs);
     // Waits for the program to end by itself.
     Ejecucion esperarFin(int esperaMs = 60000);
     // Ends a program that is still running (killed: not a normal end) and returns the run.
