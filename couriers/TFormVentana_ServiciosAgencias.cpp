@@ -211,8 +211,3 @@ void TFormVentana_ServiciosAgencias::done(int r) {
     if (!ui::guard([this] { FormClose(); })) return;
     QDialog::done(r);
 }
-
-int AbrirServiciosAgencias(QWidget* Padre) {
-    TFormVentana_ServiciosAgencias Ventana(Padre);
-    return Ventana.exec();
-}

@@ -58,7 +58,3 @@ private:
     void pintarCelda(TvdDBGrid& Rejilla, QPainter& Canvas, const QRect& Rect, int DataCol,
                      QStyle::State State);
 };
-
-// The catalogue shown modally over `Padre` for the key, kind and agency the caller has set in
-// TDatos; returns the dialog's result.
-int AbrirServiciosAgencias(QWidget* Padre);

@@ -112,7 +112,14 @@ PiezasMRW& PiezasProgramaMRW() {
             EsperaDeVentana::De(Ventana).Mostrar(Texto);
         };
         P.OcultarEspera = [](QWidget& Ventana) { EsperaDeVentana::De(Ventana).Ocultar(); };
-        P.AbrirServiciosAgencia = [](QWidget& Ventana) { AbrirServiciosAgencias(&Ventana); };
+        P.AbrirServiciosAgencia = [](QWidget& Ventana, int IdAgencia) {
+            // MRW's services; the key "04" the catalogue opens by itself
+            Datos->ClaveIntegracionAgencias = ClaveIntegracion(Mensajeria::MRW);
+            Datos->TipoProductoServicio = QStringLiteral("S");
+            Datos->AgenciaTrasporteProductoServicio = IdAgencia;
+            TFormVentana_ServiciosAgencias Catalogo(&Ventana);
+            Catalogo.exec();
+        };
         P.Envio = mrw::EntornoBasicoMRW();
         P.Envio.Copias = [](const QString& Operacion) {
             return soap::Copias{CarpetaMensajeria(Mensajeria::MRW),
@@ -368,9 +375,8 @@ void TFormConfiguracionMRW::ElegirProducto() {
 }
 
 void TFormConfiguracionMRW::EditarServicios() {
-    Datos->TipoProductoServicio = QStringLiteral("S");
-    Datos->AgenciaTrasporteProductoServicio = EnteroCampo("ID_AGENCIATRANSPORTE");
-    Pieza(Piezas_.AbrirServiciosAgencia, "AbrirServiciosAgencia")(*this);
+    Pieza(Piezas_.AbrirServiciosAgencia, "AbrirServiciosAgencia")(
+        *this, EnteroCampo("ID_AGENCIATRANSPORTE"));
 }
 
 void TFormConfiguracionMRW::Aceptar() {

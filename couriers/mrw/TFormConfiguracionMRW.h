@@ -37,8 +37,8 @@ struct PiezasMRW {
     // The waiting panel over the window, with its text and busy bar; the window shrinks to it.
     std::function<void(QWidget& Ventana, const QString& Texto)> MostrarEspera;
     std::function<void(QWidget& Ventana)> OcultarEspera;
-    // The courier catalogue window for the TDatos values the window has set, shown modally.
-    std::function<void(QWidget& Ventana)> AbrirServiciosAgencia;
+    // The courier catalogue of MRW's services ("04", "S"), new entries on that agency, modally.
+    std::function<void(QWidget& Ventana, int IdAgencia)> AbrirServiciosAgencia;
     // The send's files, write-back, printing, clock, waiting and messages.
     mrw::EntornoEnvioMRW Envio;
     // The end of an entry point that finished normally (the program ends with CerrarAplicacion).

@@ -86,6 +86,7 @@ private:
     std::vector<int> guardadas_;
     QStringList esperas_;
     int catalogos_ = 0;
+    int agenciaCatalogo_ = 0;
     int terminados_ = 0;
     qsizetype avisosAntes_ = 0;
 };
@@ -162,7 +163,10 @@ void TstVentanaMrw::initTestCase() {
         PiezasProgramaMRW().OcultarEspera(V);
         esperas_ << QStringLiteral("fin");
     };
-    piezas_.AbrirServiciosAgencia = [this](QWidget&) { ++catalogos_; };
+    piezas_.AbrirServiciosAgencia = [this](QWidget&, int IdAgencia) {
+        ++catalogos_;
+        agenciaCatalogo_ = IdAgencia;
+    };
     piezas_.Finalizar = [this](bool Cerrar) { terminados_ += Cerrar ? 1 : 0; };
     piezas_.Envio = mrw::EntornoBasicoMRW();
     piezas_.Envio.EscribirFichero = PiezasProgramaMRW().Envio.EscribirFichero;
@@ -454,11 +458,9 @@ void TstVentanaMrw::PruebasVaAlServicioDePruebas() {
 void TstVentanaMrw::EditarServiciosYCerrar() {
     auto V = Ventana();
     V->Preparar();
-    datos_->TipoProductoServicio.clear();
     V->vdBotonBuscarProductos->click();
     QCOMPARE(catalogos_, 1);
-    QCOMPARE(datos_->TipoProductoServicio, QStringLiteral("S"));
-    QCOMPARE(datos_->AgenciaTrasporteProductoServicio, 4);
+    QCOMPARE(agenciaCatalogo_, 4);  // the settings row's agency
     V->cmbPrinters->setCurrentIndex(0);
     V->close();
     QCOMPARE(guardadas_.size(), size_t(1));
@@ -503,6 +505,10 @@ void TstVentanaMrw::EditarServiciosAbreElCatalogo() {
     Piezas.AbrirServiciosAgencia = PiezasProgramaMRW().AbrirServiciosAgencia;
     TFormConfiguracionMRW V(nullptr, Piezas);
     V.Preparar();
+    // another window's catalogue context, left behind
+    datos_->ClaveIntegracionAgencias = QStringLiteral("01");
+    datos_->TipoProductoServicio = QStringLiteral("P");
+    datos_->AgenciaTrasporteProductoServicio = 1;
     bool Servicios = false, Productos = true;
     QString Clave, Tipo;
     QVariant Agencia;
