@@ -47,9 +47,7 @@ void AbrirAgenciaIntegracion(Mensajeria mensajeria) {
     TDatos& d = datos();
     const QString clave = ClaveIntegracion(mensajeria);
     if (mensajeria != Mensajeria::TIPSA) d.ClaveIntegracionAgencias = clave;
-    int empresa = FormPrincipalTransportes ? FormPrincipalTransportes->IdEmpresa : 0;
-    if (data::DataSet* e = empresas(); e && e->active() && !e->isEmpty())
-        empresa = e->fieldByName(QStringLiteral("IDEMPRESAS")).asInteger();
+    const int empresa = IdEmpresaMensajeria();
     TvdIBDataSet& tabla = d.tAgenciasIntegracion;
     tabla.close();
     tabla.setParam(QStringLiteral("EMPRESA"), empresa);
@@ -88,6 +86,12 @@ QString NifEmpresa() {
     data::DataSet* e = empresas();
     if (!e || !e->active() || e->isEmpty()) return {};
     return e->fieldByName(QStringLiteral("NIF")).asString();
+}
+
+int IdEmpresaMensajeria() {
+    if (data::DataSet* e = empresas(); e && e->active() && !e->isEmpty())
+        return e->fieldByName(QStringLiteral("IDEMPRESAS")).asInteger();
+    return FormPrincipalTransportes ? FormPrincipalTransportes->IdEmpresa : 0;
 }
 
 int LeerIndiceImpresoraEtiquetas(Mensajeria mensajeria) {
@@ -162,15 +166,25 @@ QString EscribirFicheroMensajeria(Mensajeria mensajeria, const QString& Fichero,
     return ruta;
 }
 
-void EscribirResultadoExpedicion(const QString& Sentencia, const QVariantMap& Valores) {
+db::Statement& SentenciaResultadoExpedicion() {
     db::Statement& sentencia = datos().SentenciaUpdateAlbaranAux();
     sentencia.close();
+    sentencia.clearParams();
+    return sentencia;
+}
+
+void EjecutarResultadoExpedicion(db::Statement& Sentencia) {
+    db::Transaction& transaccion = Sentencia.transaction();
+    if (!transaccion.active()) transaccion.start();
+    Sentencia.execute();
+    transaccion.commitRetaining();
+}
+
+void EscribirResultadoExpedicion(const QString& Sentencia, const QVariantMap& Valores) {
+    db::Statement& sentencia = SentenciaResultadoExpedicion();
     sentencia.setSql(Sentencia);
     sentencia.clearParams();
     for (auto it = Valores.cbegin(); it != Valores.cend(); ++it)
         sentencia.setParam(it.key(), it.value());
-    db::Transaction& transaccion = sentencia.transaction();
-    if (!transaccion.active()) transaccion.start();
-    sentencia.execute();
-    transaccion.commitRetaining();
+    EjecutarResultadoExpedicion(sentencia);
 }

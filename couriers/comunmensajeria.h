@@ -9,6 +9,9 @@
 #include <stdexcept>
 
 class QComboBox;
+namespace db {
+class Statement;
+}
 
 // What the four courier windows share besides the calling rule: the settings row, the label
 // printer of each courier and company, the working folders with their copies, and the
@@ -30,6 +33,8 @@ QString FicheroImpresoraEtiquetas(Mensajeria mensajeria);  // full path
 QString SeccionImpresoraEtiquetas(Mensajeria mensajeria, const QString& Nif);
 // NIF of the run's company, read through DatosComunes->dsEmpresas.
 QString NifEmpresa();
+// Id of the run's company: dsEmpresas's, else the main window's.
+int IdEmpresaMensajeria();
 
 // SEUR, Correos Express and MRW store the index in the print service's printer list; -1
 // (and a missing file or key) is the default printer. On creation a window makes the stored
@@ -75,3 +80,9 @@ QString EscribirFicheroMensajeria(Mensajeria mensajeria, const QString& Fichero,
 // shared transaction, with those parameter values, and commits it at once (retaining), so a
 // recorded shipment is never lost nor sent twice. Errors reach the caller.
 void EscribirResultadoExpedicion(const QString& Sentencia, const QVariantMap& Valores);
+
+// The same in two steps, for a courier that prepares the statement itself: the statement
+// (TDatos::IBSQLUpdateAlbaranAux, closed, without parameter values), then, once its SQL and
+// values are set, the run and the commit.
+db::Statement& SentenciaResultadoExpedicion();
+void EjecutarResultadoExpedicion(db::Statement& Sentencia);

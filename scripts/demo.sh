@@ -19,6 +19,14 @@ if [ ! -f "$demo/Ruvalo.ini" ]; then
   printf '[Impresion]\r\nSistema=Captura\r\nImpresoras=Etiquetas;Oficina\r\n' >> "$demo/Ruvalo.ini"
   printf 'ImpresoraPredeterminada=Oficina\r\nCarpetaCaptura=Impresiones\r\n' >> "$demo/Ruvalo.ini"
 fi
+# MRW's addresses point at a local port nobody serves (a send fails at once with a message,
+# nothing leaves the machine); a real installation sets MRW's own. Added to an older demo too.
+if ! grep -q '^\[MRW\]' "$demo/Ruvalo.ini"; then
+  printf '[MRW]\r\nDireccionProduccion=http://127.0.0.1:9/MRWEnvio.asmx\r\n' >> "$demo/Ruvalo.ini"
+  printf 'DireccionPruebas=http://127.0.0.1:9/MRWEnvio.asmx\r\n' >> "$demo/Ruvalo.ini"
+  printf 'EspacioNombres=http://mrw.demo.invalid/\r\n' >> "$demo/Ruvalo.ini"
+  printf '[HTTP]\r\nConexionMs=3000\r\nEsperaMs=10000\r\n' >> "$demo/Ruvalo.ini"
+fi
 # The courier folders an installation brings (the program itself creates only TIPSA's).
 mkdir -p "$demo/SEUR_XML" "$demo/CORREOS_EXPRESS" "$demo/MRW"
 # As the host starts it: company, group, database, user id, user, password, reserved, mode,

@@ -5,6 +5,7 @@
 #include "components/contenedor/tvdformcontainer.h"
 #include "components/controles/tvddbdatetimepicker.h"
 #include "couriers/TFormEtiquetaYaImpresa.h"
+#include "couriers/mrw/TFormConfiguracionMRW.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
 #include "platform/files/appfolder.h"
@@ -326,8 +327,8 @@ void TFormPrincipalTransportes::CrearColumnaBotones() {
     PanelConfigEnvios = Panel("PanelConfigEnvios", Blancos12 + QStringLiteral("Config. Envíos"),
                               Distintivo(QStringLiteral("SEUR"), QColor(0, 120, 200)),
                               ActionConfigSEUR);
-    // The other couriers' settings windows have no action of their own; their panels stay
-    // disabled until the windows are there.
+    // The other couriers' settings windows have no action of their own: a panel opens its
+    // window itself, and stays disabled until the window is there.
     PanelConfigEnvios1 = Panel("PanelConfigEnvios1", Blancos12 + QStringLiteral("Config. Envíos"),
                                Distintivo(QStringLiteral("CEX"), QColor(200, 40, 40)), nullptr);
     PanelConfigEnviosTIPSA =
@@ -335,7 +336,8 @@ void TFormPrincipalTransportes::CrearColumnaBotones() {
               Distintivo(QStringLiteral("TIPSA"), QColor(0, 140, 90)), nullptr);
     PanelConfigEnviosMRW = Panel("PanelConfigEnviosMRW", Blancos12 + QStringLiteral("Config. MRW"),
                                  Distintivo(QStringLiteral("MRW"), QColor(220, 0, 30)), nullptr);
-    for (TPanelMenu* Pendiente : {PanelConfigEnvios1, PanelConfigEnviosTIPSA, PanelConfigEnviosMRW})
+    PanelConfigEnviosMRW->AlPulsar = [this] { ui::guard([this] { AbrirConfiguracionMRW(this); }); };
+    for (TPanelMenu* Pendiente : {PanelConfigEnvios1, PanelConfigEnviosTIPSA})
         Pendiente->setEnabled(false);
 
     Lateral->addStretch(1);

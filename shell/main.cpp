@@ -1,4 +1,5 @@
 // Program entry: the host starts the module with positional arguments.
+#include "couriers/mrw/TFormConfiguracionMRW.h"
 #include "couriers/seur/TDatosSEUR.h"
 #include "output/TDatosInformes.h"
 #include "shell/TDatos.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Transportes"));
     InstalarTratamientoErrores();
     RegistrarVentanaExpediciones();
+    RegistrarVentanaMRW();
 
     // created in this order, as every module expects the ones before it
     TDatos datos;

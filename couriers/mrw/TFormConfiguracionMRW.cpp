@@ -4,6 +4,10 @@
 #include "components/controles/tvddbcheckbox.h"
 #include "components/controles/tvddbcombobox.h"
 #include "components/controles/tvddbedit.h"
+#include "couriers/TFormVentana_ServiciosAgencias.h"
+#include "couriers/TPanelEspera.h"
+#include "couriers/comunmensajeria.h"
+#include "platform/print/printing.h"
 #include "platform/ui/guard.h"
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
@@ -11,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -71,16 +76,78 @@ QWidget* PaginaCuenta(const QString& Prefijo, data::DataSource* Fuente) {
     return Pagina;
 }
 
+// The waiting panel of one window, made on its first use and freed with the window.
+class EsperaDeVentana : public QObject {
+public:
+    explicit EsperaDeVentana(QWidget& Ventana) : QObject(&Ventana), Panel(Ventana, true) {
+        setObjectName(kNombreEspera);
+    }
+    static TPanelEspera& De(QWidget& Ventana) {
+        auto* E = static_cast<EsperaDeVentana*>(
+            Ventana.findChild<QObject*>(kNombreEspera, Qt::FindDirectChildrenOnly));
+        if (!E) E = new EsperaDeVentana(Ventana);
+        return E->Panel;
+    }
+    TPanelEspera Panel;
+
+private:
+    static inline const QString kNombreEspera = QStringLiteral("EsperaMRW");
+};
+
 }  // namespace
 
 PiezasMRW& PiezasProgramaMRW() {
     static PiezasMRW Piezas = [] {
         PiezasMRW P;
+        P.AbrirFilaAjustes = [] { AbrirAgenciaIntegracion(Mensajeria::MRW); };
+        P.AplicarImpresoraEtiquetas = [] { return AplicarImpresoraEtiquetas(Mensajeria::MRW); };
+        P.GuardarImpresoraEtiquetas = [](int Indice) {
+            GuardarIndiceImpresoraEtiquetas(Mensajeria::MRW, Indice);
+        };
+        P.LlenarImpresoras = [](QComboBox& Lista, int Indice) {
+            LlenarListaImpresoras(Lista, Indice);
+        };
+        P.EstablecerImpresora = [](int Indice) { print::setCurrentPrinterIndex(Indice); };
+        P.MostrarEspera = [](QWidget& Ventana, const QString& Texto) {
+            EsperaDeVentana::De(Ventana).Mostrar(Texto);
+        };
+        P.OcultarEspera = [](QWidget& Ventana) { EsperaDeVentana::De(Ventana).Ocultar(); };
+        P.AbrirServiciosAgencia = [](QWidget& Ventana, int IdAgencia) {
+            // MRW's services; the key "04" the catalogue opens by itself
+            Datos->ClaveIntegracionAgencias = ClaveIntegracion(Mensajeria::MRW);
+            Datos->TipoProductoServicio = QStringLiteral("S");
+            Datos->AgenciaTrasporteProductoServicio = IdAgencia;
+            TFormVentana_ServiciosAgencias Catalogo(&Ventana);
+            Catalogo.exec();
+        };
         P.Envio = mrw::EntornoBasicoMRW();
-        P.Terminar = [] { TerminarAplicacion(); };
+        P.Envio.Copias = [](const QString& Operacion) {
+            return soap::Copias{CarpetaMensajeria(Mensajeria::MRW),
+                                NombreCopiaEnviada(QStringLiteral("MRW"), Operacion),
+                                NombreCopiaRecibida(QStringLiteral("MRW"), Operacion)};
+        };
+        P.Envio.EscribirFichero = [](const QString& Nombre, const QByteArray& Bytes) {
+            return EscribirFicheroMensajeria(Mensajeria::MRW, Nombre, Bytes);
+        };
+        P.Envio.EscribirResultado = [](const mrw::ResultadoEnvio& R) {
+            db::Statement& Sentencia = SentenciaResultadoExpedicion();
+            PrepararActualizacionEnvio(Sentencia, R);
+            EjecutarResultadoExpedicion(Sentencia);
+        };
+        // The print system converts the PDF itself; a refused job raises.
+        P.Envio.ImprimirPdf = [](const QString& Fichero) {
+            print::printPdfFile(Fichero, QString(), QFileInfo(Fichero).fileName());
+        };
+        P.Finalizar = [](bool CerrarAplicacion) { FinalizarLlamadaMensajeria(CerrarAplicacion); };
         return P;
     }();
     return Piezas;
+}
+
+void RegistrarVentanaMRW() {
+    CambiarVentanaMensajeria(Mensajeria::MRW, [] {
+        return std::unique_ptr<VentanaEtiquetaMensajeria>(std::make_unique<VentanaEtiquetaMRW>());
+    });
 }
 
 TFormConfiguracionMRW::TFormConfiguracionMRW(QWidget* parent, const PiezasMRW& Piezas)
@@ -233,26 +300,10 @@ TFormConfiguracionMRW::TFormConfiguracionMRW(QWidget* parent, const PiezasMRW& P
     Principal->addLayout(Botones);
 
     // The stored label printer is the current one from the start, so a call's label goes there.
-    ImpresoraDefecto_ =
-        Pieza(Piezas_.LeerImpresoraEtiquetas, "LeerImpresoraEtiquetas")(NifEmpresa());
-    Pieza(Piezas_.EstablecerImpresora, "EstablecerImpresora")(ImpresoraDefecto_);
+    ImpresoraDefecto_ = Pieza(Piezas_.AplicarImpresoraEtiquetas, "AplicarImpresoraEtiquetas")();
 }
 
 TFormConfiguracionMRW::~TFormConfiguracionMRW() = default;
-
-int TFormConfiguracionMRW::IdEmpresa() const {
-    if (DatosComunes && !DatosComunes->tEmpresas.active()) DatosComunes->AbrirtEmpresas();
-    return DatosComunes && DatosComunes->tEmpresas.active()
-               ? DatosComunes->tEmpresas.fieldByName(QStringLiteral("IDEMPRESAS")).asInteger()
-               : 0;
-}
-
-QString TFormConfiguracionMRW::NifEmpresa() const {
-    if (DatosComunes && !DatosComunes->tEmpresas.active()) DatosComunes->AbrirtEmpresas();
-    return DatosComunes && DatosComunes->tEmpresas.active()
-               ? DatosComunes->tEmpresas.fieldByName(QStringLiteral("NIF")).asString()
-               : QString();
-}
 
 void TFormConfiguracionMRW::showEvent(QShowEvent* Evento) {
     QDialog::showEvent(Evento);
@@ -268,8 +319,8 @@ void TFormConfiguracionMRW::Preparar() {
 }
 
 void TFormConfiguracionMRW::Mostrar() {
-    Datos->ClaveIntegracionAgencias = QStringLiteral("04");
-    Pieza(Piezas_.AbrirFilaAjustes, "AbrirFilaAjustes")(QStringLiteral("04"));
+    // the opener also sets the catalogue's key, "04"
+    Pieza(Piezas_.AbrirFilaAjustes, "AbrirFilaAjustes")();
     // The box is the row's test-service flag, so the address follows what was saved.
     Instalacion_ = mrw::LeerInstalacionMRW();
     Pruebas_ = EnteroCampo("URLPRUEBAS_SN") == 1;
@@ -297,9 +348,7 @@ void TFormConfiguracionMRW::Mostrar() {
         MostrarServicioAux(Producto);
     }
 
-    cmbPrinters->clear();
-    cmbPrinters->addItems(Pieza(Piezas_.Impresoras, "Impresoras")());
-    cmbPrinters->setCurrentIndex(ImpresoraDefecto_ < cmbPrinters->count() ? ImpresoraDefecto_ : -1);
+    Pieza(Piezas_.LlenarImpresoras, "LlenarImpresoras")(*cmbPrinters, ImpresoraDefecto_);
     resize(792, 558);
 }
 
@@ -326,9 +375,8 @@ void TFormConfiguracionMRW::ElegirProducto() {
 }
 
 void TFormConfiguracionMRW::EditarServicios() {
-    Datos->TipoProductoServicio = QStringLiteral("S");
-    Datos->AgenciaTrasporteProductoServicio = EnteroCampo("ID_AGENCIATRANSPORTE");
-    Pieza(Piezas_.AbrirServiciosAgencia, "AbrirServiciosAgencia")(*this);
+    Pieza(Piezas_.AbrirServiciosAgencia, "AbrirServiciosAgencia")(
+        *this, EnteroCampo("ID_AGENCIATRANSPORTE"));
 }
 
 void TFormConfiguracionMRW::Aceptar() {
@@ -345,23 +393,20 @@ void TFormConfiguracionMRW::done(int Resultado) {
     if (isVisible()) {
         ui::guard([&] {
             Pieza(Piezas_.GuardarImpresoraEtiquetas, "GuardarImpresoraEtiquetas")(
-                NifEmpresa(), cmbPrinters->currentIndex());
+                cmbPrinters->currentIndex());
         });
     }
     QDialog::done(Resultado);
 }
 
 void TFormConfiguracionMRW::IniciarEspera(const QString& Texto) {
+    // the panel shrinks the window to itself; the controls go so the layout lets it
     Contenido->hide();
     layout()->activate();
-    resize(415, 181);
     Pieza(Piezas_.MostrarEspera, "MostrarEspera")(*this, Texto);
-    repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TFormConfiguracionMRW::TerminarEspera() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     Pieza(Piezas_.OcultarEspera, "OcultarEspera")(*this);
     Contenido->show();
     resize(781, 528);
@@ -390,14 +435,14 @@ void TFormConfiguracionMRW::GrabarEnvio(int IdDocumento, bool CerrarAplicacion,
     mrw::EnvioMRW Envio = CrearEnvio();
     IniciarEspera(QStringLiteral("Grabando Envio ...."));
     mrw::AjustesMRW A = AjustesDeLaFila();
-    Datos_->LeerCuentas(IdEmpresa(), A.Cuenta, A.CuentaDropShipping);
+    Datos_->LeerCuentas(IdEmpresaMensajeria(), A.Cuenta, A.CuentaDropShipping);
     const mrw::DocumentoMRW D = Datos_->LeerDocumento(IdDocumento, EsAlbaran);
     const mrw::ValoresEnvio V =
         mrw::CalcularValoresEnvio(D, A, Instalacion_.Recogida, Pieza(Piezas_.Envio.Hoy, "Hoy")());
     Envio.Grabar(V);
     Datos_->qDatosRemitente.close();
     TerminarEspera();
-    if (CerrarAplicacion) Pieza(Piezas_.Terminar, "Terminar")();
+    Pieza(Piezas_.Finalizar, "Finalizar")(CerrarAplicacion);
 }
 
 void TFormConfiguracionMRW::ReImprimirEtiqueta(int IdDocumento, bool CerrarAplicacion,
@@ -406,13 +451,13 @@ void TFormConfiguracionMRW::ReImprimirEtiqueta(int IdDocumento, bool CerrarAplic
     mrw::EnvioMRW Envio = CrearEnvio();
     IniciarEspera(QStringLiteral("Imprimiendo Etiqueta ...."));
     mrw::CuentaMRW Normal, DropShipping;
-    Datos_->LeerCuentas(IdEmpresa(), Normal, DropShipping);
+    Datos_->LeerCuentas(IdEmpresaMensajeria(), Normal, DropShipping);
     const mrw::DocumentoMRW D = Datos_->LeerDocumento(IdDocumento, EsAlbaran);
     Datos_->qDatosRemitente.close();
     Envio.Reimprimir(EsAlbaran && D.DropShipping == 1 ? DropShipping : Normal, D.Trackling,
                      mrw::EsEnvioNacional(D.CodigoPais));
     TerminarEspera();
-    if (CerrarAplicacion) Pieza(Piezas_.Terminar, "Terminar")();
+    Pieza(Piezas_.Finalizar, "Finalizar")(CerrarAplicacion);
 }
 
 int AbrirConfiguracionMRW(QWidget* Padre, const PiezasMRW& Piezas) {

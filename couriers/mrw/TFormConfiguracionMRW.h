@@ -22,30 +22,37 @@ class TvdDBEdit;
 class TvdDBEditLookup;
 
 // What the MRW window takes from the courier contract shared by the four couriers and from the
-// print service. The program fills it once at start-up; tests fill their own.
+// print service. The program's are the contract's own; tests put recorders in their place.
 struct PiezasMRW {
-    // Opens tAgenciasIntegracion on the company's row of that key: edit, or append a new row.
-    std::function<void(const QString& Clave)> AbrirFilaAjustes;
-    // The label printer index of "Config_Envios_MRW.ini", section "MRW_" + the company's tax id.
-    std::function<int(const QString& Nif)> LeerImpresoraEtiquetas;
-    std::function<void(const QString& Nif, int Indice)> GuardarImpresoraEtiquetas;
-    // The system's printer names, and the current printer by index (-1: the default one).
-    std::function<QStringList()> Impresoras;
+    // Opens tAgenciasIntegracion on the company's "04" row: edit, or append a new row.
+    std::function<void()> AbrirFilaAjustes;
+    // The company's label printer in "Config_Envios_MRW.ini": made current when the window is
+    // made (returns its index, -1 for the default printer), stored when it closes.
+    std::function<int()> AplicarImpresoraEtiquetas;
+    std::function<void(int Indice)> GuardarImpresoraEtiquetas;
+    // Fills the printer list with the system's printers and selects that index.
+    std::function<void(QComboBox& Lista, int Indice)> LlenarImpresoras;
+    // Makes the printer at that index current (-1: the default one).
     std::function<void(int Indice)> EstablecerImpresora;
-    // The waiting panel over the window's top-left corner, with its text and busy bar.
+    // The waiting panel over the window, with its text and busy bar; the window shrinks to it.
     std::function<void(QWidget& Ventana, const QString& Texto)> MostrarEspera;
     std::function<void(QWidget& Ventana)> OcultarEspera;
-    // The courier catalogue window, shown modally.
-    std::function<void(QWidget& Ventana)> AbrirServiciosAgencia;
+    // The courier catalogue of MRW's services ("04", "S"), new entries on that agency, modally.
+    std::function<void(QWidget& Ventana, int IdAgencia)> AbrirServiciosAgencia;
     // The send's files, write-back, printing, clock, waiting and messages.
     mrw::EntornoEnvioMRW Envio;
-    // Ends the program once the current event is handled.
-    std::function<void()> Terminar;
+    // The end of an entry point that finished normally (the program ends with CerrarAplicacion).
+    std::function<void(bool CerrarAplicacion)> Finalizar;
 };
 
-// The program-wide pieces, with the waiting, clock, messages, helper thread and ending of the
-// running program already in place.
+// The program's pieces: the courier contract's settings row, printer file, waiting panel,
+// folder, copies and write-back, the print service, and the running program's clock, messages,
+// helper thread and ending.
 PiezasMRW& PiezasProgramaMRW();
+
+// Puts the MRW window in the couriers' window table, so the label mode "EtiquetaMRW" and the
+// shipment window reach it. Called once at start-up.
+void RegistrarVentanaMRW();
 
 // The company's MRW settings ("04") and the engine that records a shipment at MRW and prints
 // its label. One instance per call: create, Show, one entry point, free.
@@ -84,8 +91,6 @@ private:
     void IniciarEspera(const QString& Texto);
     void TerminarEspera();
     mrw::AjustesMRW AjustesDeLaFila() const;
-    int IdEmpresa() const;
-    QString NifEmpresa() const;
     mrw::EnvioMRW CrearEnvio() const;
 
     PiezasMRW Piezas_;

@@ -5,7 +5,6 @@
 #include "platform/ui/messageservice.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <stdexcept>
 
@@ -15,10 +14,6 @@ namespace {
 QByteArray& BytesEtiqueta() {
     static QByteArray Bytes;
     return Bytes;
-}
-
-std::runtime_error ErrorFichero(const QString& Texto) {
-    return std::runtime_error(Texto.toStdString());
 }
 
 template <typename F>
@@ -61,13 +56,7 @@ Registro EnvioMRW::Llamar(const QString& Copia,
 }
 
 void EnvioMRW::EscribirLog(const ValoresEnvio& V) {
-    const QString Ruta = QDir(E_.Carpeta).filePath(NombreLogEnvio(E_.Ahora()));
-    const QByteArray Texto = TextoLogEnvio(V);
-    QFile F(Ruta);
-    if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate) || F.write(Texto) != Texto.size() ||
-        !F.flush())
-        throw ErrorFichero(QStringLiteral("No se puede crear el registro de envío %1: %2")
-                               .arg(QDir::toNativeSeparators(Ruta), F.errorString()));
+    Requerido(E_.EscribirFichero, "EscribirFichero")(NombreLogEnvio(E_.Ahora()), TextoLogEnvio(V));
 }
 
 Registro EnvioMRW::Enviar(const ValoresEnvio& V, bool Nacional) {
@@ -154,13 +143,8 @@ void EnvioMRW::Etiqueta(const CuentaMRW& Cuenta, const ValoresEtiqueta& Et, bool
     }
     EnviadoOK_ = true;
 
-    const QString Ruta = QDir(E_.Carpeta).filePath(NombreFicheroEtiqueta(Et.NumeroEnvio));
-    QFile F(Ruta);
-    if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate) || F.write(Bytes) != Bytes.size() ||
-        !F.flush())
-        throw ErrorFichero(QStringLiteral("No se puede guardar la etiqueta %1: %2")
-                               .arg(QDir::toNativeSeparators(Ruta), F.errorString()));
-    F.close();
+    const QString Ruta = Requerido(E_.EscribirFichero, "EscribirFichero")(
+        NombreFicheroEtiqueta(Et.NumeroEnvio), Bytes);
     // The shipment is recorded and written back by now: a refused job is only reported.
     const auto& Imprimir = Requerido(E_.ImprimirPdf, "ImprimirPdf");
     try {

@@ -23,8 +23,9 @@ struct ResultadoEnvio {
 };
 
 struct EntornoEnvioMRW {
-    // The courier's working folder: send logs and labels.
-    QString Carpeta;
+    // Writes a send log or a label into the courier's working folder, replacing a file of that
+    // name, and returns its path; raises with a message naming the file when it cannot.
+    std::function<QString(const QString& Nombre, const QByteArray& Bytes)> EscribirFichero;
     // The request and response copies of "LOGIN" (sends) and "ETIQUETA" (labels).
     std::function<soap::Copias(const QString& Operacion)> Copias;
     // Writes the result back and makes it durable.

@@ -64,7 +64,10 @@ struct Testigo {
 
     mrw::EntornoEnvioMRW Entorno() {
         mrw::EntornoEnvioMRW E;
-        E.Carpeta = Carpeta;
+        E.EscribirFichero = [this](const QString& Nombre, const QByteArray& Bytes) {
+            soap::EscribirCopia(Carpeta, Nombre, Bytes);
+            return QDir(Carpeta).filePath(Nombre);
+        };
         E.Copias = [this](const QString& Op) {
             return soap::Copias{Carpeta, QStringLiteral("XML_MRW_%1ENVIADO.XML").arg(Op),
                                 QStringLiteral("XML_MRW_%1RECIBIDO.XML").arg(Op)};

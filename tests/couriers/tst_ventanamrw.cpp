@@ -2,6 +2,8 @@
 // the fake MRW service.
 #include "components/controles/tvddbcheckbox.h"
 #include "components/controles/tvddbedit.h"
+#include "couriers/TFormVentana_ServiciosAgencias.h"
+#include "couriers/comunmensajeria.h"
 #include "couriers/mrw/TFormConfiguracionMRW.h"
 #include "fakes/falsomrw.h"
 #include "fixtures/hostdatabase.h"
@@ -61,6 +63,7 @@ private slots:
     void PruebasVaAlServicioDePruebas();
     void EditarServiciosYCerrar();
     void ModalDesdeElMenu();
+    void EditarServiciosAbreElCatalogo();
     void SinFilaSeAnade();
 
 private:
@@ -80,9 +83,10 @@ private:
     PiezasMRW piezas_;
     QStringList impresos_;
     QList<int> impresoras_;
-    std::vector<std::pair<QString, int>> guardadas_;
+    std::vector<int> guardadas_;
     QStringList esperas_;
     int catalogos_ = 0;
+    int agenciaCatalogo_ = 0;
     int terminados_ = 0;
     qsizetype avisosAntes_ = 0;
 };
@@ -138,43 +142,36 @@ void TstVentanaMrw::initTestCase() {
     falso_ = std::make_unique<FalsoMRW>();
     falsoPruebas_ = std::make_unique<FalsoMRW>();
 
-    const QString Carpeta = QDir(carpeta_->path()).filePath(QStringLiteral("MRW"));
-    piezas_.AbrirFilaAjustes = [](const QString& Clave) {
-        TvdIBDataSet& t = Datos->tAgenciasIntegracion;
-        t.close();
-        t.setParam(QStringLiteral("EMPRESA"), 1);
-        t.setParam(QStringLiteral("CLAVEINTEGRACION"), Clave);
-        t.open();
-        if (t.isEmpty()) {
-            t.append();
-            t.fieldByName(QStringLiteral("CLAVEINTEGRACION")).setValue(Clave);
-        } else {
-            t.edit();
-        }
+    // the contract's own opener, waiting panel and catalogue key; recorders for the rest
+    piezas_.AbrirFilaAjustes = [] { AbrirAgenciaIntegracion(Mensajeria::MRW); };
+    piezas_.AplicarImpresoraEtiquetas = [this] {
+        impresoras_ << 1;
+        return 1;
     };
-    piezas_.LeerImpresoraEtiquetas = [](const QString&) { return 1; };
-    piezas_.GuardarImpresoraEtiquetas = [this](const QString& Nif, int I) {
-        guardadas_.emplace_back(Nif, I);
+    piezas_.GuardarImpresoraEtiquetas = [this](int I) { guardadas_.push_back(I); };
+    piezas_.LlenarImpresoras = [](QComboBox& Lista, int Indice) {
+        Lista.clear();
+        Lista.addItems({"Oficina", "Etiquetas"});
+        Lista.setCurrentIndex(Indice);
     };
-    piezas_.Impresoras = [] { return QStringList{"Oficina", "Etiquetas"}; };
     piezas_.EstablecerImpresora = [this](int I) { impresoras_ << I; };
     piezas_.MostrarEspera = [this](QWidget& V, const QString& Texto) {
+        PiezasProgramaMRW().MostrarEspera(V, Texto);
         esperas_ << QStringLiteral("%1 %2x%3").arg(Texto).arg(V.width()).arg(V.height());
     };
-    piezas_.OcultarEspera = [this](QWidget&) { esperas_ << QStringLiteral("fin"); };
-    piezas_.AbrirServiciosAgencia = [this](QWidget&) { ++catalogos_; };
-    piezas_.Terminar = [this] { ++terminados_; };
+    piezas_.OcultarEspera = [this](QWidget& V) {
+        PiezasProgramaMRW().OcultarEspera(V);
+        esperas_ << QStringLiteral("fin");
+    };
+    piezas_.AbrirServiciosAgencia = [this](QWidget&, int IdAgencia) {
+        ++catalogos_;
+        agenciaCatalogo_ = IdAgencia;
+    };
+    piezas_.Finalizar = [this](bool Cerrar) { terminados_ += Cerrar ? 1 : 0; };
     piezas_.Envio = mrw::EntornoBasicoMRW();
-    piezas_.Envio.Carpeta = Carpeta;
-    piezas_.Envio.Copias = [Carpeta](const QString& Op) {
-        return soap::Copias{Carpeta, QStringLiteral("XML_MRW_%1ENVIADO.XML").arg(Op),
-                            QStringLiteral("XML_MRW_%1RECIBIDO.XML").arg(Op)};
-    };
-    piezas_.Envio.EscribirResultado = [](const mrw::ResultadoEnvio& R) {
-        PrepararActualizacionEnvio(*Datos->IBSQLUpdateAlbaranAux, R);
-        Datos->IBSQLUpdateAlbaranAux->execute();
-        Datos->IBSQLUpdateAlbaranAux->transaction().commitRetaining();
-    };
+    piezas_.Envio.EscribirFichero = PiezasProgramaMRW().Envio.EscribirFichero;
+    piezas_.Envio.Copias = PiezasProgramaMRW().Envio.Copias;
+    piezas_.Envio.EscribirResultado = PiezasProgramaMRW().Envio.EscribirResultado;
     piezas_.Envio.ImprimirPdf = [this](const QString& F) { impresos_ << F; };
     piezas_.Envio.Esperar = [](int) {};
     piezas_.Envio.Hoy = [] { return kHoy; };
@@ -461,16 +458,13 @@ void TstVentanaMrw::PruebasVaAlServicioDePruebas() {
 void TstVentanaMrw::EditarServiciosYCerrar() {
     auto V = Ventana();
     V->Preparar();
-    datos_->TipoProductoServicio.clear();
     V->vdBotonBuscarProductos->click();
     QCOMPARE(catalogos_, 1);
-    QCOMPARE(datos_->TipoProductoServicio, QStringLiteral("S"));
-    QCOMPARE(datos_->AgenciaTrasporteProductoServicio, 4);
+    QCOMPARE(agenciaCatalogo_, 4);  // the settings row's agency
     V->cmbPrinters->setCurrentIndex(0);
     V->close();
     QCOMPARE(guardadas_.size(), size_t(1));
-    QCOMPARE(guardadas_[0].first, QStringLiteral("B46000001"));
-    QCOMPARE(guardadas_[0].second, 0);
+    QCOMPARE(guardadas_[0], 0);
     datos_->tAgenciasIntegracion.cancel();
 }
 
@@ -486,7 +480,7 @@ void TstVentanaMrw::ModalDesdeElMenu() {
     QCOMPARE(AbrirConfiguracionMRW(nullptr, piezas_), int(QDialog::Accepted));
     QCOMPARE(datos_->tAgenciasIntegracion.state(), data::State::Browse);
     QCOMPARE(guardadas_.size(), size_t(1));
-    QCOMPARE(guardadas_[0].second, 0);
+    QCOMPARE(guardadas_[0], 0);
 }
 
 void TstVentanaMrw::SinFilaSeAnade() {
@@ -502,6 +496,42 @@ void TstVentanaMrw::SinFilaSeAnade() {
     QVERIFY(!V->vdDBEditServicioAux->isVisible());
     QCOMPARE(V->LabelNombreServicio->text(), QStringLiteral("Servicio Correo Express contratado"));
     t.cancel();
+}
+
+// With the program's piece, "Editar Servicios " shows the catalogue of MRW's services, and a
+// new row there takes the settings row's agency.
+void TstVentanaMrw::EditarServiciosAbreElCatalogo() {
+    PiezasMRW Piezas = piezas_;
+    Piezas.AbrirServiciosAgencia = PiezasProgramaMRW().AbrirServiciosAgencia;
+    TFormConfiguracionMRW V(nullptr, Piezas);
+    V.Preparar();
+    // another window's catalogue context, left behind
+    datos_->ClaveIntegracionAgencias = QStringLiteral("01");
+    datos_->TipoProductoServicio = QStringLiteral("P");
+    datos_->AgenciaTrasporteProductoServicio = 1;
+    bool Servicios = false, Productos = true;
+    QString Clave, Tipo;
+    QVariant Agencia;
+    QTimer::singleShot(0, [&] {
+        auto* C = qobject_cast<TFormVentana_ServiciosAgencias*>(QApplication::activeModalWidget());
+        if (!C) return;
+        Servicios = C->PageControl->isTabVisible(C->PageControl->indexOf(C->TabSheetServicios));
+        Productos = C->PageControl->isTabVisible(C->PageControl->indexOf(C->TabSheetProductos));
+        TvdIBDataSet& T = datos_->tAgenciasProductos;
+        Clave = datos_->ClaveIntegracionAgencias;
+        Tipo = datos_->TipoProductoServicio;
+        T.append();
+        Agencia = T.fieldByName(QStringLiteral("ID_AGENCIATRANSPORTE")).value();
+        T.cancel();
+        C->reject();
+    });
+    V.vdBotonBuscarProductos->click();
+    QVERIFY(Servicios);
+    QVERIFY(!Productos);
+    QCOMPARE(Clave, QStringLiteral("04"));
+    QCOMPARE(Tipo, QStringLiteral("S"));
+    QCOMPARE(Agencia.toInt(), 4);
+    datos_->tAgenciasIntegracion.cancel();
 }
 
 QTEST_MAIN(TstVentanaMrw)

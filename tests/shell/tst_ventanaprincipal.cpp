@@ -3,9 +3,11 @@
 #include "components/boton/tvdboton.h"
 #include "components/contenedor/tvdformcontainer.h"
 #include "components/controles/tvddbdatetimepicker.h"
+#include "couriers/mrw/TFormConfiguracionMRW.h"
 #include "fixtures/hostdatabase.h"
 #include "fixtures/seurdestinations.h"
 #include "platform/files/inifile.h"
+#include "platform/print/printing.h"
 #include "platform/ui/messageservice.h"
 #include "platform/ui/scriptedmessageservice.h"
 #include "shell/TDatos.h"
@@ -17,6 +19,9 @@
 #include "support/esquema.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
@@ -66,6 +71,7 @@ private slots:
     void accionesPendientesDeshabilitadas_data();
     void accionesPendientesDeshabilitadas();
     void accionDeshabilitadaNoAbreNada();
+    void panelMRWAbreSuConfiguracion();
     void accionAbreSuVentana_data();
     void accionAbreSuVentana();
     void menuPrincipal();
@@ -184,7 +190,7 @@ void TestVentanaPrincipal::columnaDeBotones_data() {
     QTest::newRow("seur") << "PanelConfigEnvios" << b12 + "Config. Envíos" << false;
     QTest::newRow("correos express") << "PanelConfigEnvios1" << b12 + "Config. Envíos" << false;
     QTest::newRow("tipsa") << "PanelConfigEnviosTIPSA" << b12 + "Config. Envíos" << false;
-    QTest::newRow("mrw") << "PanelConfigEnviosMRW" << b12 + "Config. MRW" << false;
+    QTest::newRow("mrw") << "PanelConfigEnviosMRW" << b12 + "Config. MRW" << true;
     QTest::newRow("ayuda") << "PanelAyuda" << b12 + "Ayuda" << true;
     QTest::newRow("ventanas") << "PanelVentanas" << b12 + "Ventanas" << true;
     QTest::newRow("salir") << "PanelSalir" << QString(10, u' ') + "Salir" << true;
@@ -256,6 +262,33 @@ void TestVentanaPrincipal::accionDeshabilitadaNoAbreNada() {
     QCOMPARE(principal_->FormContainer->ActiveForm()->windowTitle(), QStringLiteral("Zonas"));
     principal_->ActionMtoZonas->setEnabled(false);
     QVERIFY(!principal_->PanelZonasTarifas->isEnabled());
+}
+
+// The MRW panel shows the company's MRW settings modally with the program's own pieces: the
+// "04" row, the print service's printers, and the label printer written on close.
+void TestVentanaPrincipal::panelMRWAbreSuConfiguracion() {
+    QString titulo;
+    int impresoras = -1;
+    bool fila = false;
+    QTimer::singleShot(0, [&] {
+        auto* v = qobject_cast<TFormConfiguracionMRW*>(QApplication::activeModalWidget());
+        if (!v) return;
+        titulo = v->windowTitle();
+        impresoras = v->cmbPrinters->count();
+        fila = datos_->tAgenciasIntegracion.active() &&
+               datos_->tAgenciasIntegracion.fieldByName("CLAVEINTEGRACION").asString() == "04";
+        v->BotonCerrar->click();
+    });
+    principal_->PanelConfigEnviosMRW->Pulsar();
+    QCOMPARE(titulo, QStringLiteral("Configuración de envíos a MRW"));
+    QVERIFY(fila);
+    QCOMPARE(impresoras, print::printers().size());
+    // nothing chosen: the default printer, stored on close as -1
+    const files::IniFile ini(
+        QDir(carpetaAplicacion_.path()).filePath(QStringLiteral("Config_Envios_MRW.ini")));
+    QCOMPARE(ini.readInteger(QStringLiteral("MRW_B46000001"), QStringLiteral("IMPRESORAETIQUETAS"),
+                             7),
+             -1);
 }
 
 void TestVentanaPrincipal::accionAbreSuVentana_data() {

@@ -1,0 +1,397 @@
+// The real program started by the host in its one-shot mode "EtiquetaMRW" for one delivery note,
+// headless, sending to the fake MRW service and printing to the capture backend.
+#include "fakes/falsomrw.h"
+#include "fixtures/hostdatabase.h"
+#include "platform/db/transaction.h"
+#include "platform/files/inifile.h"
+#include "platform/print/printing.h"
+#include "support/esquema.h"
+#include "support/programa.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using fakes::FalsoMRW;
+using fakes::RespuestaMRW;
+using testsupport::Ejecucion;
+using testsupport::ProgramaEnMarcha;
+
+namespace {
+
+const QByteArray kPdf = QByteArrayLiteral("%PDF-1.4\n1 0 obj<<>>endobj\n%%EOF\n");
+const QString kPassword = QStringLiteral("demo-mrw-4");  // the sample row's MRW password
+const QString kGrabado = QStringLiteral("027000000555");
+// How long a program that should stay open is watched after its message.
+constexpr int kMarginMs = 1000;
+
+QByteArray Leer(const QString& Ruta) {
+    QFile F(Ruta);
+    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
+QString Volcado(const Ejecucion& E) {
+    return E.lineas.join(u'\n');
+}
+
+QStringList Operaciones(const FalsoMRW& F) {
+    QStringList S;
+    for (const auto& P : F.Peticiones()) S << P.Operacion;
+    return S;
+}
+
+}  // namespace
+
+class TstProgramaMrw : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void AlbaranNacional();
+    void ErrorDeMRW();
+    void FallosQueDejanElProgramaAbierto_data();
+    void FallosQueDejanElProgramaAbierto();
+    void ImpresionRechazada();
+    void Reimpresion();
+    void GrabadoYModificado_data();
+    void GrabadoYModificado();
+
+private:
+    QStringList Argumentos() const;
+    void Ejecutar(const QString& Sql);
+    QVariantList Envio();
+    void PonerEstado(const QString& Trackling, int Modificado);
+    QString Carpeta(const QString& Nombre) const;
+    QList<print::CapturedJob> Trabajos() const;
+    QStringList Pdfs() const;
+
+    std::unique_ptr<fixtures::HostDatabase> host_;
+    std::unique_ptr<QTemporaryDir> app_;
+    std::unique_ptr<FalsoMRW> falso_;
+};
+
+QStringList TstProgramaMrw::Argumentos() const {
+    // argument 13: the delivery note
+    return {
+        "1", "1", host_->path(), "1", fixtures::kUser, fixtures::kPassword, "0", "EtiquetaMRW", "0",
+        "0", "0", "ALM",         "5"};
+}
+
+void TstProgramaMrw::Ejecutar(const QString& Sql) {
+    db::Transaction t(host_->database());
+    testsupport::EjecutarSql(t, Sql);
+    t.commit();
+}
+
+// Note 5's shipment as a fresh attachment sees it.
+QVariantList TstProgramaMrw::Envio() {
+    db::Transaction t(host_->database());
+    const QVariantList Fila = testsupport::Fila(
+        t, QStringLiteral("SELECT INTEGRACION_NALBARAN, TRACKLING, STATUSENVIO, FECHAENVIO, "
+                          "ENVIOWSMODIFICADO_SN FROM ALBARANESVENTA_AUX WHERE ALBARANVENTA = 5"));
+    t.commit();
+    return Fila;
+}
+
+void TstProgramaMrw::PonerEstado(const QString& Trackling, int Modificado) {
+    Ejecutar(QStringLiteral("UPDATE ALBARANESVENTA_AUX SET TRACKLING = %1, INTEGRACION_NALBARAN = "
+                            "%1, STATUSENVIO = 0, FECHAENVIO = NULL WHERE ALBARANVENTA = 5")
+                 .arg(Trackling.isEmpty() ? QStringLiteral("NULL") : u'\'' + Trackling + u'\''));
+    Ejecutar(QStringLiteral("UPDATE ALBARANESVENTA_AUX SET ENVIOWSMODIFICADO_SN = %1 "
+                            "WHERE ALBARANVENTA = 5")
+                 .arg(Modificado));
+    QCOMPARE(Envio().value(4).toInt(), Modificado);
+}
+
+QString TstProgramaMrw::Carpeta(const QString& Nombre) const {
+    return QDir(app_->path()).filePath(Nombre);
+}
+
+QList<print::CapturedJob> TstProgramaMrw::Trabajos() const {
+    return print::capturedJobs(Carpeta(QStringLiteral("Capturas")));
+}
+
+QStringList TstProgramaMrw::Pdfs() const {
+    return QDir(Carpeta(QStringLiteral("MRW"))).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+}
+
+void TstProgramaMrw::initTestCase() {
+    host_ = std::make_unique<fixtures::HostDatabase>(testsupport::OpcionesConEsquema(true));
+    // the note's own date goes out, so the run does not depend on today; a street with "€"
+    Ejecutar(
+        "UPDATE TRANS_AGENCIASINTEGRACION SET OPCION_FECHAENVIO = 1 "
+        "WHERE ID_TRANS_AGENCIASINTEGRACION = 4");
+    Ejecutar(
+        "UPDATE ALBARANESVENTA_AUX SET DESTINATARIO_DIRECCION1 = 'Calle de la Princesa 25 €' "
+        "WHERE ALBARANVENTA = 5");
+}
+
+void TstProgramaMrw::cleanupTestCase() {
+    host_.reset();
+}
+
+void TstProgramaMrw::init() {
+    falso_ = std::make_unique<FalsoMRW>();
+    app_ = std::make_unique<QTemporaryDir>();
+    QDir(app_->path()).mkdir(QStringLiteral("MRW"));
+    {
+        files::IniFile Ini(Carpeta(QStringLiteral("Ruvalo.ini")));
+        Ini.writeString("SEUR", "ControladorODBC", "SQLite3");
+        Ini.writeString("Impresion", "Sistema", "Captura");
+        Ini.writeString("Impresion", "Impresoras", "Oficina;Etiquetas");
+        Ini.writeString("Impresion", "ImpresoraPredeterminada", "Oficina");
+        Ini.writeString("Impresion", "CarpetaCaptura", "Capturas");
+        Ini.writeString("MRW", "DireccionProduccion", falso_->Direccion());
+        // a test service nobody answers: a send there would fail, not pass unseen
+        Ini.writeString("MRW", "DireccionPruebas", "http://127.0.0.1:9/MRWEnvio.asmx");
+        Ini.writeString("MRW", "EspacioNombres", falso_->Espacio());
+        Ini.writeString("HTTP", "ConexionMs", "2000");
+        Ini.writeString("HTTP", "EsperaMs", "2000");
+    }
+    files::IniFile(Carpeta(QStringLiteral("Config_Envios_MRW.ini")))
+        .writeInteger(QStringLiteral("MRW_B46000001"), QStringLiteral("IMPRESORAETIQUETAS"), 1);
+    PonerEstado(QString(), 0);
+}
+
+void TstProgramaMrw::cleanup() {
+    if (!host_->database().attached()) host_->reattach();
+    falso_.reset();
+    app_.reset();
+}
+
+void TstProgramaMrw::AlbaranNacional() {
+    falso_->Encolar(RespuestaMRW::Exito(QStringLiteral("SOL-77"), QStringLiteral("027000000077")));
+    falso_->Encolar(RespuestaMRW::Etiqueta(kPdf));
+    host_->detach();
+    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
+    const Ejecucion E = Programa.esperarFin();
+    host_->reattach();
+    QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
+    QCOMPARE(E.codigoSalida, 0);
+    QVERIFY2(E.con("MENSAJE").isEmpty(), qPrintable(Volcado(E)));
+
+    const auto Peticiones = falso_->Peticiones();
+    QCOMPARE(Operaciones(*falso_), (QStringList{"TransmEnvio", "GetEtiquetaEnvio"}));
+    for (const auto& P : Peticiones)
+        QVERIFY2(P.Problemas.isEmpty(), qPrintable(P.Problemas.join('\n')));
+    QCOMPARE(Peticiones[0].Valor("request/DatosServicio/Fecha"), QStringLiteral("07/02/2024"));
+    QCOMPARE(Peticiones[0].Valor("request/DatosEntrega/Direccion/Via"),
+             QStringLiteral("Calle de la Princesa 25 €"));
+    QVERIFY(Peticiones[0].Cuerpo.contains("25 \xE2\x82\xAC"));
+    QCOMPARE(Peticiones[1].Valor("request/NumeroEnvio"), QStringLiteral("027000000077"));
+    QCOMPARE(Peticiones[1].Valor("request/FechaInicioEnvio"), QStringLiteral("07/02/2024"));
+    QCOMPARE(Peticiones[1].Valor("request/FechaFinEnvio"), QStringLiteral("07/02/2024"));
+    QCOMPARE(Peticiones[1].Valor("request/TipoEtiquetaEnvio"), QStringLiteral("0"));
+
+    const QVariantList Fila = Envio();
+    QCOMPARE(Fila.value(0).toString(), QStringLiteral("SOL-77"));
+    QCOMPARE(Fila.value(1).toString(), QStringLiteral("027000000077"));
+    QCOMPARE(Fila.value(2).toInt(), 1);
+    QCOMPARE(Fila.value(3).toDateTime().date(), QDate(2024, 2, 7));
+    QCOMPARE(Fila.value(3).toDateTime().time(), QTime(0, 0));
+    QCOMPARE(Fila.value(4).toInt(), 0);
+
+    // the label as decoded, saved and printed once on the company's label printer
+    QCOMPARE(Leer(Carpeta("MRW/Etiqueta027000000077.pdf")), kPdf);
+    const auto Jobs = Trabajos();
+    QCOMPARE(Jobs.size(), 1);
+    QCOMPARE(Jobs[0].printer, QStringLiteral("Etiquetas"));
+    QCOMPARE(Jobs[0].dataType, print::mimeType(print::DataType::Pdf));
+    QCOMPARE(Jobs[0].data, kPdf);
+
+    // the copies: answers unchanged, requests with the password emptied
+    QCOMPARE(Leer(Carpeta("MRW/XML_MRW_LOGINRECIBIDO.XML")), Peticiones[0].CuerpoRespuesta);
+    QCOMPARE(Leer(Carpeta("MRW/XML_MRW_ETIQUETARECIBIDO.XML")), Peticiones[1].CuerpoRespuesta);
+    for (const char* Copia : {"MRW/XML_MRW_LOGINENVIADO.XML", "MRW/XML_MRW_ETIQUETAENVIADO.XML"}) {
+        const fakes::PeticionMRW Enviada =
+            FalsoMRW::Revisar(falso_->Espacio(), QStringLiteral("/MRWEnvio.asmx"),
+                              "text/xml; charset=utf-8", {}, Leer(Carpeta(Copia)));
+        bool Hay = false;
+        for (const auto& [Ruta, Valor] : Enviada.Cabecera)
+            if (Ruta == QLatin1String("AuthInfo/Password")) {
+                Hay = true;
+                QCOMPARE(Valor, QString());
+            }
+        QVERIFY2(Hay, Copia);
+    }
+    QDirIterator Todos(app_->path(), QDir::Files, QDirIterator::Subdirectories);
+    while (Todos.hasNext()) {
+        const QString F = Todos.next();
+        QVERIFY2(!Leer(F).contains(kPassword.toUtf8()), qPrintable(F));
+    }
+
+    // one send log, Windows-1252 with CR LF
+    const QStringList Logs = QDir(Carpeta("MRW")).entryList({"LOG_ENVIO_*.TXT"}, QDir::Files);
+    QCOMPARE(Logs.size(), 1);
+    const QByteArray Log = Leer(Carpeta("MRW/" + Logs[0]));
+    QVERIFY(Log.startsWith("CABECERA\r\nCodigoFranquicia :02800\r\n"));
+    QVERIFY(Log.contains("\r\nVia :Calle de la Princesa 25 \x80\r\n"));
+    QVERIFY(Log.contains("\r\nFecha :07/02/2024\r\n"));
+    QCOMPARE(Log.count('\n'), Log.count("\r\n"));
+}
+
+void TstProgramaMrw::ErrorDeMRW() {
+    const QVariantList Antes = Envio();
+    falso_->Encolar(RespuestaMRW::ErrorMRW(QStringLiteral("El código postal no existe")));
+    host_->detach();
+    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
+    const Ejecucion E = Programa.esperarFin();
+    host_->reattach();
+    QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
+    QCOMPARE(E.codigoSalida, 0);
+    QCOMPARE(E.con("MENSAJE"), QStringList{"Transportes: El código postal no existe"});
+    QCOMPARE(Operaciones(*falso_), QStringList{"TransmEnvio"});
+    QCOMPARE(Envio(), Antes);
+    QVERIFY(Pdfs().isEmpty());
+    QVERIFY(Trabajos().isEmpty());
+}
+
+void TstProgramaMrw::FallosQueDejanElProgramaAbierto_data() {
+    QTest::addColumn<int>("respuesta");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("fallo SOAP") << int(RespuestaMRW::Tipo::FalloSoap) << "Servidor ocupado";
+    QTest::newRow("HTTP 500") << int(RespuestaMRW::Tipo::Http500Html) << "error HTTP 500";
+    QTest::newRow("XML mal formado")
+        << int(RespuestaMRW::Tipo::XmlMalformado) << "no se puede leer";
+    QTest::newRow("sin respuesta") << int(RespuestaMRW::Tipo::SinRespuesta) << "no ha respondido";
+    // no built-in service: a missing production address sends nothing anywhere
+    QTest::newRow("sin dirección") << -1 << "DireccionProduccion";
+}
+
+void TstProgramaMrw::FallosQueDejanElProgramaAbierto() {
+    QFETCH(int, respuesta);
+    QFETCH(QString, texto);
+    const QVariantList Antes = Envio();
+    if (respuesta < 0) {
+        files::IniFile(Carpeta(QStringLiteral("Ruvalo.ini")))
+            .writeString("MRW", "DireccionProduccion", "");
+    } else {
+        RespuestaMRW R = RespuestaMRW::Fallo(QStringLiteral("Servidor ocupado"));
+        R.tipo = RespuestaMRW::Tipo(respuesta);
+        falso_->Encolar(R);
+    }
+    host_->detach();
+    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
+    const QString Linea = Programa.esperarLinea(QStringLiteral("MENSAJE "));
+    QVERIFY2(Programa.sigueEnMarchaTras(kMarginMs), qPrintable(Linea));
+    const Ejecucion E = Programa.terminar();
+    host_->reattach();
+    QVERIFY2(!E.terminoNormalmente, qPrintable(Volcado(E)));  // the test ended it
+    QVERIFY2(Linea.startsWith(QStringLiteral("MENSAJE Transportes: ")), qPrintable(Volcado(E)));
+    QVERIFY2(Linea.contains(texto), qPrintable(Linea));
+    QCOMPARE(E.con("MENSAJE").size(), 1);
+    QCOMPARE(Operaciones(*falso_), respuesta < 0 ? QStringList() : QStringList{"TransmEnvio"});
+    if (respuesta < 0) QVERIFY(QDir(Carpeta("MRW")).isEmpty());
+    QCOMPARE(Envio(), Antes);
+    QVERIFY(Pdfs().isEmpty());
+    QVERIFY(Trabajos().isEmpty());
+}
+
+// No printer at all: the job is refused and shown, but the shipment stays recorded and written
+// back, its label saved, and the run ends as after any finished send.
+void TstProgramaMrw::ImpresionRechazada() {
+    files::IniFile(Carpeta(QStringLiteral("Ruvalo.ini")))
+        .writeString("Impresion", "Impresoras", "");
+    falso_->Encolar(RespuestaMRW::Exito(QStringLiteral("SOL-79"), QStringLiteral("027000000079")));
+    falso_->Encolar(RespuestaMRW::Etiqueta(kPdf));
+    host_->detach();
+    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
+    const Ejecucion E = Programa.esperarFin();
+    host_->reattach();
+    QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
+    QCOMPARE(E.codigoSalida, 0);
+    const QStringList Mensajes = E.con("MENSAJE");
+    QCOMPARE(Mensajes.size(), 1);
+    QVERIFY2(Mensajes[0].contains(QStringLiteral("No se ha podido imprimir la etiqueta")),
+             qPrintable(Mensajes[0]));
+    QCOMPARE(Envio().value(1).toString(), QStringLiteral("027000000079"));
+    QCOMPARE(Leer(Carpeta("MRW/Etiqueta027000000079.pdf")), kPdf);
+    QVERIFY(Trabajos().isEmpty());
+}
+
+void TstProgramaMrw::Reimpresion() {
+    PonerEstado(kGrabado, 0);
+    const QVariantList Antes = Envio();
+    falso_->Encolar(RespuestaMRW::Etiqueta(kPdf));
+    host_->detach();
+    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
+    const Ejecucion E = Programa.esperarFin();
+    host_->reattach();
+    QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
+    QCOMPARE(E.codigoSalida, 0);
+    QVERIFY2(E.con("MENSAJE").isEmpty(), qPrintable(Volcado(E)));
+    const auto Peticiones = falso_->Peticiones();
+    QCOMPARE(Operaciones(*falso_), QStringList{"GetEtiquetaEnvio"});
+    QVERIFY2(Peticiones[0].Problemas.isEmpty(), qPrintable(Peticiones[0].Problemas.join('\n')));
+    QCOMPARE(Peticiones[0].Valor("request/NumeroEnvio"), kGrabado);
+    QVERIFY(Peticiones[0].Tiene("request/FechaInicioEnvio"));
+    QCOMPARE(Peticiones[0].Valor("request/FechaInicioEnvio"), QString());
+    QCOMPARE(Peticiones[0].Valor("request/FechaFinEnvio"), QString());
+    QCOMPARE(Envio(), Antes);
+    QCOMPARE(Leer(Carpeta("MRW/Etiqueta" + kGrabado + ".pdf")), kPdf);
+    QCOMPARE(Trabajos().size(), 1);
+    QCOMPARE(Trabajos()[0].printer, QStringLiteral("Etiquetas"));
+    QVERIFY(QDir(Carpeta("MRW")).entryList({"LOG_ENVIO_*.TXT"}, QDir::Files).isEmpty());
+}
+
+void TstProgramaMrw::GrabadoYModificado_data() {
+    QTest::addColumn<QString>("respuesta");
+    QTest::addColumn<QStringList>("operaciones");
+    QTest::addColumn<bool>("terminaSolo");
+    QTest::newRow("-1: cerrar") << "Cerrar" << QStringList() << false;
+    QTest::newRow("0: volver a grabar")
+        << "VOLVER A GRABAR" << QStringList{"TransmEnvio", "GetEtiquetaEnvio"} << true;
+    QTest::newRow("1: solo imprimir")
+        << "SOLO IMPRIMIR ETIQUETA" << QStringList{"GetEtiquetaEnvio"} << true;
+}
+
+void TstProgramaMrw::GrabadoYModificado() {
+    QFETCH(QString, respuesta);
+    QFETCH(QStringList, operaciones);
+    QFETCH(bool, terminaSolo);
+    PonerEstado(kGrabado, 1);
+    const QVariantList Antes = Envio();
+    if (operaciones.size() == 2)
+        falso_->Encolar(
+            RespuestaMRW::Exito(QStringLiteral("SOL-78"), QStringLiteral("027000000078")));
+    if (!operaciones.isEmpty()) falso_->Encolar(RespuestaMRW::Etiqueta(kPdf));
+    host_->detach();
+    ProgramaEnMarcha Programa(Argumentos(), {respuesta}, app_->path());
+    const QString Pregunta = Programa.esperarLinea(QStringLiteral("MENSAJE "));
+    Ejecucion E;
+    if (terminaSolo) {
+        E = Programa.esperarFin();
+        QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
+        QCOMPARE(E.codigoSalida, 0);
+    } else {
+        QVERIFY2(Programa.sigueEnMarchaTras(kMarginMs), qPrintable(Pregunta));
+        E = Programa.terminar();
+    }
+    host_->reattach();
+    QVERIFY2(Pregunta.contains(QStringLiteral("La Expedición 5 ha sido Modificada y YA estaba "
+                                              "GRABADA en el Sistema de MRW")),
+             qPrintable(Volcado(E)));
+    QCOMPARE(E.con("MENSAJE").size(), 1);
+    QCOMPARE(Operaciones(*falso_), operaciones);
+    const QVariantList Fila = Envio();
+    if (operaciones.size() == 2) {
+        QCOMPARE(Fila.value(1).toString(), QStringLiteral("027000000078"));
+        QCOMPARE(Fila.value(4).toInt(), 0);
+    } else {
+        QCOMPARE(Fila, Antes);
+    }
+    if (operaciones.size() == 1)
+        QCOMPARE(falso_->Peticiones()[0].Valor("request/NumeroEnvio"), kGrabado);
+    QCOMPARE(Trabajos().size(), operaciones.isEmpty() ? 0 : 1);
+}
+
+QTEST_GUILESS_MAIN(TstProgramaMrw)
+#include "tst_programamrw.moc"
