@@ -113,12 +113,8 @@ PiezasMRW& PiezasProgramaMRW() {
         };
         P.OcultarEspera = [](QWidget& Ventana) { EsperaDeVentana::De(Ventana).Ocultar(); };
         P.AbrirServiciosAgencia = [](QWidget& Ventana, int IdAgencia) {
-            // MRW's services; the key "04" the catalogue opens by itself
-            Datos->ClaveIntegracionAgencias = ClaveIntegracion(Mensajeria::MRW);
-            Datos->TipoProductoServicio = QStringLiteral("S");
-            Datos->AgenciaTrasporteProductoServicio = IdAgencia;
-            TFormVentana_ServiciosAgencias Catalogo(&Ventana);
-            Catalogo.exec();
+            AbrirServiciosAgencia(ClaveIntegracion(Mensajeria::MRW), QStringLiteral("S"),
+                                  IdAgencia, &Ventana);
         };
         P.Envio = mrw::EntornoBasicoMRW();
         P.Envio.Copias = [](const QString& Operacion) {
