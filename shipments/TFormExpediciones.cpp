@@ -1,31 +1,42 @@
 #include "shipments/TFormExpediciones.h"
 
 #include "components/busqueda/tvddbeditlookup.h"
+#include "components/controles/teclado.h"
+#include "components/controles/tvddbdatetimepicker.h"
 #include "components/controles/tvdradiogroup.h"
 #include "components/rejilla/tvddbgrid.h"
 #include "platform/data/datasetmodel.h"
+#include "platform/data/memorydataset.h"
 #include "platform/text/formats.h"
 #include "platform/ui/guard.h"
 #include "shell/TDatos.h"
 #include "shell/TFormPrincipalTransportes.h"
+#include "shell/filtros/rutinasfiltro.h"
 #include "shell/rutinas.h"
+#include "shell/rutinassistema.h"
 #include "shipments/TFormAgruparExpediciones.h"
 #include "shipments/TFormDatosExpedicion.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -64,8 +75,12 @@ TFormExpediciones::TFormExpediciones(QWidget* parent) : QWidget(parent), lista_(
     SpeedButtonListado = new QPushButton(QStringLiteral("Listado"), this);
     SpeedButtonListado->setToolTip(QStringLiteral("Imprimir Listado"));
     SpeedButtonCerrar = new QPushButton(QStringLiteral("Salir"), this);
+    vdBotonAyudaFicha = new QPushButton(QStringLiteral("?"), this);
+    vdBotonAyudaFicha->setObjectName(QStringLiteral("vdBotonAyudaFicha"));
+    vdBotonAyudaFicha->setToolTip(QStringLiteral("Ayuda"));
     cabecera->addWidget(SpeedButtonListado);
     cabecera->addWidget(SpeedButtonCerrar);
+    cabecera->addWidget(vdBotonAyudaFicha);
     raiz->addLayout(cabecera);
 
     pmListados = new QMenu(this);
@@ -113,6 +128,8 @@ TFormExpediciones::TFormExpediciones(QWidget* parent) : QWidget(parent), lista_(
     connect(SpeedButtonCerrar, &QPushButton::clicked, this, protegido([this] { cerrar(); }));
     connect(SpeedButtonListado, &QPushButton::clicked, this,
             protegido([this] { MostrarMenuEnRaton(pmListados); }));
+    connect(vdBotonAyudaFicha, &QPushButton::clicked, this,
+            protegido([] { MostrarAyuda(QStringLiteral("asignacindeexpediciones.htm")); }));
 }
 
 TFormExpediciones::~TFormExpediciones() = default;
@@ -140,15 +157,14 @@ void TFormExpediciones::crearSeleccion(QWidget* pagina) {
     g->addWidget(vdRadioGroupAlbaranesORma, 0, 2);
     g->addWidget(vdRadioGroupPeso, 0, 3);
 
-    const auto fechas = [&](QGroupBox*& grupo, const char* titulo, QDateEdit*& desde,
-                            QDateEdit*& hasta, QCheckBox*& todas) {
+    const auto fechas = [&](QGroupBox*& grupo, const char* titulo, TvdDBDateTimePicker*& desde,
+                            TvdDBDateTimePicker*& hasta, QCheckBox*& todas) {
         grupo = new QGroupBox(QString::fromUtf8(titulo), pagina);
         auto* l = new QHBoxLayout(grupo);
-        desde = new QDateEdit(grupo);
-        hasta = new QDateEdit(grupo);
-        for (QDateEdit* d : {desde, hasta}) {
-            d->setCalendarPopup(true);
-            d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        desde = new TvdDBDateTimePicker(grupo);
+        hasta = new TvdDBDateTimePicker(grupo);
+        for (TvdDBDateTimePicker* d : {desde, hasta}) {
+            d->setEtiqueta(true);
             d->setEnabled(false);
             l->addWidget(d);
         }
@@ -156,16 +172,16 @@ void TFormExpediciones::crearSeleccion(QWidget* pagina) {
         todas->setChecked(true);
         l->addWidget(todas);
         QCheckBox* caja = todas;
-        QDateEdit* a = desde;
-        QDateEdit* b = hasta;
+        TvdDBDateTimePicker* a = desde;
+        TvdDBDateTimePicker* b = hasta;
         connect(caja, &QCheckBox::toggled, this, protegido([this, caja, a, b] {
                     a->setEnabled(!caja->isChecked());
                     b->setEnabled(!caja->isChecked());
                     ActivarSeleccion();
                 }));
         // a typed date counts as a close-up
-        for (QDateEdit* d : {desde, hasta})
-            connect(d, &QDateEdit::dateChanged, this, protegido([this] { ActivarSeleccion(); }));
+        for (TvdDBDateTimePicker* d : {desde, hasta})
+            d->onChange = [this](QWidget&) { ActivarSeleccion(); };
     };
     fechas(GroupBoxFechas, " Fecha Envío", DateTimePickerFechaDesde, DateTimePickerFechaHasta,
            CheckBoxFecha);
@@ -250,6 +266,29 @@ void TFormExpediciones::crearSeleccion(QWidget* pagina) {
                 Datos->TotalBultosExpedicion = 0;
                 AplicarSeleccion();
             }));
+    // Enter moves on like Tab from the choice controls too (the edits do it themselves)
+    for (QAbstractButton* b : pagina->findChildren<QAbstractButton*>())
+        if (!qobject_cast<QPushButton*>(b)) b->installEventFilter(this);
+    // a double click opens the search window, as F2 does
+    vdDBEditLookupAgencia->installEventFilter(this);
+    vdDBEditLookupAlmacen->installEventFilter(this);
+}
+
+bool TFormExpediciones::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        (watched == vdDBEditLookupAgencia || watched == vdDBEditLookupAlmacen)) {
+        QCoreApplication::postEvent(watched,
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier));
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && qobject_cast<QAbstractButton*>(watched)) {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        if (controles::esEnter(k->key()) && !(k->modifiers() & ~Qt::KeypadModifier)) {
+            controles::enviarTab(true);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFormExpediciones::crearDetalle(QWidget* pagina) {
@@ -290,6 +329,38 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
     vdDBGridExpediciones->OnTitleButtonClick = [](TvdDBGrid& r, const QString& campo) {
         OrdenarRejillaPorCampo(r, campo);
     };
+    vdDBGridExpediciones->horizontalHeader()->setMinimumHeight(
+        vdDBGridExpediciones->fontMetrics().height() * 2 + 6);
+    vdDBGridExpediciones->verticalHeader()->setDefaultSectionSize(
+        vdDBGridExpediciones->verticalHeader()->defaultSectionSize() * 13 / 10);
+    vdDBGridExpedicionesOrden = new QToolButton(vdDBGridExpediciones);
+    vdDBGridExpedicionesOrden->setObjectName(QStringLiteral("vdDBGridExpedicionesOrden"));
+    vdDBGridExpedicionesOrden->setToolTip(QStringLiteral("Selección de columnas a Ordenar"));
+    vdDBGridExpedicionesOrden->setText(QStringLiteral("…"));
+    vdDBGridExpediciones->setCornerWidget(vdDBGridExpedicionesOrden);
+    connect(vdDBGridExpedicionesOrden, &QToolButton::clicked, this,
+            protegido([this] { OrdenarPorColumnas(); }));
+    // while a grid has the focus its current row shows sky blue with a bold navy font
+    const auto filaActiva = [](TvdDBGrid& Grid, QPainter& Canvas, const QRect& Rect, int,
+                               data::Field* Campo, QStyle::State) {
+        if (!Grid.hasFocus() || (Campo && Grid.EsCasilla(Campo->fieldName()))) return;
+        const QModelIndex celda = Grid.indexAt(Rect.center());
+        if (!celda.isValid() || celda.row() != Grid.currentIndex().row()) return;
+        Canvas.save();
+        Canvas.setClipRect(Rect);
+        Canvas.fillRect(Rect, QColor(0xA6, 0xCA, 0xF0));
+        QFont letra = Grid.font();
+        letra.setBold(true);
+        Canvas.setFont(letra);
+        Canvas.setPen(QColor(0, 0, 0x80));
+        const QVariant alineacion = celda.data(Qt::TextAlignmentRole);
+        Canvas.drawText(Rect.adjusted(3, 0, -3, 0),
+                        alineacion.isValid() ? alineacion.toInt()
+                                             : int(Qt::AlignLeft | Qt::AlignVCenter),
+                        celda.data(Qt::DisplayRole).toString());
+        Canvas.restore();
+    };
+    vdDBGridExpediciones->OnDrawColumnCell = filaActiva;
     // a tick toggled in the grid changes the total at once
     connect(vdDBGridExpediciones->model(), &QAbstractItemModel::dataChanged, this,
             [this] { refrescarPie(); });
@@ -304,6 +375,7 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
          QStringLiteral("Es_RMA\t5\tRMA"), QStringLiteral("FECHAALBARAN\t10\tFecha"),
          QStringLiteral("REFERENCIAALBARAN\t20\tReferencia"),
          QStringLiteral("NOMBRECLIENTE\t30\tCliente"), QStringLiteral("FORMAENVIO\t25\tAgencia")});
+    vdDBGridMasInfo->OnDrawColumnCell = filaActiva;
     vdDBGridMasInfo->setVisible(false);
     l->addWidget(vdDBGridMasInfo);
     connect(vdDBGridExpediciones, &QAbstractItemView::doubleClicked, this,
@@ -314,9 +386,24 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
                     return;
                 ui::guard([this] { MostrarDocumentos(!vdDBGridMasInfo->isVisible()); });
             });
-    LabelTotalBultos = new QLabel(pagina);
+    // the footer: the tick total under the packages column
+    auto* pie = new QWidget(pagina);
+    pie->setFixedHeight(fontMetrics().height() + 8);
+    LabelTotalBultos = new QLabel(pie);
     LabelTotalBultos->setObjectName(QStringLiteral("LabelTotalBultos"));
-    l->addWidget(LabelTotalBultos, 0, Qt::AlignRight);
+    LabelTotalBultos->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LabelTotalBultos->setFrameShape(QFrame::Panel);
+    LabelTotalBultos->setFrameShadow(QFrame::Sunken);
+    QFont negrita = LabelTotalBultos->font();
+    negrita.setBold(true);
+    LabelTotalBultos->setFont(negrita);
+    l->addWidget(pie);
+    QHeaderView* cabeceraRejilla = vdDBGridExpediciones->horizontalHeader();
+    connect(cabeceraRejilla, &QHeaderView::sectionResized, this, [this] { colocarPie(); });
+    connect(cabeceraRejilla, &QHeaderView::sectionMoved, this, [this] { colocarPie(); });
+    connect(cabeceraRejilla, &QHeaderView::geometriesChanged, this, [this] { colocarPie(); });
+    connect(vdDBGridExpediciones->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { colocarPie(); });
 
     auto* b = new QHBoxLayout;
     vdBotonSeleccionarTodos = new QPushButton(QStringLiteral("Seleccionar Todos"), pagina);
@@ -361,6 +448,16 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
             protegido([this] { AbrirAgrupacion(); }));
     connect(BitBtnDesagruparExpediciones, &QPushButton::clicked, this,
             protegido([this] { AbrirDesagrupacion(); }));
+    connect(BitBtnSEUR, &QPushButton::clicked, this, protegido([this] { BitBtnSEURClick(); }));
+    connect(BitBtnModificarSeur, &QPushButton::clicked, this,
+            protegido([this] { BitBtnModificarSeurClick(); }));
+    connect(BitBtnCorreoExpress, &QPushButton::clicked, this,
+            protegido([this] { BitBtnCorreoExpressClick(); }));
+    connect(BitBtnModificarCorreosExpress, &QPushButton::clicked, this,
+            protegido([this] { BitBtnModificarCorreosExpressClick(); }));
+    connect(BitBtnMrw, &QPushButton::clicked, this, protegido([this] { BitBtnMrwClick(); }));
+    connect(BitBtnModificarMrw, &QPushButton::clicked, this,
+            protegido([this] { BitBtnModificarMrwClick(); }));
     connect(vdDBGridExpediciones->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& actual) {
                 // the tick delegate's column: the after-post handler acts only there
@@ -390,6 +487,7 @@ void TFormExpediciones::configurarLookups() {
         l->FormatoCampos = formato;
         l->setOpcionesBusqueda(TOpcion::Filtrar_por_Grupo_de_Empresas);
         l->ValorGrupoEmpresas = grupo;
+        l->setEtiqueta(true);
     };
     preparar(vdDBEditLookupAgencia,
              {QStringLiteral("select CODIGO,"), QStringLiteral(" NOMBRE,"),
@@ -539,6 +637,12 @@ void TFormExpediciones::aplicarReglaBotones() {
 }
 
 void TFormExpediciones::AplicarSeleccion() {
+    // a range that applies needs both its dates
+    for (const RangoFechas& r : {criterios().FechaEnvio, criterios().FechaDocumento})
+        if (r.Aplica() && (!r.Desde.isValid() || !r.Hasta.isValid())) {
+            Aviso(QStringLiteral("Escriba las dos fechas del intervalo (dd/mm/aaaa)."));
+            return;
+        }
     aplicarReglaBotones();
     Espera espera;
     vdDBGridExpediciones->clearSelection();
@@ -553,6 +657,26 @@ void TFormExpediciones::AplicarSeleccion() {
 
 void TFormExpediciones::refrescarPie() {
     LabelTotalBultos->setText(text::formatNumber(Datos->TotalBultosExpedicion, QStringLiteral("#,##0")));
+    colocarPie();
+}
+
+void TFormExpediciones::colocarPie() {
+    const QStringList columnas = vdDBGridExpediciones->Selected();
+    int columna = -1;
+    for (int i = 0; i < columnas.size() && columna < 0; ++i)
+        if (columnas.at(i).section(u'\t', 0, 0).compare(QStringLiteral("Bultos"), Qt::CaseInsensitive) == 0)
+            columna = i;
+    QHeaderView* h = vdDBGridExpediciones->horizontalHeader();
+    if (columna < 0 || columna >= h->count() || h->isSectionHidden(columna)) {
+        LabelTotalBultos->setVisible(false);
+        return;
+    }
+    const QWidget* vista = vdDBGridExpediciones->viewport();
+    const QPoint origen = LabelTotalBultos->parentWidget()->mapFromGlobal(vista->mapToGlobal(QPoint(0, 0)));
+    const int ancho = std::max(h->sectionSize(columna), LabelTotalBultos->sizeHint().width());
+    LabelTotalBultos->setGeometry(origen.x() + h->sectionViewportPosition(columna), 1, ancho,
+                                  LabelTotalBultos->parentWidget()->height() - 2);
+    LabelTotalBultos->setVisible(true);
 }
 
 void TFormExpediciones::ConfirmarExpedicion() {
@@ -615,6 +739,44 @@ void TFormExpediciones::AbrirDesagrupacion() {
     AplicarSeleccion();
 }
 
+void TFormExpediciones::OrdenarPorColumnas() {
+    vdDBGridExpediciones->CargarListaInicial();
+    QStringList Elegidas;
+    SeleccionarOrdenColumnas(vdDBGridExpediciones->ListaInicialColumnas(), Elegidas,
+                             vdDBGridExpediciones);
+    if (Elegidas.isEmpty()) return;
+    for (QString& e : Elegidas) e = e.section(u'\t', 0, 0);
+    auto* Tabla = dynamic_cast<data::MemoryDataSet*>(&Datos->RxExpediciones);
+    if (!Tabla || !Tabla->active()) return;
+    Tabla->sortOnFields(Elegidas.join(QStringLiteral("; ")), true);
+    Tabla->first();
+}
+
+bool TFormExpediciones::listaVacia() {
+    if (lista_.vacio != 1) return false;
+    Aviso(QStringLiteral("No hay ningún registro seleccionado"));
+    return true;
+}
+
+// The send and modify steps belong to each courier's window; the list checks come first.
+void TFormExpediciones::BitBtnSEURClick() {
+    if (listaVacia()) return;
+}
+
+void TFormExpediciones::BitBtnModificarSeurClick() {}
+
+void TFormExpediciones::BitBtnCorreoExpressClick() {
+    if (listaVacia()) return;
+}
+
+void TFormExpediciones::BitBtnModificarCorreosExpressClick() {}
+
+void TFormExpediciones::BitBtnMrwClick() {
+    if (listaVacia()) return;
+}
+
+void TFormExpediciones::BitBtnModificarMrwClick() {}
+
 void TFormExpediciones::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     ui::guard([this] { FormShow(); });
@@ -623,8 +785,8 @@ void TFormExpediciones::showEvent(QShowEvent* event) {
 void TFormExpediciones::FormShow() {
     lista_.SumarBultosActivo = false;
     const QDate hoy = QDate::currentDate();
-    for (QDateEdit* d : {DateTimePickerFechaDesde, DateTimePickerFechaHasta,
-                         DateTimePickerFechaAlbaranDesde, DateTimePickerFechaAlbaranHasta})
+    for (TvdDBDateTimePicker* d : {DateTimePickerFechaDesde, DateTimePickerFechaHasta,
+                                   DateTimePickerFechaAlbaranDesde, DateTimePickerFechaAlbaranHasta})
         d->setDate(hoy);
     LabelNombreClientes->clear();
     vdDBEditLookupAlmacen->CargarDataSetResultadoSinVentana(CodigoAlmacenParametro, true, false, false);
@@ -656,6 +818,11 @@ void TFormExpediciones::FormShow() {
 
 void TFormExpediciones::cerrar() {
     if (lista_.vacio == 0) {
+        data::DataSet* Otros = Datos->dsExpedicionesOtros.dataSet();
+        if (RadioGroupModos->itemIndex() == ModoPendienteEnviar && Otros && Otros->active()) {
+            if (Otros->state() != data::State::Browse) Otros->cancel();
+            Otros->close();
+        }
         if (Datos->RxExpediciones.active()) Datos->RxExpediciones.emptyTable();
         DesbloquearCampos(&Datos->RxExpediciones);
     }
