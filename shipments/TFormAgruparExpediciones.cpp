@@ -8,11 +8,15 @@
 #include "shell/rutinasdatos.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <map>
 
 namespace {
 
@@ -28,6 +32,62 @@ void atajo(QDialog* d, Qt::Key tecla, const std::function<void()>& accion) {
     a->setShortcutContext(Qt::WindowShortcut);
     QObject::connect(a, &QAction::triggered, d, [accion] { ui::guard(accion); });
     d->addAction(a);
+}
+
+// The dialog sees its F keys first, whichever of its controls has the focus (a grid cell's
+// editor too), as its actions would when the window is active.
+class TeclasFormulario : public QObject {
+public:
+    TeclasFormulario(QDialog& Dialogo, std::map<int, std::function<void()>> Teclas)
+        : QObject(&Dialogo), dialogo_(Dialogo), teclas_(std::move(Teclas)) {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress || !o->isWidgetType()) return false;
+        if (static_cast<QWidget*>(o)->window() != &dialogo_) return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->modifiers() & ~Qt::KeypadModifier) return false;
+        const auto t = teclas_.find(k->key());
+        if (t == teclas_.end()) return false;
+        ui::guard(t->second);
+        return true;
+    }
+
+private:
+    QDialog& dialogo_;
+    std::map<int, std::function<void()>> teclas_;
+};
+
+void teclas(QDialog* d, const std::function<void()>& f10, const std::function<void()>& f8,
+            const std::function<void()>& f9) {
+    atajo(d, Qt::Key_F10, f10);
+    atajo(d, Qt::Key_F8, f8);
+    atajo(d, Qt::Key_F9, f9);
+    new TeclasFormulario(*d, {{Qt::Key_F10, f10}, {Qt::Key_F8, f8}, {Qt::Key_F9, f9}});
+}
+
+// The help button shows or hides the explanation.
+QPushButton* botonAyuda(QDialog* d, QPlainTextEdit* memo) {
+    auto* b = new QPushButton(QStringLiteral("?"), d);
+    b->setObjectName(QStringLiteral("vdBotonAyudaFicha"));
+    b->setToolTip(QStringLiteral("Ayuda"));
+    b->setAutoDefault(false);
+    b->setFixedWidth(b->sizeHint().height() + 8);
+    QObject::connect(b, &QPushButton::clicked, memo, [memo] { memo->setVisible(memo->isHidden()); });
+    return b;
+}
+
+// A title line: the dialog's title in large bold type and the help button at its right.
+void cabecera(QVBoxLayout* raiz, QLabel* titulo, QPushButton* ayuda) {
+    QFont f = titulo->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    titulo->setFont(f);
+    auto* l = new QHBoxLayout;
+    l->addWidget(titulo, 1);
+    l->addWidget(ayuda);
+    raiz->addLayout(l);
 }
 
 // A row already taken into a group keeps its tick.
@@ -64,8 +124,9 @@ TFormAgruparExpediciones::TFormAgruparExpediciones(QWidget* parent) : QDialog(pa
     setWindowTitle(QStringLiteral("Agrupación de Expediciones"));
     auto* raiz = new QVBoxLayout(this);
     auto* titulo = new QLabel(QStringLiteral("Agrupación de Expediciones"), this);
-    raiz->addWidget(titulo);
     MemoAyuda = new QPlainTextEdit(this);
+    vdBotonAyudaFicha = botonAyuda(this, MemoAyuda);
+    cabecera(raiz, titulo, vdBotonAyudaFicha);
     MemoAyuda->setReadOnly(true);
     MemoAyuda->setPlainText(QStringLiteral(
         "Esta opción agrupa varios envíos de un mismo cliente en un único envío.\n"
@@ -123,9 +184,8 @@ TFormAgruparExpediciones::TFormAgruparExpediciones(QWidget* parent) : QDialog(pa
             [this] { ui::guard([this] { SeleccionarTodos(false); }); });
     connect(BitBtnAceptar, &QPushButton::clicked, this, [this] { done(1); });
     connect(BitBtnCerrar, &QPushButton::clicked, this, [this] { done(2); });
-    atajo(this, Qt::Key_F10, [this] { Agrupar(); });
-    atajo(this, Qt::Key_F8, [this] { SeleccionarTodos(true); });
-    atajo(this, Qt::Key_F9, [this] { SeleccionarTodos(false); });
+    teclas(this, [this] { Agrupar(); }, [this] { SeleccionarTodos(true); },
+           [this] { SeleccionarTodos(false); });
     soloLecturaAgrupados(Datos->RxExpedicionesAgrupadas);
     if (!Datos->RxExpedicionesAgrupadas_Aux.active()) Datos->RxExpedicionesAgrupadas_Aux.open();
     resize(1000, 640);
@@ -164,8 +224,10 @@ TFormDesagruparExpediciones::TFormDesagruparExpediciones(QWidget* parent) : QDia
     setWindowTitle(QStringLiteral("Agrupación de Expediciones"));
     auto* raiz = new QVBoxLayout(this);
     LabelTitulo = new QLabel(this);
-    raiz->addWidget(LabelTitulo);
     auto* ayuda = new QPlainTextEdit(this);
+    MemoAyuda = ayuda;
+    vdBotonAyudaFicha = botonAyuda(this, ayuda);
+    cabecera(raiz, LabelTitulo, vdBotonAyudaFicha);
     ayuda->setReadOnly(true);
     ayuda->setPlainText(QStringLiteral(
         "Esta opción quita uno o varios albaranes de una expedición agrupada.\n"
@@ -179,7 +241,7 @@ TFormDesagruparExpediciones::TFormDesagruparExpediciones(QWidget* parent) : QDia
     vdDBGridExpedicionesAgrupadas->setObjectName(QStringLiteral("vdDBGridExpedicionesAgrupadas"));
     vdDBGridExpedicionesAgrupadas->setDataSource(&Datos->dsRxExpediciones_Agrupadas);
     const QStringList comunes = columnas(
-        {"SerieAlbaran\t7\tSerie", "NumeroAlbaran\t6\tNº Alb", "Es_RMA\t5\tRMA",
+        {"SerieAlbaran\t7\tSerie", "NumeroAlbaran\t6\tNº Alb", "Es_RMA\t5\tRMA\tT",
          "FechaAlbaran\t10\tFecha", "NombreCliente\t20\tCliente", "Bultos\t5\tBultos",
          "Palets_SN\t10\tUsa Palets", "Peso\t8\tPeso", "Numero_Palets\t10\tPalets",
          "CodigoAgencia\t4\tCód. Agencia", "NombreAgencia\t35\tAgencia", "Tracking\t10\tTracking"});
@@ -201,8 +263,8 @@ TFormDesagruparExpediciones::TFormDesagruparExpediciones(QWidget* parent) : QDia
     raiz->addWidget(vdDBGridExpedicionesDesagrupadas, 2);
     auto* botones = new QHBoxLayout;
     vdBotonAgrupar = new QPushButton(QStringLiteral("Desagrupar los albaranes seleccionados (F10)"), this);
-    auto* todos = new QPushButton(QStringLiteral("(F8) Seleccionar Todos"), this);
-    auto* ninguno = new QPushButton(QStringLiteral("(F9) Eliminar Selección"), this);
+    auto* todos = vdBotonSeleccionarTodos = new QPushButton(QStringLiteral("(F8) Seleccionar Todos"), this);
+    auto* ninguno = vdBotonEliminarSeleccion = new QPushButton(QStringLiteral("(F9) Eliminar Selección"), this);
     BitBtnAceptar = new QPushButton(QStringLiteral("&Confirmar Cambios"), this);
     BitBtnCerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
     for (QPushButton* b : {vdBotonAgrupar, todos, ninguno, BitBtnAceptar, BitBtnCerrar}) {
@@ -216,9 +278,8 @@ TFormDesagruparExpediciones::TFormDesagruparExpediciones(QWidget* parent) : QDia
             [this] { ui::guard([this] { SeleccionarTodos(false); }); });
     connect(BitBtnAceptar, &QPushButton::clicked, this, [this] { done(1); });
     connect(BitBtnCerrar, &QPushButton::clicked, this, [this] { done(2); });
-    atajo(this, Qt::Key_F10, [this] { Desagrupar(); });
-    atajo(this, Qt::Key_F8, [this] { SeleccionarTodos(true); });
-    atajo(this, Qt::Key_F9, [this] { SeleccionarTodos(false); });
+    teclas(this, [this] { Desagrupar(); }, [this] { SeleccionarTodos(true); },
+           [this] { SeleccionarTodos(false); });
     soloLecturaAgrupados(Datos->RxExpedicionesAgrupadas);
     resize(1000, 640);
 }

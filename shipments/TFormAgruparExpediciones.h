@@ -35,6 +35,7 @@ public:
     QPushButton* vdBotonEliminarSeleccion = nullptr;
     QPushButton* BitBtnAceptar = nullptr;
     QPushButton* BitBtnCerrar = nullptr;
+    QPushButton* vdBotonAyudaFicha = nullptr;
     QPlainTextEdit* MemoAyuda = nullptr;
     TDatos::ParesAgrupacion Pares;
 };
@@ -56,6 +57,10 @@ public:
     TvdDBGrid* vdDBGridExpedicionesAgrupadas = nullptr;
     TvdDBGrid* vdDBGridExpedicionesDesagrupadas = nullptr;
     QPushButton* vdBotonAgrupar = nullptr;
+    QPushButton* vdBotonSeleccionarTodos = nullptr;
+    QPushButton* vdBotonEliminarSeleccion = nullptr;
     QPushButton* BitBtnAceptar = nullptr;
     QPushButton* BitBtnCerrar = nullptr;
+    QPushButton* vdBotonAyudaFicha = nullptr;
+    QPlainTextEdit* MemoAyuda = nullptr;
 };
