@@ -1,6 +1,8 @@
 // The shipment window hosted in the main window, offscreen: opened by the mode "Expediciones"
 // for a client, it applies the selection and opens the grouping dialog after its two timers;
-// the selection controls make the applied selection stale.
+// the menu entry and its panel open it with the agency search; the selection controls make the
+// applied selection stale; the queries run the selection's lines; the dialogs' keys and
+// highlighted captions.
 #include "fixtures/hostdatabase.h"
 #include "fixtures/seurdestinations.h"
 #include "platform/files/inifile.h"
@@ -11,16 +13,25 @@
 #include "shell/TFormPrincipalTransportes.h"
 #include "shell/rutinasventanas.h"
 #include "shipments/TFormAgruparExpediciones.h"
+#include "shipments/TFormDatosExpedicion.h"
 #include "shipments/TFormExpediciones.h"
+#include "shipments/seleccionexpediciones.h"
+#include "components/contenedor/tvdformcontainer.h"
+#include "components/controles/tvddbdatetimepicker.h"
+#include "components/controles/tvddbedit.h"
 #include "components/controles/tvdradiogroup.h"
 #include "components/busqueda/tvddbeditlookup.h"
 #include "components/rejilla/tvddbgrid.h"
 #include "platform/db/transaction.h"
+#include "platform/ui/headless.h"
+#include "shell/panelesmenu.h"
 #include "support/esquema.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -36,8 +47,15 @@ private slots:
     void cleanup();
 
     void modoExpedicionesParaUnCliente();
+    void modoExpedicionesParaUnClienteQueNoExiste();
+    void menuAbreLaVentana_data();
+    void menuAbreLaVentana();
+    void botonesDeMensajeriaYListados();
     void seleccionPendienteTrasUnCambio();
     void confirmarDesdeLaVentana();
+    void teclasDeLaAgrupacionDesdeCualquierControl_data();
+    void teclasDeLaAgrupacionDesdeCualquierControl();
+    void etiquetasDeLaConfirmacion();
 
 private:
     void arrancar(const QString& modo, const QString& cliente);
@@ -110,6 +128,82 @@ void TestVentanaExpediciones::modoExpedicionesParaUnCliente() {
     QCOMPARE(mensajes_->remainingAnswers(), QStringList());
 }
 
+void TestVentanaExpediciones::modoExpedicionesParaUnClienteQueNoExiste() {
+    mensajes_->addAnswers({"&Cerrar"});
+    arrancar("Expediciones", "999");
+    QTRY_VERIFY(dialogoAgrupacionMostrado());
+    auto* f = qobject_cast<TFormExpediciones*>(FormExpediciones.data());
+    QVERIFY(f);
+    QCOMPARE(f->IdCliente, 0);
+    QVERIFY(f->RadioButtonTodosCLientes->isChecked());
+    // every client's pending shipments
+    QCOMPARE(f->Lista().vacio, 0);
+    QVERIFY(datos_->RxExpediciones.recordCount() > 4);
+}
+
+void TestVentanaExpediciones::menuAbreLaVentana_data() {
+    QTest::addColumn<bool>("panel");
+    QTest::newRow("entrada del menú") << false;
+    QTest::newRow("Asignar Expediciones") << true;
+}
+
+void TestVentanaExpediciones::menuAbreLaVentana() {
+    QFETCH(bool, panel);
+    arrancar("", "0");
+    QVERIFY(principal_->ActionExpediciones->isEnabled());
+    QVERIFY(principal_->PanelExpediciones->isEnabled());
+    // the agency search opens at once; its headless picker takes a code
+    qputenv(ui::kAnswersVariable, "respuestas.txt");
+    mensajes_->addAnswers({"PRO"});
+    if (panel)
+        QTest::mouseClick(principal_->PanelExpediciones, Qt::LeftButton);
+    else
+        principal_->ActionExpediciones->trigger();
+    auto* f = qobject_cast<TFormExpediciones*>(FormExpediciones.data());
+    QVERIFY(f);
+    QCOMPARE(principal_->FormContainer->ActiveForm(), f);
+    QCOMPARE(f->windowTitle(), QString("Expediciones"));
+    QVERIFY(f->VieneDesdeMenu);
+    QVERIFY(f->RadioButtonAgencia->isChecked());
+    QTRY_COMPARE(f->idAgencia, 5);
+    qunsetenv(ui::kAnswersVariable);
+    QCOMPARE(f->LabelNombreAgencia->text(), QString("TRANSPORTES PROPIOS"));
+    QVERIFY(f->Lista().SeleccionPendiente());
+    QCOMPARE(datos_->RxExpediciones.recordCount(), 0);
+    // opened again: the same window
+    principal_->ActionExpediciones->trigger();
+    QCOMPARE(FormExpediciones.data(), f);
+    QCOMPARE(mensajes_->remainingAnswers(), QStringList());
+}
+
+void TestVentanaExpediciones::botonesDeMensajeriaYListados() {
+    arrancar("", "0");
+    std::unique_ptr<TFormExpediciones> f(new TFormExpediciones);
+    QStringList entradas;
+    for (const QAction* a : f->pmListados->actions()) {
+        entradas << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QVERIFY(a->isSeparator() || !a->isEnabled());
+    }
+    QCOMPARE(entradas, (QStringList{"Listados de Expediciones", "-", "Listado Normal",
+                                    "Manifiesto SEUR", "Listado para SEUR", "Hoja Excel"}));
+    const QList<QPushButton*> mensajeria{f->BitBtnSEUR, f->BitBtnModificarSeur,
+                                         f->BitBtnCorreoExpress, f->BitBtnModificarCorreosExpress,
+                                         f->BitBtnMrw, f->BitBtnModificarMrw};
+    // an MRW agency shows MRW's pair, disabled until its window is wired
+    f->RadioButtonAgencia->setChecked(true);
+    f->LabelNombreAgencia->setText("MRW Valencia");
+    f->AplicarSeleccion();
+    QVERIFY(!f->BitBtnMrw->isHidden());
+    QVERIFY(!f->BitBtnModificarMrw->isHidden());
+    QVERIFY(f->BitBtnSEUR->isHidden());
+    QVERIFY(f->BitBtnCorreoExpress->isHidden());
+    for (QPushButton* b : mensajeria) QVERIFY(!b->isEnabled());
+    // a courier's send refuses an empty list first
+    f->Lista().vacio = 1;
+    f->BitBtnMrwClick();
+    QCOMPARE(mensajes_->recorded().last().text, QString("No hay ningún registro seleccionado"));
+}
+
 void TestVentanaExpediciones::seleccionPendienteTrasUnCambio() {
     arrancar("", "0");
     auto* f = new TFormExpediciones;
@@ -153,6 +247,15 @@ void TestVentanaExpediciones::confirmarDesdeLaVentana() {
     QCOMPARE(f->Lista().vacio, 0);
     // notes 1 and 2, the label and returns 1 and 2 go by agency 5
     QCOMPARE(datos_->RxExpediciones.recordCount(), 5);
+    // both queries ran the selection's own lines, with the window's choices in them
+    QVERIFY(f->Lista().Criterios.SeleccionarAgencia);
+    QCOMPARE(f->Lista().Criterios.IdAgencia, 5);
+    QCOMPARE(f->Lista().Criterios.IdAlmacen, 1);
+    const SentenciasSeleccion s = ConstruirSQLSeleccion(f->Lista().Criterios);
+    QCOMPARE(datos_->qExpediciones.selectSql(), s.Albaranes.join('\n'));
+    QCOMPARE(datos_->qExpedicionesRMA.selectSql(), s.RMA.join('\n'));
+    QVERIFY(s.Albaranes.contains("AND (AUX.AGENCIATRANSPORTE = '5')"));
+    QVERIFY(s.RMA.contains("AND (AUX.ALMACEN = '1')"));
     QCOMPARE(f->LabelTotalBultos->text(), QString::number(datos_->TotalBultosExpedicion));
     QVERIFY(f->BitBtnAceptar->isEnabled());
     // a title click sorts the list on that column once confirmed
@@ -191,6 +294,91 @@ void TestVentanaExpediciones::confirmarDesdeLaVentana() {
     f->BitBtnAceptar->click();
     QCOMPARE(mensajes_->recorded().last().text,
              QString("Debe elegir los paquetes pendientes o los enviados."));
+}
+
+void TestVentanaExpediciones::teclasDeLaAgrupacionDesdeCualquierControl_data() {
+    QTest::addColumn<QString>("control");
+    QTest::newRow("rejilla") << "vdDBGridAgrupadasInicial";
+    QTest::newRow("Cerrar") << "&Cerrar";
+    QTest::newRow("ayuda") << "memo";
+}
+
+void TestVentanaExpediciones::teclasDeLaAgrupacionDesdeCualquierControl() {
+    QFETCH(QString, control);
+    arrancar("", "0");
+    std::unique_ptr<TFormExpediciones> f(new TFormExpediciones);
+    f->IdCliente = 1;
+    f->AplicarSeleccion();
+    QVERIFY(f->Lista().vacio == 0);
+    TFormAgruparExpediciones d;
+    f->Lista().PrepararAgrupacion();
+    d.show();
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QWidget* w = control == "memo" ? static_cast<QWidget*>(d.MemoAyuda)
+                 : control == "&Cerrar" ? static_cast<QWidget*>(d.BitBtnCerrar)
+                                        : d.findChild<QWidget*>(control);
+    QVERIFY(w);
+    w->setFocus();
+    data::DataSet& t = datos_->RxExpedicionesAgrupadas;
+    const auto marcadas = [&t] {
+        int n = 0;
+        for (t.first(); !t.eof(); t.next()) n += t.fieldByName("Seleccionar").asInteger();
+        return n;
+    };
+    QTest::keyClick(w, Qt::Key_F9);
+    QCOMPARE(marcadas(), 0);
+    QTest::keyClick(w, Qt::Key_F8);
+    QCOMPARE(marcadas(), t.recordCount());
+    // notes 1 and 2 alone: one group
+    QTest::keyClick(w, Qt::Key_F9);
+    for (t.first(); !t.eof(); t.next()) {
+        const int albaran = t.fieldByName("AlbaranVenta").asInteger();
+        if (albaran != 1 && albaran != 2 || t.fieldByName("Es_RMA").asInteger() != 0) continue;
+        t.edit();
+        t.fieldByName("Seleccionar").setValue(1);
+        t.post();
+    }
+    QTest::keyClick(w, Qt::Key_F10);
+    QCOMPARE(datos_->RxExpedicionesAgrupadas_Aux.recordCount(), 1);
+    QCOMPARE(datos_->RxExpedicionesAgrupadas_Aux.fieldByName("Peso").asFloat(), 30.0);
+    // the help button hides and shows the explanation
+    QVERIFY(d.MemoAyuda->isVisible());
+    d.vdBotonAyudaFicha->click();
+    QVERIFY(d.MemoAyuda->isHidden());
+    d.vdBotonAyudaFicha->click();
+    QVERIFY(d.MemoAyuda->isVisible());
+    d.close();
+    t.close();
+    datos_->RxExpedicionesAgrupadas_Aux.close();
+}
+
+void TestVentanaExpediciones::etiquetasDeLaConfirmacion() {
+    arrancar("", "0");
+    TFormDatosExpedicion d;
+    d.show();
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QVERIFY(d.size() == d.minimumSize() && d.size() == d.maximumSize());
+    const QColor antes = d.LabelMatricula->palette().color(QPalette::WindowText);
+    d.EditConductor->setFocus();
+    QTRY_VERIFY(d.EditConductor->hasFocus());
+    QCOMPARE(d.LabelConductor->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QVERIFY(d.LabelConductor->font().bold());
+    // Enter moves on to the plate, which takes the highlight
+    QTest::keyClick(d.EditConductor, Qt::Key_Return);
+    QTRY_VERIFY(d.EditMatricula->hasFocus());
+    QVERIFY(!d.LabelConductor->font().bold());
+    QCOMPARE(d.LabelMatricula->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QVERIFY(d.LabelMatricula->font().bold());
+    QTest::keyClick(d.EditMatricula, Qt::Key_Return);
+    QTRY_VERIFY(d.MemoNotas->hasFocus());
+    QCOMPARE(d.LabelMatricula->palette().color(QPalette::WindowText), antes);
+    // an empty date is refused before anything is asked
+    d.DateTimePickerFechaEnvio->clear();
+    d.Aceptar();
+    QCOMPARE(mensajes_->recorded().last().text, QString("Debe elegir una fecha para la expedición"));
+    d.close();
 }
 
 QTEST_MAIN(TestVentanaExpediciones)
