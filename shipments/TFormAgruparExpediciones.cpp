@@ -1,6 +1,7 @@
 #include "shipments/TFormAgruparExpediciones.h"
 
 #include "components/rejilla/tvddbgrid.h"
+#include "platform/data/datasetmodel.h"
 #include "platform/data/memorydataset.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/messageservice.h"
@@ -11,7 +12,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -101,9 +104,57 @@ void soloLecturaAgrupados(data::DataSet& t) {
 void titulosOrdenan(TvdDBGrid* g) {
     g->setTitleButtons(true);
     g->OnTitleButtonClick = [](TvdDBGrid& r, const QString& campo) { OrdenarRejillaPorCampo(r, campo); };
+    TitulosEnDosLineas(*g);
+}
+
+bool filaAgrupada(const TvdDBGrid& Grid, int Fila) {
+    const data::DataSetModel* m = Grid.modeloDatos();
+    const data::DataSet* ds = Grid.dataSet();
+    const data::Field* f = ds ? ds->findField(QStringLiteral("Agrupado")) : nullptr;
+    const int c = m && f ? m->columnOf(f) : -1;
+    return c >= 0 && m->data(m->index(Fila, c), Qt::EditRole).toInt() == 1;
 }
 
 }  // namespace
+
+void PintarFilasExpediciones(TvdDBGrid& Rejilla, bool GrisAgrupadas) {
+    Rejilla.OnDrawColumnCell = [GrisAgrupadas](TvdDBGrid& Grid, QPainter& Canvas, const QRect& Rect,
+                                               int, data::Field* Campo, QStyle::State) {
+        if (Campo && Grid.EsCasilla(Campo->fieldName())) return;
+        const QModelIndex celda = Grid.indexAt(Rect.center());
+        if (!celda.isValid()) return;
+        QColor fondo;
+        QColor tinta;
+        bool negrita = false;
+        if (Grid.hasFocus() && celda.row() == Grid.currentIndex().row()) {
+            fondo = QColor(0xA6, 0xCA, 0xF0);
+            tinta = QColor(0, 0, 0x80);
+            negrita = true;
+        } else if (GrisAgrupadas && filaAgrupada(Grid, celda.row())) {
+            fondo = QColor(0xC0, 0xC0, 0xC0);
+            tinta = Qt::black;
+        } else {
+            return;
+        }
+        Canvas.setClipRect(Rect);
+        Canvas.fillRect(Rect, fondo);
+        QFont letra = Grid.font();
+        letra.setBold(negrita);
+        Canvas.setFont(letra);
+        Canvas.setPen(tinta);
+        const QVariant alineacion = celda.data(Qt::TextAlignmentRole);
+        Canvas.drawText(Rect.adjusted(3, 0, -3, 0),
+                        alineacion.isValid() ? alineacion.toInt()
+                                             : int(Qt::AlignLeft | Qt::AlignVCenter),
+                        celda.data(Qt::DisplayRole).toString());
+    };
+}
+
+void TitulosEnDosLineas(TvdDBGrid& Rejilla) {
+    QHeaderView* h = Rejilla.horizontalHeader();
+    h->setDefaultAlignment(Qt::Alignment::fromInt(int(Qt::AlignCenter) | int(Qt::TextWordWrap)));
+    h->setMinimumHeight(Rejilla.fontMetrics().lineSpacing() * 2 + 8);
+}
 
 void OrdenarRejillaPorCampo(TvdDBGrid& Rejilla, const QString& Campo) {
     auto* Tabla = dynamic_cast<data::MemoryDataSet*>(Rejilla.dataSet());
@@ -152,6 +203,7 @@ TFormAgruparExpediciones::TFormAgruparExpediciones(QWidget* parent) : QDialog(pa
     for (const char* c : {"Seleccionar", "Es_RMA", "Palets_SN"})
         vdDBGridAgrupadasInicial->AsignarCasilla(QString::fromLatin1(c));
     titulosOrdenan(vdDBGridAgrupadasInicial);
+    PintarFilasExpediciones(*vdDBGridAgrupadasInicial, true);
     raiz->addWidget(vdDBGridAgrupadasInicial, 3);
     vdDBGridAgrupadasFinal = new TvdDBGrid(this);
     vdDBGridAgrupadasFinal->setObjectName(QStringLiteral("vdDBGridAgrupadasFinal"));
@@ -161,6 +213,7 @@ TFormAgruparExpediciones::TFormAgruparExpediciones(QWidget* parent) : QDialog(pa
          "Peso\t10\tPeso", "Numero_Palets\t10\tNumero_Palets", "Palets_SN\t10\tPalets_SN"}));
     vdDBGridAgrupadasFinal->setReadOnly(true);
     titulosOrdenan(vdDBGridAgrupadasFinal);
+    PintarFilasExpediciones(*vdDBGridAgrupadasFinal, false);
     raiz->addWidget(vdDBGridAgrupadasFinal, 2);
 
     auto* botones = new QHBoxLayout;
@@ -251,6 +304,7 @@ TFormDesagruparExpediciones::TFormDesagruparExpediciones(QWidget* parent) : QDia
     for (const char* c : {"Seleccionar", "Es_RMA", "Palets_SN", "Agrupado"})
         vdDBGridExpedicionesAgrupadas->AsignarCasilla(QString::fromLatin1(c));
     titulosOrdenan(vdDBGridExpedicionesAgrupadas);
+    PintarFilasExpediciones(*vdDBGridExpedicionesAgrupadas, true);
     raiz->addWidget(vdDBGridExpedicionesAgrupadas, 3);
     vdDBGridExpedicionesDesagrupadas = new TvdDBGrid(this);
     vdDBGridExpedicionesDesagrupadas->setObjectName(QStringLiteral("vdDBGridExpedicionesDesagrupadas"));
@@ -260,6 +314,7 @@ TFormDesagruparExpediciones::TFormDesagruparExpediciones(QWidget* parent) : QDia
     vdDBGridExpedicionesDesagrupadas->setSelected(desagrupadas);
     vdDBGridExpedicionesDesagrupadas->setReadOnly(true);
     titulosOrdenan(vdDBGridExpedicionesDesagrupadas);
+    PintarFilasExpediciones(*vdDBGridExpedicionesDesagrupadas, false);
     raiz->addWidget(vdDBGridExpedicionesDesagrupadas, 2);
     auto* botones = new QHBoxLayout;
     vdBotonAgrupar = new QPushButton(QStringLiteral("Desagrupar los albaranes seleccionados (F10)"), this);

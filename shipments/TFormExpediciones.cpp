@@ -4,6 +4,7 @@
 #include "components/controles/teclado.h"
 #include "components/controles/tvddbdatetimepicker.h"
 #include "components/controles/tvdradiogroup.h"
+#include "components/rejilla/modelorejilla.h"
 #include "components/rejilla/tvddbgrid.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/memorydataset.h"
@@ -28,7 +29,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -50,6 +50,13 @@ void mostrar(QPushButton* b, bool visible) {
     b->setVisible(visible);
     // the courier windows come later: their buttons are there, never enabled yet
     b->setEnabled(false);
+}
+
+// The field a cell of the grid shows (the model keeps every field; the view orders them).
+QString campoDeColumna(const TvdDBGrid& Rejilla, const QModelIndex& Celda) {
+    const rejilla::ModeloRejilla* m = Rejilla.modeloRejilla();
+    const data::Field* f = m && Celda.isValid() ? m->campo(Celda.column()) : nullptr;
+    return f ? f->fieldName() : QString();
 }
 
 template <typename F>
@@ -152,10 +159,17 @@ void TFormExpediciones::crearSeleccion(QWidget* pagina) {
     vdRadioGroupPeso->setItems({QStringLiteral("Peso Asignado > 0"),
                                 QStringLiteral("Sin Peso asignado"), QStringLiteral("Todo")});
     vdRadioGroupPeso->setItemIndex(2);
-    g->addWidget(RadioGroupModos, 0, 0);
-    g->addWidget(vdRGTipoAlbaran, 0, 1);
-    g->addWidget(vdRadioGroupAlbaranesORma, 0, 2);
-    g->addWidget(vdRadioGroupPeso, 0, 3);
+    auto* grupos = new QHBoxLayout;
+    for (TvdRadioGroup* r : {RadioGroupModos, vdRGTipoAlbaran, vdRadioGroupAlbaranesORma,
+                             vdRadioGroupPeso}) {
+        // every item readable: the longest text, its button and the frame
+        int ancho = 0;
+        for (const QString& t : r->items()) ancho = std::max(ancho, r->fontMetrics().horizontalAdvance(t));
+        r->setMinimumWidth(ancho + 48);
+        grupos->addWidget(r);
+    }
+    grupos->addStretch(1);
+    g->addLayout(grupos, 0, 0, 1, 4);
 
     const auto fechas = [&](QGroupBox*& grupo, const char* titulo, TvdDBDateTimePicker*& desde,
                             TvdDBDateTimePicker*& hasta, QCheckBox*& todas) {
@@ -165,12 +179,14 @@ void TFormExpediciones::crearSeleccion(QWidget* pagina) {
         hasta = new TvdDBDateTimePicker(grupo);
         for (TvdDBDateTimePicker* d : {desde, hasta}) {
             d->setEtiqueta(true);
+            d->setFixedWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 36);
             d->setEnabled(false);
             l->addWidget(d);
         }
         todas = new QCheckBox(QStringLiteral("Todas"), grupo);
         todas->setChecked(true);
         l->addWidget(todas);
+        l->addStretch(1);
         QCheckBox* caja = todas;
         TvdDBDateTimePicker* a = desde;
         TvdDBDateTimePicker* b = hasta;
@@ -203,8 +219,11 @@ void TFormExpediciones::crearSeleccion(QWidget* pagina) {
         etiqueta->setVisible(false);
         l->addWidget(rTodas);
         l->addWidget(rSeleccionar);
+        // room for a code; the name takes the rest
+        lookup->setFixedWidth(lookup->fontMetrics().horizontalAdvance(QStringLiteral("W")) * 8 + 30);
         l->addWidget(lookup);
-        l->addWidget(etiqueta, 1);
+        l->addWidget(etiqueta);
+        l->addStretch(1);
         return caja;
     };
     g->addWidget(grupo(" Agencias ", " Todas", RadioButtonTodas, RadioButtonAgencia,
@@ -222,7 +241,9 @@ void TFormExpediciones::crearSeleccion(QWidget* pagina) {
     SpeedButtonSeleccion = new QPushButton(QStringLiteral("Selección"), pagina);
     SpeedButtonSeleccion->setToolTip(
         QStringLiteral("Aplicar Selección, Ordenación y Agrupamiento a la Consulta"));
-    g->addWidget(SpeedButtonSeleccion, 5, 3);
+    SpeedButtonSeleccion->setMinimumWidth(SpeedButtonSeleccion->fontMetrics().horizontalAdvance(
+                                              SpeedButtonSeleccion->text()) * 2 + 24);
+    g->addWidget(SpeedButtonSeleccion, 5, 3, Qt::AlignRight);
     g->setRowStretch(6, 1);
 
     // every change counts, also one made by program, as the show handler expects
@@ -329,8 +350,7 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
     vdDBGridExpediciones->OnTitleButtonClick = [](TvdDBGrid& r, const QString& campo) {
         OrdenarRejillaPorCampo(r, campo);
     };
-    vdDBGridExpediciones->horizontalHeader()->setMinimumHeight(
-        vdDBGridExpediciones->fontMetrics().height() * 2 + 6);
+    TitulosEnDosLineas(*vdDBGridExpediciones);
     vdDBGridExpediciones->verticalHeader()->setDefaultSectionSize(
         vdDBGridExpediciones->verticalHeader()->defaultSectionSize() * 13 / 10);
     vdDBGridExpedicionesOrden = new QToolButton(vdDBGridExpediciones);
@@ -340,27 +360,7 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
     vdDBGridExpediciones->setCornerWidget(vdDBGridExpedicionesOrden);
     connect(vdDBGridExpedicionesOrden, &QToolButton::clicked, this,
             protegido([this] { OrdenarPorColumnas(); }));
-    // while a grid has the focus its current row shows sky blue with a bold navy font
-    const auto filaActiva = [](TvdDBGrid& Grid, QPainter& Canvas, const QRect& Rect, int,
-                               data::Field* Campo, QStyle::State) {
-        if (!Grid.hasFocus() || (Campo && Grid.EsCasilla(Campo->fieldName()))) return;
-        const QModelIndex celda = Grid.indexAt(Rect.center());
-        if (!celda.isValid() || celda.row() != Grid.currentIndex().row()) return;
-        Canvas.save();
-        Canvas.setClipRect(Rect);
-        Canvas.fillRect(Rect, QColor(0xA6, 0xCA, 0xF0));
-        QFont letra = Grid.font();
-        letra.setBold(true);
-        Canvas.setFont(letra);
-        Canvas.setPen(QColor(0, 0, 0x80));
-        const QVariant alineacion = celda.data(Qt::TextAlignmentRole);
-        Canvas.drawText(Rect.adjusted(3, 0, -3, 0),
-                        alineacion.isValid() ? alineacion.toInt()
-                                             : int(Qt::AlignLeft | Qt::AlignVCenter),
-                        celda.data(Qt::DisplayRole).toString());
-        Canvas.restore();
-    };
-    vdDBGridExpediciones->OnDrawColumnCell = filaActiva;
+    PintarFilasExpediciones(*vdDBGridExpediciones, false);
     // a tick toggled in the grid changes the total at once
     connect(vdDBGridExpediciones->model(), &QAbstractItemModel::dataChanged, this,
             [this] { refrescarPie(); });
@@ -375,16 +375,16 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
          QStringLiteral("Es_RMA\t5\tRMA"), QStringLiteral("FECHAALBARAN\t10\tFecha"),
          QStringLiteral("REFERENCIAALBARAN\t20\tReferencia"),
          QStringLiteral("NOMBRECLIENTE\t30\tCliente"), QStringLiteral("FORMAENVIO\t25\tAgencia")});
-    vdDBGridMasInfo->OnDrawColumnCell = filaActiva;
+    PintarFilasExpediciones(*vdDBGridMasInfo, false);
+    TitulosEnDosLineas(*vdDBGridMasInfo);
     vdDBGridMasInfo->setVisible(false);
     l->addWidget(vdDBGridMasInfo);
     connect(vdDBGridExpediciones, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& i) {
-                const QStringList columnas = vdDBGridExpediciones->Selected();
-                if (!i.isValid() || i.column() >= columnas.size() ||
-                    columnas.at(i.column()).section(u'\t', 0, 0) != QLatin1String("IdAlbaranesVenta_Aux"))
+                if (campoDeColumna(*vdDBGridExpediciones, i)
+                        .compare(QStringLiteral("IdAlbaranesVenta_Aux"), Qt::CaseInsensitive) != 0)
                     return;
-                ui::guard([this] { MostrarDocumentos(!vdDBGridMasInfo->isVisible()); });
+                ui::guard([this] { MostrarDocumentos(vdDBGridMasInfo->isHidden()); });
             });
     // the footer: the tick total under the packages column
     auto* pie = new QWidget(pagina);
@@ -461,12 +461,9 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
     connect(vdDBGridExpediciones->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& actual) {
                 // the tick delegate's column: the after-post handler acts only there
-                const QStringList columnas = vdDBGridExpediciones->Selected();
-                const QString campo = actual.isValid() && actual.column() < columnas.size()
-                                          ? columnas.at(actual.column()).section(u'\t', 0, 0)
-                                          : QString();
-                lista_.TickEnfocado = campo.compare(QStringLiteral("Seleccionar"),
-                                                    Qt::CaseInsensitive) == 0;
+                lista_.TickEnfocado = campoDeColumna(*vdDBGridExpediciones, actual)
+                                          .compare(QStringLiteral("Seleccionar"),
+                                                   Qt::CaseInsensitive) == 0;
                 const data::DataSet& l = Datos->RxExpediciones;
                 const QString id = l.active() && !l.isEmpty()
                                        ? l.fieldByName(QStringLiteral("IdAlbaranesVenta_Aux")).asString()
@@ -661,11 +658,8 @@ void TFormExpediciones::refrescarPie() {
 }
 
 void TFormExpediciones::colocarPie() {
-    const QStringList columnas = vdDBGridExpediciones->Selected();
-    int columna = -1;
-    for (int i = 0; i < columnas.size() && columna < 0; ++i)
-        if (columnas.at(i).section(u'\t', 0, 0).compare(QStringLiteral("Bultos"), Qt::CaseInsensitive) == 0)
-            columna = i;
+    const rejilla::ModeloRejilla* m = vdDBGridExpediciones->modeloRejilla();
+    const int columna = m ? m->columnaDeCampo(QStringLiteral("Bultos")) : -1;
     QHeaderView* h = vdDBGridExpediciones->horizontalHeader();
     if (columna < 0 || columna >= h->count() || h->isSectionHidden(columna)) {
         LabelTotalBultos->setVisible(false);

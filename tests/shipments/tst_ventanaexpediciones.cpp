@@ -269,13 +269,33 @@ void TestVentanaExpediciones::confirmarDesdeLaVentana() {
         QVERIFY(l.fieldByName("Peso").asFloat() >= anterior);
         anterior = l.fieldByName("Peso").asFloat();
     }
-    // the expanded row shows its shipment's document
+    // the expand of the shipment id shows its shipment's document, another column does not
     l.first();
-    f->MostrarDocumentos(true);
+    TvdDBGrid* g = f->vdDBGridExpediciones;
+    const auto celda = [&](const char* campo) {
+        return g->model()->index(0, l.fieldByName(campo).index());
+    };
+    emit g->doubleClicked(celda("Peso"));
+    QVERIFY(f->vdDBGridMasInfo->isHidden());
+    emit g->doubleClicked(celda("IdAlbaranesVenta_Aux"));
     QVERIFY(!f->vdDBGridMasInfo->isHidden());
     QCOMPARE(datos_->RxExpedionesAgrupacion.recordCount(), 1);
-    f->MostrarDocumentos(false);
+    emit g->doubleClicked(celda("IdAlbaranesVenta_Aux"));
+    QVERIFY(f->vdDBGridMasInfo->isHidden());
     QVERIFY(!datos_->RxExpedionesAgrupacion.active());
+    // a click in the tick column changes the total and the footer by the row's packages
+    g->setCurrentIndex(celda("Peso"));
+    QVERIFY(!f->Lista().TickEnfocado);
+    g->setCurrentIndex(celda("Seleccionar"));
+    QVERIFY(f->Lista().TickEnfocado);
+    const double total = datos_->TotalBultosExpedicion;
+    const double bultos = l.fieldByName("Bultos").asFloat();
+    QVERIFY(g->model()->setData(celda("Seleccionar"), Qt::Unchecked, Qt::CheckStateRole));
+    QCOMPARE(datos_->TotalBultosExpedicion, total - bultos);
+    QCOMPARE(f->LabelTotalBultos->text(), QString::number(total - bultos));
+    QVERIFY(g->model()->setData(celda("Seleccionar"), Qt::Checked, Qt::CheckStateRole));
+    QCOMPARE(datos_->TotalBultosExpedicion, total);
+    QCOMPARE(f->LabelTotalBultos->text(), QString::number(total));
     mensajes_->addAnswers({"Aceptar", "Sí"});
     f->BitBtnAceptar->click();
     QCOMPARE(mensajes_->remainingAnswers(), QStringList());
