@@ -29,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -57,6 +58,10 @@ QString campoDeColumna(const TvdDBGrid& Rejilla, const QModelIndex& Celda) {
     const rejilla::ModeloRejilla* m = Rejilla.modeloRejilla();
     const data::Field* f = m && Celda.isValid() ? m->campo(Celda.column()) : nullptr;
     return f ? f->fieldName() : QString();
+}
+
+bool esColumnaTick(const TvdDBGrid& Rejilla, const QModelIndex& Celda) {
+    return campoDeColumna(Rejilla, Celda).compare(QStringLiteral("Seleccionar"), Qt::CaseInsensitive) == 0;
 }
 
 template <typename F>
@@ -296,6 +301,16 @@ void TFormExpediciones::crearSeleccion(QWidget* pagina) {
 }
 
 bool TFormExpediciones::eventFilter(QObject* watched, QEvent* event) {
+    // The tick column counts as focused for the data module's after-post when the user's click
+    // or key acts on a tick: a click on a cell of that column, or a key on the current cell
+    // there. Moves of the current cell by program (a load, a sort, a model reset) leave it be.
+    if (watched == vdDBGridExpediciones->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* m = static_cast<QMouseEvent*>(event);
+        lista_.TickEnfocado = esColumnaTick(
+            *vdDBGridExpediciones, vdDBGridExpediciones->indexAt(m->position().toPoint()));
+    } else if (watched == vdDBGridExpediciones && event->type() == QEvent::KeyPress) {
+        lista_.TickEnfocado = esColumnaTick(*vdDBGridExpediciones, vdDBGridExpediciones->currentIndex());
+    }
     if (event->type() == QEvent::MouseButtonDblClick &&
         (watched == vdDBEditLookupAgencia || watched == vdDBEditLookupAlmacen)) {
         QCoreApplication::postEvent(watched,
@@ -317,7 +332,8 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
     vdDBGridExpediciones = new TvdDBGrid(pagina);
     vdDBGridExpediciones->setObjectName(QStringLiteral("vdDBGridExpediciones"));
     vdDBGridExpediciones->setDataSource(&Datos->dsRxExpediciones);
-    vdDBGridExpediciones->setSelectionMode(QAbstractItemView::MultiSelection);
+    // several rows marked, the ticked ones: the marks follow the ticks, never a click
+    vdDBGridExpediciones->setSelectionMode(QAbstractItemView::NoSelection);
     vdDBGridExpediciones->setSelected(
         {QStringLiteral("NombreAgencia\t25\tAgencia"), QStringLiteral("Seleccionar\t11\tSeleccionar"),
          QStringLiteral("IdAlbaranesVenta_Aux\t4\tNº Expedición"),
@@ -361,6 +377,12 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
     connect(vdDBGridExpedicionesOrden, &QToolButton::clicked, this,
             protegido([this] { OrdenarPorColumnas(); }));
     PintarFilasExpediciones(*vdDBGridExpediciones, false);
+    vdDBGridExpediciones->viewport()->installEventFilter(this);
+    vdDBGridExpediciones->installEventFilter(this);
+    // a reset of the grid's model (a field made writable or locked) drops the marks: the ticked
+    // rows get theirs back
+    connect(vdDBGridExpediciones->model(), &QAbstractItemModel::modelReset, this,
+            [this] { marcarMarcadas(); });
     // a tick toggled in the grid changes the total at once
     connect(vdDBGridExpediciones->model(), &QAbstractItemModel::dataChanged, this,
             [this] { refrescarPie(); });
@@ -436,7 +458,7 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
 
     connect(vdBotonSeleccionarTodos, &QPushButton::clicked, this, protegido([this] {
                 lista_.SeleccionarTodos();
-                vdDBGridExpediciones->selectAll();
+                marcarTodas();
                 refrescarPie();
             }));
     connect(vdBotonEliminarSeleccion, &QPushButton::clicked, this, protegido([this] {
@@ -459,11 +481,7 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
     connect(BitBtnModificarMrw, &QPushButton::clicked, this,
             protegido([this] { BitBtnModificarMrwClick(); }));
     connect(vdDBGridExpediciones->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& actual) {
-                // the tick delegate's column: the after-post handler acts only there
-                lista_.TickEnfocado = campoDeColumna(*vdDBGridExpediciones, actual)
-                                          .compare(QStringLiteral("Seleccionar"),
-                                                   Qt::CaseInsensitive) == 0;
+            [this] {
                 const data::DataSet& l = Datos->RxExpediciones;
                 const QString id = l.active() && !l.isEmpty()
                                        ? l.fieldByName(QStringLiteral("IdAlbaranesVenta_Aux")).asString()
@@ -646,10 +664,40 @@ void TFormExpediciones::AplicarSeleccion() {
     lista_.Criterios = criterios();
     lista_.AplicarSeleccion();
     if (lista_.vacio == 0) {
-        vdDBGridExpediciones->selectAll();
+        marcarTodas();
         Paginas->setCurrentIndex(1);
     }
     refrescarPie();
+}
+
+void TFormExpediciones::marcarTodas() {
+    QAbstractItemModel* m = vdDBGridExpediciones->model();
+    if (m->rowCount() == 0 || m->columnCount() == 0) return;
+    vdDBGridExpediciones->selectionModel()->select(
+        QItemSelection(m->index(0, 0), m->index(m->rowCount() - 1, m->columnCount() - 1)),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TFormExpediciones::marcarMarcadas() {
+    QAbstractItemModel* m = vdDBGridExpediciones->model();
+    const data::DataSet* l = vdDBGridExpediciones->dataSet();
+    const data::Field* tick = l && l->active() ? l->findField(QStringLiteral("Seleccionar")) : nullptr;
+    if (!tick || m->columnCount() == 0) return;
+    const int c = vdDBGridExpediciones->modeloDatos()->columnOf(tick);
+    if (c < 0) return;
+    QItemSelection marcas;
+    int desde = -1;
+    const int filas = m->rowCount();
+    for (int r = 0; r <= filas; ++r) {
+        const bool marcada = r < filas && m->data(m->index(r, c), Qt::EditRole).toInt() != 0;
+        if (marcada && desde < 0) desde = r;
+        if (!marcada && desde >= 0) {
+            marcas.select(m->index(desde, 0), m->index(r - 1, m->columnCount() - 1));
+            desde = -1;
+        }
+    }
+    vdDBGridExpediciones->selectionModel()->select(
+        marcas, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TFormExpediciones::refrescarPie() {

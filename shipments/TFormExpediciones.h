@@ -131,6 +131,8 @@ private:
     int BuscarConfiguracionSEUR(int IdAgencia);
     void refrescarPie();
     void colocarPie();
+    void marcarTodas();
+    void marcarMarcadas();
     bool listaVacia();
     void cerrar();
     CriteriosSeleccion criterios() const;

@@ -22,6 +22,7 @@
 #include "components/controles/tvdradiogroup.h"
 #include "components/busqueda/tvddbeditlookup.h"
 #include "components/rejilla/tvddbgrid.h"
+#include "platform/data/datasetmodel.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/headless.h"
 #include "shell/panelesmenu.h"
@@ -53,6 +54,7 @@ private slots:
     void botonesDeMensajeriaYListados();
     void seleccionPendienteTrasUnCambio();
     void confirmarDesdeLaVentana();
+    void desconfirmarDesdeLaRejilla();
     void teclasDeLaAgrupacionDesdeCualquierControl_data();
     void teclasDeLaAgrupacionDesdeCualquierControl();
     void etiquetasDeLaConfirmacion();
@@ -97,6 +99,14 @@ void TestVentanaExpediciones::arrancar(const QString& modo, const QString& clien
         QStringList{"1", "1", host_->path(), "1", fixtures::kUser, fixtures::kPassword, "0", modo,
                     cliente, "0", "0", "A01"});
     principal_->show();
+}
+
+// A click of the user on a cell of the grid (a tick cell toggles on it).
+void clic(TvdDBGrid* g, int fila, const char* campo) {
+    const QModelIndex i =
+        g->model()->index(fila, g->modeloDatos()->columnOf(&g->dataSet()->fieldByName(campo)));
+    g->scrollTo(i);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
 }
 
 bool TestVentanaExpediciones::dialogoAgrupacionMostrado() const {
@@ -230,6 +240,9 @@ void TestVentanaExpediciones::seleccionPendienteTrasUnCambio() {
 void TestVentanaExpediciones::confirmarDesdeLaVentana() {
     arrancar("", "0");
     std::unique_ptr<TFormExpediciones> f(new TFormExpediciones);
+    f->resize(1200, 700);
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
     // without agency and warehouse nothing is confirmed
     f->BitBtnAceptar->setEnabled(true);
     f->BitBtnAceptar->click();
@@ -273,7 +286,7 @@ void TestVentanaExpediciones::confirmarDesdeLaVentana() {
     l.first();
     TvdDBGrid* g = f->vdDBGridExpediciones;
     const auto celda = [&](const char* campo) {
-        return g->model()->index(0, l.fieldByName(campo).index());
+        return g->model()->index(0, g->modeloDatos()->columnOf(&l.fieldByName(campo)));
     };
     emit g->doubleClicked(celda("Peso"));
     QVERIFY(f->vdDBGridMasInfo->isHidden());
@@ -283,19 +296,27 @@ void TestVentanaExpediciones::confirmarDesdeLaVentana() {
     emit g->doubleClicked(celda("IdAlbaranesVenta_Aux"));
     QVERIFY(f->vdDBGridMasInfo->isHidden());
     QVERIFY(!datos_->RxExpedionesAgrupacion.active());
-    // a click in the tick column changes the total and the footer by the row's packages
-    g->setCurrentIndex(celda("Peso"));
+    // a click in the tick column changes the total and the footer by the row's packages, and
+    // the row's mark
+    f->Paginas->setCurrentIndex(1);
+    clic(g, 0, "Peso");
     QVERIFY(!f->Lista().TickEnfocado);
-    g->setCurrentIndex(celda("Seleccionar"));
-    QVERIFY(f->Lista().TickEnfocado);
     const double total = datos_->TotalBultosExpedicion;
     const double bultos = l.fieldByName("Bultos").asFloat();
-    QVERIFY(g->model()->setData(celda("Seleccionar"), Qt::Unchecked, Qt::CheckStateRole));
+    clic(g, 0, "Seleccionar");
+    QVERIFY(f->Lista().TickEnfocado);
+    QCOMPARE(l.fieldByName("Seleccionar").asInteger(), 0);
     QCOMPARE(datos_->TotalBultosExpedicion, total - bultos);
     QCOMPARE(f->LabelTotalBultos->text(), QString::number(total - bultos));
-    QVERIFY(g->model()->setData(celda("Seleccionar"), Qt::Checked, Qt::CheckStateRole));
+    QVERIFY(!g->selectionModel()->isRowSelected(0, QModelIndex()));
+    clic(g, 0, "Seleccionar");
+    QCOMPARE(l.fieldByName("Seleccionar").asInteger(), 1);
     QCOMPARE(datos_->TotalBultosExpedicion, total);
     QCOMPARE(f->LabelTotalBultos->text(), QString::number(total));
+    QVERIFY(g->selectionModel()->isRowSelected(0, QModelIndex()));
+    // a click elsewhere neither toggles nor unmarks
+    clic(g, 1, "Peso");
+    QVERIFY(g->selectionModel()->isRowSelected(1, QModelIndex()));
     mensajes_->addAnswers({"Aceptar", "Sí"});
     f->BitBtnAceptar->click();
     QCOMPARE(mensajes_->remainingAnswers(), QStringList());
@@ -314,6 +335,50 @@ void TestVentanaExpediciones::confirmarDesdeLaVentana() {
     f->BitBtnAceptar->click();
     QCOMPARE(mensajes_->recorded().last().text,
              QString("Debe elegir los paquetes pendientes o los enviados."));
+}
+
+void TestVentanaExpediciones::desconfirmarDesdeLaRejilla() {
+    arrancar("", "0");
+    std::unique_ptr<TFormExpediciones> f(new TFormExpediciones);
+    f->resize(1200, 700);
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    f->RadioGroupModos->setItemIndex(1);
+    // every send date
+    f->CheckBoxFecha->setChecked(true);
+    f->SpeedButtonSeleccion->click();
+    data::DataSet& l = datos_->RxExpediciones;
+    QCOMPARE(l.recordCount(), 4);
+    QCOMPARE(l.fieldByName("Seleccionar").displayLabel(), QString("Confirmado"));
+    QVERIFY(!f->BitBtnAceptar->isEnabled());
+    TvdDBGrid* g = f->vdDBGridExpediciones;
+    const double total = datos_->TotalBultosExpedicion;
+    // cancelled at the reason: nothing changes, the row stays ticked and marked
+    l.first();
+    const int primera = l.fieldByName("IdAlbaranesVenta_Aux").asInteger();
+    mensajes_->addAnswers({"Cancelar"});
+    clic(g, 0, "Seleccionar");
+    QCOMPARE(l.fieldByName("Seleccionar").asInteger(), 1);
+    QCOMPARE(datos_->TotalBultosExpedicion, total);
+    QVERIFY(g->selectionModel()->isRowSelected(0, QModelIndex()));
+    // with a reason: un-confirmed, unmarked, and the selection is stale
+    mensajes_->addAnswers({"Retrasado"});
+    clic(g, 0, "Seleccionar");
+    QCOMPARE(mensajes_->remainingAnswers(), QStringList());
+    QVERIFY(!g->selectionModel()->isRowSelected(0, QModelIndex()));
+    QVERIFY(f->Lista().SeleccionPendiente());
+    QCOMPARE(f->SpeedButtonSeleccion->text(), QString("Aplicar"));
+    QVERIFY(f->SpeedButtonSeleccion->isEnabled());
+    QCOMPARE(datos_->TotalBultosExpedicion, total - l.fieldByName("Bultos").asFloat());
+    principal_->IBTTransportes.commitRetaining();
+    db::Transaction t(host_->database());
+    QCOMPARE(testsupport::Valor(t, QString("SELECT STATUSENVIO FROM ALBARANESVENTA_AUX WHERE "
+                                           "IDALBARANESVENTA_AUX = %1").arg(primera)).toInt(),
+             0);
+    QCOMPARE(testsupport::Valor(t, QString("SELECT NOTAS FROM ALBARANESVENTA_AUX WHERE "
+                                           "IDALBARANESVENTA_AUX = %1").arg(primera)).toString(),
+             QString("Retrasado"));
+    t.commit();
 }
 
 void TestVentanaExpediciones::teclasDeLaAgrupacionDesdeCualquierControl_data() {
