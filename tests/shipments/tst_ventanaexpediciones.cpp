@@ -53,6 +53,7 @@ private slots:
     void menuAbreLaVentana();
     void botonesDeMensajeriaYListados();
     void seleccionPendienteTrasUnCambio();
+    void enterPasaAlSiguiente();
     void confirmarDesdeLaVentana();
     void desconfirmarDesdeLaRejilla();
     void teclasDeLaAgrupacionDesdeCualquierControl_data();
@@ -235,6 +236,24 @@ void TestVentanaExpediciones::seleccionPendienteTrasUnCambio() {
     f->RadioGroupModos->setItemIndex(0);
     QVERIFY(f->CheckBoxFecha->isChecked());
     QCOMPARE(datos_->RxExpediciones.fieldByName("Seleccionar").displayLabel(), QString("Seleccionar"));
+}
+
+void TestVentanaExpediciones::enterPasaAlSiguiente() {
+    arrancar("", "0");
+    std::unique_ptr<TFormExpediciones> f(new TFormExpediciones);
+    f->show();
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    f->Paginas->setCurrentIndex(0);
+    for (QWidget* w : std::initializer_list<QWidget*>{f->CheckBoxFechaAlbaran, f->RadioButtonTodas,
+                                                      f->vdRadioGroupPeso->boton(2)}) {
+        w->setFocus();
+        QTRY_VERIFY(w->hasFocus());
+        const bool marcado = static_cast<QAbstractButton*>(w)->isChecked();
+        QTest::keyClick(w, Qt::Key_Return);
+        QTRY_VERIFY(!w->hasFocus());
+        QCOMPARE(static_cast<QAbstractButton*>(w)->isChecked(), marcado);
+    }
 }
 
 void TestVentanaExpediciones::confirmarDesdeLaVentana() {
