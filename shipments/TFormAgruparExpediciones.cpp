@@ -10,9 +10,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -77,7 +77,8 @@ QPushButton* botonAyuda(QDialog* d, QPlainTextEdit* memo) {
     b->setToolTip(QStringLiteral("Ayuda"));
     b->setAutoDefault(false);
     b->setFixedWidth(b->sizeHint().height() + 8);
-    QObject::connect(b, &QPushButton::clicked, memo, [memo] { memo->setVisible(memo->isHidden()); });
+    QObject::connect(b, &QPushButton::clicked, memo,
+                     [memo] { memo->setVisible(memo->isHidden()); });
     return b;
 }
 
@@ -103,7 +104,9 @@ void soloLecturaAgrupados(data::DataSet& t) {
 
 void titulosOrdenan(TvdDBGrid* g) {
     g->setTitleButtons(true);
-    g->OnTitleButtonClick = [](TvdDBGrid& r, const QString& campo) { OrdenarRejillaPorCampo(r, campo); };
+    g->OnTitleButtonClick = [](TvdDBGrid& r, const QString& campo) {
+        OrdenarRejillaPorCampo(r, campo);
+    };
     TitulosEnDosLineas(*g);
 }
 
@@ -143,10 +146,10 @@ void PintarFilasExpediciones(TvdDBGrid& Rejilla, bool GrisAgrupadas) {
         Canvas.setFont(letra);
         Canvas.setPen(tinta);
         const QVariant alineacion = celda.data(Qt::TextAlignmentRole);
-        Canvas.drawText(Rect.adjusted(3, 0, -3, 0),
-                        alineacion.isValid() ? alineacion.toInt()
-                                             : int(Qt::AlignLeft | Qt::AlignVCenter),
-                        celda.data(Qt::DisplayRole).toString());
+        Canvas.drawText(
+            Rect.adjusted(3, 0, -3, 0),
+            alineacion.isValid() ? alineacion.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter),
+            celda.data(Qt::DisplayRole).toString());
     };
 }
 
@@ -190,16 +193,30 @@ TFormAgruparExpediciones::TFormAgruparExpediciones(QWidget* parent) : QDialog(pa
     vdDBGridAgrupadasInicial = new TvdDBGrid(this);
     vdDBGridAgrupadasInicial->setObjectName(QStringLiteral("vdDBGridAgrupadasInicial"));
     vdDBGridAgrupadasInicial->setDataSource(&Datos->dsRxExpediciones_Agrupadas);
-    vdDBGridAgrupadasInicial->setSelected(columnas(
-        {"Seleccionar\t11\tSeleccionar", "SerieAlbaran\t10\tSerie", "NumeroAlbaran\t6\tNº Doc.",
-         "IdAlbaranesVenta_Aux\t4\tNº Expedición", "FechaAlbaran\t18\tFecha", "Es_RMA\t10\tRMA",
-         "NombreCliente\t20\tCliente", "Provincia\t10\tProvincia", "Localidad\t10\tLocalidad",
-         "CPostal\t5\tCPostal", "Bultos\t5\tBultos", "Palets_SN\t10\tPalets_SN", "Peso\t8\tPeso",
-         "Numero_Palets\t10\tNumero_Palets", "CodigoAgencia\t4\tCód. Agencia",
-         "NombreAgencia\t35\tAgencia", "Tracking\t10\tTracking", "FechaEnvio\t10\tFecha Envío",
-         "Conductor\t10\tConductor", "Matricula\t8\tMatrícula", "Notas\t25\tNotas",
-         "ReferenciaAlbaran\t20\tReferencia", "CodigoAlmacen\t4\tCód. Almacén",
-         "NombreAlmacen\t35\tAlmacén"}));
+    vdDBGridAgrupadasInicial->setSelected(columnas({"Seleccionar\t11\tSeleccionar",
+                                                    "SerieAlbaran\t10\tSerie",
+                                                    "NumeroAlbaran\t6\tNº Doc.",
+                                                    "IdAlbaranesVenta_Aux\t4\tNº Expedición",
+                                                    "FechaAlbaran\t18\tFecha",
+                                                    "Es_RMA\t10\tRMA",
+                                                    "NombreCliente\t20\tCliente",
+                                                    "Provincia\t10\tProvincia",
+                                                    "Localidad\t10\tLocalidad",
+                                                    "CPostal\t5\tCPostal",
+                                                    "Bultos\t5\tBultos",
+                                                    "Palets_SN\t10\tPalets_SN",
+                                                    "Peso\t8\tPeso",
+                                                    "Numero_Palets\t10\tNumero_Palets",
+                                                    "CodigoAgencia\t4\tCód. Agencia",
+                                                    "NombreAgencia\t35\tAgencia",
+                                                    "Tracking\t10\tTracking",
+                                                    "FechaEnvio\t10\tFecha Envío",
+                                                    "Conductor\t10\tConductor",
+                                                    "Matricula\t8\tMatrícula",
+                                                    "Notas\t25\tNotas",
+                                                    "ReferenciaAlbaran\t20\tReferencia",
+                                                    "CodigoAlmacen\t4\tCód. Almacén",
+                                                    "NombreAlmacen\t35\tAlmacén"}));
     for (const char* c : {"Seleccionar", "Es_RMA", "Palets_SN"})
         vdDBGridAgrupadasInicial->AsignarCasilla(QString::fromLatin1(c));
     titulosOrdenan(vdDBGridAgrupadasInicial);
@@ -221,7 +238,8 @@ TFormAgruparExpediciones::TFormAgruparExpediciones(QWidget* parent) : QDialog(pa
     vdBotonSeleccionarTodos = new QPushButton(QStringLiteral("(F8) Seleccionar Todos"), this);
     vdBotonEliminarSeleccion = new QPushButton(QStringLiteral("(F9) Eliminar Selección"), this);
     BitBtnAceptar = new QPushButton(QStringLiteral("&Confirmar Agrupaciones"), this);
-    BitBtnAceptar->setToolTip(QStringLiteral("Cierra esta ventana y confirma la agrupación de envíos."));
+    BitBtnAceptar->setToolTip(
+        QStringLiteral("Cierra esta ventana y confirma la agrupación de envíos."));
     BitBtnCerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
     BitBtnCerrar->setToolTip(QStringLiteral("Cierra esta ventana cancelando los cambios."));
     for (QPushButton* b : {vdBotonAgrupar, vdBotonSeleccionarTodos, vdBotonEliminarSeleccion,
@@ -230,15 +248,17 @@ TFormAgruparExpediciones::TFormAgruparExpediciones(QWidget* parent) : QDialog(pa
         botones->addWidget(b);
     }
     raiz->addLayout(botones);
-    connect(vdBotonAgrupar, &QPushButton::clicked, this, [this] { ui::guard([this] { Agrupar(); }); });
+    connect(vdBotonAgrupar, &QPushButton::clicked, this,
+            [this] { ui::guard([this] { Agrupar(); }); });
     connect(vdBotonSeleccionarTodos, &QPushButton::clicked, this,
             [this] { ui::guard([this] { SeleccionarTodos(true); }); });
     connect(vdBotonEliminarSeleccion, &QPushButton::clicked, this,
             [this] { ui::guard([this] { SeleccionarTodos(false); }); });
     connect(BitBtnAceptar, &QPushButton::clicked, this, [this] { done(1); });
     connect(BitBtnCerrar, &QPushButton::clicked, this, [this] { done(2); });
-    teclas(this, [this] { Agrupar(); }, [this] { SeleccionarTodos(true); },
-           [this] { SeleccionarTodos(false); });
+    teclas(
+        this, [this] { Agrupar(); }, [this] { SeleccionarTodos(true); },
+        [this] { SeleccionarTodos(false); });
     soloLecturaAgrupados(Datos->RxExpedicionesAgrupadas);
     if (!Datos->RxExpedicionesAgrupadas_Aux.active()) Datos->RxExpedicionesAgrupadas_Aux.open();
     resize(1000, 640);
@@ -259,7 +279,9 @@ void TFormAgruparExpediciones::Agrupar() {
     LocalizarRegistro(&t, QStringLiteral("IdAlbaranesVenta_Aux"), Actual);
 }
 
-void TFormAgruparExpediciones::SeleccionarTodos(bool Marcar) { Datos->MarcarTodasAgrupadas(Marcar); }
+void TFormAgruparExpediciones::SeleccionarTodos(bool Marcar) {
+    Datos->MarcarTodasAgrupadas(Marcar);
+}
 
 void TFormAgruparExpediciones::Ejecutar() {
     struct Cerrar {
@@ -298,7 +320,8 @@ TFormDesagruparExpediciones::TFormDesagruparExpediciones(QWidget* parent) : QDia
          "FechaAlbaran\t10\tFecha", "NombreCliente\t20\tCliente", "Bultos\t5\tBultos",
          "Palets_SN\t10\tUsa Palets", "Peso\t8\tPeso", "Numero_Palets\t10\tPalets",
          "CodigoAgencia\t4\tCód. Agencia", "NombreAgencia\t35\tAgencia", "Tracking\t10\tTracking"});
-    QStringList agrupadas = columnas({"Seleccionar\t11\tSeleccionar", "IdAlbaranesVenta_Aux\t4\tNº Expedición"});
+    QStringList agrupadas =
+        columnas({"Seleccionar\t11\tSeleccionar", "IdAlbaranesVenta_Aux\t4\tNº Expedición"});
     agrupadas << comunes << QStringLiteral("Agrupado\t10\tAgrupado");
     vdDBGridExpedicionesAgrupadas->setSelected(agrupadas);
     for (const char* c : {"Seleccionar", "Es_RMA", "Palets_SN", "Agrupado"})
@@ -307,7 +330,8 @@ TFormDesagruparExpediciones::TFormDesagruparExpediciones(QWidget* parent) : QDia
     PintarFilasExpediciones(*vdDBGridExpedicionesAgrupadas, true);
     raiz->addWidget(vdDBGridExpedicionesAgrupadas, 3);
     vdDBGridExpedicionesDesagrupadas = new TvdDBGrid(this);
-    vdDBGridExpedicionesDesagrupadas->setObjectName(QStringLiteral("vdDBGridExpedicionesDesagrupadas"));
+    vdDBGridExpedicionesDesagrupadas->setObjectName(
+        QStringLiteral("vdDBGridExpedicionesDesagrupadas"));
     vdDBGridExpedicionesDesagrupadas->setDataSource(&Datos->dsRxExpediciones_Desagrupadas);
     QStringList desagrupadas = comunes;
     desagrupadas[3] = QStringLiteral("FechaAlbaran\t12\tFecha ");
@@ -317,9 +341,12 @@ TFormDesagruparExpediciones::TFormDesagruparExpediciones(QWidget* parent) : QDia
     PintarFilasExpediciones(*vdDBGridExpedicionesDesagrupadas, false);
     raiz->addWidget(vdDBGridExpedicionesDesagrupadas, 2);
     auto* botones = new QHBoxLayout;
-    vdBotonAgrupar = new QPushButton(QStringLiteral("Desagrupar los albaranes seleccionados (F10)"), this);
-    auto* todos = vdBotonSeleccionarTodos = new QPushButton(QStringLiteral("(F8) Seleccionar Todos"), this);
-    auto* ninguno = vdBotonEliminarSeleccion = new QPushButton(QStringLiteral("(F9) Eliminar Selección"), this);
+    vdBotonAgrupar =
+        new QPushButton(QStringLiteral("Desagrupar los albaranes seleccionados (F10)"), this);
+    auto* todos = vdBotonSeleccionarTodos =
+        new QPushButton(QStringLiteral("(F8) Seleccionar Todos"), this);
+    auto* ninguno = vdBotonEliminarSeleccion =
+        new QPushButton(QStringLiteral("(F9) Eliminar Selección"), this);
     BitBtnAceptar = new QPushButton(QStringLiteral("&Confirmar Cambios"), this);
     BitBtnCerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
     for (QPushButton* b : {vdBotonAgrupar, todos, ninguno, BitBtnAceptar, BitBtnCerrar}) {
@@ -327,14 +354,17 @@ TFormDesagruparExpediciones::TFormDesagruparExpediciones(QWidget* parent) : QDia
         botones->addWidget(b);
     }
     raiz->addLayout(botones);
-    connect(vdBotonAgrupar, &QPushButton::clicked, this, [this] { ui::guard([this] { Desagrupar(); }); });
-    connect(todos, &QPushButton::clicked, this, [this] { ui::guard([this] { SeleccionarTodos(true); }); });
+    connect(vdBotonAgrupar, &QPushButton::clicked, this,
+            [this] { ui::guard([this] { Desagrupar(); }); });
+    connect(todos, &QPushButton::clicked, this,
+            [this] { ui::guard([this] { SeleccionarTodos(true); }); });
     connect(ninguno, &QPushButton::clicked, this,
             [this] { ui::guard([this] { SeleccionarTodos(false); }); });
     connect(BitBtnAceptar, &QPushButton::clicked, this, [this] { done(1); });
     connect(BitBtnCerrar, &QPushButton::clicked, this, [this] { done(2); });
-    teclas(this, [this] { Desagrupar(); }, [this] { SeleccionarTodos(true); },
-           [this] { SeleccionarTodos(false); });
+    teclas(
+        this, [this] { Desagrupar(); }, [this] { SeleccionarTodos(true); },
+        [this] { SeleccionarTodos(false); });
     soloLecturaAgrupados(Datos->RxExpedicionesAgrupadas);
     resize(1000, 640);
 }
@@ -354,7 +384,9 @@ void TFormDesagruparExpediciones::Desagrupar() {
     if (t.bookmarkValid(Actual)) t.gotoBookmark(Actual);
 }
 
-void TFormDesagruparExpediciones::SeleccionarTodos(bool Marcar) { Datos->MarcarTodasAgrupadas(Marcar); }
+void TFormDesagruparExpediciones::SeleccionarTodos(bool Marcar) {
+    Datos->MarcarTodasAgrupadas(Marcar);
+}
 
 void TFormDesagruparExpediciones::Ejecutar() {
     struct Cerrar {

@@ -136,6 +136,6 @@ void TFormDatosExpedicion::Aceptar() {
     if (ui::messages().choose(windowTitle(), QStringLiteral("¿Desea confirmar los cambios?"),
                               {QStringLiteral("&Sí"), QStringLiteral("&No")}, 0, 1) != 0)
         return;
-    ConfirmarExpedicionesMarcadas(*Datos, {Fecha, EditConductor->text(), EditMatricula->text(),
-                                           MemoNotas->toPlainText()});
+    ConfirmarExpedicionesMarcadas(
+        *Datos, {Fecha, EditConductor->text(), EditMatricula->text(), MemoNotas->toPlainText()});
 }

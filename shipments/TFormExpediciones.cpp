@@ -23,8 +23,8 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -61,7 +61,8 @@ QString campoDeColumna(const TvdDBGrid& Rejilla, const QModelIndex& Celda) {
 }
 
 bool esColumnaTick(const TvdDBGrid& Rejilla, const QModelIndex& Celda) {
-    return campoDeColumna(Rejilla, Celda).compare(QStringLiteral("Seleccionar"), Qt::CaseInsensitive) == 0;
+    return campoDeColumna(Rejilla, Celda)
+               .compare(QStringLiteral("Seleccionar"), Qt::CaseInsensitive) == 0;
 }
 
 template <typename F>
@@ -154,7 +155,8 @@ void TFormExpediciones::crearSeleccion(QWidget* pagina) {
     RadioGroupModos->setItemIndex(0);
     vdRGTipoAlbaran = new TvdRadioGroup(pagina);
     vdRGTipoAlbaran->setItems({QStringLiteral("Cerrados / Ptes. Confirmar"),
-                               QStringLiteral("Facturados / Confirmados"), QStringLiteral("Ambos")});
+                               QStringLiteral("Facturados / Confirmados"),
+                               QStringLiteral("Ambos")});
     vdRGTipoAlbaran->setItemIndex(2);
     vdRadioGroupAlbaranesORma = new TvdRadioGroup(pagina);
     vdRadioGroupAlbaranesORma->setItems(
@@ -165,11 +167,12 @@ void TFormExpediciones::crearSeleccion(QWidget* pagina) {
                                 QStringLiteral("Sin Peso asignado"), QStringLiteral("Todo")});
     vdRadioGroupPeso->setItemIndex(2);
     auto* grupos = new QHBoxLayout;
-    for (TvdRadioGroup* r : {RadioGroupModos, vdRGTipoAlbaran, vdRadioGroupAlbaranesORma,
-                             vdRadioGroupPeso}) {
+    for (TvdRadioGroup* r :
+         {RadioGroupModos, vdRGTipoAlbaran, vdRadioGroupAlbaranesORma, vdRadioGroupPeso}) {
         // every item readable: the longest text, its button and the frame
         int ancho = 0;
-        for (const QString& t : r->items()) ancho = std::max(ancho, r->fontMetrics().horizontalAdvance(t));
+        for (const QString& t : r->items())
+            ancho = std::max(ancho, r->fontMetrics().horizontalAdvance(t));
         r->setMinimumWidth(ancho + 48);
         grupos->addWidget(r);
     }
@@ -184,7 +187,8 @@ void TFormExpediciones::crearSeleccion(QWidget* pagina) {
         hasta = new TvdDBDateTimePicker(grupo);
         for (TvdDBDateTimePicker* d : {desde, hasta}) {
             d->setEtiqueta(true);
-            d->setFixedWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 36);
+            d->setFixedWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) +
+                             36);
             d->setEnabled(false);
             l->addWidget(d);
         }
@@ -225,7 +229,8 @@ void TFormExpediciones::crearSeleccion(QWidget* pagina) {
         l->addWidget(rTodas);
         l->addWidget(rSeleccionar);
         // room for a code; the name takes the rest
-        lookup->setFixedWidth(lookup->fontMetrics().horizontalAdvance(QStringLiteral("W")) * 8 + 30);
+        lookup->setFixedWidth(lookup->fontMetrics().horizontalAdvance(QStringLiteral("W")) * 8 +
+                              30);
         l->addWidget(lookup);
         l->addWidget(etiqueta);
         l->addStretch(1);
@@ -246,8 +251,9 @@ void TFormExpediciones::crearSeleccion(QWidget* pagina) {
     SpeedButtonSeleccion = new QPushButton(QStringLiteral("Selección"), pagina);
     SpeedButtonSeleccion->setToolTip(
         QStringLiteral("Aplicar Selección, Ordenación y Agrupamiento a la Consulta"));
-    SpeedButtonSeleccion->setMinimumWidth(SpeedButtonSeleccion->fontMetrics().horizontalAdvance(
-                                              SpeedButtonSeleccion->text()) * 2 + 24);
+    SpeedButtonSeleccion->setMinimumWidth(
+        SpeedButtonSeleccion->fontMetrics().horizontalAdvance(SpeedButtonSeleccion->text()) * 2 +
+        24);
     g->addWidget(SpeedButtonSeleccion, 5, 3, Qt::AlignRight);
     g->setRowStretch(6, 1);
 
@@ -306,10 +312,11 @@ bool TFormExpediciones::eventFilter(QObject* watched, QEvent* event) {
     // there. Moves of the current cell by program (a load, a sort, a model reset) leave it be.
     if (watched == vdDBGridExpediciones->viewport() && event->type() == QEvent::MouseButtonPress) {
         const auto* m = static_cast<QMouseEvent*>(event);
-        lista_.TickEnfocado = esColumnaTick(
-            *vdDBGridExpediciones, vdDBGridExpediciones->indexAt(m->position().toPoint()));
+        lista_.TickEnfocado = esColumnaTick(*vdDBGridExpediciones,
+                                            vdDBGridExpediciones->indexAt(m->position().toPoint()));
     } else if (watched == vdDBGridExpediciones && event->type() == QEvent::KeyPress) {
-        lista_.TickEnfocado = esColumnaTick(*vdDBGridExpediciones, vdDBGridExpediciones->currentIndex());
+        lista_.TickEnfocado =
+            esColumnaTick(*vdDBGridExpediciones, vdDBGridExpediciones->currentIndex());
     }
     if (event->type() == QEvent::MouseButtonDblClick &&
         (watched == vdDBEditLookupAgencia || watched == vdDBEditLookupAlmacen)) {
@@ -335,22 +342,34 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
     // several rows marked, the ticked ones: the marks follow the ticks, never a click
     vdDBGridExpediciones->setSelectionMode(QAbstractItemView::NoSelection);
     vdDBGridExpediciones->setSelected(
-        {QStringLiteral("NombreAgencia\t25\tAgencia"), QStringLiteral("Seleccionar\t11\tSeleccionar"),
+        {QStringLiteral("NombreAgencia\t25\tAgencia"),
+         QStringLiteral("Seleccionar\t11\tSeleccionar"),
          QStringLiteral("IdAlbaranesVenta_Aux\t4\tNº Expedición"),
-         QStringLiteral("SerieAlbaran\t10\tSerie"), QStringLiteral("NumeroAlbaran\t6\tNº Alb"),
-         QStringLiteral("FechaAlbaran\t18\tFecha Albarán"), QStringLiteral("Es_RMA\t10\tRMA"),
-         QStringLiteral("CPostal\t5\tCPostal"), QStringLiteral("NombreCliente\t30\tCliente"),
+         QStringLiteral("SerieAlbaran\t10\tSerie"),
+         QStringLiteral("NumeroAlbaran\t6\tNº Alb"),
+         QStringLiteral("FechaAlbaran\t18\tFecha Albarán"),
+         QStringLiteral("Es_RMA\t10\tRMA"),
+         QStringLiteral("CPostal\t5\tCPostal"),
+         QStringLiteral("NombreCliente\t30\tCliente"),
          QStringLiteral("ReferenciaAlbaran\t20\tRef. Albarán"),
-         QStringLiteral("Localidad\t30\tLocalidad"), QStringLiteral("Provincia\t20\tProvincia"),
-         QStringLiteral("Direccion\t50\tDireccion"), QStringLiteral("Bultos\t5\tBultos"),
-         QStringLiteral("Peso\t8\tPeso"), QStringLiteral("Tracking\t20\tTracking"),
-         QStringLiteral("Agrupado\t10\tAgrupado"), QStringLiteral("NotasAlbaran\t30\tNotas Albaran"),
-         QStringLiteral("FechaEnvio\t10\tFecha Envío"), QStringLiteral("Conductor\t10\tConductor"),
+         QStringLiteral("Localidad\t30\tLocalidad"),
+         QStringLiteral("Provincia\t20\tProvincia"),
+         QStringLiteral("Direccion\t50\tDireccion"),
+         QStringLiteral("Bultos\t5\tBultos"),
+         QStringLiteral("Peso\t8\tPeso"),
+         QStringLiteral("Tracking\t20\tTracking"),
+         QStringLiteral("Agrupado\t10\tAgrupado"),
+         QStringLiteral("NotasAlbaran\t30\tNotas Albaran"),
+         QStringLiteral("FechaEnvio\t10\tFecha Envío"),
+         QStringLiteral("Conductor\t10\tConductor"),
          QStringLiteral("Matricula\t8\tMatrícula"),
          QStringLiteral("CPAlmacenOrigen\t20\tCPAlmacenOrigen"),
-         QStringLiteral("Telefono\t20\tTelefono"), QStringLiteral("Telefono2\t20\tMovil"),
-         QStringLiteral("Notas\t15\tNotas"), QStringLiteral("NombreAlmacen\t35\tAlmacén"),
-         QStringLiteral("Palets_SN\t10\tPalets SN"), QStringLiteral("Numero_Palets\t10\tNº Palets"),
+         QStringLiteral("Telefono\t20\tTelefono"),
+         QStringLiteral("Telefono2\t20\tMovil"),
+         QStringLiteral("Notas\t15\tNotas"),
+         QStringLiteral("NombreAlmacen\t35\tAlmacén"),
+         QStringLiteral("Palets_SN\t10\tPalets SN"),
+         QStringLiteral("Numero_Palets\t10\tNº Palets"),
          QStringLiteral("COSTE_PORTES\t10\tCoste Portes (Agrupado)"),
          QStringLiteral("Previsto\t10\tCoste Portes (Previsto)"),
          QStringLiteral("Portes\t6\tPortes Pagados"),
@@ -439,17 +458,18 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
     BitBtnDesagruparExpediciones->setToolTip(
         QStringLiteral("Seleccione UNA expedición para desagrupar sus albaranes"));
     BitBtnSEUR = new QPushButton(QStringLiteral("Enviar a  "), pagina);
-    BitBtnSEUR->setToolTip(QStringLiteral("Genera el fichero CLIENTE.ASC con los datos de las "
-                                          "expediciones seleccionadas para enviarlo a SEUR."));
+    BitBtnSEUR->setToolTip(
+        QStringLiteral("Genera el fichero CLIENTE.ASC con los datos de las "
+                       "expediciones seleccionadas para enviarlo a SEUR."));
     BitBtnModificarSeur = new QPushButton(QStringLiteral("Modificar Exp. "), pagina);
     BitBtnCorreoExpress = new QPushButton(QStringLiteral("Enviar a  "), pagina);
     BitBtnModificarCorreosExpress = new QPushButton(QStringLiteral("Modificar Exp. "), pagina);
     BitBtnMrw = new QPushButton(QStringLiteral("Enviar a  "), pagina);
     BitBtnModificarMrw = new QPushButton(QStringLiteral("Modificar Exp. "), pagina);
-    for (QPushButton* x : {vdBotonSeleccionarTodos, vdBotonEliminarSeleccion, BitBtnAceptar,
-                           BitBtnAgruparExpediciones, BitBtnDesagruparExpediciones, BitBtnSEUR,
-                           BitBtnModificarSeur, BitBtnCorreoExpress, BitBtnModificarCorreosExpress,
-                           BitBtnMrw, BitBtnModificarMrw})
+    for (QPushButton* x :
+         {vdBotonSeleccionarTodos, vdBotonEliminarSeleccion, BitBtnAceptar,
+          BitBtnAgruparExpediciones, BitBtnDesagruparExpediciones, BitBtnSEUR, BitBtnModificarSeur,
+          BitBtnCorreoExpress, BitBtnModificarCorreosExpress, BitBtnMrw, BitBtnModificarMrw})
         b->addWidget(x);
     for (QPushButton* x : {BitBtnSEUR, BitBtnModificarSeur, BitBtnCorreoExpress,
                            BitBtnModificarCorreosExpress, BitBtnMrw, BitBtnModificarMrw})
@@ -465,7 +485,8 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
                 lista_.EliminarSeleccion();
                 refrescarPie();
             }));
-    connect(BitBtnAceptar, &QPushButton::clicked, this, protegido([this] { ConfirmarExpedicion(); }));
+    connect(BitBtnAceptar, &QPushButton::clicked, this,
+            protegido([this] { ConfirmarExpedicion(); }));
     connect(BitBtnAgruparExpediciones, &QPushButton::clicked, this,
             protegido([this] { AbrirAgrupacion(); }));
     connect(BitBtnDesagruparExpediciones, &QPushButton::clicked, this,
@@ -483,9 +504,10 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
     connect(vdDBGridExpediciones->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] {
                 const data::DataSet& l = Datos->RxExpediciones;
-                const QString id = l.active() && !l.isEmpty()
-                                       ? l.fieldByName(QStringLiteral("IdAlbaranesVenta_Aux")).asString()
-                                       : QString();
+                const QString id =
+                    l.active() && !l.isEmpty()
+                        ? l.fieldByName(QStringLiteral("IdAlbaranesVenta_Aux")).asString()
+                        : QString();
                 BitBtnDesagruparExpediciones->setText(QStringLiteral("Desagrupar Exp. ") + id);
                 BitBtnModificarSeur->setText(QStringLiteral("Modificar Exp.  ") + id);
                 BitBtnModificarCorreosExpress->setText(QStringLiteral("Modificar Exp.  ") + id);
@@ -495,8 +517,10 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
 
 void TFormExpediciones::configurarLookups() {
     const int grupo = FormPrincipalTransportes ? FormPrincipalTransportes->IdGrupoEmpresas : 0;
-    db::Database* base = FormPrincipalTransportes ? &FormPrincipalTransportes->BaseDatosKESTREL : nullptr;
-    const auto preparar = [&](TvdDBEditLookup* l, const QStringList& sql, const QStringList& formato) {
+    db::Database* base =
+        FormPrincipalTransportes ? &FormPrincipalTransportes->BaseDatosKESTREL : nullptr;
+    const auto preparar = [&](TvdDBEditLookup* l, const QStringList& sql,
+                              const QStringList& formato) {
         l->setDataBase(base);
         l->setSQL(sql);
         l->FormatoCampos = formato;
@@ -512,15 +536,15 @@ void TFormExpediciones::configurarLookups() {
              {QStringLiteral("select CODIGO,"), QStringLiteral(" NOMBRE,"),
               QStringLiteral(" IDALMACENES"), QStringLiteral("from ALMACENES")},
              {QStringLiteral("CODIGO@4@Código"), QStringLiteral("NOMBRE@35@Nombre")});
-    preparar(vdDBEditLookupCliente,
-             {QStringLiteral("select CODIGO,"), QStringLiteral(" NOMBRE,"),
-              QStringLiteral(" IDCLIENTES,"), QStringLiteral(" RAZONSOCIAL,"),
-              QStringLiteral(" DIRECCION,"), QStringLiteral(" LOCALIDAD,"),
-              QStringLiteral(" CODIGOPOSTAL,"), QStringLiteral(" PROVINCIA,"),
-              QStringLiteral(" AGENCIATRANSPORTE"), QStringLiteral("from CLIENTES")},
-             {QStringLiteral("CODIGO@7@Código"), QStringLiteral("NOMBRE@35@Nombre"),
-              QStringLiteral("RAZONSOCIAL@35@Razón Social"),
-              QStringLiteral("DIRECCION@35@Dirección")});
+    preparar(
+        vdDBEditLookupCliente,
+        {QStringLiteral("select CODIGO,"), QStringLiteral(" NOMBRE,"),
+         QStringLiteral(" IDCLIENTES,"), QStringLiteral(" RAZONSOCIAL,"),
+         QStringLiteral(" DIRECCION,"), QStringLiteral(" LOCALIDAD,"),
+         QStringLiteral(" CODIGOPOSTAL,"), QStringLiteral(" PROVINCIA,"),
+         QStringLiteral(" AGENCIATRANSPORTE"), QStringLiteral("from CLIENTES")},
+        {QStringLiteral("CODIGO@7@Código"), QStringLiteral("NOMBRE@35@Nombre"),
+         QStringLiteral("RAZONSOCIAL@35@Razón Social"), QStringLiteral("DIRECCION@35@Dirección")});
     vdDBEditLookupAgencia->OnConfirmarCambios = [this](QWidget&) { agenciaConfirmada(); };
     vdDBEditLookupAlmacen->OnConfirmarCambios = [this](QWidget&) {
         data::DataSet& r = vdDBEditLookupAlmacen->DataSetResultado();
@@ -549,7 +573,8 @@ void TFormExpediciones::agenciaConfirmada() {
     IdIntegracionAgencias = BuscarConfiguracionSEUR(idAgencia);
     EnvioAgencia = r.fieldByName(QStringLiteral("NOMBRE")).asString();
     BitBtnAgruparExpediciones->setVisible(false);
-    const BotonesMensajeria b = ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
+    const BotonesMensajeria b =
+        ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
     mostrar(BitBtnSEUR, b.Seur);
     mostrar(BitBtnModificarSeur, b.Seur);
     mostrar(BitBtnCorreoExpress, b.CorreosExpress);
@@ -619,7 +644,8 @@ void TFormExpediciones::alCambiarSeleccion() {
 void TFormExpediciones::parpadeo() {
     rojo_ = !rojo_;
     SpeedButtonSeleccion->setText(rojo_ ? QStringLiteral("Aplicar") : QStringLiteral("Seleccion"));
-    SpeedButtonSeleccion->setStyleSheet(rojo_ ? QStringLiteral("color: red") : QStringLiteral("color: black"));
+    SpeedButtonSeleccion->setStyleSheet(rojo_ ? QStringLiteral("color: red")
+                                              : QStringLiteral("color: black"));
 }
 
 void TFormExpediciones::modoPulsado() {
@@ -627,22 +653,25 @@ void TFormExpediciones::modoPulsado() {
     lista_.Criterios.Modo = RadioGroupModos->itemIndex();
     const bool confirmadas = RadioGroupModos->itemIndex() == ModoConfirmadas;
     Datos->RxExpediciones.fieldByName(QStringLiteral("Seleccionar"))
-        .setDisplayLabel(confirmadas ? QStringLiteral("Confirmado") : QStringLiteral("Seleccionar"));
+        .setDisplayLabel(confirmadas ? QStringLiteral("Confirmado")
+                                     : QStringLiteral("Seleccionar"));
     BitBtnAceptar->setEnabled(!confirmadas);
     BitBtnAgruparExpediciones->setVisible(!confirmadas);
     BitBtnDesagruparExpediciones->setVisible(!confirmadas);
     CheckBoxFecha->setChecked(!confirmadas);
-    const BotonesMensajeria b = ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
+    const BotonesMensajeria b =
+        ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
     mostrar(BitBtnSEUR, b.Seur);
     mostrar(BitBtnCorreoExpress, b.CorreosExpress);
     mostrar(BitBtnModificarSeur, b.Seur || b.CorreosExpress);
 }
 
 void TFormExpediciones::aplicarReglaBotones() {
-    for (QPushButton* x : {BitBtnModificarSeur, BitBtnModificarCorreosExpress, BitBtnMrw,
-                           BitBtnModificarMrw})
+    for (QPushButton* x :
+         {BitBtnModificarSeur, BitBtnModificarCorreosExpress, BitBtnMrw, BitBtnModificarMrw})
         mostrar(x, false);
-    const BotonesMensajeria b = ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
+    const BotonesMensajeria b =
+        ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
     mostrar(BitBtnSEUR, b.Seur);
     mostrar(BitBtnModificarSeur, b.Seur);
     mostrar(BitBtnCorreoExpress, b.CorreosExpress);
@@ -681,7 +710,8 @@ void TFormExpediciones::marcarTodas() {
 void TFormExpediciones::marcarMarcadas() {
     QAbstractItemModel* m = vdDBGridExpediciones->model();
     const data::DataSet* l = vdDBGridExpediciones->dataSet();
-    const data::Field* tick = l && l->active() ? l->findField(QStringLiteral("Seleccionar")) : nullptr;
+    const data::Field* tick =
+        l && l->active() ? l->findField(QStringLiteral("Seleccionar")) : nullptr;
     if (!tick || m->columnCount() == 0) return;
     const int c = vdDBGridExpediciones->modeloDatos()->columnOf(tick);
     if (c < 0) return;
@@ -701,7 +731,8 @@ void TFormExpediciones::marcarMarcadas() {
 }
 
 void TFormExpediciones::refrescarPie() {
-    LabelTotalBultos->setText(text::formatNumber(Datos->TotalBultosExpedicion, QStringLiteral("#,##0")));
+    LabelTotalBultos->setText(
+        text::formatNumber(Datos->TotalBultosExpedicion, QStringLiteral("#,##0")));
     colocarPie();
 }
 
@@ -714,7 +745,8 @@ void TFormExpediciones::colocarPie() {
         return;
     }
     const QWidget* vista = vdDBGridExpediciones->viewport();
-    const QPoint origen = LabelTotalBultos->parentWidget()->mapFromGlobal(vista->mapToGlobal(QPoint(0, 0)));
+    const QPoint origen =
+        LabelTotalBultos->parentWidget()->mapFromGlobal(vista->mapToGlobal(QPoint(0, 0)));
     const int ancho = std::max(h->sectionSize(columna), LabelTotalBultos->sizeHint().width());
     LabelTotalBultos->setGeometry(origen.x() + h->sectionViewportPosition(columna), 1, ancho,
                                   LabelTotalBultos->parentWidget()->height() - 2);
@@ -727,7 +759,8 @@ void TFormExpediciones::ConfirmarExpedicion() {
         return;
     }
     if (vdDBEditLookupAgencia->text().isEmpty() || vdDBEditLookupAlmacen->text().isEmpty()) {
-        Aviso(QStringLiteral("Para confirmar la expedición debe\r\n elegir una agencia y un almacén."));
+        Aviso(QStringLiteral(
+            "Para confirmar la expedición debe\r\n elegir una agencia y un almacén."));
         return;
     }
     if (lista_.vacio == 1) {
@@ -827,11 +860,13 @@ void TFormExpediciones::showEvent(QShowEvent* event) {
 void TFormExpediciones::FormShow() {
     lista_.SumarBultosActivo = false;
     const QDate hoy = QDate::currentDate();
-    for (TvdDBDateTimePicker* d : {DateTimePickerFechaDesde, DateTimePickerFechaHasta,
-                                   DateTimePickerFechaAlbaranDesde, DateTimePickerFechaAlbaranHasta})
+    for (TvdDBDateTimePicker* d :
+         {DateTimePickerFechaDesde, DateTimePickerFechaHasta, DateTimePickerFechaAlbaranDesde,
+          DateTimePickerFechaAlbaranHasta})
         d->setDate(hoy);
     LabelNombreClientes->clear();
-    vdDBEditLookupAlmacen->CargarDataSetResultadoSinVentana(CodigoAlmacenParametro, true, false, false);
+    vdDBEditLookupAlmacen->CargarDataSetResultadoSinVentana(CodigoAlmacenParametro, true, false,
+                                                            false);
     if (IdCliente != 0) {
         const QString Codigo = Datos->BuscarCodigoCliente(IdCliente);
         if (!Codigo.isEmpty()) {
@@ -842,7 +877,8 @@ void TFormExpediciones::FormShow() {
         }
         if (!CodigoAgencia.isEmpty()) {
             RadioButtonAgencia->setChecked(true);
-            vdDBEditLookupAgencia->CargarDataSetResultadoSinVentana(CodigoAgencia, true, false, false);
+            vdDBEditLookupAgencia->CargarDataSetResultadoSinVentana(CodigoAgencia, true, false,
+                                                                    false);
         }
         Datos->TotalBultosExpedicion = 0;
         AplicarSeleccion();

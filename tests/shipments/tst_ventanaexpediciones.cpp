@@ -3,29 +3,29 @@
 // the menu entry and its panel open it with the agency search; the selection controls make the
 // applied selection stale; the queries run the selection's lines; the dialogs' keys and
 // highlighted captions.
+#include "components/busqueda/tvddbeditlookup.h"
+#include "components/contenedor/tvdformcontainer.h"
+#include "components/controles/tvddbdatetimepicker.h"
+#include "components/controles/tvddbedit.h"
+#include "components/controles/tvdradiogroup.h"
+#include "components/rejilla/tvddbgrid.h"
 #include "fixtures/hostdatabase.h"
 #include "fixtures/seurdestinations.h"
+#include "platform/data/datasetmodel.h"
+#include "platform/db/transaction.h"
 #include "platform/files/inifile.h"
+#include "platform/ui/headless.h"
 #include "platform/ui/messageservice.h"
 #include "platform/ui/scriptedmessageservice.h"
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
+#include "shell/panelesmenu.h"
 #include "shell/rutinasventanas.h"
 #include "shipments/TFormAgruparExpediciones.h"
 #include "shipments/TFormDatosExpedicion.h"
 #include "shipments/TFormExpediciones.h"
 #include "shipments/seleccionexpediciones.h"
-#include "components/contenedor/tvdformcontainer.h"
-#include "components/controles/tvddbdatetimepicker.h"
-#include "components/controles/tvddbedit.h"
-#include "components/controles/tvdradiogroup.h"
-#include "components/busqueda/tvddbeditlookup.h"
-#include "components/rejilla/tvddbgrid.h"
-#include "platform/data/datasetmodel.h"
-#include "platform/db/transaction.h"
-#include "platform/ui/headless.h"
-#include "shell/panelesmenu.h"
 #include "support/esquema.h"
 
 #include <QCheckBox>
@@ -197,9 +197,9 @@ void TestVentanaExpediciones::botonesDeMensajeriaYListados() {
     }
     QCOMPARE(entradas, (QStringList{"Listados de Expediciones", "-", "Listado Normal",
                                     "Manifiesto SEUR", "Listado para SEUR", "Hoja Excel"}));
-    const QList<QPushButton*> mensajeria{f->BitBtnSEUR, f->BitBtnModificarSeur,
+    const QList<QPushButton*> mensajeria{f->BitBtnSEUR,          f->BitBtnModificarSeur,
                                          f->BitBtnCorreoExpress, f->BitBtnModificarCorreosExpress,
-                                         f->BitBtnMrw, f->BitBtnModificarMrw};
+                                         f->BitBtnMrw,           f->BitBtnModificarMrw};
     // an MRW agency shows MRW's pair, disabled until its window is wired
     f->RadioButtonAgencia->setChecked(true);
     f->LabelNombreAgencia->setText("MRW Valencia");
@@ -231,11 +231,13 @@ void TestVentanaExpediciones::seleccionPendienteTrasUnCambio() {
     f->RadioGroupModos->setItemIndex(1);
     QVERIFY(f->Lista().SeleccionPendiente());
     QVERIFY(!f->CheckBoxFecha->isChecked());
-    QCOMPARE(datos_->RxExpediciones.fieldByName("Seleccionar").displayLabel(), QString("Confirmado"));
+    QCOMPARE(datos_->RxExpediciones.fieldByName("Seleccionar").displayLabel(),
+             QString("Confirmado"));
     QVERIFY(f->BitBtnAgruparExpediciones->isHidden());
     f->RadioGroupModos->setItemIndex(0);
     QVERIFY(f->CheckBoxFecha->isChecked());
-    QCOMPARE(datos_->RxExpediciones.fieldByName("Seleccionar").displayLabel(), QString("Seleccionar"));
+    QCOMPARE(datos_->RxExpediciones.fieldByName("Seleccionar").displayLabel(),
+             QString("Seleccionar"));
 }
 
 void TestVentanaExpediciones::enterPasaAlSiguiente() {
@@ -341,9 +343,11 @@ void TestVentanaExpediciones::confirmarDesdeLaVentana() {
     QCOMPARE(mensajes_->remainingAnswers(), QStringList());
     principal_->IBTTransportes.commitRetaining();
     db::Transaction t(host_->database());
-    QCOMPARE(testsupport::Valor(t, "SELECT COUNT(*) FROM ALBARANESVENTA_AUX WHERE STATUSENVIO = 1 "
-                                   "AND AGENCIATRANSPORTE = 5 AND ALMACEN = 1 "
-                                   "AND FECHAENVIO IS NOT NULL").toInt(),
+    QCOMPARE(testsupport::Valor(t,
+                                "SELECT COUNT(*) FROM ALBARANESVENTA_AUX WHERE STATUSENVIO = 1 "
+                                "AND AGENCIATRANSPORTE = 5 AND ALMACEN = 1 "
+                                "AND FECHAENVIO IS NOT NULL")
+                 .toInt(),
              // notes 1, 2 and 8, the label and return 1; return 2 is not in state "C"
              5);
     t.commit();
@@ -392,10 +396,14 @@ void TestVentanaExpediciones::desconfirmarDesdeLaRejilla() {
     principal_->IBTTransportes.commitRetaining();
     db::Transaction t(host_->database());
     QCOMPARE(testsupport::Valor(t, QString("SELECT STATUSENVIO FROM ALBARANESVENTA_AUX WHERE "
-                                           "IDALBARANESVENTA_AUX = %1").arg(primera)).toInt(),
+                                           "IDALBARANESVENTA_AUX = %1")
+                                       .arg(primera))
+                 .toInt(),
              0);
     QCOMPARE(testsupport::Valor(t, QString("SELECT NOTAS FROM ALBARANESVENTA_AUX WHERE "
-                                           "IDALBARANESVENTA_AUX = %1").arg(primera)).toString(),
+                                           "IDALBARANESVENTA_AUX = %1")
+                                       .arg(primera))
+                 .toString(),
              QString("Retrasado"));
     t.commit();
 }
@@ -419,7 +427,7 @@ void TestVentanaExpediciones::teclasDeLaAgrupacionDesdeCualquierControl() {
     d.show();
     d.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&d));
-    QWidget* w = control == "memo" ? static_cast<QWidget*>(d.MemoAyuda)
+    QWidget* w = control == "memo"      ? static_cast<QWidget*>(d.MemoAyuda)
                  : control == "&Cerrar" ? static_cast<QWidget*>(d.BitBtnCerrar)
                                         : d.findChild<QWidget*>(control);
     QVERIFY(w);
@@ -481,7 +489,8 @@ void TestVentanaExpediciones::etiquetasDeLaConfirmacion() {
     // an empty date is refused before anything is asked
     d.DateTimePickerFechaEnvio->clear();
     d.Aceptar();
-    QCOMPARE(mensajes_->recorded().last().text, QString("Debe elegir una fecha para la expedición"));
+    QCOMPARE(mensajes_->recorded().last().text,
+             QString("Debe elegir una fecha para la expedición"));
     d.close();
 }
 
