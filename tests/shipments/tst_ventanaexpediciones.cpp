@@ -102,6 +102,12 @@ void TestVentanaExpediciones::arrancar(const QString& modo, const QString& clien
     principal_->show();
 }
 
+// The search windows take their pick from the scripted answers while it lives.
+struct BusquedaGuionizada {
+    BusquedaGuionizada() { qputenv(ui::kAnswersVariable, "respuestas.txt"); }
+    ~BusquedaGuionizada() { qunsetenv(ui::kAnswersVariable); }
+};
+
 // A click of the user on a cell of the grid (a tick cell toggles on it).
 void clic(TvdDBGrid* g, int fila, const char* campo) {
     const QModelIndex i =
@@ -164,7 +170,7 @@ void TestVentanaExpediciones::menuAbreLaVentana() {
     QVERIFY(principal_->ActionExpediciones->isEnabled());
     QVERIFY(principal_->PanelExpediciones->isEnabled());
     // the agency search opens at once; its headless picker takes a code
-    qputenv(ui::kAnswersVariable, "respuestas.txt");
+    auto busqueda = std::make_unique<BusquedaGuionizada>();
     mensajes_->addAnswers({"PRO"});
     if (panel)
         QTest::mouseClick(principal_->PanelExpediciones, Qt::LeftButton);
@@ -177,7 +183,7 @@ void TestVentanaExpediciones::menuAbreLaVentana() {
     QVERIFY(f->VieneDesdeMenu);
     QVERIFY(f->RadioButtonAgencia->isChecked());
     QTRY_COMPARE(f->idAgencia, 5);
-    qunsetenv(ui::kAnswersVariable);
+    busqueda.reset();
     QCOMPARE(f->LabelNombreAgencia->text(), QString("TRANSPORTES PROPIOS"));
     QVERIFY(f->Lista().SeleccionPendiente());
     QCOMPARE(datos_->RxExpediciones.recordCount(), 0);
@@ -185,6 +191,18 @@ void TestVentanaExpediciones::menuAbreLaVentana() {
     principal_->ActionExpediciones->trigger();
     QCOMPARE(FormExpediciones.data(), f);
     QCOMPARE(mensajes_->remainingAnswers(), QStringList());
+    // a double click on the agency lookup opens its search too
+    f->RadioButtonTodas->setChecked(true);
+    QVERIFY(f->LabelNombreAgencia->text().isEmpty());
+    f->RadioButtonAgencia->setChecked(true);
+    busqueda = std::make_unique<BusquedaGuionizada>();
+    mensajes_->addAnswers({"PRO"});
+    QTest::mouseDClick(f->vdDBEditLookupAgencia, Qt::LeftButton);
+    QTRY_COMPARE(f->LabelNombreAgencia->text(), QString("TRANSPORTES PROPIOS"));
+    busqueda.reset();
+    // "Salir" closes it in the container
+    f->SpeedButtonCerrar->click();
+    QTRY_VERIFY(FormExpediciones.isNull());
 }
 
 void TestVentanaExpediciones::botonesDeMensajeriaYListados() {
