@@ -146,9 +146,12 @@ void TestVentanaExpediciones::modoExpedicionesParaUnCliente() {
 }
 
 void TestVentanaExpediciones::modoExpedicionesParaUnClienteQueNoExiste() {
-    mensajes_->addAnswers({"&Cerrar"});
+    // confirmed with no group made: the dialog had the applied list as its candidates
+    mensajes_->addAnswers({"&Confirmar Agrupaciones"});
     arrancar("Expediciones", "999");
     QTRY_VERIFY(dialogoAgrupacionMostrado());
+    QTRY_COMPARE(mensajes_->recorded().last().text,
+                 QString("No se han seleccionado agrupaciones para confirmar"));
     auto* f = qobject_cast<TFormExpediciones*>(FormExpediciones.data());
     QVERIFY(f);
     QCOMPARE(f->IdCliente, 0);
