@@ -650,6 +650,7 @@ void TFormExpediciones::parpadeo() {
 
 void TFormExpediciones::modoPulsado() {
     ActivarSeleccion();
+    vdDBGridExpediciones->CargarListaInicial();
     lista_.Criterios.Modo = RadioGroupModos->itemIndex();
     const bool confirmadas = RadioGroupModos->itemIndex() == ModoConfirmadas;
     Datos->RxExpediciones.fieldByName(QStringLiteral("Seleccionar"))
