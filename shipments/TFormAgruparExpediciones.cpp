@@ -198,13 +198,13 @@ TFormAgruparExpediciones::TFormAgruparExpediciones(QWidget* parent) : QDialog(pa
                                                     "NumeroAlbaran\t6\tNº Doc.",
                                                     "IdAlbaranesVenta_Aux\t4\tNº Expedición",
                                                     "FechaAlbaran\t18\tFecha",
-                                                    "Es_RMA\t10\tRMA",
+                                                    "Es_RMA\t10\tRMA\tT",
                                                     "NombreCliente\t20\tCliente",
                                                     "Provincia\t10\tProvincia",
                                                     "Localidad\t10\tLocalidad",
                                                     "CPostal\t5\tCPostal",
                                                     "Bultos\t5\tBultos",
-                                                    "Palets_SN\t10\tPalets_SN",
+                                                    "Palets_SN\t10\tPalets_SN\tT",
                                                     "Peso\t8\tPeso",
                                                     "Numero_Palets\t10\tNumero_Palets",
                                                     "CodigoAgencia\t4\tCód. Agencia",
@@ -318,11 +318,11 @@ TFormDesagruparExpediciones::TFormDesagruparExpediciones(QWidget* parent) : QDia
     const QStringList comunes = columnas(
         {"SerieAlbaran\t7\tSerie", "NumeroAlbaran\t6\tNº Alb", "Es_RMA\t5\tRMA\tT",
          "FechaAlbaran\t10\tFecha", "NombreCliente\t20\tCliente", "Bultos\t5\tBultos",
-         "Palets_SN\t10\tUsa Palets", "Peso\t8\tPeso", "Numero_Palets\t10\tPalets",
+         "Palets_SN\t10\tUsa Palets\tT", "Peso\t8\tPeso", "Numero_Palets\t10\tPalets",
          "CodigoAgencia\t4\tCód. Agencia", "NombreAgencia\t35\tAgencia", "Tracking\t10\tTracking"});
     QStringList agrupadas =
         columnas({"Seleccionar\t11\tSeleccionar", "IdAlbaranesVenta_Aux\t4\tNº Expedición"});
-    agrupadas << comunes << QStringLiteral("Agrupado\t10\tAgrupado");
+    agrupadas << comunes << QStringLiteral("Agrupado\t10\tAgrupado\tT");
     vdDBGridExpedicionesAgrupadas->setSelected(agrupadas);
     for (const char* c : {"Seleccionar", "Es_RMA", "Palets_SN", "Agrupado"})
         vdDBGridExpedicionesAgrupadas->AsignarCasilla(QString::fromLatin1(c));

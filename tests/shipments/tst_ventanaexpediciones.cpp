@@ -463,6 +463,14 @@ void TestVentanaExpediciones::teclasDeLaAgrupacionDesdeCualquierControl() {
     QCOMPARE(marcadas(), 0);
     QTest::keyClick(w, Qt::Key_F8);
     QCOMPARE(marcadas(), t.recordCount());
+    // only the tick is the user's to change: the kind of document and of pricing are not
+    TvdDBGrid* g = d.vdDBGridAgrupadasInicial;
+    for (const char* campo : {"Seleccionar", "Es_RMA", "Palets_SN"}) {
+        const QModelIndex i =
+            g->model()->index(0, g->modeloDatos()->columnOf(&t.fieldByName(campo)));
+        QCOMPARE(bool(g->model()->flags(i) & Qt::ItemIsUserCheckable),
+                 QByteArray(campo) == "Seleccionar");
+    }
     // notes 1 and 2 alone: one group
     QTest::keyClick(w, Qt::Key_F9);
     for (t.first(); !t.eof(); t.next()) {
