@@ -240,8 +240,8 @@ void TFormPrincipalTransportes::CrearAcciones() {
 
     // Windows still to come: their actions stay disabled until the window is there. The
     // customs-charges invoicing has no window at all.
-    for (QAction* Pendiente : {ActionMtoZonas, ActionMtoEtiquetas, ActionExpediciones,
-                               ActionFacturacion, ActionConfigSEUR, ActionMantenimientoListados,
+    for (QAction* Pendiente : {ActionMtoZonas, ActionMtoEtiquetas, ActionFacturacion,
+                               ActionConfigSEUR, ActionMantenimientoListados,
                                ActionFacturacionAduanas})
         Pendiente->setEnabled(false);
 

@@ -13,6 +13,14 @@ class TvdDBGrid;
 // and ignoring case, and goes to the first row.
 void OrdenarRejillaPorCampo(TvdDBGrid& Rejilla, const QString& Campo);
 
+// The rows of a shipment grid: while the grid has the focus its current row shows sky blue with
+// a bold navy font; with GrisAgrupadas, rows already taken into a group (Agrupado 1) show silver.
+// Check-box cells keep their own look.
+void PintarFilasExpediciones(TvdDBGrid& Rejilla, bool GrisAgrupadas);
+
+// Column titles on up to two lines, wrapped at their blanks.
+void TitulosEnDosLineas(TvdDBGrid& Rejilla);
+
 // The grouping dialog over RxExpedicionesAgrupadas (candidates) and RxExpedicionesAgrupadas_Aux
 // (groups made). F10 groups the ticked rows, F8 and F9 tick and untick them all;
 // "Confirmar Agrupaciones" ends with done(1), "Cerrar" with done(2). Ejecutar shows it through
@@ -35,6 +43,7 @@ public:
     QPushButton* vdBotonEliminarSeleccion = nullptr;
     QPushButton* BitBtnAceptar = nullptr;
     QPushButton* BitBtnCerrar = nullptr;
+    QPushButton* vdBotonAyudaFicha = nullptr;
     QPlainTextEdit* MemoAyuda = nullptr;
     TDatos::ParesAgrupacion Pares;
 };
@@ -56,6 +65,10 @@ public:
     TvdDBGrid* vdDBGridExpedicionesAgrupadas = nullptr;
     TvdDBGrid* vdDBGridExpedicionesDesagrupadas = nullptr;
     QPushButton* vdBotonAgrupar = nullptr;
+    QPushButton* vdBotonSeleccionarTodos = nullptr;
+    QPushButton* vdBotonEliminarSeleccion = nullptr;
     QPushButton* BitBtnAceptar = nullptr;
     QPushButton* BitBtnCerrar = nullptr;
+    QPushButton* vdBotonAyudaFicha = nullptr;
+    QPlainTextEdit* MemoAyuda = nullptr;
 };

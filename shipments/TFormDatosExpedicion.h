@@ -2,11 +2,11 @@
 
 #include <QDialog>
 
-class QDateEdit;
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class TvdDBDateTimePicker;
+class TvdDBEdit;
 
 // The send data of the ticked shipments: date, driver, plate and transport notes. "Aceptar"
 // confirms every ticked row of the shipment list (after the date check and the question);
@@ -25,10 +25,15 @@ public:
     QLabel* fcLabelAgencia = nullptr;
     QLabel* LabelDBEnvios = nullptr;
     QLabel* DBText1 = nullptr;
-    QDateEdit* DateTimePickerFechaEnvio = nullptr;
-    QLineEdit* EditConductor = nullptr;
-    QLineEdit* EditMatricula = nullptr;
+    TvdDBDateTimePicker* DateTimePickerFechaEnvio = nullptr;
+    TvdDBEdit* EditConductor = nullptr;
+    TvdDBEdit* EditMatricula = nullptr;
     QPlainTextEdit* MemoNotas = nullptr;
     QPushButton* BitBtnConfirmar = nullptr;
     QPushButton* BitBtnCancelar = nullptr;
+    // The captions, which turn red and bold while their control has the focus.
+    QLabel* LabelFechaEnvio = nullptr;
+    QLabel* LabelConductor = nullptr;
+    QLabel* LabelMatricula = nullptr;
+    QLabel* LabelNotas = nullptr;
 };

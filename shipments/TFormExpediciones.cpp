@@ -1,31 +1,43 @@
 #include "shipments/TFormExpediciones.h"
 
 #include "components/busqueda/tvddbeditlookup.h"
+#include "components/controles/teclado.h"
+#include "components/controles/tvddbdatetimepicker.h"
 #include "components/controles/tvdradiogroup.h"
+#include "components/rejilla/modelorejilla.h"
 #include "components/rejilla/tvddbgrid.h"
 #include "platform/data/datasetmodel.h"
+#include "platform/data/memorydataset.h"
 #include "platform/text/formats.h"
 #include "platform/ui/guard.h"
 #include "shell/TDatos.h"
 #include "shell/TFormPrincipalTransportes.h"
+#include "shell/filtros/rutinasfiltro.h"
 #include "shell/rutinas.h"
+#include "shell/rutinassistema.h"
 #include "shipments/TFormAgruparExpediciones.h"
 #include "shipments/TFormDatosExpedicion.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -39,6 +51,18 @@ void mostrar(QPushButton* b, bool visible) {
     b->setVisible(visible);
     // the courier windows come later: their buttons are there, never enabled yet
     b->setEnabled(false);
+}
+
+// The field a cell of the grid shows (the model keeps every field; the view orders them).
+QString campoDeColumna(const TvdDBGrid& Rejilla, const QModelIndex& Celda) {
+    const rejilla::ModeloRejilla* m = Rejilla.modeloRejilla();
+    const data::Field* f = m && Celda.isValid() ? m->campo(Celda.column()) : nullptr;
+    return f ? f->fieldName() : QString();
+}
+
+bool esColumnaTick(const TvdDBGrid& Rejilla, const QModelIndex& Celda) {
+    return campoDeColumna(Rejilla, Celda)
+               .compare(QStringLiteral("Seleccionar"), Qt::CaseInsensitive) == 0;
 }
 
 template <typename F>
@@ -64,8 +88,12 @@ TFormExpediciones::TFormExpediciones(QWidget* parent) : QWidget(parent), lista_(
     SpeedButtonListado = new QPushButton(QStringLiteral("Listado"), this);
     SpeedButtonListado->setToolTip(QStringLiteral("Imprimir Listado"));
     SpeedButtonCerrar = new QPushButton(QStringLiteral("Salir"), this);
+    vdBotonAyudaFicha = new QPushButton(QStringLiteral("?"), this);
+    vdBotonAyudaFicha->setObjectName(QStringLiteral("vdBotonAyudaFicha"));
+    vdBotonAyudaFicha->setToolTip(QStringLiteral("Ayuda"));
     cabecera->addWidget(SpeedButtonListado);
     cabecera->addWidget(SpeedButtonCerrar);
+    cabecera->addWidget(vdBotonAyudaFicha);
     raiz->addLayout(cabecera);
 
     pmListados = new QMenu(this);
@@ -113,6 +141,8 @@ TFormExpediciones::TFormExpediciones(QWidget* parent) : QWidget(parent), lista_(
     connect(SpeedButtonCerrar, &QPushButton::clicked, this, protegido([this] { cerrar(); }));
     connect(SpeedButtonListado, &QPushButton::clicked, this,
             protegido([this] { MostrarMenuEnRaton(pmListados); }));
+    connect(vdBotonAyudaFicha, &QPushButton::clicked, this,
+            protegido([] { MostrarAyuda(QStringLiteral("asignacindeexpediciones.htm")); }));
 }
 
 TFormExpediciones::~TFormExpediciones() = default;
@@ -125,7 +155,8 @@ void TFormExpediciones::crearSeleccion(QWidget* pagina) {
     RadioGroupModos->setItemIndex(0);
     vdRGTipoAlbaran = new TvdRadioGroup(pagina);
     vdRGTipoAlbaran->setItems({QStringLiteral("Cerrados / Ptes. Confirmar"),
-                               QStringLiteral("Facturados / Confirmados"), QStringLiteral("Ambos")});
+                               QStringLiteral("Facturados / Confirmados"),
+                               QStringLiteral("Ambos")});
     vdRGTipoAlbaran->setItemIndex(2);
     vdRadioGroupAlbaranesORma = new TvdRadioGroup(pagina);
     vdRadioGroupAlbaranesORma->setItems(
@@ -135,37 +166,47 @@ void TFormExpediciones::crearSeleccion(QWidget* pagina) {
     vdRadioGroupPeso->setItems({QStringLiteral("Peso Asignado > 0"),
                                 QStringLiteral("Sin Peso asignado"), QStringLiteral("Todo")});
     vdRadioGroupPeso->setItemIndex(2);
-    g->addWidget(RadioGroupModos, 0, 0);
-    g->addWidget(vdRGTipoAlbaran, 0, 1);
-    g->addWidget(vdRadioGroupAlbaranesORma, 0, 2);
-    g->addWidget(vdRadioGroupPeso, 0, 3);
+    auto* grupos = new QHBoxLayout;
+    for (TvdRadioGroup* r :
+         {RadioGroupModos, vdRGTipoAlbaran, vdRadioGroupAlbaranesORma, vdRadioGroupPeso}) {
+        // every item readable: the longest text, its button and the frame
+        int ancho = 0;
+        for (const QString& t : r->items())
+            ancho = std::max(ancho, r->fontMetrics().horizontalAdvance(t));
+        r->setMinimumWidth(ancho + 48);
+        grupos->addWidget(r);
+    }
+    grupos->addStretch(1);
+    g->addLayout(grupos, 0, 0, 1, 4);
 
-    const auto fechas = [&](QGroupBox*& grupo, const char* titulo, QDateEdit*& desde,
-                            QDateEdit*& hasta, QCheckBox*& todas) {
+    const auto fechas = [&](QGroupBox*& grupo, const char* titulo, TvdDBDateTimePicker*& desde,
+                            TvdDBDateTimePicker*& hasta, QCheckBox*& todas) {
         grupo = new QGroupBox(QString::fromUtf8(titulo), pagina);
         auto* l = new QHBoxLayout(grupo);
-        desde = new QDateEdit(grupo);
-        hasta = new QDateEdit(grupo);
-        for (QDateEdit* d : {desde, hasta}) {
-            d->setCalendarPopup(true);
-            d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        desde = new TvdDBDateTimePicker(grupo);
+        hasta = new TvdDBDateTimePicker(grupo);
+        for (TvdDBDateTimePicker* d : {desde, hasta}) {
+            d->setEtiqueta(true);
+            d->setFixedWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) +
+                             36);
             d->setEnabled(false);
             l->addWidget(d);
         }
         todas = new QCheckBox(QStringLiteral("Todas"), grupo);
         todas->setChecked(true);
         l->addWidget(todas);
+        l->addStretch(1);
         QCheckBox* caja = todas;
-        QDateEdit* a = desde;
-        QDateEdit* b = hasta;
+        TvdDBDateTimePicker* a = desde;
+        TvdDBDateTimePicker* b = hasta;
         connect(caja, &QCheckBox::toggled, this, protegido([this, caja, a, b] {
                     a->setEnabled(!caja->isChecked());
                     b->setEnabled(!caja->isChecked());
                     ActivarSeleccion();
                 }));
         // a typed date counts as a close-up
-        for (QDateEdit* d : {desde, hasta})
-            connect(d, &QDateEdit::dateChanged, this, protegido([this] { ActivarSeleccion(); }));
+        for (TvdDBDateTimePicker* d : {desde, hasta})
+            d->onChange = [this](QWidget&) { ActivarSeleccion(); };
     };
     fechas(GroupBoxFechas, " Fecha Envío", DateTimePickerFechaDesde, DateTimePickerFechaHasta,
            CheckBoxFecha);
@@ -187,8 +228,12 @@ void TFormExpediciones::crearSeleccion(QWidget* pagina) {
         etiqueta->setVisible(false);
         l->addWidget(rTodas);
         l->addWidget(rSeleccionar);
+        // room for a code; the name takes the rest
+        lookup->setFixedWidth(lookup->fontMetrics().horizontalAdvance(QStringLiteral("W")) * 8 +
+                              30);
         l->addWidget(lookup);
-        l->addWidget(etiqueta, 1);
+        l->addWidget(etiqueta);
+        l->addStretch(1);
         return caja;
     };
     g->addWidget(grupo(" Agencias ", " Todas", RadioButtonTodas, RadioButtonAgencia,
@@ -206,7 +251,10 @@ void TFormExpediciones::crearSeleccion(QWidget* pagina) {
     SpeedButtonSeleccion = new QPushButton(QStringLiteral("Selección"), pagina);
     SpeedButtonSeleccion->setToolTip(
         QStringLiteral("Aplicar Selección, Ordenación y Agrupamiento a la Consulta"));
-    g->addWidget(SpeedButtonSeleccion, 5, 3);
+    SpeedButtonSeleccion->setMinimumWidth(
+        SpeedButtonSeleccion->fontMetrics().horizontalAdvance(SpeedButtonSeleccion->text()) * 2 +
+        24);
+    g->addWidget(SpeedButtonSeleccion, 5, 3, Qt::AlignRight);
     g->setRowStretch(6, 1);
 
     // every change counts, also one made by program, as the show handler expects
@@ -250,6 +298,40 @@ void TFormExpediciones::crearSeleccion(QWidget* pagina) {
                 Datos->TotalBultosExpedicion = 0;
                 AplicarSeleccion();
             }));
+    // Enter moves on like Tab from the choice controls too (the edits do it themselves)
+    for (QAbstractButton* b : pagina->findChildren<QAbstractButton*>())
+        if (!qobject_cast<QPushButton*>(b)) b->installEventFilter(this);
+    // a double click opens the search window, as F2 does
+    vdDBEditLookupAgencia->installEventFilter(this);
+    vdDBEditLookupAlmacen->installEventFilter(this);
+}
+
+bool TFormExpediciones::eventFilter(QObject* watched, QEvent* event) {
+    // The tick column counts as focused for the data module's after-post when the user's click
+    // or key acts on a tick: a click on a cell of that column, or a key on the current cell
+    // there. Moves of the current cell by program (a load, a sort, a model reset) leave it be.
+    if (watched == vdDBGridExpediciones->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* m = static_cast<QMouseEvent*>(event);
+        lista_.TickEnfocado = esColumnaTick(*vdDBGridExpediciones,
+                                            vdDBGridExpediciones->indexAt(m->position().toPoint()));
+    } else if (watched == vdDBGridExpediciones && event->type() == QEvent::KeyPress) {
+        lista_.TickEnfocado =
+            esColumnaTick(*vdDBGridExpediciones, vdDBGridExpediciones->currentIndex());
+    }
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        (watched == vdDBEditLookupAgencia || watched == vdDBEditLookupAlmacen)) {
+        QCoreApplication::postEvent(watched,
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier));
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && qobject_cast<QAbstractButton*>(watched)) {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        if (controles::esEnter(k->key()) && !(k->modifiers() & ~Qt::KeypadModifier)) {
+            controles::enviarTab(true);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFormExpediciones::crearDetalle(QWidget* pagina) {
@@ -257,24 +339,37 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
     vdDBGridExpediciones = new TvdDBGrid(pagina);
     vdDBGridExpediciones->setObjectName(QStringLiteral("vdDBGridExpediciones"));
     vdDBGridExpediciones->setDataSource(&Datos->dsRxExpediciones);
-    vdDBGridExpediciones->setSelectionMode(QAbstractItemView::MultiSelection);
+    // several rows marked, the ticked ones: the marks follow the ticks, never a click
+    vdDBGridExpediciones->setSelectionMode(QAbstractItemView::NoSelection);
     vdDBGridExpediciones->setSelected(
-        {QStringLiteral("NombreAgencia\t25\tAgencia"), QStringLiteral("Seleccionar\t11\tSeleccionar"),
+        {QStringLiteral("NombreAgencia\t25\tAgencia"),
+         QStringLiteral("Seleccionar\t11\tSeleccionar"),
          QStringLiteral("IdAlbaranesVenta_Aux\t4\tNº Expedición"),
-         QStringLiteral("SerieAlbaran\t10\tSerie"), QStringLiteral("NumeroAlbaran\t6\tNº Alb"),
-         QStringLiteral("FechaAlbaran\t18\tFecha Albarán"), QStringLiteral("Es_RMA\t10\tRMA"),
-         QStringLiteral("CPostal\t5\tCPostal"), QStringLiteral("NombreCliente\t30\tCliente"),
+         QStringLiteral("SerieAlbaran\t10\tSerie"),
+         QStringLiteral("NumeroAlbaran\t6\tNº Alb"),
+         QStringLiteral("FechaAlbaran\t18\tFecha Albarán"),
+         QStringLiteral("Es_RMA\t10\tRMA"),
+         QStringLiteral("CPostal\t5\tCPostal"),
+         QStringLiteral("NombreCliente\t30\tCliente"),
          QStringLiteral("ReferenciaAlbaran\t20\tRef. Albarán"),
-         QStringLiteral("Localidad\t30\tLocalidad"), QStringLiteral("Provincia\t20\tProvincia"),
-         QStringLiteral("Direccion\t50\tDireccion"), QStringLiteral("Bultos\t5\tBultos"),
-         QStringLiteral("Peso\t8\tPeso"), QStringLiteral("Tracking\t20\tTracking"),
-         QStringLiteral("Agrupado\t10\tAgrupado"), QStringLiteral("NotasAlbaran\t30\tNotas Albaran"),
-         QStringLiteral("FechaEnvio\t10\tFecha Envío"), QStringLiteral("Conductor\t10\tConductor"),
+         QStringLiteral("Localidad\t30\tLocalidad"),
+         QStringLiteral("Provincia\t20\tProvincia"),
+         QStringLiteral("Direccion\t50\tDireccion"),
+         QStringLiteral("Bultos\t5\tBultos"),
+         QStringLiteral("Peso\t8\tPeso"),
+         QStringLiteral("Tracking\t20\tTracking"),
+         QStringLiteral("Agrupado\t10\tAgrupado"),
+         QStringLiteral("NotasAlbaran\t30\tNotas Albaran"),
+         QStringLiteral("FechaEnvio\t10\tFecha Envío"),
+         QStringLiteral("Conductor\t10\tConductor"),
          QStringLiteral("Matricula\t8\tMatrícula"),
          QStringLiteral("CPAlmacenOrigen\t20\tCPAlmacenOrigen"),
-         QStringLiteral("Telefono\t20\tTelefono"), QStringLiteral("Telefono2\t20\tMovil"),
-         QStringLiteral("Notas\t15\tNotas"), QStringLiteral("NombreAlmacen\t35\tAlmacén"),
-         QStringLiteral("Palets_SN\t10\tPalets SN"), QStringLiteral("Numero_Palets\t10\tNº Palets"),
+         QStringLiteral("Telefono\t20\tTelefono"),
+         QStringLiteral("Telefono2\t20\tMovil"),
+         QStringLiteral("Notas\t15\tNotas"),
+         QStringLiteral("NombreAlmacen\t35\tAlmacén"),
+         QStringLiteral("Palets_SN\t10\tPalets SN"),
+         QStringLiteral("Numero_Palets\t10\tNº Palets"),
          QStringLiteral("COSTE_PORTES\t10\tCoste Portes (Agrupado)"),
          QStringLiteral("Previsto\t10\tCoste Portes (Previsto)"),
          QStringLiteral("Portes\t6\tPortes Pagados"),
@@ -290,6 +385,23 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
     vdDBGridExpediciones->OnTitleButtonClick = [](TvdDBGrid& r, const QString& campo) {
         OrdenarRejillaPorCampo(r, campo);
     };
+    TitulosEnDosLineas(*vdDBGridExpediciones);
+    vdDBGridExpediciones->verticalHeader()->setDefaultSectionSize(
+        vdDBGridExpediciones->verticalHeader()->defaultSectionSize() * 13 / 10);
+    vdDBGridExpedicionesOrden = new QToolButton(vdDBGridExpediciones);
+    vdDBGridExpedicionesOrden->setObjectName(QStringLiteral("vdDBGridExpedicionesOrden"));
+    vdDBGridExpedicionesOrden->setToolTip(QStringLiteral("Selección de columnas a Ordenar"));
+    vdDBGridExpedicionesOrden->setText(QStringLiteral("…"));
+    vdDBGridExpediciones->setCornerWidget(vdDBGridExpedicionesOrden);
+    connect(vdDBGridExpedicionesOrden, &QToolButton::clicked, this,
+            protegido([this] { OrdenarPorColumnas(); }));
+    PintarFilasExpediciones(*vdDBGridExpediciones, false);
+    vdDBGridExpediciones->viewport()->installEventFilter(this);
+    vdDBGridExpediciones->installEventFilter(this);
+    // a reset of the grid's model (a field made writable or locked) drops the marks: the ticked
+    // rows get theirs back
+    connect(vdDBGridExpediciones->model(), &QAbstractItemModel::modelReset, this,
+            [this] { marcarMarcadas(); });
     // a tick toggled in the grid changes the total at once
     connect(vdDBGridExpediciones->model(), &QAbstractItemModel::dataChanged, this,
             [this] { refrescarPie(); });
@@ -304,19 +416,35 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
          QStringLiteral("Es_RMA\t5\tRMA"), QStringLiteral("FECHAALBARAN\t10\tFecha"),
          QStringLiteral("REFERENCIAALBARAN\t20\tReferencia"),
          QStringLiteral("NOMBRECLIENTE\t30\tCliente"), QStringLiteral("FORMAENVIO\t25\tAgencia")});
+    PintarFilasExpediciones(*vdDBGridMasInfo, false);
+    TitulosEnDosLineas(*vdDBGridMasInfo);
     vdDBGridMasInfo->setVisible(false);
     l->addWidget(vdDBGridMasInfo);
     connect(vdDBGridExpediciones, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& i) {
-                const QStringList columnas = vdDBGridExpediciones->Selected();
-                if (!i.isValid() || i.column() >= columnas.size() ||
-                    columnas.at(i.column()).section(u'\t', 0, 0) != QLatin1String("IdAlbaranesVenta_Aux"))
+                if (campoDeColumna(*vdDBGridExpediciones, i)
+                        .compare(QStringLiteral("IdAlbaranesVenta_Aux"), Qt::CaseInsensitive) != 0)
                     return;
-                ui::guard([this] { MostrarDocumentos(!vdDBGridMasInfo->isVisible()); });
+                ui::guard([this] { MostrarDocumentos(vdDBGridMasInfo->isHidden()); });
             });
-    LabelTotalBultos = new QLabel(pagina);
+    // the footer: the tick total under the packages column
+    auto* pie = new QWidget(pagina);
+    pie->setFixedHeight(fontMetrics().height() + 8);
+    LabelTotalBultos = new QLabel(pie);
     LabelTotalBultos->setObjectName(QStringLiteral("LabelTotalBultos"));
-    l->addWidget(LabelTotalBultos, 0, Qt::AlignRight);
+    LabelTotalBultos->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LabelTotalBultos->setFrameShape(QFrame::Panel);
+    LabelTotalBultos->setFrameShadow(QFrame::Sunken);
+    QFont negrita = LabelTotalBultos->font();
+    negrita.setBold(true);
+    LabelTotalBultos->setFont(negrita);
+    l->addWidget(pie);
+    QHeaderView* cabeceraRejilla = vdDBGridExpediciones->horizontalHeader();
+    connect(cabeceraRejilla, &QHeaderView::sectionResized, this, [this] { colocarPie(); });
+    connect(cabeceraRejilla, &QHeaderView::sectionMoved, this, [this] { colocarPie(); });
+    connect(cabeceraRejilla, &QHeaderView::geometriesChanged, this, [this] { colocarPie(); });
+    connect(vdDBGridExpediciones->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { colocarPie(); });
 
     auto* b = new QHBoxLayout;
     vdBotonSeleccionarTodos = new QPushButton(QStringLiteral("Seleccionar Todos"), pagina);
@@ -330,17 +458,18 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
     BitBtnDesagruparExpediciones->setToolTip(
         QStringLiteral("Seleccione UNA expedición para desagrupar sus albaranes"));
     BitBtnSEUR = new QPushButton(QStringLiteral("Enviar a  "), pagina);
-    BitBtnSEUR->setToolTip(QStringLiteral("Genera el fichero CLIENTE.ASC con los datos de las "
-                                          "expediciones seleccionadas para enviarlo a SEUR."));
+    BitBtnSEUR->setToolTip(
+        QStringLiteral("Genera el fichero CLIENTE.ASC con los datos de las "
+                       "expediciones seleccionadas para enviarlo a SEUR."));
     BitBtnModificarSeur = new QPushButton(QStringLiteral("Modificar Exp. "), pagina);
     BitBtnCorreoExpress = new QPushButton(QStringLiteral("Enviar a  "), pagina);
     BitBtnModificarCorreosExpress = new QPushButton(QStringLiteral("Modificar Exp. "), pagina);
     BitBtnMrw = new QPushButton(QStringLiteral("Enviar a  "), pagina);
     BitBtnModificarMrw = new QPushButton(QStringLiteral("Modificar Exp. "), pagina);
-    for (QPushButton* x : {vdBotonSeleccionarTodos, vdBotonEliminarSeleccion, BitBtnAceptar,
-                           BitBtnAgruparExpediciones, BitBtnDesagruparExpediciones, BitBtnSEUR,
-                           BitBtnModificarSeur, BitBtnCorreoExpress, BitBtnModificarCorreosExpress,
-                           BitBtnMrw, BitBtnModificarMrw})
+    for (QPushButton* x :
+         {vdBotonSeleccionarTodos, vdBotonEliminarSeleccion, BitBtnAceptar,
+          BitBtnAgruparExpediciones, BitBtnDesagruparExpediciones, BitBtnSEUR, BitBtnModificarSeur,
+          BitBtnCorreoExpress, BitBtnModificarCorreosExpress, BitBtnMrw, BitBtnModificarMrw})
         b->addWidget(x);
     for (QPushButton* x : {BitBtnSEUR, BitBtnModificarSeur, BitBtnCorreoExpress,
                            BitBtnModificarCorreosExpress, BitBtnMrw, BitBtnModificarMrw})
@@ -349,31 +478,36 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
 
     connect(vdBotonSeleccionarTodos, &QPushButton::clicked, this, protegido([this] {
                 lista_.SeleccionarTodos();
-                vdDBGridExpediciones->selectAll();
+                marcarTodas();
                 refrescarPie();
             }));
     connect(vdBotonEliminarSeleccion, &QPushButton::clicked, this, protegido([this] {
                 lista_.EliminarSeleccion();
                 refrescarPie();
             }));
-    connect(BitBtnAceptar, &QPushButton::clicked, this, protegido([this] { ConfirmarExpedicion(); }));
+    connect(BitBtnAceptar, &QPushButton::clicked, this,
+            protegido([this] { ConfirmarExpedicion(); }));
     connect(BitBtnAgruparExpediciones, &QPushButton::clicked, this,
             protegido([this] { AbrirAgrupacion(); }));
     connect(BitBtnDesagruparExpediciones, &QPushButton::clicked, this,
             protegido([this] { AbrirDesagrupacion(); }));
+    connect(BitBtnSEUR, &QPushButton::clicked, this, protegido([this] { BitBtnSEURClick(); }));
+    connect(BitBtnModificarSeur, &QPushButton::clicked, this,
+            protegido([this] { BitBtnModificarSeurClick(); }));
+    connect(BitBtnCorreoExpress, &QPushButton::clicked, this,
+            protegido([this] { BitBtnCorreoExpressClick(); }));
+    connect(BitBtnModificarCorreosExpress, &QPushButton::clicked, this,
+            protegido([this] { BitBtnModificarCorreosExpressClick(); }));
+    connect(BitBtnMrw, &QPushButton::clicked, this, protegido([this] { BitBtnMrwClick(); }));
+    connect(BitBtnModificarMrw, &QPushButton::clicked, this,
+            protegido([this] { BitBtnModificarMrwClick(); }));
     connect(vdDBGridExpediciones->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& actual) {
-                // the tick delegate's column: the after-post handler acts only there
-                const QStringList columnas = vdDBGridExpediciones->Selected();
-                const QString campo = actual.isValid() && actual.column() < columnas.size()
-                                          ? columnas.at(actual.column()).section(u'\t', 0, 0)
-                                          : QString();
-                lista_.TickEnfocado = campo.compare(QStringLiteral("Seleccionar"),
-                                                    Qt::CaseInsensitive) == 0;
+            [this] {
                 const data::DataSet& l = Datos->RxExpediciones;
-                const QString id = l.active() && !l.isEmpty()
-                                       ? l.fieldByName(QStringLiteral("IdAlbaranesVenta_Aux")).asString()
-                                       : QString();
+                const QString id =
+                    l.active() && !l.isEmpty()
+                        ? l.fieldByName(QStringLiteral("IdAlbaranesVenta_Aux")).asString()
+                        : QString();
                 BitBtnDesagruparExpediciones->setText(QStringLiteral("Desagrupar Exp. ") + id);
                 BitBtnModificarSeur->setText(QStringLiteral("Modificar Exp.  ") + id);
                 BitBtnModificarCorreosExpress->setText(QStringLiteral("Modificar Exp.  ") + id);
@@ -383,13 +517,16 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
 
 void TFormExpediciones::configurarLookups() {
     const int grupo = FormPrincipalTransportes ? FormPrincipalTransportes->IdGrupoEmpresas : 0;
-    db::Database* base = FormPrincipalTransportes ? &FormPrincipalTransportes->BaseDatosKESTREL : nullptr;
-    const auto preparar = [&](TvdDBEditLookup* l, const QStringList& sql, const QStringList& formato) {
+    db::Database* base =
+        FormPrincipalTransportes ? &FormPrincipalTransportes->BaseDatosKESTREL : nullptr;
+    const auto preparar = [&](TvdDBEditLookup* l, const QStringList& sql,
+                              const QStringList& formato) {
         l->setDataBase(base);
         l->setSQL(sql);
         l->FormatoCampos = formato;
         l->setOpcionesBusqueda(TOpcion::Filtrar_por_Grupo_de_Empresas);
         l->ValorGrupoEmpresas = grupo;
+        l->setEtiqueta(true);
     };
     preparar(vdDBEditLookupAgencia,
              {QStringLiteral("select CODIGO,"), QStringLiteral(" NOMBRE,"),
@@ -399,15 +536,15 @@ void TFormExpediciones::configurarLookups() {
              {QStringLiteral("select CODIGO,"), QStringLiteral(" NOMBRE,"),
               QStringLiteral(" IDALMACENES"), QStringLiteral("from ALMACENES")},
              {QStringLiteral("CODIGO@4@Código"), QStringLiteral("NOMBRE@35@Nombre")});
-    preparar(vdDBEditLookupCliente,
-             {QStringLiteral("select CODIGO,"), QStringLiteral(" NOMBRE,"),
-              QStringLiteral(" IDCLIENTES,"), QStringLiteral(" RAZONSOCIAL,"),
-              QStringLiteral(" DIRECCION,"), QStringLiteral(" LOCALIDAD,"),
-              QStringLiteral(" CODIGOPOSTAL,"), QStringLiteral(" PROVINCIA,"),
-              QStringLiteral(" AGENCIATRANSPORTE"), QStringLiteral("from CLIENTES")},
-             {QStringLiteral("CODIGO@7@Código"), QStringLiteral("NOMBRE@35@Nombre"),
-              QStringLiteral("RAZONSOCIAL@35@Razón Social"),
-              QStringLiteral("DIRECCION@35@Dirección")});
+    preparar(
+        vdDBEditLookupCliente,
+        {QStringLiteral("select CODIGO,"), QStringLiteral(" NOMBRE,"),
+         QStringLiteral(" IDCLIENTES,"), QStringLiteral(" RAZONSOCIAL,"),
+         QStringLiteral(" DIRECCION,"), QStringLiteral(" LOCALIDAD,"),
+         QStringLiteral(" CODIGOPOSTAL,"), QStringLiteral(" PROVINCIA,"),
+         QStringLiteral(" AGENCIATRANSPORTE"), QStringLiteral("from CLIENTES")},
+        {QStringLiteral("CODIGO@7@Código"), QStringLiteral("NOMBRE@35@Nombre"),
+         QStringLiteral("RAZONSOCIAL@35@Razón Social"), QStringLiteral("DIRECCION@35@Dirección")});
     vdDBEditLookupAgencia->OnConfirmarCambios = [this](QWidget&) { agenciaConfirmada(); };
     vdDBEditLookupAlmacen->OnConfirmarCambios = [this](QWidget&) {
         data::DataSet& r = vdDBEditLookupAlmacen->DataSetResultado();
@@ -436,7 +573,8 @@ void TFormExpediciones::agenciaConfirmada() {
     IdIntegracionAgencias = BuscarConfiguracionSEUR(idAgencia);
     EnvioAgencia = r.fieldByName(QStringLiteral("NOMBRE")).asString();
     BitBtnAgruparExpediciones->setVisible(false);
-    const BotonesMensajeria b = ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
+    const BotonesMensajeria b =
+        ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
     mostrar(BitBtnSEUR, b.Seur);
     mostrar(BitBtnModificarSeur, b.Seur);
     mostrar(BitBtnCorreoExpress, b.CorreosExpress);
@@ -506,30 +644,35 @@ void TFormExpediciones::alCambiarSeleccion() {
 void TFormExpediciones::parpadeo() {
     rojo_ = !rojo_;
     SpeedButtonSeleccion->setText(rojo_ ? QStringLiteral("Aplicar") : QStringLiteral("Seleccion"));
-    SpeedButtonSeleccion->setStyleSheet(rojo_ ? QStringLiteral("color: red") : QStringLiteral("color: black"));
+    SpeedButtonSeleccion->setStyleSheet(rojo_ ? QStringLiteral("color: red")
+                                              : QStringLiteral("color: black"));
 }
 
 void TFormExpediciones::modoPulsado() {
     ActivarSeleccion();
+    vdDBGridExpediciones->CargarListaInicial();
     lista_.Criterios.Modo = RadioGroupModos->itemIndex();
     const bool confirmadas = RadioGroupModos->itemIndex() == ModoConfirmadas;
     Datos->RxExpediciones.fieldByName(QStringLiteral("Seleccionar"))
-        .setDisplayLabel(confirmadas ? QStringLiteral("Confirmado") : QStringLiteral("Seleccionar"));
+        .setDisplayLabel(confirmadas ? QStringLiteral("Confirmado")
+                                     : QStringLiteral("Seleccionar"));
     BitBtnAceptar->setEnabled(!confirmadas);
     BitBtnAgruparExpediciones->setVisible(!confirmadas);
     BitBtnDesagruparExpediciones->setVisible(!confirmadas);
     CheckBoxFecha->setChecked(!confirmadas);
-    const BotonesMensajeria b = ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
+    const BotonesMensajeria b =
+        ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
     mostrar(BitBtnSEUR, b.Seur);
     mostrar(BitBtnCorreoExpress, b.CorreosExpress);
     mostrar(BitBtnModificarSeur, b.Seur || b.CorreosExpress);
 }
 
 void TFormExpediciones::aplicarReglaBotones() {
-    for (QPushButton* x : {BitBtnModificarSeur, BitBtnModificarCorreosExpress, BitBtnMrw,
-                           BitBtnModificarMrw})
+    for (QPushButton* x :
+         {BitBtnModificarSeur, BitBtnModificarCorreosExpress, BitBtnMrw, BitBtnModificarMrw})
         mostrar(x, false);
-    const BotonesMensajeria b = ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
+    const BotonesMensajeria b =
+        ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
     mostrar(BitBtnSEUR, b.Seur);
     mostrar(BitBtnModificarSeur, b.Seur);
     mostrar(BitBtnCorreoExpress, b.CorreosExpress);
@@ -539,20 +682,76 @@ void TFormExpediciones::aplicarReglaBotones() {
 }
 
 void TFormExpediciones::AplicarSeleccion() {
+    // a range that applies needs both its dates
+    for (const RangoFechas& r : {criterios().FechaEnvio, criterios().FechaDocumento})
+        if (r.Aplica() && (!r.Desde.isValid() || !r.Hasta.isValid())) {
+            Aviso(QStringLiteral("Escriba las dos fechas del intervalo (dd/mm/aaaa)."));
+            return;
+        }
     aplicarReglaBotones();
     Espera espera;
     vdDBGridExpediciones->clearSelection();
     lista_.Criterios = criterios();
     lista_.AplicarSeleccion();
     if (lista_.vacio == 0) {
-        vdDBGridExpediciones->selectAll();
+        marcarTodas();
         Paginas->setCurrentIndex(1);
     }
     refrescarPie();
 }
 
+void TFormExpediciones::marcarTodas() {
+    QAbstractItemModel* m = vdDBGridExpediciones->model();
+    if (m->rowCount() == 0 || m->columnCount() == 0) return;
+    vdDBGridExpediciones->selectionModel()->select(
+        QItemSelection(m->index(0, 0), m->index(m->rowCount() - 1, m->columnCount() - 1)),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TFormExpediciones::marcarMarcadas() {
+    QAbstractItemModel* m = vdDBGridExpediciones->model();
+    const data::DataSet* l = vdDBGridExpediciones->dataSet();
+    const data::Field* tick =
+        l && l->active() ? l->findField(QStringLiteral("Seleccionar")) : nullptr;
+    if (!tick || m->columnCount() == 0) return;
+    const int c = vdDBGridExpediciones->modeloDatos()->columnOf(tick);
+    if (c < 0) return;
+    QItemSelection marcas;
+    int desde = -1;
+    const int filas = m->rowCount();
+    for (int r = 0; r <= filas; ++r) {
+        const bool marcada = r < filas && m->data(m->index(r, c), Qt::EditRole).toInt() != 0;
+        if (marcada && desde < 0) desde = r;
+        if (!marcada && desde >= 0) {
+            marcas.select(m->index(desde, 0), m->index(r - 1, m->columnCount() - 1));
+            desde = -1;
+        }
+    }
+    vdDBGridExpediciones->selectionModel()->select(
+        marcas, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 void TFormExpediciones::refrescarPie() {
-    LabelTotalBultos->setText(text::formatNumber(Datos->TotalBultosExpedicion, QStringLiteral("#,##0")));
+    LabelTotalBultos->setText(
+        text::formatNumber(Datos->TotalBultosExpedicion, QStringLiteral("#,##0")));
+    colocarPie();
+}
+
+void TFormExpediciones::colocarPie() {
+    const rejilla::ModeloRejilla* m = vdDBGridExpediciones->modeloRejilla();
+    const int columna = m ? m->columnaDeCampo(QStringLiteral("Bultos")) : -1;
+    QHeaderView* h = vdDBGridExpediciones->horizontalHeader();
+    if (columna < 0 || columna >= h->count() || h->isSectionHidden(columna)) {
+        LabelTotalBultos->setVisible(false);
+        return;
+    }
+    const QWidget* vista = vdDBGridExpediciones->viewport();
+    const QPoint origen =
+        LabelTotalBultos->parentWidget()->mapFromGlobal(vista->mapToGlobal(QPoint(0, 0)));
+    const int ancho = std::max(h->sectionSize(columna), LabelTotalBultos->sizeHint().width());
+    LabelTotalBultos->setGeometry(origen.x() + h->sectionViewportPosition(columna), 1, ancho,
+                                  LabelTotalBultos->parentWidget()->height() - 2);
+    LabelTotalBultos->setVisible(true);
 }
 
 void TFormExpediciones::ConfirmarExpedicion() {
@@ -561,7 +760,8 @@ void TFormExpediciones::ConfirmarExpedicion() {
         return;
     }
     if (vdDBEditLookupAgencia->text().isEmpty() || vdDBEditLookupAlmacen->text().isEmpty()) {
-        Aviso(QStringLiteral("Para confirmar la expedición debe\r\n elegir una agencia y un almacén."));
+        Aviso(QStringLiteral(
+            "Para confirmar la expedición debe\r\n elegir una agencia y un almacén."));
         return;
     }
     if (lista_.vacio == 1) {
@@ -615,6 +815,44 @@ void TFormExpediciones::AbrirDesagrupacion() {
     AplicarSeleccion();
 }
 
+void TFormExpediciones::OrdenarPorColumnas() {
+    vdDBGridExpediciones->CargarListaInicial();
+    QStringList Elegidas;
+    SeleccionarOrdenColumnas(vdDBGridExpediciones->ListaInicialColumnas(), Elegidas,
+                             vdDBGridExpediciones);
+    if (Elegidas.isEmpty()) return;
+    for (QString& e : Elegidas) e = e.section(u'\t', 0, 0);
+    auto* Tabla = dynamic_cast<data::MemoryDataSet*>(&Datos->RxExpediciones);
+    if (!Tabla || !Tabla->active()) return;
+    Tabla->sortOnFields(Elegidas.join(QStringLiteral("; ")), true);
+    Tabla->first();
+}
+
+bool TFormExpediciones::listaVacia() {
+    if (lista_.vacio != 1) return false;
+    Aviso(QStringLiteral("No hay ningún registro seleccionado"));
+    return true;
+}
+
+// The send and modify steps belong to each courier's window; the list checks come first.
+void TFormExpediciones::BitBtnSEURClick() {
+    if (listaVacia()) return;
+}
+
+void TFormExpediciones::BitBtnModificarSeurClick() {}
+
+void TFormExpediciones::BitBtnCorreoExpressClick() {
+    if (listaVacia()) return;
+}
+
+void TFormExpediciones::BitBtnModificarCorreosExpressClick() {}
+
+void TFormExpediciones::BitBtnMrwClick() {
+    if (listaVacia()) return;
+}
+
+void TFormExpediciones::BitBtnModificarMrwClick() {}
+
 void TFormExpediciones::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     ui::guard([this] { FormShow(); });
@@ -623,11 +861,13 @@ void TFormExpediciones::showEvent(QShowEvent* event) {
 void TFormExpediciones::FormShow() {
     lista_.SumarBultosActivo = false;
     const QDate hoy = QDate::currentDate();
-    for (QDateEdit* d : {DateTimePickerFechaDesde, DateTimePickerFechaHasta,
-                         DateTimePickerFechaAlbaranDesde, DateTimePickerFechaAlbaranHasta})
+    for (TvdDBDateTimePicker* d :
+         {DateTimePickerFechaDesde, DateTimePickerFechaHasta, DateTimePickerFechaAlbaranDesde,
+          DateTimePickerFechaAlbaranHasta})
         d->setDate(hoy);
     LabelNombreClientes->clear();
-    vdDBEditLookupAlmacen->CargarDataSetResultadoSinVentana(CodigoAlmacenParametro, true, false, false);
+    vdDBEditLookupAlmacen->CargarDataSetResultadoSinVentana(CodigoAlmacenParametro, true, false,
+                                                            false);
     if (IdCliente != 0) {
         const QString Codigo = Datos->BuscarCodigoCliente(IdCliente);
         if (!Codigo.isEmpty()) {
@@ -638,7 +878,8 @@ void TFormExpediciones::FormShow() {
         }
         if (!CodigoAgencia.isEmpty()) {
             RadioButtonAgencia->setChecked(true);
-            vdDBEditLookupAgencia->CargarDataSetResultadoSinVentana(CodigoAgencia, true, false, false);
+            vdDBEditLookupAgencia->CargarDataSetResultadoSinVentana(CodigoAgencia, true, false,
+                                                                    false);
         }
         Datos->TotalBultosExpedicion = 0;
         AplicarSeleccion();
@@ -656,6 +897,11 @@ void TFormExpediciones::FormShow() {
 
 void TFormExpediciones::cerrar() {
     if (lista_.vacio == 0) {
+        data::DataSet* Otros = Datos->dsExpedicionesOtros.dataSet();
+        if (RadioGroupModos->itemIndex() == ModoPendienteEnviar && Otros && Otros->active()) {
+            if (Otros->state() != data::State::Browse) Otros->cancel();
+            Otros->close();
+        }
         if (Datos->RxExpediciones.active()) Datos->RxExpediciones.emptyTable();
         DesbloquearCampos(&Datos->RxExpediciones);
     }

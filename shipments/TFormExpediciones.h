@@ -7,13 +7,14 @@
 #include <QWidget>
 
 class QCheckBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class QToolButton;
+class TvdDBDateTimePicker;
 class TvdDBEditLookup;
 class TvdDBGrid;
 class TvdRadioGroup;
@@ -51,6 +52,18 @@ public:
     // "Agrupar Exp." and "Desagrupar Exp."
     void AbrirAgrupacion();
     void AbrirDesagrupacion();
+    // The grid's indicator button: the order-column chooser, then the list sorted on the
+    // chosen columns.
+    void OrdenarPorColumnas();
+
+    // The courier buttons. Their courier windows are wired here when they arrive; until then
+    // the buttons stay disabled and these only refuse an empty list.
+    void BitBtnSEURClick();
+    void BitBtnModificarSeurClick();
+    void BitBtnCorreoExpressClick();
+    void BitBtnModificarCorreosExpressClick();
+    void BitBtnMrwClick();
+    void BitBtnModificarMrwClick();
 
     TvdRadioGroup* RadioGroupModos = nullptr;
     TvdRadioGroup* vdRGTipoAlbaran = nullptr;
@@ -58,10 +71,10 @@ public:
     TvdRadioGroup* vdRadioGroupPeso = nullptr;
     QGroupBox* GroupBoxFechas = nullptr;
     QGroupBox* GroupBoxFechasAlbaran = nullptr;
-    QDateEdit* DateTimePickerFechaDesde = nullptr;
-    QDateEdit* DateTimePickerFechaHasta = nullptr;
-    QDateEdit* DateTimePickerFechaAlbaranDesde = nullptr;
-    QDateEdit* DateTimePickerFechaAlbaranHasta = nullptr;
+    TvdDBDateTimePicker* DateTimePickerFechaDesde = nullptr;
+    TvdDBDateTimePicker* DateTimePickerFechaHasta = nullptr;
+    TvdDBDateTimePicker* DateTimePickerFechaAlbaranDesde = nullptr;
+    TvdDBDateTimePicker* DateTimePickerFechaAlbaranHasta = nullptr;
     QCheckBox* CheckBoxFecha = nullptr;
     QCheckBox* CheckBoxFechaAlbaran = nullptr;
     QRadioButton* RadioButtonTodas = nullptr;
@@ -94,6 +107,8 @@ public:
     QPushButton* BitBtnModificarMrw = nullptr;
     QPushButton* SpeedButtonCerrar = nullptr;
     QPushButton* SpeedButtonListado = nullptr;
+    QPushButton* vdBotonAyudaFicha = nullptr;
+    QToolButton* vdDBGridExpedicionesOrden = nullptr;
     QMenu* pmListados = nullptr;
     QTimer TimerSeleccion;
     QTimer Timer1;
@@ -101,6 +116,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void crearSeleccion(QWidget* pagina);
@@ -114,6 +130,10 @@ private:
     void agenciaConfirmada();
     int BuscarConfiguracionSEUR(int IdAgencia);
     void refrescarPie();
+    void colocarPie();
+    void marcarTodas();
+    void marcarMarcadas();
+    bool listaVacia();
     void cerrar();
     CriteriosSeleccion criterios() const;
 

@@ -185,7 +185,7 @@ void TestVentanaPrincipal::columnaDeBotones_data() {
     const QString b12(12, u' ');
     QTest::newRow("zonas") << "PanelZonasTarifas" << b12 + "Zonas y Tarifas" << false;
     QTest::newRow("etiquetas") << "PanelEtiquetas" << b12 + "Mant. Expediciones" << false;
-    QTest::newRow("expediciones") << "PanelExpediciones" << b12 + "Asignar Expediciones" << false;
+    QTest::newRow("expediciones") << "PanelExpediciones" << b12 + "Asignar Expediciones" << true;
     QTest::newRow("facturacion") << "PanelFacturacion" << b12 + "Facturación" << false;
     QTest::newRow("seur") << "PanelConfigEnvios" << b12 + "Config. Envíos" << false;
     QTest::newRow("correos express") << "PanelConfigEnvios1" << b12 + "Config. Envíos" << false;
@@ -218,7 +218,7 @@ void TestVentanaPrincipal::accionesPendientesDeshabilitadas_data() {
     QTest::newRow("etiquetas") << "ActionMtoEtiquetas"
                                << "Etiquetas" << false;
     QTest::newRow("expediciones") << "ActionExpediciones"
-                                  << "Expediciones" << false;
+                                  << "Expediciones" << true;
     QTest::newRow("facturacion") << "ActionFacturacion"
                                  << "Facturación Portes" << false;
     QTest::newRow("seur") << "ActionConfigSEUR"
