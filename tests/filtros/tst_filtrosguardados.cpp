@@ -13,7 +13,10 @@
 #include "shell/filtros/dialogosfiltro.h"
 #include "shell/filtros/rutinasfiltro.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +56,10 @@ private slots:
     void fallosNoDejanFila();
     void dialogoGuardarAlAbrir();
     void activoMarcaPrivado();
+    void teclasDelConstructor();
+    void escCancelaElConstructor_data();
+    void escCancelaElConstructor();
+    void teclasDelDialogoGuardar();
     void elegirOrden();
     void elegirColumnasVisibles();
 
@@ -499,6 +506,79 @@ void TestFiltrosGuardados::elegirColumnasVisibles() {
     e_->mensajes.addAnswers({QStringLiteral("Valores Por Defecto")});
     SeleccionarColumnasVisibles({prueba::kColumnasZonas[0]}, grid_.get());
     QCOMPARE(CamposDe(grid_->Selected()), CamposDe(prueba::kColumnasZonas));
+}
+
+void TestFiltrosGuardados::teclasDelConstructor() {
+    TFormDialogoFiltrar* d = NuevoConstructor();
+    QVERIFY(d->SeleccionarCampo(5));  // Precio Kg
+    d->show();
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    d->EditDesde->setText(QStringLiteral("2"));
+    d->EditHasta->setText(QStringLiteral("3"));
+    d->EditDesde->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), d->EditDesde);
+    // Enter in "Desde" moves to "Hasta" and adds nothing
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), d->EditHasta);
+    QVERIFY(d->ClausulaWhere.isEmpty());
+    QVERIFY(d->LineasLegibles().isEmpty());
+    // Enter in "Hasta" adds the condition
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(d->LineasLegibles(), QStringList{"Precio Kg (>= 2 y <=3) "});
+    QCOMPARE(d->ClausulaWhere,
+             QStringList{" AND ( (Z.PRECIOKG >= 2 )  AND (Z.PRECIOKG <= 3 )  ) "});
+    QVERIFY(d->isVisible());
+}
+
+void TestFiltrosGuardados::escCancelaElConstructor_data() {
+    QTest::addColumn<QString>("control");
+    QTest::newRow("informacion") << "EditInformacion";
+    QTest::newRow("desde") << "EditDesde";
+    QTest::newRow("hasta") << "EditHasta";
+    QTest::newRow("logico") << "ComboLogico";
+    QTest::newRow("nombre del filtro") << "vdDBEditLookupNombreFiltro";
+}
+
+void TestFiltrosGuardados::escCancelaElConstructor() {
+    QFETCH(QString, control);
+    TFormDialogoFiltrar* d = NuevoConstructor();
+    QWidget* w = nullptr;
+    if (control == "EditInformacion") {
+        QVERIFY(d->SeleccionarCampo(2));
+        w = d->EditInformacion;
+    } else if (control == "EditDesde" || control == "EditHasta") {
+        QVERIFY(d->SeleccionarCampo(5));
+        w = control == "EditDesde" ? static_cast<QWidget*>(d->EditDesde) : d->EditHasta;
+    } else if (control == "ComboLogico") {
+        w = d->ComboLogico;
+    } else {
+        w = d->vdDBEditLookupNombreFiltro;
+    }
+    d->show();
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    QTest::keyClick(w, Qt::Key_Escape);
+    QVERIFY(!d->isVisible());
+    QCOMPARE(d->result(), 2);  // "&Cancelar"'s result, not the platform's own Esc
+    QVERIFY(d->ClausulaWhere.isEmpty());
+}
+
+void TestFiltrosGuardados::teclasDelDialogoGuardar() {
+    TFormInsertarFiltro f;
+    f.IntroducirColumnasDisonibles({"Nombre Zona"}, {"NOMBREZONA\t20\tNombre Zona"}, {}, {});
+    f.Preparar();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTRY_COMPARE(QApplication::focusWidget(), f.EditNombre);
+    QTest::keyClicks(f.EditNombre, QStringLiteral("Norte"));
+    // Enter in "Nombre" moves on like Tab and does not accept the dialog
+    QTest::keyClick(f.EditNombre, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), f.MemoObservaciones);
+    QVERIFY(f.isVisible());
+    QCOMPARE(f.EditNombre->text(), QStringLiteral("Norte"));
+    // Esc in any control presses "&Cancelar"
+    QTest::keyClick(f.MemoObservaciones, Qt::Key_Escape);
+    QVERIFY(!f.isVisible());
+    QCOMPARE(f.result(), 2);  // "&Cancelar"'s result
 }
 
 QTEST_MAIN(TestFiltrosGuardados)

@@ -95,6 +95,7 @@ private slots:
     void irAFichaAnadeLaClave();
     void cerrarConRegistroSinGrabar();
     void confirmarCambiosDataSetNoPierdeNada();
+    void confirmarCambiosDataSetNoCancelaUnaAlta();
 
 private:
     std::unique_ptr<prueba::EntornoFiltros> e_;
@@ -553,6 +554,36 @@ void TestMantenimiento::confirmarCambiosDataSetNoPierdeNada() {
     QVERIFY(f.ConfirmarCambiosDataSet(true));
     e_->Ejecutar(QStringLiteral("UPDATE ZONAS_AGENCIAS SET NOMBREZONA = 'PENINSULA' WHERE IDZONAS = %1")
                      .arg(primera));
+}
+
+void TestMantenimiento::confirmarCambiosDataSetNoCancelaUnaAlta() {
+    TvdIBDataSet tZonas(&e_->principal->BaseDatosKESTREL, &e_->principal->IBTTransportes);
+    tZonas.setName(QStringLiteral("tZonas"));
+    tZonas.setSelectSql(QStringLiteral(
+        "SELECT IDZONAS, AGENCIA, NOMBREZONA, CPOSTAL FROM ZONAS_AGENCIAS WHERE GRUPOEMPRESAS = 1 "
+        "ORDER BY IDZONAS"));
+    tZonas.setInsertSql(QStringLiteral(
+        "INSERT INTO ZONAS_AGENCIAS (IDZONAS, AGENCIA, NOMBREZONA, CPOSTAL, GRUPOEMPRESAS) "
+        "VALUES (:IDZONAS, :AGENCIA, :NOMBREZONA, :CPOSTAL, 1)"));
+    tZonas.ControlTransacciones = true;
+    tZonas.open();
+    const int filas = e_->Valor(QStringLiteral("SELECT COUNT(*) FROM ZONAS_AGENCIAS")).toInt();
+    FormZonasPrueba f(*q_, *ficha_, &tZonas);
+    tZonas.append();
+    tZonas.fieldByName(QStringLiteral("IDZONAS")).setValue(9001);
+    tZonas.fieldByName(QStringLiteral("AGENCIA")).setValue(5);
+    tZonas.fieldByName(QStringLiteral("NOMBREZONA")).setValue(QStringLiteral("NUEVA TECLEADA"));
+    // no postal code: the post fails
+    const qsizetype antes = e_->mensajes.recorded().size();
+    QVERIFY(!f.ConfirmarCambiosDataSet(true));
+    QVERIFY(e_->mensajes.recorded().size() > antes);
+    // the new record stays in insert with what was typed
+    QCOMPARE(tZonas.state(), data::State::Insert);
+    QCOMPARE(tZonas.fieldByName(QStringLiteral("NOMBREZONA")).asString(),
+             QStringLiteral("NUEVA TECLEADA"));
+    QCOMPARE(e_->Valor(QStringLiteral("SELECT COUNT(*) FROM ZONAS_AGENCIAS")).toInt(), filas);
+    tZonas.cancel();
+    QVERIFY(f.ConfirmarCambiosDataSet(true));
 }
 
 QTEST_MAIN(TestMantenimiento)

@@ -2,6 +2,8 @@
 #include "fixtures/hostdatabase.h"
 #include "support/programa.h"
 
+#include <QDir>
+#include <QFile>
 #include <QtTest>
 
 using testsupport::EjecutarRuvalo;
@@ -22,6 +24,7 @@ class TestPrograma : public QObject {
 private slots:
     void sinArgumentos();
     void modoDesconocidoAbreLaVentanaPrincipal();
+    void sinFicheroSeurSeAnotaYSigue();
     void baseDatosInexistente();
     void argumentoNoNumerico();
     void ochoArgumentos();
@@ -50,6 +53,25 @@ void TestPrograma::modoDesconocidoAbreLaVentanaPrincipal() {
     QVERIFY2(e.con("MENSAJE").isEmpty(), qPrintable(volcado(e)));
     // the password given on the command line appears nowhere
     QVERIFY(!volcado(e).contains("secreto"));
+}
+
+void TestPrograma::sinFicheroSeurSeAnotaYSigue() {
+    fixtures::HostDatabaseOptions opciones;
+    opciones.withPostalCodes = true;
+    fixtures::HostDatabase host(opciones);
+    host.detach();
+    QVERIFY(QFile::remove(QDir(host.folder()).filePath(QStringLiteral("DESTINOS_SEUR.mdb"))));
+    const auto e = EjecutarRuvalo(argumentos(host.path(), "Desconocido"));
+    QVERIFY(e.terminoNormalmente);
+    QCOMPARE(e.codigoSalida, 0);
+    const QStringList estados = e.con("ESTADO");
+    QCOMPARE(estados.size(), 1);
+    QVERIFY2(estados.first().startsWith("No se pudo conectar a la BD. de SEUR: "),
+             qPrintable(volcado(e)));
+    // the program goes on: the window gets its caption, nothing is asked
+    QCOMPARE(e.con("TITULO"),
+             QStringList{"Ruvalo        Distribuciones Levante SL        Grupo Demo"});
+    QVERIFY2(e.con("MENSAJE").isEmpty(), qPrintable(volcado(e)));
 }
 
 void TestPrograma::baseDatosInexistente() {
