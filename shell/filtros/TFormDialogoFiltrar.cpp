@@ -77,7 +77,7 @@ TFormDialogoFiltrar::TFormDialogoFiltrar(QWidget* parent) : QDialog(parent) {
     todo->addWidget(grupoCampo, 0, 1);
 
     // "Texto"
-    auto* texto = new QWidget;
+    auto* texto = new QGroupBox(QStringLiteral("Texto"));
     texto->setObjectName(QStringLiteral("TabSheetTexto"));
     auto* capaTexto = new QGridLayout(texto);
     capaTexto->addWidget(new QLabel(QStringLiteral("Información a Buscar"), texto), 0, 0, 1, 2);
@@ -97,7 +97,7 @@ TFormDialogoFiltrar::TFormDialogoFiltrar(QWidget* parent) : QDialog(parent) {
     PaginasValor->insertWidget(kTexto, texto);
 
     // "Numéricos": digits, "." grouping, "," decimals, a sign or parentheses, an exponent
-    auto* numeros = new QWidget;
+    auto* numeros = new QGroupBox(QStringLiteral("Numéricos"));
     numeros->setObjectName(QStringLiteral("TabSheetNumericos"));
     auto* capaNumeros = new QGridLayout(numeros);
     auto* validador = new QRegularExpressionValidator(
@@ -114,7 +114,7 @@ TFormDialogoFiltrar::TFormDialogoFiltrar(QWidget* parent) : QDialog(parent) {
     PaginasValor->insertWidget(kNumericos, numeros);
 
     // "Fechas"
-    auto* fechas = new QWidget;
+    auto* fechas = new QGroupBox(QStringLiteral("Fechas"));
     fechas->setObjectName(QStringLiteral("TabSheetFechas"));
     auto* capaFechas = new QGridLayout(fechas);
     FechaDesde = new QDateEdit(fechas);
@@ -132,7 +132,7 @@ TFormDialogoFiltrar::TFormDialogoFiltrar(QWidget* parent) : QDialog(parent) {
     PaginasValor->insertWidget(kFechas, fechas);
 
     // "Lógico"
-    auto* logico = new QWidget;
+    auto* logico = new QGroupBox(QStringLiteral("Lógico"));
     logico->setObjectName(QStringLiteral("TabSheetLogico"));
     auto* capaLogico = new QHBoxLayout(logico);
     capaLogico->addWidget(new QLabel(QStringLiteral("Seleccione valor:"), logico));

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -510,7 +511,13 @@ void TestFiltrosGuardados::elegirColumnasVisibles() {
 
 void TestFiltrosGuardados::teclasDelConstructor() {
     TFormDialogoFiltrar* d = NuevoConstructor();
+    QVERIFY(d->SeleccionarCampo(2));
+    QCOMPARE(qobject_cast<QGroupBox*>(d->PaginasValor->currentWidget())->title(),
+             QStringLiteral("Texto"));
     QVERIFY(d->SeleccionarCampo(5));  // Precio Kg
+    // only the page of the field's type shows, under its name
+    QCOMPARE(qobject_cast<QGroupBox*>(d->PaginasValor->currentWidget())->title(),
+             QString::fromUtf8("Numéricos"));
     d->show();
     QVERIFY(QTest::qWaitForWindowActive(d));
     d->EditDesde->setText(QStringLiteral("2"));
