@@ -37,6 +37,7 @@ private slots:
     void cerrarSinConfirmarNoEscribe();
     void filasSinBultosYGrupoDeUna();
     void expedicionAbsorbidaConVariosAlbaranes();
+    void expedicionAbsorbidaConUnaDevolucion();
     void pesosPequenosCuentanUnKilo();
 
     void desagruparUnAlbaran();
@@ -225,6 +226,21 @@ void TestAgrupacion::expedicionAbsorbidaConVariosAlbaranes() {
     QCOMPARE(e_->valor(QString("SELECT COUNT(*) FROM ALBARANESVENTA_AUX WHERE "
                                "IDALBARANESVENTA_AUX = %1").arg(s2_)).toInt(),
              0);
+}
+
+void TestAgrupacion::expedicionAbsorbidaConUnaDevolucion() {
+    // S2 also carries return 2, grouped into it earlier
+    e_->ejecutar(QString("UPDATE CABECERARMACLIENTES SET ALBARANVENTA_AUX = %1 WHERE IDCABRMA = 2")
+                     .arg(s2_));
+    candidatos();
+    marcar({s1_, s2_});
+    agruparYConfirmar();
+    QCOMPARE(e_->valor(QString("SELECT COUNT(*) FROM ALBARANESVENTA_AUX WHERE "
+                               "IDALBARANESVENTA_AUX = %1").arg(s2_)).toInt(),
+             0);
+    QCOMPARE(e_->valor("SELECT ALBARANVENTA_AUX FROM CABECERARMACLIENTES WHERE IDCABRMA = 2")
+                 .toInt(),
+             s1_);
 }
 
 void TestAgrupacion::pesosPequenosCuentanUnKilo() {

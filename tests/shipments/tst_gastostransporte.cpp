@@ -2,6 +2,7 @@
 // procedures (replaced here by bodies that log their inputs and answer set outputs), and of a
 // shipment without a document through the module's own procedure when it is saved.
 #include "shell/TDatos.h"
+#include "shipments/listaexpediciones.h"
 #include "support/entornoexpediciones.h"
 #include "support/esquema.h"
 
@@ -76,6 +77,7 @@ private slots:
     void agenciaNulaOAjena();
     void devolucionSinPortes();
     void porPalets();
+    void grupoDeClienteOcasional();
 
     void sinAlbaranAlGrabar();
     void sinAlbaranDestinoSinAgencia();
@@ -211,6 +213,39 @@ void TestGastosTransporte::porPalets() {
     calcularS1(2, 1);
     QCOMPARE(e_->filas("SELECT ENTRADAS FROM PRUEBA_ENTRADAS"),
              QStringList{"A:0,1,1,1,1,2.00,1,0,1"});
+}
+
+void TestGastosTransporte::grupoDeClienteOcasional() {
+    // return 2 is an occasional client's: its shipment has no CLIENTE
+    const int s = e_->expedicionDeRMA(2);
+    QCOMPARE(e_->fila(QString("SELECT CLIENTE, ID_CLIENTEOCASIONAL FROM ALBARANESVENTA_AUX WHERE "
+                              "IDALBARANESVENTA_AUX = %1").arg(s)),
+             (QVariantList{QVariant(), 1}));
+    TListaExpediciones lista(e_->datos());
+    lista.AplicarSeleccion();
+    lista.PrepararAgrupacion();
+    TDatos& d = e_->datos();
+    d.MarcarTodasAgrupadas(false);
+    data::DataSet& a = d.RxExpedicionesAgrupadas;
+    int marcadas = 0;
+    for (a.first(); !a.eof(); a.next()) {
+        if (a.fieldByName("IdAlbaranesVenta_Aux").asInteger() != s) continue;
+        a.edit();
+        a.fieldByName("Seleccionar").setValue(1);
+        a.post();
+        ++marcadas;
+    }
+    QCOMPARE(marcadas, 1);
+    TDatos::ParesAgrupacion pares;
+    d.Agrupar_Expediciones_Seleccionadas(pares);
+    d.ConfirmarAgrupaciones(pares);
+    e_->confirmarPrograma();
+    // the occasional client's id, flagged as such; never the return's id as a client
+    QCOMPARE(e_->filas("SELECT ENTRADAS FROM PRUEBA_ENTRADAS"),
+             QStringList{"R:0,1,1,2,1,1.00,1,0"});
+    QCOMPARE(e_->fila(QString("SELECT CLIENTE, ID_CLIENTEOCASIONAL, PREVISTO, ES_REAGRUPADO FROM "
+                              "ALBARANESVENTA_AUX WHERE IDALBARANESVENTA_AUX = %1").arg(s)),
+             (QVariantList{QVariant(), 1, 20.0, 1}));
 }
 
 void TestGastosTransporte::sinAlbaranAlGrabar() {
