@@ -6,6 +6,8 @@
 #include "support/entornoexpediciones.h"
 #include "support/esquema.h"
 
+#include "platform/db/error.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/guard.h"
 
 #include <QtTest>
@@ -13,6 +15,15 @@
 #include <memory>
 
 namespace {
+
+// The label window as the freight cost sees it.
+class VentanaPrueba : public VentanaEtiquetaTracking {
+public:
+    int Anterior = 0;
+    int Redibujos = 0;
+    int AgenciaAnterior() const override { return Anterior; }
+    void RedibujarCodigoBarras() override { ++Redibujos; }
+};
 
 // The outputs the test bodies answer, and the inputs they log.
 const char* const kPreparacion[] = {
@@ -81,6 +92,8 @@ private slots:
 
     void sinAlbaranAlGrabar();
     void sinAlbaranDestinoSinAgencia();
+    void sinAlbaranConVentanaDeEtiquetas_data();
+    void sinAlbaranConVentanaDeEtiquetas();
 
 private:
     void salida(const QString& coste, const QString& agencia);
@@ -292,6 +305,57 @@ void TestGastosTransporte::sinAlbaranDestinoSinAgencia() {
                                "IDALBARANESVENTA_AUX = %1").arg(s)).toDouble(),
              7.0);
     t.close();
+}
+
+
+void TestGastosTransporte::sinAlbaranConVentanaDeEtiquetas_data() {
+    QTest::addColumn<int>("anterior");
+    QTest::addColumn<QString>("tracking");
+    QTest::newRow("otra agencia: un número") << 1 << "700001";
+    QTest::newRow("la misma agencia: ninguno") << 5 << "";
+}
+
+void TestGastosTransporte::sinAlbaranConVentanaDeEtiquetas() {
+    QFETCH(int, anterior);
+    QFETCH(QString, tracking);
+    TDatos& d = e_->datos();
+    const int s = e_->valor("SELECT IDALBARANESVENTA_AUX FROM ALBARANESVENTA_AUX "
+                            "WHERE PROVEEDOR = 1").toInt();
+    VentanaPrueba ventana;
+    ventana.Anterior = anterior;
+    d.VentanaEtiquetas = &ventana;
+    TvdIBDataSet& t = d.tAlbaranesVenta_Aux;
+    t.close();
+    t.setParam("IDALBARANESVENTA_AUX", s);
+    d.AbrirdsAlbaranesVenta_Aux();
+    t.edit();
+    t.fieldByName("BULTOS").setValue(1);
+    e_->mensajesNuevos();
+    t.post();
+    d.VentanaEtiquetas = nullptr;
+    QCOMPARE(e_->mensajesNuevos(), QStringList());
+    QCOMPARE(t.fieldByName("PREVISTO").asFloat(), 5.0);
+    QCOMPARE(t.fieldByName("TRACKLING").asString(), tracking);
+    QCOMPARE(ventana.Redibujos, tracking.isEmpty() ? 0 : 1);
+    if (!tracking.isEmpty()) {
+        // until the program commits, another running copy cannot draw from agency 5
+        db::Transaction otra(e_->host().database(), db::TransactionOptions::sharedHost());
+        bool conflicto = false;
+        try {
+            testsupport::EjecutarSql(otra, "UPDATE AGENCIASTRANSPORTE SET TRACKING = COALESCE(TRACKING, 0) + 1 "
+                              "WHERE IDAGENCIASTRANSPORTE = 5");
+        } catch (const db::Error&) {
+            conflicto = true;
+        }
+        otra.rollback();
+        QVERIFY(conflicto);
+    }
+    t.cancel();
+    t.close();
+    e_->confirmarPrograma();
+    QCOMPARE(e_->valor("SELECT CAST(TRACKING AS INTEGER) FROM AGENCIASTRANSPORTE "
+                       "WHERE IDAGENCIASTRANSPORTE = 5").toInt(),
+             tracking.isEmpty() ? 700000 : 700001);
 }
 
 QTEST_MAIN(TestGastosTransporte)
