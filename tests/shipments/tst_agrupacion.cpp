@@ -319,7 +319,13 @@ void TestAgrupacion::desagruparDevolucionNoMueveElAlbaran() {
     TDatos& d = e_->datos();
     data::DataSet& a = d.RxExpedicionesAgrupadas;
     QCOMPARE(a.recordCount(), 2);
+    // the return's weight is its own, not that of the note with the same id
+    const double pesoDevolucion =
+        e_->valor("SELECT PARPESORMACLIENTE FROM PRRMACLIENTEPESOALBARAN_AUX(1, 1)").toDouble();
+    QVERIFY(pesoDevolucion != 20.0);
     for (a.first(); !a.eof(); a.next()) {
+        QCOMPARE(a.fieldByName("Peso").asFloat(),
+                 a.fieldByName("Es_RMA").asInteger() != 0 ? pesoDevolucion : 20.0);
         a.edit();
         a.fieldByName("Seleccionar").setValue(a.fieldByName("Es_RMA").asInteger());
         a.post();
