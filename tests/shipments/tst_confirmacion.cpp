@@ -18,6 +18,8 @@ private slots:
 
     void confirmarAlbaranesYDevolucion();
     void nadaMarcadoNoEscribe();
+    void entregaEnSabado_data();
+    void entregaEnSabado();
 
 private:
     std::unique_ptr<testsupport::EntornoExpediciones> e_;
@@ -111,6 +113,28 @@ void TestConfirmacion::nadaMarcadoNoEscribe() {
                  e_->filas("SELECT * FROM HISTORIAL_RMA"),
              antes);
     QCOMPARE(d.RxExpediciones.recordCount(), 0);
+}
+
+void TestConfirmacion::entregaEnSabado_data() {
+    QTest::addColumn<QString>("guardado");
+    QTest::addColumn<QVariant>("escrito");
+    QTest::newRow("nulo sigue nulo") << "NULL" << QVariant();
+    QTest::newRow("sí") << "1" << QVariant(1);
+    QTest::newRow("no") << "0" << QVariant(0);
+}
+
+void TestConfirmacion::entregaEnSabado() {
+    QFETCH(QString, guardado);
+    QFETCH(QVariant, escrito);
+    const int s1 = e_->expedicionDeAlbaran(1);
+    e_->ejecutar(QString("UPDATE ALBARANESVENTA_AUX SET ENTREGAR_SABADOS_SEUR = %1 "
+                         "WHERE IDALBARANESVENTA_AUX = %2").arg(guardado).arg(s1));
+    lista_->AplicarSeleccion();
+    ConfirmarExpedicionesMarcadas(e_->datos(), {QDate(2024, 3, 15), "", "", ""});
+    e_->confirmarPrograma();
+    QCOMPARE(e_->fila(QString("SELECT STATUSENVIO, ENTREGAR_SABADOS_SEUR FROM ALBARANESVENTA_AUX "
+                              "WHERE IDALBARANESVENTA_AUX = %1").arg(s1)),
+             (QVariantList{1, escrito}));
 }
 
 QTEST_MAIN(TestConfirmacion)
