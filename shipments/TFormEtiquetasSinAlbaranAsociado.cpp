@@ -186,6 +186,7 @@ void TFormEtiquetasSinAlbaranAsociado::crearControles() {
     vdDBDateTimePickerFecha->setObjectName(QStringLiteral("vdDBDateTimePickerFecha"));
     vdDBDateTimePickerFecha->setDataSource(fuente);
     vdDBDateTimePickerFecha->setDataField(QStringLiteral("FECHA"));
+    vdDBDateTimePickerFecha->setSoloFecha(true);
     vdDBDateTimePickerFecha->setEtiqueta1(lFecha);
     vdDBDateTimePickerFecha->setEtiqueta(true);
     vdDBDateTimePickerFecha->setFixedWidth(170);

@@ -82,11 +82,19 @@ void TvdDBDateTimePicker::setDate(const QDate& date) {
     setText(text::formatDate(date));
 }
 
+void TvdDBDateTimePicker::setSoloFecha(bool value) {
+    soloFecha_ = value;
+    enlace_.mostrar();
+}
+
 void TvdDBDateTimePicker::mostrarCampo() {
     if (!enlace_.enlazado()) return;
     const data::Field* f = enlace_.field();
     QString text;
-    if (f) text = hasFocus() && enlace_.puedeModificar() ? f->editText() : f->displayText();
+    if (f && soloFecha_ && !f->isNull())
+        text = text::formatDate(f->value().toDate());
+    else if (f)
+        text = hasFocus() && enlace_.puedeModificar() ? f->editText() : f->displayText();
     if (text != this->text()) setText(text);
 }
 
@@ -102,7 +110,15 @@ void TvdDBDateTimePicker::completar() {
 
 void TvdDBDateTimePicker::escribirCampo() {
     completar();
-    if (data::Field* f = enlace_.field()) f->setText(text());
+    data::Field* f = enlace_.field();
+    if (!f) return;
+    const QDate typed = date();
+    if (soloFecha_ && typed.isValid() && f->value().typeId() == QMetaType::QDateTime) {
+        const QDateTime held = f->asDateTime();
+        f->setValue(QDateTime(typed, held.time(), Qt::UTC));
+        return;
+    }
+    f->setText(text());
 }
 
 void TvdDBDateTimePicker::textoEditado(const QString& text) {

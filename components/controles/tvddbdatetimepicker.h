@@ -14,7 +14,8 @@ class QFrame;
 // falls in the 100 years from Epoch, 2000-2099 by default), with a calendar that drops down from
 // its button or with F3. Enter and Down move to the next control and Up to the previous one
 // (EnterToTab); its caption labels turn red and bold and it turns pale yellow and bold while it
-// has the focus (Etiqueta).
+// has the focus (Etiqueta). With SoloFecha a date-and-time field shows its date only, and a date
+// typed keeps the time the field holds.
 class TvdDBDateTimePicker : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(bool EnterToTab READ enterToTab WRITE setEnterToTab)
@@ -24,6 +25,7 @@ class TvdDBDateTimePicker : public QLineEdit {
     Q_PROPERTY(int Tag READ tag WRITE setTag)
     Q_PROPERTY(QString DataField READ dataField WRITE setDataField)
     Q_PROPERTY(int Epoch READ epoch WRITE setEpoch)
+    Q_PROPERTY(bool SoloFecha READ soloFecha WRITE setSoloFecha)
 
 public:
     explicit TvdDBDateTimePicker(QWidget* parent = nullptr);
@@ -48,6 +50,8 @@ public:
     // First year of the century two-digit years fall in.
     int epoch() const { return epoch_; }
     void setEpoch(int year) { epoch_ = year; }
+    bool soloFecha() const { return soloFecha_; }
+    void setSoloFecha(bool value);
 
     // The date typed or shown (for a picker without a field); invalid when there is none.
     QDate date() const;
@@ -84,5 +88,6 @@ private:
     bool enterToTab_ = true;
     int tag_ = 0;
     int epoch_ = 2000;
+    bool soloFecha_ = false;
     bool entrado_ = false;
 };

@@ -121,6 +121,8 @@ private slots:
     void twoDigitYears_data();
     void twoDigitYears();
     void calendarChoiceGoesToTheField();
+    void dateOnlyKeepsTheTime_data();
+    void dateOnlyKeepsTheTime();
     void comboStoresTheItemValue();
     void lookupComboShowsAndStoresTheKey();
     void checkBoxAndRadioGroupWriteTheirValues();
@@ -645,6 +647,54 @@ void TestControles::calendarChoiceGoesToTheField() {
     QCOMPARE(datos.tabla.state(), data::State::Edit);
     datos.tabla.post();
     QCOMPARE(datos.campo("FECHA").value().toDate(), QDate(2024, 7, 9));
+}
+
+void TestControles::dateOnlyKeepsTheTime_data() {
+    QTest::addColumn<QVariant>("guardado");
+    QTest::addColumn<QString>("mostrado");
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QVariant>("escrito");
+    const QDateTime momento(QDate(2024, 3, 15), QTime(17, 42, 9), Qt::UTC);
+    QTest::newRow("another date keeps the time")
+        << QVariant(momento) << "15/03/2024" << "02/04/2025"
+        << QVariant(QDateTime(QDate(2025, 4, 2), QTime(17, 42, 9), Qt::UTC));
+    QTest::newRow("two-digit year") << QVariant(momento) << "15/03/2024" << "1/2/24"
+                                    << QVariant(QDateTime(QDate(2024, 2, 1), QTime(17, 42, 9),
+                                                          Qt::UTC));
+    QTest::newRow("no value yet: midnight")
+        << QVariant() << "" << "02/04/2025"
+        << QVariant(QDateTime(QDate(2025, 4, 2), QTime(0, 0), Qt::UTC));
+    QTest::newRow("emptied") << QVariant(momento) << "15/03/2024" << "" << QVariant();
+}
+
+void TestControles::dateOnlyKeepsTheTime() {
+    QFETCH(QVariant, guardado);
+    QFETCH(QString, mostrado);
+    QFETCH(QString, tecleado);
+    QFETCH(QVariant, escrito);
+    data::MemoryDataSet tabla;
+    tabla.addField("MOMENTO", data::FieldType::DateTime);
+    tabla.open();
+    tabla.appendRecord({guardado});
+    data::DataSource fuente;
+    fuente.setDataSet(&tabla);
+    Ventana v;
+    auto* picker = v.poner(new TvdDBDateTimePicker);
+    QVERIFY(!picker->soloFecha());
+    picker->setSoloFecha(true);
+    picker->setDataSource(&fuente);
+    picker->setDataField("MOMENTO");
+    QCOMPARE(picker->text(), mostrado);
+    picker->setFocus();
+    QCOMPARE(picker->text(), mostrado);
+    picker->selectAll();
+    QTest::keyClick(picker, Qt::Key_Delete);
+    QTest::keyClicks(picker, tecleado);
+    QTest::keyClick(picker, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), v.despues);
+    tabla.post();
+    QCOMPARE(tabla.fieldByName("MOMENTO").value(), escrito);
+    QCOMPARE(picker->text(), escrito.isValid() ? escrito.toDate().toString("dd/MM/yyyy") : "");
 }
 
 void TestControles::comboStoresTheItemValue() {

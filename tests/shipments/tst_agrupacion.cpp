@@ -37,6 +37,7 @@ private slots:
     void cerrarSinConfirmarNoEscribe();
     void filasSinBultosYGrupoDeUna();
     void expedicionAbsorbidaConVariosAlbaranes();
+    void expedicionAbsorbidaConUnaDevolucion();
     void pesosPequenosCuentanUnKilo();
 
     void desagruparUnAlbaran();
@@ -227,6 +228,21 @@ void TestAgrupacion::expedicionAbsorbidaConVariosAlbaranes() {
              0);
 }
 
+void TestAgrupacion::expedicionAbsorbidaConUnaDevolucion() {
+    // S2 also carries return 2, grouped into it earlier
+    e_->ejecutar(QString("UPDATE CABECERARMACLIENTES SET ALBARANVENTA_AUX = %1 WHERE IDCABRMA = 2")
+                     .arg(s2_));
+    candidatos();
+    marcar({s1_, s2_});
+    agruparYConfirmar();
+    QCOMPARE(e_->valor(QString("SELECT COUNT(*) FROM ALBARANESVENTA_AUX WHERE "
+                               "IDALBARANESVENTA_AUX = %1").arg(s2_)).toInt(),
+             0);
+    QCOMPARE(e_->valor("SELECT ALBARANVENTA_AUX FROM CABECERARMACLIENTES WHERE IDCABRMA = 2")
+                 .toInt(),
+             s1_);
+}
+
 void TestAgrupacion::pesosPequenosCuentanUnKilo() {
     e_->ejecutar(QString("UPDATE ALBARANESVENTA_AUX SET PESO = 0.4 WHERE IDALBARANESVENTA_AUX "
                          "IN (%1, %2)").arg(s1_).arg(s2_));
@@ -303,7 +319,13 @@ void TestAgrupacion::desagruparDevolucionNoMueveElAlbaran() {
     TDatos& d = e_->datos();
     data::DataSet& a = d.RxExpedicionesAgrupadas;
     QCOMPARE(a.recordCount(), 2);
+    // the return's weight is its own, not that of the note with the same id
+    const double pesoDevolucion =
+        e_->valor("SELECT PARPESORMACLIENTE FROM PRRMACLIENTEPESOALBARAN_AUX(1, 1)").toDouble();
+    QVERIFY(pesoDevolucion != 20.0);
     for (a.first(); !a.eof(); a.next()) {
+        QCOMPARE(a.fieldByName("Peso").asFloat(),
+                 a.fieldByName("Es_RMA").asInteger() != 0 ? pesoDevolucion : 20.0);
         a.edit();
         a.fieldByName("Seleccionar").setValue(a.fieldByName("Es_RMA").asInteger());
         a.post();

@@ -18,6 +18,11 @@ private slots:
 
     void confirmarAlbaranesYDevolucion();
     void nadaMarcadoNoEscribe();
+    void entregaEnSabado_data();
+    void entregaEnSabado();
+    void devolucionSinNumeroSeSalta_data();
+    void devolucionSinNumeroSeSalta();
+    void albaranNoConfirmaSuDevolucionAgrupada();
 
 private:
     std::unique_ptr<testsupport::EntornoExpediciones> e_;
@@ -111,6 +116,82 @@ void TestConfirmacion::nadaMarcadoNoEscribe() {
                  e_->filas("SELECT * FROM HISTORIAL_RMA"),
              antes);
     QCOMPARE(d.RxExpediciones.recordCount(), 0);
+}
+
+void TestConfirmacion::entregaEnSabado_data() {
+    QTest::addColumn<QString>("guardado");
+    QTest::addColumn<QVariant>("escrito");
+    QTest::newRow("nulo sigue nulo") << "NULL" << QVariant();
+    QTest::newRow("sí") << "1" << QVariant(1);
+    QTest::newRow("no") << "0" << QVariant(0);
+}
+
+void TestConfirmacion::entregaEnSabado() {
+    QFETCH(QString, guardado);
+    QFETCH(QVariant, escrito);
+    const int s1 = e_->expedicionDeAlbaran(1);
+    e_->ejecutar(QString("UPDATE ALBARANESVENTA_AUX SET ENTREGAR_SABADOS_SEUR = %1 "
+                         "WHERE IDALBARANESVENTA_AUX = %2").arg(guardado).arg(s1));
+    lista_->AplicarSeleccion();
+    ConfirmarExpedicionesMarcadas(e_->datos(), {QDate(2024, 3, 15), "", "", ""});
+    e_->confirmarPrograma();
+    QCOMPARE(e_->fila(QString("SELECT STATUSENVIO, ENTREGAR_SABADOS_SEUR FROM ALBARANESVENTA_AUX "
+                              "WHERE IDALBARANESVENTA_AUX = %1").arg(s1)),
+             (QVariantList{1, escrito}));
+}
+
+void TestConfirmacion::devolucionSinNumeroSeSalta_data() {
+    QTest::addColumn<QString>("numero");
+    QTest::newRow("nulo") << "NULL";
+    QTest::newRow("vacío") << "''";
+}
+
+void TestConfirmacion::devolucionSinNumeroSeSalta() {
+    QFETCH(QString, numero);
+    e_->ejecutar(QString("UPDATE CABECERARMACLIENTES SET RMAASIGNADO = %1 WHERE IDCABRMA = 1")
+                     .arg(numero));
+    const QStringList antes =
+        e_->filas("SELECT * FROM ALBARANESVENTA_AUX WHERE ID_CABRMACLIENTE = 1") +
+        e_->filas("SELECT * FROM CABECERARMACLIENTES WHERE IDCABRMA = 1") +
+        e_->filas("SELECT * FROM LINEASRMACLIENTES WHERE CABRMA = 1 ORDER BY 1") +
+        e_->filas("SELECT * FROM HISTORIAL_RMA ORDER BY 1");
+    lista_->AplicarSeleccion();
+    e_->mensajesNuevos();
+    ConfirmarExpedicionesMarcadas(e_->datos(), {QDate(2024, 3, 15), "", "", ""});
+    e_->confirmarPrograma();
+    QCOMPARE(e_->mensajesNuevos(), QStringList());
+    QCOMPARE(e_->filas("SELECT * FROM ALBARANESVENTA_AUX WHERE ID_CABRMACLIENTE = 1") +
+                 e_->filas("SELECT * FROM CABECERARMACLIENTES WHERE IDCABRMA = 1") +
+                 e_->filas("SELECT * FROM LINEASRMACLIENTES WHERE CABRMA = 1 ORDER BY 1") +
+                 e_->filas("SELECT * FROM HISTORIAL_RMA ORDER BY 1"),
+             antes);
+    // the notes were confirmed all the same
+    QCOMPARE(e_->valor(QString("SELECT STATUSENVIO FROM ALBARANESVENTA_AUX WHERE "
+                               "IDALBARANESVENTA_AUX = %1").arg(e_->expedicionDeAlbaran(1)))
+                 .toInt(),
+             1);
+}
+
+void TestConfirmacion::albaranNoConfirmaSuDevolucionAgrupada() {
+    const int s1 = e_->expedicionDeAlbaran(1);
+    // return 1 was grouped into note 1's shipment
+    e_->ejecutar(QString("UPDATE CABECERARMACLIENTES SET ALBARANVENTA_AUX = %1 WHERE IDCABRMA = 1")
+                     .arg(s1));
+    const QStringList antes =
+        e_->filas("SELECT * FROM ALBARANESVENTA_AUX WHERE ID_CABRMACLIENTE = 1") +
+        e_->filas("SELECT * FROM CABECERARMACLIENTES WHERE IDCABRMA = 1") +
+        e_->filas("SELECT * FROM HISTORIAL_RMA ORDER BY 1");
+    lista_->Criterios.AlbaranesORma = ListarAlbaranes;
+    lista_->AplicarSeleccion();
+    ConfirmarExpedicionesMarcadas(e_->datos(), {QDate(2024, 3, 15), "", "", ""});
+    e_->confirmarPrograma();
+    QCOMPARE(e_->valor(QString("SELECT STATUSENVIO FROM ALBARANESVENTA_AUX WHERE "
+                               "IDALBARANESVENTA_AUX = %1").arg(s1)).toInt(),
+             1);
+    QCOMPARE(e_->filas("SELECT * FROM ALBARANESVENTA_AUX WHERE ID_CABRMACLIENTE = 1") +
+                 e_->filas("SELECT * FROM CABECERARMACLIENTES WHERE IDCABRMA = 1") +
+                 e_->filas("SELECT * FROM HISTORIAL_RMA ORDER BY 1"),
+             antes);
 }
 
 QTEST_MAIN(TestConfirmacion)

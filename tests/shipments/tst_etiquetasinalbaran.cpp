@@ -4,6 +4,7 @@
 // attachment of their own.
 #include "components/boton/tvdboton.h"
 #include "components/busqueda/tvddbeditlookup.h"
+#include "components/controles/tvddbdatetimepicker.h"
 #include "components/controles/tvddbedit.h"
 #include "components/controles/tvdradiogroup.h"
 #include "couriers/seur/configuracionseur.h"
@@ -151,10 +152,12 @@ void TestEtiquetaSinAlbaran::alMostrar() {
     QCOMPARE(t.state(), data::State::Browse);
     const QDateTime antes = reloj();
     QDateTime fecha;
+    QString fechaMostrada;
     bool clienteVisible = false, proveedorVisible = true;
     Dialogo::AlAbrir() = [&](Dialogo& d) {
         mostrar(d);
         fecha = t.fieldByName("FECHA").asDateTime();
+        fechaMostrada = d.vdDBDateTimePickerFecha->text();
         clienteVisible = d.vdDBEditLookupCliente->isVisible();
         proveedorVisible = d.vdDBEditLookupProveedor->isVisible();
         QCOMPARE(d.windowTitle(), QString("Datos  Etiqueta Nueva"));
@@ -172,6 +175,8 @@ void TestEtiquetaSinAlbaran::alMostrar() {
 
     QCOMPARE(t.state(), data::State::Edit);
     QVERIFY(antes <= fecha && fecha <= despues);
+    // the date is shown without its time, which the field keeps
+    QCOMPARE(fechaMostrada, fecha.date().toString("dd/MM/yyyy"));
     QCOMPARE(campo("DESTINATARIO_MAIL_SN"), QString("0"));
     QCOMPARE(campo("DESTINATARIO_SMS_SN"), QString("0"));
     QVERIFY(clienteVisible);

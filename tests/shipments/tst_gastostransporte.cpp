@@ -2,9 +2,12 @@
 // procedures (replaced here by bodies that log their inputs and answer set outputs), and of a
 // shipment without a document through the module's own procedure when it is saved.
 #include "shell/TDatos.h"
+#include "shipments/listaexpediciones.h"
 #include "support/entornoexpediciones.h"
 #include "support/esquema.h"
 
+#include "platform/db/error.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/guard.h"
 
 #include <QtTest>
@@ -12,6 +15,15 @@
 #include <memory>
 
 namespace {
+
+// The label window as the freight cost sees it.
+class VentanaPrueba : public VentanaEtiquetaTracking {
+public:
+    int Anterior = 0;
+    int Redibujos = 0;
+    int AgenciaAnterior() const override { return Anterior; }
+    void RedibujarCodigoBarras() override { ++Redibujos; }
+};
 
 // The outputs the test bodies answer, and the inputs they log.
 const char* const kPreparacion[] = {
@@ -76,9 +88,12 @@ private slots:
     void agenciaNulaOAjena();
     void devolucionSinPortes();
     void porPalets();
+    void grupoDeClienteOcasional();
 
     void sinAlbaranAlGrabar();
     void sinAlbaranDestinoSinAgencia();
+    void sinAlbaranConVentanaDeEtiquetas_data();
+    void sinAlbaranConVentanaDeEtiquetas();
 
 private:
     void salida(const QString& coste, const QString& agencia);
@@ -213,6 +228,39 @@ void TestGastosTransporte::porPalets() {
              QStringList{"A:0,1,1,1,1,2.00,1,0,1"});
 }
 
+void TestGastosTransporte::grupoDeClienteOcasional() {
+    // return 2 is an occasional client's: its shipment has no CLIENTE
+    const int s = e_->expedicionDeRMA(2);
+    QCOMPARE(e_->fila(QString("SELECT CLIENTE, ID_CLIENTEOCASIONAL FROM ALBARANESVENTA_AUX WHERE "
+                              "IDALBARANESVENTA_AUX = %1").arg(s)),
+             (QVariantList{QVariant(), 1}));
+    TListaExpediciones lista(e_->datos());
+    lista.AplicarSeleccion();
+    lista.PrepararAgrupacion();
+    TDatos& d = e_->datos();
+    d.MarcarTodasAgrupadas(false);
+    data::DataSet& a = d.RxExpedicionesAgrupadas;
+    int marcadas = 0;
+    for (a.first(); !a.eof(); a.next()) {
+        if (a.fieldByName("IdAlbaranesVenta_Aux").asInteger() != s) continue;
+        a.edit();
+        a.fieldByName("Seleccionar").setValue(1);
+        a.post();
+        ++marcadas;
+    }
+    QCOMPARE(marcadas, 1);
+    TDatos::ParesAgrupacion pares;
+    d.Agrupar_Expediciones_Seleccionadas(pares);
+    d.ConfirmarAgrupaciones(pares);
+    e_->confirmarPrograma();
+    // the occasional client's id, flagged as such; never the return's id as a client
+    QCOMPARE(e_->filas("SELECT ENTRADAS FROM PRUEBA_ENTRADAS"),
+             QStringList{"R:0,1,1,2,1,1.00,1,0"});
+    QCOMPARE(e_->fila(QString("SELECT CLIENTE, ID_CLIENTEOCASIONAL, PREVISTO, ES_REAGRUPADO FROM "
+                              "ALBARANESVENTA_AUX WHERE IDALBARANESVENTA_AUX = %1").arg(s)),
+             (QVariantList{QVariant(), 1, 20.0, 1}));
+}
+
 void TestGastosTransporte::sinAlbaranAlGrabar() {
     TDatos& d = e_->datos();
     const int s = e_->valor("SELECT IDALBARANESVENTA_AUX FROM ALBARANESVENTA_AUX "
@@ -257,6 +305,57 @@ void TestGastosTransporte::sinAlbaranDestinoSinAgencia() {
                                "IDALBARANESVENTA_AUX = %1").arg(s)).toDouble(),
              7.0);
     t.close();
+}
+
+
+void TestGastosTransporte::sinAlbaranConVentanaDeEtiquetas_data() {
+    QTest::addColumn<int>("anterior");
+    QTest::addColumn<QString>("tracking");
+    QTest::newRow("otra agencia: un número") << 1 << "700001";
+    QTest::newRow("la misma agencia: ninguno") << 5 << "";
+}
+
+void TestGastosTransporte::sinAlbaranConVentanaDeEtiquetas() {
+    QFETCH(int, anterior);
+    QFETCH(QString, tracking);
+    TDatos& d = e_->datos();
+    const int s = e_->valor("SELECT IDALBARANESVENTA_AUX FROM ALBARANESVENTA_AUX "
+                            "WHERE PROVEEDOR = 1").toInt();
+    VentanaPrueba ventana;
+    ventana.Anterior = anterior;
+    d.VentanaEtiquetas = &ventana;
+    TvdIBDataSet& t = d.tAlbaranesVenta_Aux;
+    t.close();
+    t.setParam("IDALBARANESVENTA_AUX", s);
+    d.AbrirdsAlbaranesVenta_Aux();
+    t.edit();
+    t.fieldByName("BULTOS").setValue(1);
+    e_->mensajesNuevos();
+    t.post();
+    d.VentanaEtiquetas = nullptr;
+    QCOMPARE(e_->mensajesNuevos(), QStringList());
+    QCOMPARE(t.fieldByName("PREVISTO").asFloat(), 5.0);
+    QCOMPARE(t.fieldByName("TRACKLING").asString(), tracking);
+    QCOMPARE(ventana.Redibujos, tracking.isEmpty() ? 0 : 1);
+    if (!tracking.isEmpty()) {
+        // until the program commits, another running copy cannot draw from agency 5
+        db::Transaction otra(e_->host().database(), db::TransactionOptions::sharedHost());
+        bool conflicto = false;
+        try {
+            testsupport::EjecutarSql(otra, "UPDATE AGENCIASTRANSPORTE SET TRACKING = COALESCE(TRACKING, 0) + 1 "
+                              "WHERE IDAGENCIASTRANSPORTE = 5");
+        } catch (const db::Error&) {
+            conflicto = true;
+        }
+        otra.rollback();
+        QVERIFY(conflicto);
+    }
+    t.cancel();
+    t.close();
+    e_->confirmarPrograma();
+    QCOMPARE(e_->valor("SELECT CAST(TRACKING AS INTEGER) FROM AGENCIASTRANSPORTE "
+                       "WHERE IDAGENCIASTRANSPORTE = 5").toInt(),
+             tracking.isEmpty() ? 700000 : 700001);
 }
 
 QTEST_MAIN(TestGastosTransporte)
