@@ -108,7 +108,7 @@ private:
     FabricaVentanaMensajeria anterior_;
     PiezasMRW piezas_;
     // the list's rows, by shipment id
-    int albaran5_ = 0, albaran6_ = 0, rma1_ = 0, rma2_ = 0;
+    int albaran5_ = 0, albaran6_ = 0, rma1_ = 0, albaran11_ = 0;
 };
 
 void TstEnvioExpedicionesMrw::Ejecutar(const QString& Sql) {
@@ -167,21 +167,34 @@ void TstEnvioExpedicionesMrw::init() {
 
     host_ = std::make_unique<fixtures::HostDatabase>(testsupport::OpcionesConEsquema(true));
     // An MRW branch named after its town, with the company's MRW settings row ("04"). Its list:
-    // note 5 (not recorded yet), note 6 (recorded: a reprint), return 1 (a heavy one, with a
-    // tax id of its own) and return 2 (left unticked).
+    // note 5 (not recorded yet), note 6 (left unticked), return 1 (a heavy one, with a tax id
+    // of its own) and note 11, made last and recorded already (a reprint).
     Ejecutar(
         "UPDATE AGENCIASTRANSPORTE SET NOMBRE = 'MRW Valencia' WHERE IDAGENCIASTRANSPORTE = 4");
     Ejecutar(
         "UPDATE ALBARANESVENTA_AUX SET TRACKLING = NULL, INTEGRACION_NALBARAN = NULL, "
         "STATUSENVIO = 0, FECHAENVIO = NULL, ENVIOWSMODIFICADO_SN = 0 WHERE ALBARANVENTA = 5");
-    Ejecutar("UPDATE ALBARANESVENTA_AUX SET TRACKLING = '" + kReimpresa +
-             "', INTEGRACION_NALBARAN = 'SOL-6', STATUSENVIO = 0, ENVIOWSMODIFICADO_SN = 0 "
-             "WHERE ALBARANVENTA = 6");
     Ejecutar(
         "UPDATE ALBARANESVENTA_AUX SET AGENCIATRANSPORTE = 4, PESO = 1234.5 "
         "WHERE ID_CABRMACLIENTE = 1");
-    Ejecutar("UPDATE ALBARANESVENTA_AUX SET AGENCIATRANSPORTE = 4 WHERE ID_CABRMACLIENTE = 2");
     Ejecutar("UPDATE CABECERARMACLIENTES SET NIF = 'B28999999' WHERE IDCABRMA = 1");
+    Ejecutar(
+        "INSERT INTO ALBARANESVENTA (IDALBARANESVENTA, EMPRESA, SERIEDOCUMENTO, NUMERO, "
+        "FECHAALBARAN, REFERENCIAALBARAN, ESTADO, CLIENTE, DIRECCIONENVIO, ALMACEN, "
+        "FORMAENVIO, FORMAPAGO, NOMBRECLIENTE, RAZONSOCIALCLIENTE, DOMICILIOCLIENTE, "
+        "LOCALIDADCLIENTE, PROVINCIACLIENTE, CODIGOPOSTALCLIENTE, NIFCLIENTE) "
+        "VALUES (11, 1, 1, 11, '2024-02-09 10:00:00', 'PED-1011', 'C', 1, 1, 1, "
+        "'MRW Valencia', 1, 'Ferretería Centro', 'Ferretería Centro SL', "
+        "'Calle de Narváez 20', 'MADRID', 'MADRID', '28009', 'B28000001')");
+    Ejecutar(
+        "UPDATE ALBARANESVENTA_AUX SET BULTOS = 1, PESO = 4, DIRECCIONENVIO = 1, "
+        "DESTINATARIO_NOMBRE1 = 'Tienda Princesa', DESTINATARIO_DIRECCION1 = 'Calle de la "
+        "Princesa 25', DESTINATARIO_POBLACION = 'MADRID', DESTINATARIO_PROVINCIA = 'MADRID', "
+        "DESTINATARIO_PAIS = 'España', DESTINATARIO_PAISCOD = 'ES', "
+        "CPDESTINO_TRANSPORTE = '28008', ENTREGAR_SABADOS = 0, TRACKLING = '" +
+        kReimpresa +
+        "', INTEGRACION_NALBARAN = 'SOL-11', ENVIOWSMODIFICADO_SN = 0 "
+        "WHERE ALBARANVENTA = 11");
     {
         db::Transaction t(host_->database());
         const auto Id = [&](const char* Donde) {
@@ -194,10 +207,10 @@ void TstEnvioExpedicionesMrw::init() {
         albaran5_ = Id("ALBARANVENTA = 5");
         albaran6_ = Id("ALBARANVENTA = 6");
         rma1_ = Id("ID_CABRMACLIENTE = 1");
-        rma2_ = Id("ID_CABRMACLIENTE = 2");
+        albaran11_ = Id("ALBARANVENTA = 11 AND AGENCIATRANSPORTE = 4");
         t.commit();
     }
-    QVERIFY(albaran5_ < albaran6_ && albaran6_ < rma1_ && rma1_ < rma2_);
+    QVERIFY(albaran5_ < albaran6_ && albaran6_ < rma1_ && rma1_ < albaran11_);
 
     datos_ = std::make_unique<TDatos>();
     comunes_ = std::make_unique<TDatosComunes>();
@@ -228,7 +241,7 @@ void TstEnvioExpedicionesMrw::cleanup() {
 }
 
 // The main window's "Asignar Expediciones", the agency search answered with MRW Valencia's
-// code, the selection applied, return 2 unticked by a click, and the list sorted on another
+// code, the selection applied, note 6 unticked by a click, and the list sorted on another
 // column than the shipment id.
 TFormExpediciones* TstEnvioExpedicionesMrw::AbrirListaMRW() {
     principal_ = std::make_unique<TFormPrincipalTransportes>(
@@ -250,10 +263,10 @@ TFormExpediciones* TstEnvioExpedicionesMrw::AbrirListaMRW() {
     data::DataSet& l = datos_->RxExpediciones;
     if (f->Lista().vacio != 0 || l.recordCount() != 4) return nullptr;
     for (l.first(); !l.eof(); l.next())
-        if (l.fieldByName("IdAlbaranesVenta_Aux").asInteger() == rma2_) break;
+        if (l.fieldByName("IdAlbaranesVenta_Aux").asInteger() == albaran6_) break;
     Clic(f->vdDBGridExpediciones, l.recNo() - 1, "Seleccionar");
     if (l.fieldByName("Seleccionar").asInteger() != 0) return nullptr;
-    // heaviest first: return 1, note 5, note 6, return 2
+    // heaviest first: return 1, note 5, note 6, note 11
     dynamic_cast<data::MemoryDataSet&>(l).sortOnFields("Peso", true, true);
     l.last();
     return f;
@@ -262,8 +275,8 @@ TFormExpediciones* TstEnvioExpedicionesMrw::AbrirListaMRW() {
 void TstEnvioExpedicionesMrw::EnviaLasMarcadasEnOrdenDeExpedicion() {
     falso_->Encolar(RespuestaMRW::Exito(QStringLiteral("SOL-5"), QStringLiteral("027000000005")));
     falso_->Encolar(RespuestaMRW::Etiqueta(kPdf));
-    falso_->Encolar(RespuestaMRW::Etiqueta(kPdf));
     falso_->Encolar(RespuestaMRW::Exito(QStringLiteral("SOL-R1"), QStringLiteral("027000000011")));
+    falso_->Encolar(RespuestaMRW::Etiqueta(kPdf));
     falso_->Encolar(RespuestaMRW::Etiqueta(kPdf));
     TFormExpediciones* f = AbrirListaMRW();
     QVERIFY(f);
@@ -278,20 +291,17 @@ void TstEnvioExpedicionesMrw::EnviaLasMarcadasEnOrdenDeExpedicion() {
     QTest::mouseClick(f->BitBtnMrw, Qt::LeftButton);
 
     QCOMPARE(mensajes_->recorded().mid(Avisos), QList<ui::Message>());
-    // note 5 sent, note 6 reprinted, return 1 sent; return 2 was not ticked
+    // note 5 sent, return 1 sent, note 11 reprinted; note 6 was not ticked
     const auto Peticiones = falso_->Peticiones();
-    QCOMPARE(Operaciones(*falso_),
-             (QStringList{"TransmEnvio", "GetEtiquetaEnvio", "GetEtiquetaEnvio", "TransmEnvio",
-                          "GetEtiquetaEnvio"}));
+    QCOMPARE(Operaciones(*falso_), (QStringList{"TransmEnvio", "GetEtiquetaEnvio", "TransmEnvio",
+                                                "GetEtiquetaEnvio", "GetEtiquetaEnvio"}));
     for (const auto& P : Peticiones)
         QVERIFY2(P.Problemas.isEmpty(), qPrintable(P.Problemas.join('\n')));
     QCOMPARE(Peticiones[0].Valor("request/DatosServicio/Referencia"), QStringLiteral("A/5"));
     QCOMPARE(Peticiones[1].Valor("request/NumeroEnvio"), QStringLiteral("027000000005"));
-    QCOMPARE(Peticiones[2].Valor("request/NumeroEnvio"), kReimpresa);
-    QCOMPARE(Peticiones[2].Valor("request/FechaInicioEnvio"), QString());
     // the return: the normal account, no pickup, its own tax id, no reference nor declared
     // value, today, and its weight without the first point
-    const auto& R = Peticiones[3];
+    const auto& R = Peticiones[2];
     QCOMPARE(Cabecera(R, "AuthInfo/CodigoFranquicia"), QStringLiteral("02800"));
     QCOMPARE(Cabecera(R, "AuthInfo/CodigoAbonado"), QStringLiteral("012345"));
     QCOMPARE(Cabecera(R, "AuthInfo/UserName"), QStringLiteral("levante_mrw"));
@@ -304,7 +314,9 @@ void TstEnvioExpedicionesMrw::EnviaLasMarcadasEnOrdenDeExpedicion() {
     QCOMPARE(R.Valor("request/DatosServicio/ValorDeclarado"), QString());
     QCOMPARE(R.Valor("request/DatosServicio/Fecha"), QStringLiteral("09/03/2026"));
     QCOMPARE(R.Valor("request/DatosServicio/Peso"), QStringLiteral("1234,500"));
-    QCOMPARE(Peticiones[4].Valor("request/NumeroEnvio"), QStringLiteral("027000000011"));
+    QCOMPARE(Peticiones[3].Valor("request/NumeroEnvio"), QStringLiteral("027000000011"));
+    QCOMPARE(Peticiones[4].Valor("request/NumeroEnvio"), kReimpresa);
+    QCOMPARE(Peticiones[4].Valor("request/FechaInicioEnvio"), QString());
 
     // written back and committed: a fresh attachment sees both sends, the reprint changes
     // nothing
@@ -318,14 +330,15 @@ void TstEnvioExpedicionesMrw::EnviaLasMarcadasEnOrdenDeExpedicion() {
     QCOMPARE(Devolucion.value(0).toString(), QStringLiteral("SOL-R1"));
     QCOMPARE(Devolucion.value(1).toString(), QStringLiteral("027000000011"));
     QCOMPARE(Devolucion.value(2).toInt(), 1);
-    const QVariantList Reimpresa = Expedicion("ALBARANVENTA = 6");
+    const QVariantList Reimpresa = Expedicion("ALBARANVENTA = 11");
+    QCOMPARE(Reimpresa.value(0).toString(), QStringLiteral("SOL-11"));
     QCOMPARE(Reimpresa.value(1).toString(), kReimpresa);
     QCOMPARE(Reimpresa.value(2).toInt(), 0);
-    QVERIFY(Expedicion("ID_CABRMACLIENTE = 2").value(1).toString().isEmpty());
+    QVERIFY(Expedicion("ALBARANVENTA = 6").value(1).toString().isEmpty());
 
     // each label saved in "MRW" and printed once on the company's label printer, in order
     for (const QString& N :
-         {QStringLiteral("027000000005"), kReimpresa, QStringLiteral("027000000011")})
+         {QStringLiteral("027000000005"), QStringLiteral("027000000011"), kReimpresa})
         QCOMPARE(Leer(Carpeta("MRW/Etiqueta" + N + ".pdf")), kPdf);
     const auto Jobs = Trabajos();
     QCOMPARE(Jobs.size(), 3);
@@ -335,8 +348,8 @@ void TstEnvioExpedicionesMrw::EnviaLasMarcadasEnOrdenDeExpedicion() {
         QCOMPARE(J.data, kPdf);
         Nombres << J.jobName;
     }
-    QCOMPARE(Nombres, (QStringList{"Etiqueta027000000005.pdf", "Etiqueta" + kReimpresa + ".pdf",
-                                   "Etiqueta027000000011.pdf"}));
+    QCOMPARE(Nombres, (QStringList{"Etiqueta027000000005.pdf", "Etiqueta027000000011.pdf",
+                                   "Etiqueta" + kReimpresa + ".pdf"}));
 
     // the list in id order, back on its first row
     data::DataSet& l = datos_->RxExpediciones;
@@ -356,7 +369,7 @@ void TstEnvioExpedicionesMrw::UnErrorParaOSoloSaltaLaFila_data() {
                               << "error HTTP 500";
     // MRW's refusal of one shipment: shown, and the others go on
     QTest::newRow("error de MRW") << int(RespuestaMRW::Tipo::ErrorMRW)
-                                  << QStringList{"TransmEnvio", "GetEtiquetaEnvio", "TransmEnvio",
+                                  << QStringList{"TransmEnvio", "TransmEnvio", "GetEtiquetaEnvio",
                                                  "GetEtiquetaEnvio"}
                                   << "Servidor ocupado";
 }
@@ -370,9 +383,9 @@ void TstEnvioExpedicionesMrw::UnErrorParaOSoloSaltaLaFila() {
     falso_->Encolar(Primera);
     const bool Sigue = operaciones.size() > 1;
     if (Sigue) {
-        falso_->Encolar(RespuestaMRW::Etiqueta(kPdf));
         falso_->Encolar(
             RespuestaMRW::Exito(QStringLiteral("SOL-R1"), QStringLiteral("027000000011")));
+        falso_->Encolar(RespuestaMRW::Etiqueta(kPdf));
         falso_->Encolar(RespuestaMRW::Etiqueta(kPdf));
     }
     TFormExpediciones* f = AbrirListaMRW();
@@ -407,26 +420,26 @@ void TstEnvioExpedicionesMrw::GrabadaYModificada_data() {
         << "SOLO IMPRIMIR ETIQUETA" << QStringList{"GetEtiquetaEnvio"};
 }
 
-// Note 6, recorded and changed since, is the only ticked row: the dialog names its delivery
+// Note 11, recorded and changed since, is the only ticked row: the dialog names its delivery
 // note and decides.
 void TstEnvioExpedicionesMrw::GrabadaYModificada() {
     QFETCH(QString, respuesta);
     QFETCH(QStringList, operaciones);
-    Ejecutar("UPDATE ALBARANESVENTA_AUX SET ENVIOWSMODIFICADO_SN = 1 WHERE ALBARANVENTA = 6");
+    Ejecutar("UPDATE ALBARANESVENTA_AUX SET ENVIOWSMODIFICADO_SN = 1 WHERE ALBARANVENTA = 11");
     if (operaciones.size() == 2)
         falso_->Encolar(
-            RespuestaMRW::Exito(QStringLiteral("SOL-66"), QStringLiteral("027000000066")));
+            RespuestaMRW::Exito(QStringLiteral("SOL-111"), QStringLiteral("027000000111")));
     if (!operaciones.isEmpty()) falso_->Encolar(RespuestaMRW::Etiqueta(kPdf));
     TFormExpediciones* f = AbrirListaMRW();
     QVERIFY(f);
     data::DataSet& l = datos_->RxExpediciones;
     for (l.first(); !l.eof(); l.next()) {
-        if (l.fieldByName("IdAlbaranesVenta_Aux").asInteger() == albaran6_) continue;
+        if (l.fieldByName("IdAlbaranesVenta_Aux").asInteger() == albaran11_) continue;
         l.edit();
         l.fieldByName("Seleccionar").setValue(0);
         l.post();
     }
-    const QVariantList Antes = Expedicion("ALBARANVENTA = 6");
+    const QVariantList Antes = Expedicion("ALBARANVENTA = 11");
     const qsizetype Avisos = mensajes_->recorded().size();
     mensajes_->addAnswers({respuesta});
     QTest::mouseClick(f->BitBtnMrw, Qt::LeftButton);
@@ -436,12 +449,12 @@ void TstEnvioExpedicionesMrw::GrabadaYModificada() {
     QCOMPARE(Mensajes.size(), 1);
     QCOMPARE(Mensajes[0].kind, ui::MessageKind::Dialog);
     QCOMPARE(Mensajes[0].caption, QString("  Expedición YA GRABADA"));
-    QCOMPARE(Mensajes[0].text, QString("La Expedición 6 ha sido Modificada y YA estaba GRABADA "
+    QCOMPARE(Mensajes[0].text, QString("La Expedición 11 ha sido Modificada y YA estaba GRABADA "
                                        "en el Sistema de MRW"));
     QCOMPARE(Operaciones(*falso_), operaciones);
-    const QVariantList Despues = Expedicion("ALBARANVENTA = 6");
+    const QVariantList Despues = Expedicion("ALBARANVENTA = 11");
     if (operaciones.size() == 2) {
-        QCOMPARE(Despues.value(1).toString(), QStringLiteral("027000000066"));
+        QCOMPARE(Despues.value(1).toString(), QStringLiteral("027000000111"));
         QCOMPARE(Despues.value(4).toInt(), 0);
     } else {
         QCOMPARE(Despues, Antes);
