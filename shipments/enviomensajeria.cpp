@@ -3,8 +3,6 @@
 #include "platform/data/memorydataset.h"
 #include "shell/TDatos.h"
 
-#include <QList>
-
 DocumentoExpedicion DocumentoDeFila(const data::DataSet& Lista) {
     DocumentoExpedicion D;
     D.IdExpedicion = Lista.fieldByName(QStringLiteral("IdAlbaranesVenta_Aux")).asInteger();

@@ -2,6 +2,7 @@
 
 #include "couriers/llamadamensajeria.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
