@@ -17,6 +17,7 @@
 #include "shell/rutinassistema.h"
 #include "shipments/TFormAgruparExpediciones.h"
 #include "shipments/TFormDatosExpedicion.h"
+#include "shipments/enviomensajeria.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -49,8 +50,15 @@ struct Espera {
 
 void mostrar(QPushButton* b, bool visible) {
     b->setVisible(visible);
-    // the courier windows come later: their buttons are there, never enabled yet
+    // the SEUR send and the modify dialogs come later: their buttons are there, never enabled
     b->setEnabled(false);
+}
+
+// A send button through the caller rule: enabled while shown, once its courier has a window
+// (a button that would do nothing stays disabled).
+void mostrarEnvio(QPushButton* b, bool visible, Mensajeria mensajeria) {
+    b->setVisible(visible);
+    b->setEnabled(visible && HayVentanaMensajeria(mensajeria));
 }
 
 // The field a cell of the grid shows (the model keeps every field; the view orders them).
@@ -577,7 +585,7 @@ void TFormExpediciones::agenciaConfirmada() {
         ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
     mostrar(BitBtnSEUR, b.Seur);
     mostrar(BitBtnModificarSeur, b.Seur);
-    mostrar(BitBtnCorreoExpress, b.CorreosExpress);
+    mostrarEnvio(BitBtnCorreoExpress, b.CorreosExpress, Mensajeria::CorreosExpress);
     mostrar(BitBtnModificarCorreosExpress, b.CorreosExpress);
     ActivarSeleccion();
 }
@@ -663,7 +671,7 @@ void TFormExpediciones::modoPulsado() {
     const BotonesMensajeria b =
         ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
     mostrar(BitBtnSEUR, b.Seur);
-    mostrar(BitBtnCorreoExpress, b.CorreosExpress);
+    mostrarEnvio(BitBtnCorreoExpress, b.CorreosExpress, Mensajeria::CorreosExpress);
     mostrar(BitBtnModificarSeur, b.Seur || b.CorreosExpress);
 }
 
@@ -675,9 +683,9 @@ void TFormExpediciones::aplicarReglaBotones() {
         ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
     mostrar(BitBtnSEUR, b.Seur);
     mostrar(BitBtnModificarSeur, b.Seur);
-    mostrar(BitBtnCorreoExpress, b.CorreosExpress);
+    mostrarEnvio(BitBtnCorreoExpress, b.CorreosExpress, Mensajeria::CorreosExpress);
     mostrar(BitBtnModificarCorreosExpress, b.CorreosExpress);
-    mostrar(BitBtnMrw, b.Mrw);
+    mostrarEnvio(BitBtnMrw, b.Mrw, Mensajeria::MRW);
     mostrar(BitBtnModificarMrw, b.Mrw);
 }
 
@@ -834,7 +842,7 @@ bool TFormExpediciones::listaVacia() {
     return true;
 }
 
-// The send and modify steps belong to each courier's window; the list checks come first.
+// The SEUR send and the modify steps come with their dialogs; the list checks come first.
 void TFormExpediciones::BitBtnSEURClick() {
     if (listaVacia()) return;
 }
@@ -842,13 +850,19 @@ void TFormExpediciones::BitBtnSEURClick() {
 void TFormExpediciones::BitBtnModificarSeurClick() {}
 
 void TFormExpediciones::BitBtnCorreoExpressClick() {
-    if (listaVacia()) return;
+    enviarMarcadas(Mensajeria::CorreosExpress);
 }
 
 void TFormExpediciones::BitBtnModificarCorreosExpressClick() {}
 
 void TFormExpediciones::BitBtnMrwClick() {
+    enviarMarcadas(Mensajeria::MRW);
+}
+
+void TFormExpediciones::enviarMarcadas(Mensajeria mensajeria) {
     if (listaVacia()) return;
+    EnviarExpedicionesMarcadas(*Datos, mensajeria);
+    refrescarPie();
 }
 
 void TFormExpediciones::BitBtnModificarMrwClick() {}

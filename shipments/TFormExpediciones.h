@@ -1,5 +1,6 @@
 #pragma once
 
+#include "couriers/llamadamensajeria.h"
 #include "shell/rutinasventanas.h"
 #include "shipments/listaexpediciones.h"
 
@@ -56,8 +57,10 @@ public:
     // chosen columns.
     void OrdenarPorColumnas();
 
-    // The courier buttons. Their courier windows are wired here when they arrive; until then
-    // the buttons stay disabled and these only refuse an empty list.
+    // The courier buttons. MRW and Correos Express send every ticked shipment in id order
+    // through the courier caller rule, each enabled once its courier has a window; the SEUR
+    // send and the modify buttons stay disabled until theirs arrive, and only refuse an empty
+    // list.
     void BitBtnSEURClick();
     void BitBtnModificarSeurClick();
     void BitBtnCorreoExpressClick();
@@ -134,6 +137,7 @@ private:
     void marcarTodas();
     void marcarMarcadas();
     bool listaVacia();
+    void enviarMarcadas(Mensajeria mensajeria);
     void cerrar();
     CriteriosSeleccion criterios() const;
 

@@ -9,6 +9,7 @@
 #include "components/controles/tvddbedit.h"
 #include "components/controles/tvdradiogroup.h"
 #include "components/rejilla/tvddbgrid.h"
+#include "couriers/llamadamensajeria.h"
 #include "fixtures/hostdatabase.h"
 #include "fixtures/seurdestinations.h"
 #include "platform/data/datasetmodel.h"
@@ -208,6 +209,33 @@ void TestVentanaExpediciones::menuAbreLaVentana() {
     QTRY_VERIFY(FormExpediciones.isNull());
 }
 
+// A courier window that notes its calls ("GrabarEnvio 5 AV") after its preparation.
+class VentanaRegistradora : public VentanaEtiquetaMensajeria {
+public:
+    explicit VentanaRegistradora(QStringList& Llamadas) : llamadas_(Llamadas) {}
+    void Preparar() override { preparada_ = true; }
+    void GrabarEnvio(int Id, bool Cerrar, const QString& Tipo) override {
+        anotar("GrabarEnvio", Id, Cerrar, Tipo);
+    }
+    void ReImprimirEtiqueta(int Id, bool Cerrar, const QString& Tipo) override {
+        anotar("ReImprimirEtiqueta", Id, Cerrar, Tipo);
+    }
+
+private:
+    void anotar(const char* Llamada, int Id, bool Cerrar, const QString& Tipo) {
+        llamadas_ << QStringLiteral("%1 %2 %3%4")
+                         .arg(QLatin1String(Llamada))
+                         .arg(Id)
+                         .arg(Tipo, preparada_ && !Cerrar ? QString() : QStringLiteral(" ¡!"));
+    }
+    QStringList& llamadas_;
+    bool preparada_ = false;
+};
+
+std::unique_ptr<VentanaEtiquetaMensajeria> Registradora(QStringList& Llamadas) {
+    return std::make_unique<VentanaRegistradora>(Llamadas);
+}
+
 void TestVentanaExpediciones::botonesDeMensajeriaYListados() {
     arrancar("", "0");
     std::unique_ptr<TFormExpediciones> f(new TFormExpediciones);
@@ -221,7 +249,7 @@ void TestVentanaExpediciones::botonesDeMensajeriaYListados() {
     const QList<QPushButton*> mensajeria{f->BitBtnSEUR,          f->BitBtnModificarSeur,
                                          f->BitBtnCorreoExpress, f->BitBtnModificarCorreosExpress,
                                          f->BitBtnMrw,           f->BitBtnModificarMrw};
-    // an MRW agency shows MRW's pair, disabled until its window is wired
+    // an MRW agency shows MRW's pair; its send stays disabled while MRW has no window
     f->RadioButtonAgencia->setChecked(true);
     f->LabelNombreAgencia->setText("MRW Valencia");
     f->AplicarSeleccion();
@@ -234,6 +262,63 @@ void TestVentanaExpediciones::botonesDeMensajeriaYListados() {
     f->Lista().vacio = 1;
     f->BitBtnMrwClick();
     QCOMPARE(mensajes_->recorded().last().text, QString("No hay ningún registro seleccionado"));
+    // with a window the send is enabled; the modify button waits for its dialog
+    QStringList llamadas;
+    const FabricaVentanaMensajeria mrw =
+        CambiarVentanaMensajeria(Mensajeria::MRW, [&] { return Registradora(llamadas); });
+    f->AplicarSeleccion();
+    QVERIFY(f->BitBtnMrw->isEnabled());
+    QVERIFY(!f->BitBtnModificarMrw->isEnabled());
+    CambiarVentanaMensajeria(Mensajeria::MRW, mrw);
+
+    // Correos Express: client 1's pending shipments, note 2 unticked, note 4 recorded
+    {
+        db::Transaction t(host_->database());
+        testsupport::EjecutarSql(
+            t, "UPDATE ALBARANESVENTA_AUX SET TRACKLING = 'CEX-4' WHERE ALBARANVENTA = 4");
+        t.commit();
+    }
+    f->RadioButtonTodas->setChecked(true);
+    f->LabelNombreAgencia->setText("Correos  express");
+    f->IdCliente = 1;
+    f->AplicarSeleccion();
+    data::DataSet& l = datos_->RxExpediciones;
+    QCOMPARE(l.recordCount(), 4);
+    QVERIFY(!f->BitBtnCorreoExpress->isHidden());
+    QVERIFY(!f->BitBtnModificarCorreosExpress->isHidden());
+    QVERIFY(f->BitBtnMrw->isHidden());
+    for (l.first(); !l.eof(); l.next()) {
+        if (l.fieldByName("AlbaranVenta").asInteger() != 2) continue;
+        l.edit();
+        l.fieldByName("Seleccionar").setValue(0);
+        l.post();
+    }
+    l.last();
+    // no Correos Express window yet: the send is disabled, and run anyway it asks nothing and
+    // sends nothing
+    QVERIFY(!f->BitBtnCorreoExpress->isEnabled());
+    const qsizetype avisos = mensajes_->recorded().size();
+    f->BitBtnCorreoExpressClick();
+    QCOMPARE(mensajes_->recorded().size(), avisos);
+    QCOMPARE(l.recNo(), 1);
+    // once it has one: the ticked rows in id order, notes as "AV", the return by its header
+    const FabricaVentanaMensajeria cex = CambiarVentanaMensajeria(
+        Mensajeria::CorreosExpress, [&] { return Registradora(llamadas); });
+    f->AplicarSeleccion();
+    QVERIFY(f->BitBtnCorreoExpress->isEnabled());
+    QVERIFY(!f->BitBtnModificarCorreosExpress->isEnabled());
+    for (l.first(); !l.eof(); l.next()) {
+        if (l.fieldByName("AlbaranVenta").asInteger() != 2) continue;
+        l.edit();
+        l.fieldByName("Seleccionar").setValue(0);
+        l.post();
+    }
+    f->BitBtnCorreoExpress->click();
+    CambiarVentanaMensajeria(Mensajeria::CorreosExpress, cex);
+    QCOMPARE(llamadas,
+             (QStringList{"GrabarEnvio 1 AV", "ReImprimirEtiqueta 4 AV", "GrabarEnvio 1 RMA"}));
+    QCOMPARE(mensajes_->recorded().size(), avisos);
+    QCOMPARE(l.recNo(), 1);
 }
 
 void TestVentanaExpediciones::seleccionPendienteTrasUnCambio() {
