@@ -1,8 +1,8 @@
 // The shipment window hosted in the main window, offscreen: opened by the mode "Expediciones"
 // for a client, it applies the selection and opens the grouping dialog after its two timers;
 // the menu entry and its panel open it with the agency search; the selection controls make the
-// applied selection stale; the queries run the selection's lines; the dialogs' keys and
-// highlighted captions.
+// applied selection stale, and an agency choice hides "Agrupar Exp." until a mode click; the
+// queries run the selection's lines; the dialogs' keys and highlighted captions.
 #include "components/busqueda/tvddbeditlookup.h"
 #include "components/contenedor/tvdformcontainer.h"
 #include "components/controles/tvddbdatetimepicker.h"
@@ -54,6 +54,8 @@ private slots:
     void menuAbreLaVentana();
     void botonesDeMensajeriaYListados();
     void seleccionPendienteTrasUnCambio();
+    void agenciaOcultaAgruparHastaUnModo_data();
+    void agenciaOcultaAgruparHastaUnModo();
     void enterPasaAlSiguiente();
     void confirmarDesdeLaVentana();
     void desconfirmarDesdeLaRejilla();
@@ -344,6 +346,54 @@ void TestVentanaExpediciones::seleccionPendienteTrasUnCambio() {
     QVERIFY(f->CheckBoxFecha->isChecked());
     QCOMPARE(datos_->RxExpediciones.fieldByName("Seleccionar").displayLabel(),
              QString("Seleccionar"));
+}
+
+void TestVentanaExpediciones::agenciaOcultaAgruparHastaUnModo_data() {
+    QTest::addColumn<QList<int>>("modos");
+    QTest::addColumn<bool>("agrupar");
+    QTest::newRow("Todo") << QList<int>{2} << true;
+    QTest::newRow("Expediciones Confirmadas") << QList<int>{1} << false;
+    QTest::newRow("Confirmadas y Pendiente Enviar") << QList<int>{1, 0} << true;
+}
+
+void TestVentanaExpediciones::agenciaOcultaAgruparHastaUnModo() {
+    QFETCH(QList<int>, modos);
+    QFETCH(bool, agrupar);
+    arrancar("", "0");
+    std::unique_ptr<TFormExpediciones> f(new TFormExpediciones);
+    f->resize(1200, 700);
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    QVERIFY(!f->BitBtnAgruparExpediciones->isHidden());
+    f->RadioButtonAgencia->setChecked(true);
+    f->vdDBEditLookupAgencia->CargarDataSetResultadoSinVentana("PRO", true, false, false);
+    QCOMPARE(f->idAgencia, 5);
+    QVERIFY(f->BitBtnAgruparExpediciones->isHidden());
+    QVERIFY(!f->BitBtnDesagruparExpediciones->isHidden());
+    // neither applying, with a list on screen, nor any other selection change brings it back
+    f->SpeedButtonSeleccion->click();
+    QCOMPARE(f->Lista().vacio, 0);
+    QVERIFY(f->BitBtnAgruparExpediciones->isHidden());
+    f->vdRadioGroupPeso->boton(0)->click();
+    f->vdRGTipoAlbaran->boton(0)->click();
+    f->CheckBoxFechaAlbaran->click();
+    f->RadioButtonAlmacen->click();
+    f->RadioButtonTodas->click();
+    QVERIFY(f->Lista().SeleccionPendiente());
+    f->SpeedButtonSeleccion->click();
+    QVERIFY(f->BitBtnAgruparExpediciones->isHidden());
+    // a click on a mode decides it again
+    for (int m : modos) f->RadioGroupModos->boton(m)->click();
+    QCOMPARE(f->RadioGroupModos->itemIndex(), modos.last());
+    QCOMPARE(!f->BitBtnAgruparExpediciones->isHidden(), agrupar);
+    QCOMPARE(!f->BitBtnDesagruparExpediciones->isHidden(), agrupar);
+    f->SpeedButtonSeleccion->click();
+    QCOMPARE(!f->BitBtnAgruparExpediciones->isHidden(), agrupar);
+    // an agency chosen in any mode hides it again
+    f->RadioButtonAgencia->click();
+    f->vdDBEditLookupAgencia->CargarDataSetResultadoSinVentana("PRO", true, false, false);
+    QVERIFY(f->BitBtnAgruparExpediciones->isHidden());
+    QCOMPARE(!f->BitBtnDesagruparExpediciones->isHidden(), agrupar);
 }
 
 void TestVentanaExpediciones::enterPasaAlSiguiente() {
