@@ -437,14 +437,10 @@ void TDatos::enlazarConPrincipal() {
     Enlazar(FormPrincipalTransportes->BaseDatosKESTREL, FormPrincipalTransportes->IBTTransportes);
 }
 
-void TDatos::abrir(data::SqlDataSet& ds, const QString& TextoError) {
+void TDatos::abrirConAviso(const QString& TextoError, const std::function<void()>& Abrir) {
     try {
         enlazarConPrincipal();
-        ds.close();
-        ds.prepare();
-        asignarParametrosEmpresa(ds);
-        asignarSiExiste(ds, QStringLiteral("IdUsuario"), idUsuario());
-        ds.open();
+        Abrir();
     } catch (const db::Error& E) {
         TratarErrorBD(E);
     } catch (const ui::Abort&) {
@@ -454,33 +450,30 @@ void TDatos::abrir(data::SqlDataSet& ds, const QString& TextoError) {
     }
 }
 
+void TDatos::abrir(data::SqlDataSet& ds, const QString& TextoError) {
+    abrirConAviso(TextoError, [&] {
+        ds.close();
+        ds.prepare();
+        asignarParametrosEmpresa(ds);
+        asignarSiExiste(ds, QStringLiteral("IdUsuario"), idUsuario());
+        ds.open();
+    });
+}
+
 void TDatos::AbrirdsAgencias(int IdAgencia_) {
-    try {
-        enlazarConPrincipal();
-        tAgencias.close();
-        tAgencias.setParam(QStringLiteral("IdAgencia"), IdAgencia_);
-        tAgencias.open();
-    } catch (const db::Error& E) {
-        TratarErrorBD(E);
-    } catch (const ui::Abort&) {
-        throw;
-    } catch (const std::exception&) {
-        Aviso(QStringLiteral("Error al abrir Tabla Agencias para ver el campo PrecioKgR."));
-    }
+    abrirConAviso(QStringLiteral("Error al abrir Tabla Agencias para ver el campo PrecioKgR."),
+                  [&] {
+                      tAgencias.close();
+                      tAgencias.setParam(QStringLiteral("IdAgencia"), IdAgencia_);
+                      tAgencias.open();
+                  });
 }
 
 void TDatos::AbrirdsAlbaranesVenta_Aux() {
-    try {
-        enlazarConPrincipal();
+    abrirConAviso(QStringLiteral("Error al abrir Tabla modo Ficha"), [this] {
         tAlbaranesVenta_Aux.close();
         tAlbaranesVenta_Aux.open();
-    } catch (const db::Error& E) {
-        TratarErrorBD(E);
-    } catch (const ui::Abort&) {
-        throw;
-    } catch (const std::exception&) {
-        Aviso(QStringLiteral("Error al abrir Tabla modo Ficha"));
-    }
+    });
 }
 
 void TDatos::AbrirExpedicionesQuery() {
@@ -497,17 +490,10 @@ void TDatos::AbrirqEmpresa() { abrir(qEmpresa, QStringLiteral("Error al abrir Qu
 void TDatos::AbrirqUsuario() { abrir(qUsuario, QStringLiteral("Error al abrir Query Facturación.")); }
 
 void TDatos::AbrirdsFacturacionOtros() {
-    try {
-        enlazarConPrincipal();
+    abrirConAviso(QStringLiteral("Error al abrir Tabla Facturas Transporte."), [this] {
         tFacturacionOtros.close();
         tFacturacionOtros.open();
-    } catch (const db::Error& E) {
-        TratarErrorBD(E);
-    } catch (const ui::Abort&) {
-        throw;
-    } catch (const std::exception&) {
-        Aviso(QStringLiteral("Error al abrir Tabla Facturas Transporte."));
-    }
+    });
 }
 
 void TDatos::AbrirdsZonasQuery() {

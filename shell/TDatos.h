@@ -12,11 +12,12 @@
 #include "shell/despachomodos.h"
 #include "shipments/vistaexpediciones.h"
 
-#include <QObject>
 #include <QHash>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // The shared data module: the postal-code database with its own transaction, and the shared
@@ -255,6 +256,9 @@ private:
     int contador(const QString& Generador, int Peticion, int Numero);
     void enlazarConPrincipal();
     void abrir(data::SqlDataSet& ds, const QString& TextoError);
+    // Runs an opener's work on the main window's connection: a database error goes to its
+    // handler, another failure shows the opener's own notice.
+    void abrirConAviso(const QString& TextoError, const std::function<void()>& Abrir);
     void alBorrarFilaMemoria(data::DataSet& memoria);
     void tAlbaranesVenta_AuxAfterPost();
     void crearComplementos();

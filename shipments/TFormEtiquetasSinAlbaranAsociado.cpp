@@ -29,6 +29,9 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+#include <utility>
+
 namespace {
 
 const QString kTitulo = QStringLiteral("Alta Nueva Etiqueta Sin Albarán Asociado");
@@ -46,6 +49,13 @@ data::Field& campo(const char* nombre) {
 
 QVariant resultado(TvdDBEditLookup* lookup, const char* columna) {
     return lookup->DataSetResultado().fieldByName(QString::fromLatin1(columna)).value();
+}
+
+// Copies the chosen row's columns into the shipment's fields, in the order given:
+// {shipment field, lookup column}.
+void copiarResultado(TvdDBEditLookup* lookup,
+                     std::initializer_list<std::pair<const char*, const char*>> Campos) {
+    for (const auto& [Campo, Columna] : Campos) campo(Campo).setValue(resultado(lookup, Columna));
 }
 
 // The choice handlers act only on a row being edited or inserted.
@@ -586,20 +596,19 @@ bool TFormEtiquetasSinAlbaranAsociado::Aceptar() {
 void TFormEtiquetasSinAlbaranAsociado::ClienteElegido() {
     if (!editando()) return;
     TvdDBEditLookup* l = vdDBEditLookupCliente;
-    campo("CLIENTE").setValue(resultado(l, "IDCLIENTES"));
-    campo("DESTINATARIO_NOMBRE1").setValue(resultado(l, "NOMBRE"));
+    copiarResultado(l, {{"CLIENTE", "IDCLIENTES"}, {"DESTINATARIO_NOMBRE1", "NOMBRE"}});
     LabelNombreClienteProveedor->setText(resultado(l, "NOMBRE").toString());
-    campo("DESTINATARIO_NOMBRE2").setValue(resultado(l, "RAZONSOCIAL"));
-    campo("DESTINATARIO_DIRECCION1").setValue(resultado(l, "DIRECCION"));
-    campo("DESTINATARIO_POBLACION").setValue(resultado(l, "LOCALIDAD"));
-    campo("CPDESTINO_TRANSPORTE").setValue(resultado(l, "CODIGOPOSTAL"));
-    campo("DESTINATARIO_PROVINCIA").setValue(resultado(l, "PROVINCIA"));
-    campo("CODIGOAGENCIA").setValue(resultado(l, "COGIGOAGENCIA"));
-    campo("NOMBREAGENCIA").setValue(resultado(l, "NOMBREAGENCIA"));
-    campo("DESTINATARIO_PAISCOD").setValue(resultado(l, "NIF_CODIGOPAIS"));
-    campo("DESTINATARIO_PAIS").setValue(resultado(l, "PAIS"));
-    campo("DESTINATARIO_TELEFONO1").setValue(resultado(l, "TELEFONO1"));
-    campo("DESTINATARIO_TELEFONO2").setValue(resultado(l, "TELEFONO2"));
+    copiarResultado(l, {{"DESTINATARIO_NOMBRE2", "RAZONSOCIAL"},
+                        {"DESTINATARIO_DIRECCION1", "DIRECCION"},
+                        {"DESTINATARIO_POBLACION", "LOCALIDAD"},
+                        {"CPDESTINO_TRANSPORTE", "CODIGOPOSTAL"},
+                        {"DESTINATARIO_PROVINCIA", "PROVINCIA"},
+                        {"CODIGOAGENCIA", "COGIGOAGENCIA"},
+                        {"NOMBREAGENCIA", "NOMBREAGENCIA"},
+                        {"DESTINATARIO_PAISCOD", "NIF_CODIGOPAIS"},
+                        {"DESTINATARIO_PAIS", "PAIS"},
+                        {"DESTINATARIO_TELEFONO1", "TELEFONO1"},
+                        {"DESTINATARIO_TELEFONO2", "TELEFONO2"}});
     vdDBEditLookupDireccionEnvio->ParamByName(QStringLiteral("Cliente"))
         .setValue(resultado(l, "IDCLIENTES"));
     // the client's agency as if it had been chosen: its id and key follow
@@ -610,29 +619,28 @@ void TFormEtiquetasSinAlbaranAsociado::ClienteElegido() {
 void TFormEtiquetasSinAlbaranAsociado::ProveedorElegido() {
     if (!editando()) return;
     TvdDBEditLookup* l = vdDBEditLookupProveedor;
-    campo("PROVEEDOR").setValue(resultado(l, "IDPROVEEDORES"));
-    campo("DESTINATARIO_NOMBRE1").setValue(resultado(l, "NOMBRE"));
+    copiarResultado(l, {{"PROVEEDOR", "IDPROVEEDORES"}, {"DESTINATARIO_NOMBRE1", "NOMBRE"}});
     LabelNombreClienteProveedor->setText(resultado(l, "NOMBRE").toString());
-    campo("DESTINATARIO_DIRECCION1").setValue(resultado(l, "DIRECCION"));
-    campo("DESTINATARIO_POBLACION").setValue(resultado(l, "LOCALIDAD"));
-    campo("CPDESTINO_TRANSPORTE").setValue(resultado(l, "CODIGOPOSTAL"));
-    campo("DESTINATARIO_PROVINCIA").setValue(resultado(l, "PROVINCIA"));
-    campo("DESTINATARIO_PAISCOD").setValue(resultado(l, "NIF_CODIGOPAIS"));
-    campo("DESTINATARIO_PAIS").setValue(resultado(l, "PAIS"));
-    campo("DESTINATARIO_TELEFONO1").setValue(resultado(l, "TELEFONO1"));
-    campo("DESTINATARIO_TELEFONO2").setValue(resultado(l, "TELEFONO2"));
+    copiarResultado(l, {{"DESTINATARIO_DIRECCION1", "DIRECCION"},
+                        {"DESTINATARIO_POBLACION", "LOCALIDAD"},
+                        {"CPDESTINO_TRANSPORTE", "CODIGOPOSTAL"},
+                        {"DESTINATARIO_PROVINCIA", "PROVINCIA"},
+                        {"DESTINATARIO_PAISCOD", "NIF_CODIGOPAIS"},
+                        {"DESTINATARIO_PAIS", "PAIS"},
+                        {"DESTINATARIO_TELEFONO1", "TELEFONO1"},
+                        {"DESTINATARIO_TELEFONO2", "TELEFONO2"}});
 }
 
 void TFormEtiquetasSinAlbaranAsociado::DireccionEnvioElegida() {
     if (!editando()) return;
     TvdDBEditLookup* l = vdDBEditLookupDireccionEnvio;
-    campo("DIRECCIONENVIO").setValue(resultado(l, "IDDIRECCIONESENVIO"));
-    campo("DESTINATARIO_NOMBRE1").setValue(resultado(l, "NOMBRE"));
+    copiarResultado(l,
+                    {{"DIRECCIONENVIO", "IDDIRECCIONESENVIO"}, {"DESTINATARIO_NOMBRE1", "NOMBRE"}});
     LabelNombreClienteProveedor->setText(resultado(l, "NOMBRE").toString());
-    campo("DESTINATARIO_DIRECCION1").setValue(resultado(l, "DIRECCION"));
-    campo("DESTINATARIO_POBLACION").setValue(resultado(l, "LOCALIDAD"));
-    campo("CPDESTINO_TRANSPORTE").setValue(resultado(l, "CODIGOPOSTAL"));
-    campo("DESTINATARIO_PROVINCIA").setValue(resultado(l, "PROVINCIA"));
+    copiarResultado(l, {{"DESTINATARIO_DIRECCION1", "DIRECCION"},
+                        {"DESTINATARIO_POBLACION", "LOCALIDAD"},
+                        {"CPDESTINO_TRANSPORTE", "CODIGOPOSTAL"},
+                        {"DESTINATARIO_PROVINCIA", "PROVINCIA"}});
     // the code shown changes; the agency itself stays as it was
     campo("CODIGOAGENCIA").setValue(resultado(l, "CODIGOAGENCIA"));
 }
