@@ -16,15 +16,18 @@ int digitValue(QChar c, int base) {
 }  // namespace
 
 bool decodeEscapes(const QString& text, QByteArray& bytes) {
-    bytes.clear();
-    bytes.reserve(text.size());
+    // Never more bytes than characters: write into a buffer of that size, cut it at the end.
     const qsizetype size = text.size();
-    const QChar* data = text.constData();
+    bytes.resize(size);
+    char* out = bytes.data();
+    qsizetype written = 0;
+    const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
     qsizetype i = 0;
+    bool complete = true;
     while (i < size) {
-        const QChar c = data[i];
+        const char16_t c = data[i];
         if (c != u'\\') {
-            bytes.append(static_cast<char>(c.unicode() & 0xFF));
+            out[written++] = static_cast<char>(c & 0xFF);
             ++i;
             continue;
         }
@@ -32,18 +35,23 @@ bool decodeEscapes(const QString& text, QByteArray& bytes) {
         const qsizetype end = qMin(i + 4, size);
         const bool hex = i + 1 < end && (data[i + 1] == u'x' || data[i + 1] == u'X');
         const int base = hex ? 16 : 10;
-        qsizetype first = hex ? i + 2 : i + 1;
-        if (first >= end) return false;
+        const qsizetype first = hex ? i + 2 : i + 1;
         int value = 0;
-        for (qsizetype j = first; j < end; ++j) {
-            const int d = digitValue(data[j], base);
-            if (d < 0) return false;
+        bool ok = first < end;
+        for (qsizetype j = first; ok && j < end; ++j) {
+            const int d = digitValue(QChar(data[j]), base);
+            ok = d >= 0;
             value = value * base + d;
         }
-        bytes.append(static_cast<char>(value & 0xFF));
+        if (!ok) {
+            complete = false;
+            break;
+        }
+        out[written++] = static_cast<char>(value & 0xFF);
         i = end;
     }
-    return true;
+    bytes.truncate(written);
+    return complete;
 }
 
 }  // namespace print
