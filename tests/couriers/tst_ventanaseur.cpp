@@ -14,6 +14,7 @@
 #include "shell/TFormPrincipalTransportes.h"
 #include "support/esquema.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -55,6 +57,8 @@ private slots:
     void AceptarGrabaYCerrarNo();
     void CerrarGuardaLaImpresora();
     void CapturasDeLosPaneles();
+    void ModalDesdeElMenu();
+    void Ayudas();
     void SinFilaSeAnadeConLosValores();
 
 private:
@@ -369,6 +373,33 @@ void TstVentanaSeur::CapturasDeLosPaneles() {
     QVERIFY(V->PanelDatosEtiquetas->isVisible());
     QCOMPARE(V->LabelVersion->text(), QString("Seur  V.8 y 9 Enero 2010"));
     V->grab().save("/tmp/seur_panel_fichero.png");
+    QTest::mouseClick(V->BitBtnCerrar, Qt::LeftButton);
+}
+
+void TstVentanaSeur::ModalDesdeElMenu() {
+    QTimer::singleShot(0, [] {
+        auto* V = qobject_cast<TFormConfiguracionEnviosSEUR*>(QApplication::activeModalWidget());
+        QVERIFY(V);
+        QCOMPARE(Datos->tAgenciasIntegracion.state(), data::State::Edit);
+        V->cmbPrinters1->setCurrentIndex(0);
+        V->BitBtnCerrar->click();
+    });
+    QCOMPARE(AbrirConfiguracionSEUR(nullptr, piezas_), int(QDialog::Rejected));
+    QCOMPARE(datos_->tAgenciasIntegracion.state(), data::State::Browse);
+    QCOMPARE(guardadas_, std::vector<int>{0});
+}
+
+void TstVentanaSeur::Ayudas() {
+    auto V = Ventana();
+    V->show();
+    QTest::mouseClick(V->vdBotonAyuda, Qt::LeftButton);
+    QTest::mouseClick(V->vdBotonInfoQR, Qt::LeftButton);
+    const auto& R = mensajes_->recorded();
+    QCOMPARE(R[R.size() - 2].caption, QString("Configuración envíos SEUR "));
+    QVERIFY(R[R.size() - 2].text.startsWith("Información General:"));
+    QVERIFY(R[R.size() - 2].text.contains("C:\\KESTRELSQL\\SEUR"));
+    QCOMPARE(R.last().caption, QString("Ruvalo SEUR."));
+    QVERIFY(R.last().text.contains("\"ZEBRA\""));
     QTest::mouseClick(V->BitBtnCerrar, Qt::LeftButton);
 }
 
