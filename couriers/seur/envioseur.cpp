@@ -75,9 +75,9 @@ void EnvioSEUR::Grabar(const ValoresEnvioSEUR& V) {
     Requerido(E_.EscribirFichero, "EscribirFichero")(kFicheroBultos, P.Fichero);
     XMLEnvio_IN5_ = P.Texto;
     Fecha_ = Requerido(E_.Hoy, "Hoy")().toString(QStringLiteral("dd/MM/yyyy"));
-    const QString Refusal = ComprobarValoresSEUR(V);
-    if (!Refusal.isEmpty()) {
-        E_.Avisar(Refusal);
+    const QString Rechazo = ComprobarValoresSEUR(V);
+    if (!Rechazo.isEmpty()) {
+        E_.Avisar(Rechazo);
         return;
     }
     EnviarEnvioSEUR(V);
