@@ -77,24 +77,6 @@ const QString kAvisoContador = QStringLiteral(
     "Etiquetas\" para que el contador de etiquetas \r\nde SEUR  se posiciione con el valor "
     "indicado en el contador \"Desde\" ");
 
-// The waiting panel of one window, made on its first use and freed with the window.
-class EsperaDeVentana : public QObject {
-public:
-    explicit EsperaDeVentana(QWidget& Ventana) : QObject(&Ventana), Panel(Ventana, false) {
-        setObjectName(kNombreEspera);
-    }
-    static TPanelEspera& De(QWidget& Ventana) {
-        auto* E = static_cast<EsperaDeVentana*>(
-            Ventana.findChild<QObject*>(kNombreEspera, Qt::FindDirectChildrenOnly));
-        if (!E) E = new EsperaDeVentana(Ventana);
-        return E->Panel;
-    }
-    TPanelEspera Panel;
-
-private:
-    static inline const QString kNombreEspera = QStringLiteral("EsperaSEUR");
-};
-
 TvdDBEdit* Edit(const char* Nombre, const char* Columna, QLabel* Etiqueta) {
     auto* E = new TvdDBEdit;
     E->setObjectName(QString::fromLatin1(Nombre));
@@ -126,9 +108,9 @@ PiezasSEUR& PiezasProgramaSEUR() {
         };
         P.EstablecerImpresora = [](int Indice) { print::setCurrentPrinterIndex(Indice); };
         P.MostrarEspera = [](QWidget& Ventana, const QString& Texto) {
-            EsperaDeVentana::De(Ventana).Mostrar(Texto);
+            PanelEsperaDe(Ventana, false).Mostrar(Texto);
         };
-        P.OcultarEspera = [](QWidget& Ventana) { EsperaDeVentana::De(Ventana).Ocultar(); };
+        P.OcultarEspera = [](QWidget& Ventana) { PanelEsperaDe(Ventana, false).Ocultar(); };
         P.AbrirServiciosAgencia = [](QWidget& Ventana, int IdAgencia) {
             AbrirServiciosAgencia(ClaveIntegracion(Mensajeria::SEUR), QStringLiteral("P"),
                                   IdAgencia, &Ventana);

@@ -1,9 +1,9 @@
 #include "couriers/seur/envioseur.h"
 
+#include "couriers/comunmensajeria.h"
 #include "couriers/impresionraw.h"
 #include "platform/text/windows1252.h"
 #include "platform/ui/esperaenhilo.h"
-#include "platform/ui/messageservice.h"
 
 #include <stdexcept>
 
@@ -33,12 +33,8 @@ EntornoEnvioSEUR EntornoBasicoSEUR() {
         return ImprimirFicheroRAW(Impresora, Texto, Motivo);
     };
     E.Hoy = [] { return QDate::currentDate(); };
-    E.Avisar = [](const QString& Texto) {
-        ui::messages().notice(QStringLiteral("Transportes"), Texto);
-    };
-    E.AvisarError = [](const QString& Texto) {
-        ui::messages().error(QStringLiteral("Transportes"), Texto);
-    };
+    E.Avisar = AvisoMensajeria;
+    E.AvisarError = ErrorMensajeria;
     E.EnSegundoPlano = [](const std::function<void()>& Trabajo) { ui::EsperarEnHilo(Trabajo); };
     return E;
 }
