@@ -66,8 +66,8 @@ private slots:
     void Reimpresion();
     void GrabadoYModificado_data();
     void GrabadoYModificado();
+    void EtiquetaPorCups_data();
     void EtiquetaPorCups();
-    void EtiquetaPorCupsRechazada();
 
 private:
     QStringList Argumentos() const;
@@ -416,40 +416,27 @@ void TstProgramaMrw::GrabadoYModificado() {
     QCOMPARE(Trabajos().size(), operaciones.isEmpty() ? 0 : 1);
 }
 
-// The label as the service sent it arrives in the label queue's file, and nothing is captured.
-void TstProgramaMrw::EtiquetaPorCups() {
-    if (!cups_->enMarcha()) QSKIP(qPrintable("sin servidor CUPS propio: " + cups_->motivo()));
-    UsarCups();
-    falso_->Encolar(RespuestaMRW::Exito(QStringLiteral("SOL-80"), QStringLiteral("027000000080")));
-    falso_->Encolar(RespuestaMRW::Etiqueta(kPdf));
-    host_->detach();
-    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
-    const Ejecucion E = Programa.esperarFin();
-    host_->reattach();
-    QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
-    QCOMPARE(E.codigoSalida, 0);
-    QVERIFY2(E.con("MENSAJE").isEmpty(), qPrintable(Volcado(E)));
-    QVERIFY(cups_->esperarTrabajos());
-    const QByteArray Etiqueta = Leer(Carpeta("MRW/Etiqueta027000000080.pdf"));
-    QCOMPARE(Etiqueta, kPdf);
-    QCOMPARE(cups_->leerSalida(QStringLiteral("Etiquetas")), Etiqueta);
-    QVERIFY(!cups_->haySalida(QStringLiteral("Oficina")));
-    QCOMPARE(cups_->titulosTerminados().value(cups_->titulosTerminados().size() - 1),
-             QStringLiteral("Etiqueta027000000080.pdf"));
-    QCOMPARE(Envio().value(1).toString(), QStringLiteral("027000000080"));
-    QVERIFY(Trabajos().isEmpty());
+void TstProgramaMrw::EtiquetaPorCups_data() {
+    QTest::addColumn<bool>("rechaza");
+    QTest::addColumn<QString>("envio");
+    QTest::newRow("impresa") << false << "027000000080";
+    QTest::newRow("cola que rechaza") << true << "027000000081";
 }
 
-// The label queue refuses jobs: the refusal is shown, the shipment stays written back and its
+// Through the test's CUPS server the label as the service sent it arrives in the label queue's
+// file. A queue that refuses jobs: the refusal is shown, the shipment stays written back and its
 // label saved, and the run ends as after any finished send.
-void TstProgramaMrw::EtiquetaPorCupsRechazada() {
+void TstProgramaMrw::EtiquetaPorCups() {
+    QFETCH(bool, rechaza);
+    QFETCH(QString, envio);
     if (!cups_->enMarcha()) QSKIP(qPrintable("sin servidor CUPS propio: " + cups_->motivo()));
     UsarCups();
     QString Error;
-    QVERIFY2(
-        cups_->administrar(QStringLiteral("cupsreject"), {QStringLiteral("Etiquetas")}, &Error),
-        qPrintable(Error));
-    falso_->Encolar(RespuestaMRW::Exito(QStringLiteral("SOL-81"), QStringLiteral("027000000081")));
+    if (rechaza)
+        QVERIFY2(
+            cups_->administrar(QStringLiteral("cupsreject"), {QStringLiteral("Etiquetas")}, &Error),
+            qPrintable(Error));
+    falso_->Encolar(RespuestaMRW::Exito(QStringLiteral("SOL-8"), envio));
     falso_->Encolar(RespuestaMRW::Etiqueta(kPdf));
     host_->detach();
     ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
@@ -458,20 +445,31 @@ void TstProgramaMrw::EtiquetaPorCupsRechazada() {
     QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
     QCOMPARE(E.codigoSalida, 0);
     const QStringList Mensajes = E.con("MENSAJE");
-    QCOMPARE(Mensajes.size(), 1);
-    QVERIFY2(Mensajes[0].contains(QStringLiteral("No se ha podido imprimir la etiqueta")),
-             qPrintable(Mensajes[0]));
-    QVERIFY2(Mensajes[0].contains(QStringLiteral(
-                 "No se ha podido imprimir en la impresora \"Etiquetas\": la impresora no acepta "
-                 "trabajos.")),
-             qPrintable(Mensajes[0]));
+    if (rechaza) {
+        QCOMPARE(Mensajes.size(), 1);
+        QVERIFY2(Mensajes[0].contains(QStringLiteral("No se ha podido imprimir la etiqueta")) &&
+                     Mensajes[0].contains(QStringLiteral(
+                         "No se ha podido imprimir en la impresora \"Etiquetas\": la impresora "
+                         "no acepta trabajos.")),
+                 qPrintable(Mensajes[0]));
+    } else {
+        QVERIFY2(Mensajes.isEmpty(), qPrintable(Volcado(E)));
+    }
     const QVariantList Fila = Envio();
-    QCOMPARE(Fila.value(0).toString(), QStringLiteral("SOL-81"));
-    QCOMPARE(Fila.value(1).toString(), QStringLiteral("027000000081"));
+    QCOMPARE(Fila.value(0).toString(), QStringLiteral("SOL-8"));
+    QCOMPARE(Fila.value(1).toString(), envio);
     QCOMPARE(Fila.value(2).toInt(), 1);
-    QCOMPARE(Leer(Carpeta("MRW/Etiqueta027000000081.pdf")), kPdf);
-    QCOMPARE(cups_->trabajosSinTerminar(), 0);
-    QVERIFY(!cups_->haySalida(QStringLiteral("Etiquetas")));
+    const QByteArray Etiqueta = Leer(Carpeta("MRW/Etiqueta" + envio + ".pdf"));
+    QCOMPARE(Etiqueta, kPdf);
+    QVERIFY(cups_->esperarTrabajos());
+    if (rechaza) {
+        QVERIFY(!cups_->haySalida(QStringLiteral("Etiquetas")));
+    } else {
+        QCOMPARE(cups_->leerSalida(QStringLiteral("Etiquetas")), Etiqueta);
+        QCOMPARE(cups_->titulosTerminados().value(cups_->titulosTerminados().size() - 1),
+                 "Etiqueta" + envio + ".pdf");
+    }
+    QVERIFY(!cups_->haySalida(QStringLiteral("Oficina")));
     QVERIFY(Trabajos().isEmpty());
 }
 
