@@ -12,6 +12,7 @@ PACKAGES=(
   libzint-dev
   libxlsxwriter-dev
   libcups2-dev
+  cups-daemon cups-client cups-core-drivers
   unixodbc-dev odbc-mdbtools libsqliteodbc
   libcpp-httplib-dev libssl-dev
   poppler-utils

@@ -14,4 +14,8 @@ cd "$build"
 "$build/bench/bench_expediciones" --smoke
 "$build/bench/bench_buscardocumentos" --smoke
 "$build/bench/bench_escapes" --smoke
-ctest --output-on-failure -j "$(nproc)" "$@"
+status=0
+ctest --output-on-failure -j "$(nproc)" "$@" || status=$?
+# a test that skipped as a whole (a service it starts could not run here) says why
+grep -h "^SKIP .*::initTestCase()" Testing/Temporary/LastTest.log 2>/dev/null | sort -u || true
+exit "$status"

@@ -41,6 +41,9 @@ public:
     virtual QString defaultPrinter() = 0;
     virtual void send(const QString& printer, const QString& jobName, const QByteArray& data,
                       DataType type) = 0;
+    // Throws when the system cannot be reached, so that a printer missing from an empty list
+    // is not reported as one that does not exist.
+    virtual void checkReachable() {}
 };
 
 class CupsBackend : public Backend {
@@ -67,20 +70,37 @@ public:
         const QByteArray format = mimeType(type).toUtf8();
         const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, destination.constData(),
                                       title.constData(), 0, nullptr);
-        if (job <= 0) fail(printer);
+        if (job <= 0) throw failure(printer);
+        // The error is taken before the job is cancelled: the cancel sets its own status.
         if (cupsStartDocument(CUPS_HTTP_DEFAULT, destination.constData(), job, title.constData(),
                               format.constData(), 1) != HTTP_STATUS_CONTINUE) {
+            const PrintError error = failure(printer);
             cancel(destination, job);
-            fail(printer);
+            throw error;
         }
         if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, data.constData(), size_t(data.size())) !=
             HTTP_STATUS_CONTINUE) {
+            const PrintError error = failure(printer);
             cupsFinishDocument(CUPS_HTTP_DEFAULT, destination.constData());
             cancel(destination, job);
-            fail(printer);
+            throw error;
         }
-        if (cupsFinishDocument(CUPS_HTTP_DEFAULT, destination.constData()) != IPP_STATUS_OK)
-            fail(printer);
+        if (cupsFinishDocument(CUPS_HTTP_DEFAULT, destination.constData()) != IPP_STATUS_OK) {
+            // a job left without its document would wait in the queue
+            const PrintError error = failure(printer);
+            cancel(destination, job);
+            throw error;
+        }
+    }
+
+    void checkReachable() override {
+        http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
+                                    1, 5000, nullptr);
+        if (http) {
+            httpClose(http);
+            return;
+        }
+        throw PrintError(unreachable());
     }
 
 private:
@@ -97,9 +117,21 @@ private:
         cupsCancelJob2(CUPS_HTTP_DEFAULT, destination.constData(), job, 0);
     }
 
-    [[noreturn]] static void fail(const QString& printer) {
-        throw PrintError(QStringLiteral("No se ha podido imprimir en la impresora \"%1\": %2")
-                             .arg(printer, QString::fromUtf8(cupsLastErrorString())));
+    static QString unreachable() {
+        return QStringLiteral("No se ha podido conectar con el servidor de impresión %1.")
+            .arg(QString::fromUtf8(cupsServer()));
+    }
+
+    // The last request's failure; the refusals a user meets in Spanish, others as CUPS words
+    // them.
+    static PrintError failure(const QString& printer) {
+        if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+            return PrintError(unreachable());
+        const QString reason = cupsLastError() == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS
+                                   ? QStringLiteral("la impresora no acepta trabajos.")
+                                   : QString::fromUtf8(cupsLastErrorString());
+        return PrintError(QStringLiteral("No se ha podido imprimir en la impresora \"%1\": %2")
+                              .arg(printer, reason));
     }
 };
 
@@ -212,10 +244,11 @@ void sendJob(const QString& printer, const QString& jobName, const QByteArray& d
     QString target = printer.trimmed();
     if (target.isEmpty()) target = chosenPrinter();
     if (target.isEmpty()) target = system->defaultPrinter();
+    const bool known = !target.isEmpty() && system->printers().contains(target);
+    if (!known) system->checkReachable();
     if (target.isEmpty())
         throw PrintError(QStringLiteral("No hay ninguna impresora instalada."));
-    if (!system->printers().contains(target))
-        throw PrintError(QStringLiteral("La impresora \"%1\" no existe.").arg(target));
+    if (!known) throw PrintError(QStringLiteral("La impresora \"%1\" no existe.").arg(target));
     system->send(target, jobName, data, type);
 }
 

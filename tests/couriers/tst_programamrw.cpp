@@ -1,5 +1,6 @@
 // The real program started by the host in its one-shot mode "EtiquetaMRW" for one delivery note,
-// headless, sending to the fake MRW service and printing to the capture backend.
+// headless, sending to the fake MRW service and printing to the capture backend, or to a CUPS
+// server of the test's own.
 #include "fakes/falsomrw.h"
 #include "fixtures/hostdatabase.h"
 #include "platform/db/transaction.h"
@@ -7,6 +8,7 @@
 #include "platform/print/printing.h"
 #include "support/esquema.h"
 #include "support/programa.h"
+#include "support/servidorcups.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -20,6 +22,7 @@ using fakes::FalsoMRW;
 using fakes::RespuestaMRW;
 using testsupport::Ejecucion;
 using testsupport::ProgramaEnMarcha;
+using testsupport::ServidorCups;
 
 namespace {
 
@@ -63,6 +66,8 @@ private slots:
     void Reimpresion();
     void GrabadoYModificado_data();
     void GrabadoYModificado();
+    void EtiquetaPorCups_data();
+    void EtiquetaPorCups();
 
 private:
     QStringList Argumentos() const;
@@ -72,10 +77,12 @@ private:
     QString Carpeta(const QString& Nombre) const;
     QList<print::CapturedJob> Trabajos() const;
     QStringList Pdfs() const;
+    void UsarCups();
 
     std::unique_ptr<fixtures::HostDatabase> host_;
     std::unique_ptr<QTemporaryDir> app_;
     std::unique_ptr<FalsoMRW> falso_;
+    std::unique_ptr<ServidorCups> cups_;
 };
 
 QStringList TstProgramaMrw::Argumentos() const {
@@ -123,7 +130,18 @@ QStringList TstProgramaMrw::Pdfs() const {
     return QDir(Carpeta(QStringLiteral("MRW"))).entryList({QStringLiteral("*.pdf")}, QDir::Files);
 }
 
+// Prints through the test's CUPS server; its "Etiquetas" queue is the first by name.
+void TstProgramaMrw::UsarCups() {
+    files::IniFile(Carpeta(QStringLiteral("Ruvalo.ini")))
+        .writeString("Impresion", "Sistema", "CUPS");
+    files::IniFile(Carpeta(QStringLiteral("Config_Envios_MRW.ini")))
+        .writeInteger(QStringLiteral("MRW_B46000001"), QStringLiteral("IMPRESORAETIQUETAS"), 0);
+    cups_->borrarSalidas();
+}
+
 void TstProgramaMrw::initTestCase() {
+    // one server for the process, before anything asks CUPS
+    cups_ = std::make_unique<ServidorCups>();
     host_ = std::make_unique<fixtures::HostDatabase>(testsupport::OpcionesConEsquema(true));
     // the note's own date goes out, so the run does not depend on today; a street with "€"
     Ejecutar(
@@ -136,6 +154,7 @@ void TstProgramaMrw::initTestCase() {
 
 void TstProgramaMrw::cleanupTestCase() {
     host_.reset();
+    cups_.reset();
 }
 
 void TstProgramaMrw::init() {
@@ -163,6 +182,10 @@ void TstProgramaMrw::init() {
 
 void TstProgramaMrw::cleanup() {
     if (!host_->database().attached()) host_->reattach();
+    if (cups_->enMarcha()) {
+        cups_->cancelarTrabajos();
+        cups_->administrar(QStringLiteral("cupsaccept"), {QStringLiteral("Etiquetas")});
+    }
     falso_.reset();
     app_.reset();
 }
@@ -391,6 +414,63 @@ void TstProgramaMrw::GrabadoYModificado() {
     if (operaciones.size() == 1)
         QCOMPARE(falso_->Peticiones()[0].Valor("request/NumeroEnvio"), kGrabado);
     QCOMPARE(Trabajos().size(), operaciones.isEmpty() ? 0 : 1);
+}
+
+void TstProgramaMrw::EtiquetaPorCups_data() {
+    QTest::addColumn<bool>("rechaza");
+    QTest::addColumn<QString>("envio");
+    QTest::newRow("impresa") << false << "027000000080";
+    QTest::newRow("cola que rechaza") << true << "027000000081";
+}
+
+// Through the test's CUPS server the label as the service sent it arrives in the label queue's
+// file. A queue that refuses jobs: the refusal is shown, the shipment stays written back and its
+// label saved, and the run ends as after any finished send.
+void TstProgramaMrw::EtiquetaPorCups() {
+    QFETCH(bool, rechaza);
+    QFETCH(QString, envio);
+    if (!cups_->enMarcha()) QSKIP(qPrintable("sin servidor CUPS propio: " + cups_->motivo()));
+    UsarCups();
+    QString Error;
+    if (rechaza)
+        QVERIFY2(
+            cups_->administrar(QStringLiteral("cupsreject"), {QStringLiteral("Etiquetas")}, &Error),
+            qPrintable(Error));
+    falso_->Encolar(RespuestaMRW::Exito(QStringLiteral("SOL-8"), envio));
+    falso_->Encolar(RespuestaMRW::Etiqueta(kPdf));
+    host_->detach();
+    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
+    const Ejecucion E = Programa.esperarFin();
+    host_->reattach();
+    QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
+    QCOMPARE(E.codigoSalida, 0);
+    const QStringList Mensajes = E.con("MENSAJE");
+    if (rechaza) {
+        QCOMPARE(Mensajes.size(), 1);
+        QVERIFY2(Mensajes[0].contains(QStringLiteral("No se ha podido imprimir la etiqueta")) &&
+                     Mensajes[0].contains(QStringLiteral(
+                         "No se ha podido imprimir en la impresora \"Etiquetas\": la impresora "
+                         "no acepta trabajos.")),
+                 qPrintable(Mensajes[0]));
+    } else {
+        QVERIFY2(Mensajes.isEmpty(), qPrintable(Volcado(E)));
+    }
+    const QVariantList Fila = Envio();
+    QCOMPARE(Fila.value(0).toString(), QStringLiteral("SOL-8"));
+    QCOMPARE(Fila.value(1).toString(), envio);
+    QCOMPARE(Fila.value(2).toInt(), 1);
+    const QByteArray Etiqueta = Leer(Carpeta("MRW/Etiqueta" + envio + ".pdf"));
+    QCOMPARE(Etiqueta, kPdf);
+    QVERIFY(cups_->esperarTrabajos());
+    if (rechaza) {
+        QVERIFY(!cups_->haySalida(QStringLiteral("Etiquetas")));
+    } else {
+        QCOMPARE(cups_->leerSalida(QStringLiteral("Etiquetas")), Etiqueta);
+        QCOMPARE(cups_->titulosTerminados().value(cups_->titulosTerminados().size() - 1),
+                 "Etiqueta" + envio + ".pdf");
+    }
+    QVERIFY(!cups_->haySalida(QStringLiteral("Oficina")));
+    QVERIFY(Trabajos().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstProgramaMrw)
