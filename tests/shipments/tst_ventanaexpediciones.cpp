@@ -701,6 +701,8 @@ void TestVentanaExpediciones::elFocoSigueEnLaVentana() {
     QTest::mouseClick(f->SpeedButtonSeleccion, Qt::LeftButton);
     QCOMPARE(f->Lista().vacio, 0);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->vdDBGridExpediciones));
+    // on a locked cell, so the keys open no editor of the list either
+    QVERIFY(f->vdDBGridExpediciones->setSelectedField("NombreAgencia"));
     for (const Qt::Key k : {Qt::Key_5, Qt::Key_Space, Qt::Key_1})
         QTest::keyClick(QApplication::focusWidget(), k);
     QCOMPARE(trabajo->text(), fecha);
