@@ -1,9 +1,11 @@
 #include "couriers/TFormVentana_ServiciosAgencias.h"
 
+#include "components/controles/bordefijo.h"
 #include "components/controles/teclasventana.h"
 #include "components/rejilla/filaactiva.h"
 #include "components/rejilla/tvddbgrid.h"
 #include "platform/data/datasetmodel.h"
+#include "platform/data/datasource.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/messageservice.h"
 #include "shell/TDatos.h"
@@ -12,13 +14,17 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -39,6 +45,19 @@ void ReabrirCatalogo(const QString& Clave, const QString& Tipo) {
     tabla.open();
 }
 
+// Tells the window when the catalogue enters or leaves editing.
+class EnlaceEstado : public data::DataLink {
+public:
+    explicit EnlaceEstado(std::function<void()> alCambiar) : alCambiar_(std::move(alCambiar)) {}
+
+protected:
+    void activeChanged() override { alCambiar_(); }
+    void editingChanged() override { alCambiar_(); }
+
+private:
+    std::function<void()> alCambiar_;
+};
+
 // The keys whose window reads its rows when shown; for the others the opener reads them.
 bool SeReabreAlMostrar(const QString& Clave) {
     return Clave == QLatin1String("01") || Clave == QLatin1String("02") ||
@@ -47,11 +66,12 @@ bool SeReabreAlMostrar(const QString& Clave) {
 
 }  // namespace
 
+TFormVentana_ServiciosAgencias::~TFormVentana_ServiciosAgencias() = default;
+
 TFormVentana_ServiciosAgencias::TFormVentana_ServiciosAgencias(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormVentana_ServiciosAgencias"));
     setWindowTitle(kTitulo);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    controles::BordeDialogoFijo(*this);
     setFixedSize(889, 539);
 
     PanelTitulo = new QLabel(kTitulo, this);
@@ -86,9 +106,16 @@ TFormVentana_ServiciosAgencias::TFormVentana_ServiciosAgencias(QWidget* parent) 
     BotonActualizar = boton("BotonActualizar", QStringLiteral("Actualizar"),
                             QStringLiteral("Actualiza el registro actual"));
     navegacion->addStretch();
+    // "Confirmar" and "Cancelar" act on an edit only
+    enlace_ = std::make_unique<EnlaceEstado>([this] { seguirEstado(); });
+    enlace_->setDataSource(&Datos->dsAgenciasProductos);
+    seguirEstado();
 
     data::DataSet& tabla = Datos->tAgenciasProductos;
-    ui::connectGuarded(BotonAnadir, &QPushButton::clicked, this, [&tabla] { tabla.append(); });
+    ui::connectGuarded(BotonAnadir, &QPushButton::clicked, this, [this, &tabla] {
+        tabla.append();
+        editarPrimeraCelda();
+    });
     ui::connectGuarded(BotonBorrar, &QPushButton::clicked, this, [this] { Borrar(); });
     ui::connectGuarded(BotonEditar, &QPushButton::clicked, this, [&tabla] { tabla.edit(); });
     ui::connectGuarded(BotonConfirmar, &QPushButton::clicked, this, [&tabla] {
@@ -113,6 +140,9 @@ TFormVentana_ServiciosAgencias::TFormVentana_ServiciosAgencias(QWidget* parent) 
         grid->setDataSource(&Datos->dsAgenciasProductos);
         grid->setSelected(columnas(anchoCodigo));
         grid->verticalHeader()->setDefaultSectionSize((grid->fontMetrics().height() + 6) * 13 / 10);
+        // a move into the wide last column keeps the row's first columns in view
+        connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this, grid] { mostrarPrincipioDeFila(*grid); });
         grid->OnDrawColumnCell = [this](TvdDBGrid& Sender, QPainter& Canvas, const QRect& Rect,
                                         int DataCol, data::Field*, QStyle::State State) {
             pintarCelda(Sender, Canvas, Rect, DataCol, State);
@@ -197,9 +227,49 @@ void TFormVentana_ServiciosAgencias::AbrirCatalogo() {
 void TFormVentana_ServiciosAgencias::Borrar() {
     data::DataSet& tabla = Datos->tAgenciasProductos;
     if (!tabla.active() || tabla.isEmpty()) return;
-    if (ui::messages().question(kTitulo, QStringLiteral("¿Borrar el registro?"),
-                                QStringLiteral("Sí"), QStringLiteral("No")))
+    // "No" is the default answer: an Enter too many deletes nothing
+    if (ui::messages().choose(kTitulo, QStringLiteral("¿Borrar el registro?"),
+                              {QStringLiteral("Sí"), QStringLiteral("No")}, 1, 1) == 0)
         tabla.remove();
+}
+
+TvdDBGrid* TFormVentana_ServiciosAgencias::rejillaVisible() const {
+    return PageControl->currentWidget() == TabSheetProductos ? vdDBGridProductos : vdDBGrid1;
+}
+
+void TFormVentana_ServiciosAgencias::editarPrimeraCelda() {
+    TvdDBGrid* g = rejillaVisible();
+    g->setFocus(Qt::OtherFocusReason);
+    const data::DataSet* tabla = g->dataSet();
+    if (!tabla || tabla->recNo() < 1) return;
+    // the row being added, in its first shown column (moving to another row would post it)
+    const QHeaderView* h = g->horizontalHeader();
+    int columna = -1;
+    for (int v = 0; v < h->count() && columna < 0; ++v)
+        if (!h->isSectionHidden(h->logicalIndex(v))) columna = h->logicalIndex(v);
+    const QModelIndex celda = g->model()->index(tabla->recNo() - 1, columna);
+    if (!celda.isValid()) return;
+    g->setCurrentIndex(celda);
+    g->scrollTo(celda);
+    g->horizontalScrollBar()->setValue(0);
+    g->edit(celda);
+}
+
+void TFormVentana_ServiciosAgencias::mostrarPrincipioDeFila(TvdDBGrid& Rejilla) {
+    const QModelIndex celda = Rejilla.currentIndex();
+    if (!celda.isValid()) return;
+    // the view scrolls a cell wider than itself to its left edge; from the row's start the
+    // cell still shows, and so do the code and name
+    const int inicio = Rejilla.horizontalHeader()->sectionPosition(celda.column());
+    if (inicio + Rejilla.PixelesDeAncho(4) > Rejilla.viewport()->width()) return;
+    QMetaObject::invokeMethod(
+        &Rejilla, [&Rejilla] { Rejilla.horizontalScrollBar()->setValue(0); }, Qt::QueuedConnection);
+}
+
+void TFormVentana_ServiciosAgencias::seguirEstado() {
+    const bool editando = enlace_ && enlace_->editing();
+    BotonConfirmar->setEnabled(editando);
+    BotonCancelar->setEnabled(editando);
 }
 
 void TFormVentana_ServiciosAgencias::FormClose() {

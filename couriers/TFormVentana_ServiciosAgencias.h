@@ -5,11 +5,16 @@
 #include <QFont>
 #include <QStyle>
 
+#include <memory>
+
 class QLabel;
 class QPushButton;
 class QTabWidget;
 class QWidget;
 class TvdDBGrid;
+namespace data {
+class DataLink;
+}
 
 // The catalogue of a courier's product or service codes, for one integration key and one kind
 // (TDatos::ClaveIntegracionAgencias and TipoProductoServicio, set by the opener; new rows take
@@ -20,6 +25,7 @@ class TFormVentana_ServiciosAgencias : public QDialog {
 
 public:
     explicit TFormVentana_ServiciosAgencias(QWidget* parent = nullptr);
+    ~TFormVentana_ServiciosAgencias() override;
 
     QLabel* PanelTitulo = nullptr;
     QWidget* Navegador = nullptr;
@@ -55,6 +61,12 @@ private:
     void FormClose();
     void AbrirCatalogo();
     void Borrar();
+    TvdDBGrid* rejillaVisible() const;
+    // After "Añadir": the new row's first cell, in edit.
+    void editarPrimeraCelda();
+    void mostrarPrincipioDeFila(TvdDBGrid& Rejilla);
+    void seguirEstado();
+    std::unique_ptr<data::DataLink> enlace_;
     void pintarCelda(TvdDBGrid& Rejilla, QPainter& Canvas, const QRect& Rect, int DataCol,
                      QStyle::State State);
 };

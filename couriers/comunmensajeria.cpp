@@ -1,5 +1,6 @@
 #include "couriers/comunmensajeria.h"
 
+#include "components/controles/distintivo.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/files/appfolder.h"
@@ -33,6 +34,26 @@ data::DataSet* empresas() {
 }
 
 }  // namespace
+
+QPixmap LogoMensajeria(Mensajeria mensajeria, const QSize& Tamano) {
+    const auto logo = [&](const char* Nombre, const QColor& Color) {
+        // the plate keeps the panels' proportions, a pixel inside the picture
+        const int Alto = std::min(Tamano.height() - 2, Tamano.width() * 22 / 30);
+        return controles::Distintivo(QString::fromLatin1(Nombre), Color, Tamano,
+                                     QSize(Tamano.width() - 2, Alto));
+    };
+    switch (mensajeria) {
+        case Mensajeria::SEUR:
+            return logo("SEUR", QColor(0, 120, 200));
+        case Mensajeria::CorreosExpress:
+            return logo("CEX", QColor(200, 40, 40));
+        case Mensajeria::TIPSA:
+            return logo("TIPSA", QColor(0, 140, 90));
+        case Mensajeria::MRW:
+            return logo("MRW", QColor(220, 0, 30));
+    }
+    return QPixmap();
+}
 
 QString ClaveIntegracion(Mensajeria mensajeria) {
     switch (mensajeria) {
@@ -113,7 +134,10 @@ void GuardarIndiceImpresoraEtiquetas(Mensajeria mensajeria, int Indice) {
 void LlenarListaImpresoras(QComboBox& Lista, int Indice) {
     Lista.clear();
     Lista.addItems(print::printers());
-    Lista.setCurrentIndex(Indice >= 0 && Indice < Lista.count() ? Indice : -1);
+    // an index outside the list is the default printer, which is then the one shown
+    Lista.setCurrentIndex(Indice >= 0 && Indice < Lista.count()
+                              ? Indice
+                              : Lista.findText(print::defaultPrinter(), Qt::MatchExactly));
 }
 
 QString LeerNombreImpresoraTIPSA() {

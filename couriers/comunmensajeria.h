@@ -3,6 +3,8 @@
 #include "couriers/llamadamensajeria.h"
 
 #include <QByteArray>
+#include <QPixmap>
+#include <QSize>
 #include <QString>
 #include <QVariantMap>
 
@@ -16,6 +18,10 @@ class Statement;
 // What the four courier windows share besides the calling rule: the settings row, the label
 // printer of each courier and company, the working folders with their copies, and the
 // write-back of a recorded shipment.
+
+// The courier's logo, a picture of our own: its short name in its colours on a plate (the main
+// window's panels draw the same badges), `Tamano` in size.
+QPixmap LogoMensajeria(Mensajeria mensajeria, const QSize& Tamano = QSize(32, 32));
 
 // The courier's key in TRANS_AGENCIASINTEGRACION: "01" SEUR, "02" Correos Express,
 // "03" TIPSA, "04" MRW.
@@ -45,7 +51,8 @@ int AplicarImpresoraEtiquetas(Mensajeria mensajeria);
 // When the window closes.
 void GuardarIndiceImpresoraEtiquetas(Mensajeria mensajeria, int Indice);
 // Fills a window's printer list with the print service's printers, in its order, and selects
-// `Indice` (none for -1 or an index outside the list).
+// `Indice`; for -1 or an index outside the list, the default printer (the one that will be
+// used), or none when the list lacks it.
 void LlenarListaImpresoras(QComboBox& Lista, int Indice);
 
 // TIPSA stores the printer's name: read when shown, written on "Aceptar"; empty by default.

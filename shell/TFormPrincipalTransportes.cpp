@@ -3,6 +3,7 @@
 #include "components/TvdIBQuery.h"
 #include "components/boton/tvdboton.h"
 #include "components/contenedor/tvdformcontainer.h"
+#include "components/controles/distintivo.h"
 #include "components/controles/tvddbdatetimepicker.h"
 #include "couriers/TFormEtiquetaYaImpresa.h"
 #include "couriers/mrw/TFormConfiguracionMRW.h"
@@ -34,10 +35,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TFormPrincipalTransportes* FormPrincipalTransportes = nullptr;
 
@@ -50,23 +54,12 @@ const QColor kAzulColumna(16, 52, 120);
 const QColor kAzulPanel(33, 84, 163);
 const QColor kAzulPanelEncima(64, 116, 196);
 
+// The size of the window once restored from maximised (the screen permitting).
+constexpr int kAnchoNormal = 1024;
+constexpr int kAltoNormal = 720;
+
 // The courier panels carry a badge with the courier's short name.
-QPixmap Distintivo(const QString& Texto, const QColor& Fondo) {
-    QPixmap Imagen(32, 32);
-    Imagen.fill(Qt::transparent);
-    QPainter Pintor(&Imagen);
-    Pintor.setRenderHint(QPainter::Antialiasing);
-    Pintor.setPen(Qt::NoPen);
-    Pintor.setBrush(Fondo);
-    Pintor.drawRoundedRect(QRectF(1, 5, 30, 22), 4, 4);
-    QFont Letra = Pintor.font();
-    Letra.setBold(true);
-    Letra.setPixelSize(Texto.size() > 4 ? 7 : 9);
-    Pintor.setFont(Letra);
-    Pintor.setPen(Qt::white);
-    Pintor.drawText(QRect(1, 5, 30, 22), Qt::AlignCenter, Texto);
-    return Imagen;
-}
+using controles::Distintivo;
 
 // Two overlapping windows: the list of open windows.
 QPixmap DibujoVentanas() {
@@ -298,6 +291,7 @@ void TFormPrincipalTransportes::CrearColumnaBotones() {
         QStringLiteral("Fecha de Trabajo por defecto para altas de documentos");
     PanelFecha->setToolTip(IndicacionFecha);
     vdDBDateTimePickerFechaTrabajo->setToolTip(IndicacionFecha);
+    vdDBDateTimePickerFechaTrabajo->setAccessibleName(QStringLiteral("Fecha de Trabajo"));
     vdDBDateTimePickerFechaTrabajo->setAlignment(Qt::AlignCenter);
     vdDBDateTimePickerFechaTrabajo->onChange = [this](QWidget&) {
         vdDBDateTimePickerFechaTrabajoChange();
@@ -380,8 +374,9 @@ void TFormPrincipalTransportes::MostrarIndicacion(QWidget* Control) {
 }
 
 void TFormPrincipalTransportes::vdDBDateTimePickerFechaTrabajoChange() {
+    // the weekday of the date written, none while it is no date
     const QDate Fecha = vdDBDateTimePickerFechaTrabajo->date();
-    if (Fecha.isValid()) PanelFecha->EstablecerCaption(NombreDiaSemana(Fecha.dayOfWeek()));
+    PanelFecha->EstablecerCaption(Fecha.isValid() ? NombreDiaSemana(Fecha.dayOfWeek()) : QString());
 }
 
 void TFormPrincipalTransportes::MostrarPopupVentanasCoordenadasRaton() {
@@ -474,6 +469,12 @@ TFormPrincipalTransportes::~TFormPrincipalTransportes() {
 }
 
 void TFormPrincipalTransportes::FormCreate() {
+    // restored from maximised it keeps a size that shows the container beside the buttons
+    if (const QScreen* Pantalla = screen()) {
+        const QSize Disponible = Pantalla->availableGeometry().size();
+        resize(std::min(Disponible.width(), kAnchoNormal),
+               std::min(Disponible.height(), kAltoNormal));
+    }
     setWindowState(Qt::WindowMaximized);
     if (argumentos_.isEmpty()) {
         ui::messages().notice(kTituloAplicacion,
@@ -575,8 +576,10 @@ void TFormPrincipalTransportes::ConectarBaseDatosSEUR() {
 }
 
 void TFormPrincipalTransportes::CargarFondo(const QString& Fichero) {
-    // a picture that cannot be read leaves the background empty, without a word
+    // a picture that cannot be read leaves the background plain, without a word: dark enough
+    // for the white version label
     FormContainer->LoadPicture(Fichero);
+    FormContainer->setEmptyColor(kAzulColumna);
 }
 
 void TFormPrincipalTransportes::showEvent(QShowEvent* event) {

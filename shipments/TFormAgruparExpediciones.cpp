@@ -366,10 +366,18 @@ TFormDesagruparExpediciones::TFormDesagruparExpediciones(QWidget* parent) : QDia
         this, [this] { Desagrupar(); }, [this] { SeleccionarTodos(true); },
         [this] { SeleccionarTodos(false); });
     soloLecturaAgrupados(Datos->RxExpedicionesAgrupadas);
+    // the documents' dates in their designed width: the day, without the time
+    for (data::DataSet* t : {static_cast<data::DataSet*>(&Datos->RxExpedicionesAgrupadas),
+                             static_cast<data::DataSet*>(&Datos->RxExpedicionesDesagrupadas)})
+        if (data::Field* f = t->findField(QStringLiteral("FechaAlbaran"))) {
+            formatosFecha_.emplace_back(f, f->displayFormat());
+            f->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        }
     resize(1000, 640);
 }
 
 TFormDesagruparExpediciones::~TFormDesagruparExpediciones() {
+    for (const auto& [campo, formato] : formatosFecha_) campo->setDisplayFormat(formato);
     if (Datos) Datos->RxExpedicionesAgrupadas.afterScroll = nullptr;
 }
 

@@ -4,6 +4,9 @@
 
 #include <QDialog>
 
+#include <utility>
+#include <vector>
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -71,4 +74,7 @@ public:
     QPushButton* BitBtnCerrar = nullptr;
     QPushButton* vdBotonAyudaFicha = nullptr;
     QPlainTextEdit* MemoAyuda = nullptr;
+
+private:
+    std::vector<std::pair<data::Field*, QString>> formatosFecha_;
 };

@@ -1,5 +1,6 @@
 #include "shipments/TFormDatosExpedicion.h"
 
+#include "components/controles/bordefijo.h"
 #include "components/controles/tvddbdatetimepicker.h"
 #include "components/controles/tvddbedit.h"
 #include "platform/ui/messageservice.h"
@@ -39,6 +40,7 @@ QLabel* valor(QWidget* padre) {
 
 TFormDatosExpedicion::TFormDatosExpedicion(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Datos de la Expedición"));
+    controles::BordeDialogoFijo(*this);
     auto* raiz = new QVBoxLayout(this);
     raiz->setSizeConstraint(QLayout::SetFixedSize);
 

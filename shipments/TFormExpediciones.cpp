@@ -6,6 +6,7 @@
 #include "components/controles/tvdradiogroup.h"
 #include "components/rejilla/modelorejilla.h"
 #include "components/rejilla/tvddbgrid.h"
+#include "couriers/comunmensajeria.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/memorydataset.h"
 #include "platform/text/formats.h"
@@ -220,6 +221,11 @@ void TFormExpediciones::crearSeleccion(QWidget* pagina) {
            CheckBoxFecha);
     fechas(GroupBoxFechasAlbaran, " Fecha Documento", DateTimePickerFechaAlbaranDesde,
            DateTimePickerFechaAlbaranHasta, CheckBoxFechaAlbaran);
+    // the names the date messages use
+    DateTimePickerFechaDesde->setAccessibleName(QStringLiteral("Fecha Envío desde"));
+    DateTimePickerFechaHasta->setAccessibleName(QStringLiteral("Fecha Envío hasta"));
+    DateTimePickerFechaAlbaranDesde->setAccessibleName(QStringLiteral("Fecha Documento desde"));
+    DateTimePickerFechaAlbaranHasta->setAccessibleName(QStringLiteral("Fecha Documento hasta"));
     g->addWidget(GroupBoxFechas, 1, 0, 1, 2);
     g->addWidget(GroupBoxFechasAlbaran, 1, 2, 1, 2);
 
@@ -479,6 +485,16 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
           BitBtnAgruparExpediciones, BitBtnDesagruparExpediciones, BitBtnSEUR, BitBtnModificarSeur,
           BitBtnCorreoExpress, BitBtnModificarCorreosExpress, BitBtnMrw, BitBtnModificarMrw})
         b->addWidget(x);
+    // each send button carries its courier's logo after its text
+    const QSize tamanoLogo(fontMetrics().height() * 3, fontMetrics().height() * 3 / 2);
+    for (const auto& [boton, mensajeria] :
+         {std::pair{BitBtnSEUR, Mensajeria::SEUR},
+          std::pair{BitBtnCorreoExpress, Mensajeria::CorreosExpress},
+          std::pair{BitBtnMrw, Mensajeria::MRW}}) {
+        boton->setIcon(LogoMensajeria(mensajeria, tamanoLogo));
+        boton->setIconSize(tamanoLogo);
+        boton->setLayoutDirection(Qt::RightToLeft);
+    }
     for (QPushButton* x : {BitBtnSEUR, BitBtnModificarSeur, BitBtnCorreoExpress,
                            BitBtnModificarCorreosExpress, BitBtnMrw, BitBtnModificarMrw})
         mostrar(x, false);
@@ -511,16 +527,83 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
             protegido([this] { BitBtnModificarMrwClick(); }));
     connect(vdDBGridExpediciones->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] {
-                const data::DataSet& l = Datos->RxExpediciones;
-                const QString id =
-                    l.active() && !l.isEmpty()
-                        ? l.fieldByName(QStringLiteral("IdAlbaranesVenta_Aux")).asString()
-                        : QString();
-                BitBtnDesagruparExpediciones->setText(QStringLiteral("Desagrupar Exp. ") + id);
-                BitBtnModificarSeur->setText(QStringLiteral("Modificar Exp.  ") + id);
-                BitBtnModificarCorreosExpress->setText(QStringLiteral("Modificar Exp.  ") + id);
+                rotularBotones();
                 refrescarPie();
             });
+    // the buttons that name a shipment and the documents panel follow the list
+    QAbstractItemModel* modelo = vdDBGridExpediciones->model();
+    connect(modelo, &QAbstractItemModel::modelReset, this, [this] { seguirLista(); });
+    connect(modelo, &QAbstractItemModel::layoutChanged, this, [this] { seguirLista(); });
+    connect(modelo, &QAbstractItemModel::rowsRemoved, this, [this] { seguirLista(); });
+    connect(modelo, &QAbstractItemModel::rowsInserted, this, [this] { seguirLista(); });
+    // the tick column's title follows the mode, also over a layout loaded from the file
+    connect(modelo, &QAbstractItemModel::headerDataChanged, this, [this] { tituloTick(); });
+    // a page hidden with the focus in it hands the focus to the main window's chain
+    connect(Paginas, &QTabWidget::currentChanged, this, [this] { enfocarPagina(false); });
+}
+
+bool TFormExpediciones::hayFilas() const {
+    const data::DataSet& l = Datos->RxExpediciones;
+    return l.active() && !l.isEmpty();
+}
+
+void TFormExpediciones::rotularBotones() {
+    const QString id =
+        hayFilas()
+            ? Datos->RxExpediciones.fieldByName(QStringLiteral("IdAlbaranesVenta_Aux")).asString()
+            : QString();
+    const auto rotular = [](QPushButton* b, const QString& texto) {
+        if (b->text() != texto) b->setText(texto);
+    };
+    rotular(BitBtnDesagruparExpediciones, QStringLiteral("Desagrupar Exp. ") + id);
+    rotular(BitBtnModificarSeur, QStringLiteral("Modificar Exp.  ") + id);
+    rotular(BitBtnModificarCorreosExpress, QStringLiteral("Modificar Exp.  ") + id);
+}
+
+void TFormExpediciones::seguirLista() {
+    rotularBotones();
+    if (hayFilas()) return;
+    // nothing to send or to show the documents of
+    for (QPushButton* x : {BitBtnSEUR, BitBtnModificarSeur, BitBtnCorreoExpress,
+                           BitBtnModificarCorreosExpress, BitBtnMrw, BitBtnModificarMrw})
+        mostrar(x, false);
+    if (!vdDBGridMasInfo->isHidden()) MostrarDocumentos(false);
+}
+
+void TFormExpediciones::tituloTick() {
+    const QString titulo = RadioGroupModos->itemIndex() == ModoConfirmadas
+                               ? QStringLiteral("Confirmado")
+                               : QStringLiteral("Seleccionar");
+    const rejilla::ModeloRejilla* m = vdDBGridExpediciones->modeloRejilla();
+    const auto& entradas = m->entradas();
+    const auto e = std::find_if(entradas.begin(), entradas.end(), [](const auto& x) {
+        return x.campo == QLatin1String("Seleccionar");
+    });
+    if (e == entradas.end() || e->titulo == titulo) return;
+    // a title of the mode, not of the user's layout: it is not saved for itself
+    const bool guardar = vdDBGridExpediciones->GuardarColumnas;
+    vdDBGridExpediciones->GuardarColumnas = false;
+    vdDBGridExpediciones->CambiarDisplayLabel(QStringLiteral("Seleccionar"), titulo);
+    vdDBGridExpediciones->GuardarColumnas = guardar;
+}
+
+void TFormExpediciones::enfocarPagina(bool Lista) {
+    QWidget* pagina = Paginas->currentWidget();
+    QWidget* actual = QApplication::focusWidget();
+    const bool dentro =
+        actual && pagina->isAncestorOf(actual) && actual->isVisible() && actual->isEnabled();
+    if (Lista && Paginas->currentIndex() == 1) {
+        vdDBGridExpediciones->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (dentro) return;
+    if (Paginas->currentIndex() == 1) {
+        vdDBGridExpediciones->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // the selection page: the chosen mode, where the selection starts
+    const int modo = std::max(0, RadioGroupModos->itemIndex());
+    if (QWidget* b = RadioGroupModos->boton(modo)) b->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormExpediciones::configurarLookups() {
@@ -587,6 +670,7 @@ void TFormExpediciones::agenciaConfirmada() {
     mostrar(BitBtnModificarSeur, b.Seur);
     mostrarEnvio(BitBtnCorreoExpress, b.CorreosExpress, Mensajeria::CorreosExpress);
     mostrar(BitBtnModificarCorreosExpress, b.CorreosExpress);
+    seguirLista();
     ActivarSeleccion();
 }
 
@@ -673,6 +757,8 @@ void TFormExpediciones::modoPulsado() {
     mostrar(BitBtnSEUR, b.Seur);
     mostrarEnvio(BitBtnCorreoExpress, b.CorreosExpress, Mensajeria::CorreosExpress);
     mostrar(BitBtnModificarSeur, b.Seur || b.CorreosExpress);
+    tituloTick();
+    seguirLista();
 }
 
 void TFormExpediciones::aplicarReglaBotones() {
@@ -690,22 +776,44 @@ void TFormExpediciones::aplicarReglaBotones() {
 }
 
 void TFormExpediciones::AplicarSeleccion() {
-    // a range that applies needs both its dates
-    for (const RangoFechas& r : {criterios().FechaEnvio, criterios().FechaDocumento})
-        if (r.Aplica() && (!r.Desde.isValid() || !r.Hasta.isValid())) {
-            Aviso(QStringLiteral("Escriba las dos fechas del intervalo (dd/mm/aaaa)."));
+    // a range that applies needs both its dates: the message names the entry that lacks one
+    const CriteriosSeleccion c = criterios();
+    const struct {
+        const RangoFechas& rango;
+        TvdDBDateTimePicker* desde;
+        TvdDBDateTimePicker* hasta;
+    } rangos[] = {
+        {c.FechaEnvio, DateTimePickerFechaDesde, DateTimePickerFechaHasta},
+        {c.FechaDocumento, DateTimePickerFechaAlbaranDesde, DateTimePickerFechaAlbaranHasta}};
+    for (const auto& r : rangos) {
+        if (!r.rango.Aplica()) continue;
+        for (TvdDBDateTimePicker* d : {r.desde, r.hasta}) {
+            if (d->date().isValid()) continue;
+            Paginas->setCurrentIndex(0);
+            d->setFocus(Qt::OtherFocusReason);
+            Aviso(d->nombreEntrada() +
+                  QStringLiteral(": escriba las dos fechas del intervalo (dd/mm/aaaa)."));
             return;
         }
-    aplicarReglaBotones();
-    Espera espera;
-    vdDBGridExpediciones->clearSelection();
-    lista_.Criterios = criterios();
-    lista_.AplicarSeleccion();
-    if (lista_.vacio == 0) {
-        marcarTodas();
-        Paginas->setCurrentIndex(1);
     }
-    refrescarPie();
+    {
+        Espera espera;
+        vdDBGridExpediciones->clearSelection();
+        lista_.Criterios = c;
+        lista_.AplicarSeleccion();
+        // the courier buttons once the list is there: over no list none shows
+        aplicarReglaBotones();
+        if (lista_.vacio == 0) {
+            marcarTodas();
+            Paginas->setCurrentIndex(1);
+        }
+        // the documents shown belonged to the list that went
+        if (!vdDBGridMasInfo->isHidden()) MostrarDocumentos(false);
+        seguirLista();
+        refrescarPie();
+    }
+    // the user goes on in the list, never in a control of the main window
+    enfocarPagina(true);
 }
 
 void TFormExpediciones::marcarTodas() {

@@ -140,6 +140,15 @@ private:
     void enviarMarcadas(Mensajeria mensajeria);
     void cerrar();
     CriteriosSeleccion criterios() const;
+    bool hayFilas() const;
+    // "Desagrupar Exp. N" and the modify buttons name the current shipment, none over no list.
+    void rotularBotones();
+    // Over an empty list no courier button shows and the documents panel closes.
+    void seguirLista();
+    // The tick column is "Confirmado" in the confirmed mode, "Seleccionar" otherwise.
+    void tituloTick();
+    // The focus stays in the page shown (with `Lista`, in the list when it is shown).
+    void enfocarPagina(bool Lista);
 
     TListaExpediciones lista_;
     bool rojo_ = false;

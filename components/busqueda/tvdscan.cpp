@@ -389,6 +389,14 @@ void TvdScan::showEvent(QShowEvent* event) {
 
 void TvdScan::prepararVista() {
     resize(busqueda::anchoVentana(Long_, !RadioGroupTarifa->isHidden()), height());
+    // the wildcard note whole in its own type, inside the window
+    const QFontMetrics nota(LabelComodin->font());
+    int ancho = 0;
+    for (const QString& linea : LabelComodin->text().split(u'\n'))
+        ancho = std::max(ancho, nota.horizontalAdvance(linea));
+    ancho = std::max(215, ancho + 6);
+    LabelComodin->setGeometry(std::min(395, width() - ancho - 4), 52, ancho,
+                              std::max(34, 2 * nota.lineSpacing() + 2));
 
     BotonF6->hide();
     if (FArticulos) {

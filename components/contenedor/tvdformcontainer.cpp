@@ -170,10 +170,18 @@ bool TvdFormContainer::LoadPicture(const QString& fileName) {
     return loaded;
 }
 
+void TvdFormContainer::setEmptyColor(const QColor& color) {
+    emptyColor_ = color;
+    update();
+}
+
 void TvdFormContainer::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
-    if (picture_.isNull()) return;
     QPainter painter(this);
+    if (picture_.isNull()) {
+        if (emptyColor_.isValid()) painter.fillRect(rect(), emptyColor_);
+        return;
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(rect(), picture_);
 }

@@ -56,6 +56,10 @@ public:
     void setPicture(const QPixmap& picture);
     // Loads the picture from a file; a file that cannot be read clears it (false).
     bool LoadPicture(const QString& fileName);
+    // The colour painted where no picture is (invalid: the palette's). The hosted windows keep
+    // their own palette.
+    const QColor& EmptyColor() const { return emptyColor_; }
+    void setEmptyColor(const QColor& color);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -73,4 +77,5 @@ private:
     QPointer<QWidget> active_;
     TFormContainerFormAlign formAlign_ = fcfaCenter;
     QPixmap picture_;
+    QColor emptyColor_;
 };

@@ -20,6 +20,8 @@
 #include <QStyleOption>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 namespace {
 
 // The drop-down arrow of a combo box, for the calendar button.
@@ -70,6 +72,16 @@ QString TvdDBDateTimePicker::completarAnio(const QString& text, int epoch) {
     int year = epoch - epoch % 100 + m.captured(3).toInt();
     if (year < epoch) year += 100;
     return m.captured(1) + QString::number(year) + m.captured(4);
+}
+
+QString TvdDBDateTimePicker::nombreEntrada() const {
+    if (!accessibleName().isEmpty()) return accessibleName();
+    if (const QLabel* l = etiqueta1()) {
+        QString t = l->text().trimmed();
+        t.remove(u'&');
+        if (!t.isEmpty()) return t;
+    }
+    return toolTip();
 }
 
 QDate TvdDBDateTimePicker::date() const {
@@ -189,6 +201,11 @@ void TvdDBDateTimePicker::focusOutEvent(QFocusEvent* event) {
     if (!entrado_ || !controles::salidaDeControl(*event)) return;
     if (!ui::guard([this] {
             completar();
+            // only a date, or nothing, leaves the entry
+            if (!text().trimmed().isEmpty() && !date().isValid())
+                throw std::runtime_error(QStringLiteral("%1: \"%2\" no es una fecha (dd/mm/aaaa).")
+                                             .arg(nombreEntrada(), text().trimmed())
+                                             .toStdString());
             enlace_.actualizar();
         })) {
         selectAll();

@@ -14,8 +14,9 @@ class QFrame;
 // falls in the 100 years from Epoch, 2000-2099 by default), with a calendar that drops down from
 // its button or with F3. Enter and Down move to the next control and Up to the previous one
 // (EnterToTab); its caption labels turn red and bold and it turns pale yellow and bold while it
-// has the focus (Etiqueta). With SoloFecha a date-and-time field shows its date only, and a date
-// typed keeps the time the field holds.
+// has the focus (Etiqueta). A text that is no date is refused when the entry is left, with a
+// message naming the entry, and the entry keeps the focus. With SoloFecha a date-and-time field
+// shows its date only, and a date typed keeps the time the field holds.
 class TvdDBDateTimePicker : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(bool EnterToTab READ enterToTab WRITE setEnterToTab)
@@ -52,6 +53,10 @@ public:
     void setEpoch(int year) { epoch_ = year; }
     bool soloFecha() const { return soloFecha_; }
     void setSoloFecha(bool value);
+
+    // The entry's name in messages: its accessible name, else its first caption label, else
+    // its tool tip.
+    QString nombreEntrada() const;
 
     // The date typed or shown (for a picker without a field); invalid when there is none.
     QDate date() const;

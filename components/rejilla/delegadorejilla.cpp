@@ -105,13 +105,21 @@ bool DelegadoRejilla::eventFilter(QObject* object, QEvent* event) {
 bool DelegadoRejilla::editorEvent(QEvent* event, QAbstractItemModel* model,
                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (!esCasilla(index)) return QStyledItemDelegate::editorEvent(event, model, option, index);
-    const bool marcable = (model->flags(index) & Qt::ItemIsUserCheckable) &&
-                          (model->flags(index) & Qt::ItemIsEnabled);
     switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            // never an editor on a check box; the click toggles on release
-            return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+            // never an editor on a check box; the click toggles on release. The view leaves
+            // the current cell where it was once the delegate takes the press, so the row is
+            // entered here: whether its tick may change can depend on the row.
+            if (rejilla_->currentIndex() != index) rejilla_->setCurrentIndex(index);
+            return true;
+        default:
+            break;
+    }
+    const bool marcable = (model->flags(index) & Qt::ItemIsUserCheckable) &&
+                          (model->flags(index) & Qt::ItemIsEnabled);
+    switch (event->type()) {
         case QEvent::MouseButtonRelease: {
             const auto* raton = static_cast<QMouseEvent*>(event);
             if (raton->button() != Qt::LeftButton) return false;

@@ -11,6 +11,7 @@
 #include "platform/ui/guard.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -24,8 +25,8 @@ namespace {
 const QString kFicheroRejillas = QStringLiteral("Rejillas.ini");
 // The program's numbers are Spanish whatever the machine says (platform/text).
 const QString kSeparadorDecimal = QStringLiteral(",");
-// Cell padding added to the characters' width.
-constexpr int kMargenCelda = 4;
+// The grid line between two cells.
+constexpr int kLineaRejilla = 1;
 
 // The window whose objectName names the grid's section: the first ancestor that is a window of
 // its own or a window hosted in a form container.
@@ -148,13 +149,53 @@ QString TvdDBGrid::tituloEfectivo(const EntradaColumna& entrada) const {
     return c >= 0 ? modelo_->campo(c)->displayLabel() : entrada.campo;
 }
 
+int TvdDBGrid::AnchoCaracter(const QFont& letra) {
+    // the current row is painted bold: a code must fit in that type too
+    QFont negrita = letra;
+    negrita.setBold(true);
+    const QFontMetrics m(negrita);
+    // codes, dates and postal codes are digits, and the host writes many texts in capitals:
+    // both are wider than the average character of most fonts
+    static const QString kMayusculas = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const int mayuscula = (m.horizontalAdvance(kMayusculas) + 25) / 26;
+    return std::max({1, m.averageCharWidth(), m.horizontalAdvance(QLatin1Char('0')), mayuscula});
+}
+
+int TvdDBGrid::MargenCelda(const QWidget& vista) {
+    // the text margin a styled item delegate leaves on each side, and the grid line
+    const int margen = vista.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &vista);
+    return 2 * (margen + 1) + kLineaRejilla;
+}
+
 int TvdDBGrid::PixelesDeAncho(int caracteres) const {
-    return caracteres * fontMetrics().horizontalAdvance(QLatin1Char('0')) + kMargenCelda;
+    return caracteres * AnchoCaracter(font()) + MargenCelda(*this);
 }
 
 int TvdDBGrid::AnchoDePixeles(int pixeles) const {
-    const int caracter = std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('0')));
-    return std::max(1, int(std::lround(double(pixeles - kMargenCelda) / caracter)));
+    const int caracter = AnchoCaracter(font());
+    return std::max(1, int(std::lround(double(pixeles - MargenCelda(*this)) / caracter)));
+}
+
+int TvdDBGrid::PixelesDeTitulo(const QString& titulo) const {
+    const QHeaderView* h = horizontalHeader();
+    QFont letra = h->font();
+    letra.setBold(true);  // some styles draw the titles bold
+    const QFontMetrics m(letra);
+    const int margen =
+        2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + kLineaRejilla + 2;
+    const QString t = titulo.trimmed();
+    int ancho = m.horizontalAdvance(t);
+    // titles wrapped at their blanks take the narrowest split into two lines
+    if (h->defaultAlignment() & Qt::TextWordWrap) {
+        for (qsizetype i = t.indexOf(u' '); i > 0; i = t.indexOf(u' ', i + 1))
+            ancho = std::min(
+                ancho, std::max(m.horizontalAdvance(t.left(i)), m.horizontalAdvance(t.mid(i + 1))));
+    }
+    return ancho + margen;
+}
+
+int TvdDBGrid::PixelesDeColumna(int caracteres, const QString& titulo) const {
+    return std::max(PixelesDeAncho(caracteres), PixelesDeTitulo(titulo));
 }
 
 std::vector<int> TvdDBGrid::columnasMostradas() const {
@@ -177,12 +218,12 @@ void TvdDBGrid::aplicarColumnas() {
     QHeaderView* titulos = horizontalHeader();
     const int n = modelo_->columnCount();
     std::vector<bool> usada(size_t(n), false);
-    std::vector<std::pair<int, int>> orden;  // column, width in characters
+    std::vector<std::pair<int, int>> orden;  // column, width in pixels
     for (const EntradaColumna& e : modelo_->entradas()) {
         const int c = modelo_->columnaDeCampo(e.campo);
         if (c < 0 || usada[size_t(c)]) continue;
         usada[size_t(c)] = true;
-        orden.emplace_back(c, anchoEfectivo(e));
+        orden.emplace_back(c, PixelesDeColumna(anchoEfectivo(e), tituloEfectivo(e)));
     }
     ++ajustando_;
     for (int c = 0; c < n; ++c) titulos->setSectionHidden(c, !usada[size_t(c)]);
@@ -190,7 +231,7 @@ void TvdDBGrid::aplicarColumnas() {
         const auto [columna, ancho] = orden[k];
         const int desde = titulos->visualIndex(columna);
         if (desde != int(k)) titulos->moveSection(desde, int(k));
-        titulos->resizeSection(columna, PixelesDeAncho(ancho));
+        titulos->resizeSection(columna, ancho);
     }
     --ajustando_;
     const QModelIndex actual = currentIndex();
@@ -342,6 +383,7 @@ void TvdDBGrid::CambiarDisplayLabel(const QString& Columna, const QString& Nuevo
     *e = rejilla::conTitulo(*e, anchoEfectivo(*e), NuevoDisplayLabel);
     automatico_ = false;
     modelo_->setEntradas(std::move(entradas));
+    aplicarColumnas();
     if (!GuardarColumnas) return;
     try {
         CargarListaInicial();
@@ -432,12 +474,34 @@ void TvdDBGrid::irA(int fila, int columna) {
 
 void TvdDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
+    // a form that paints the current row paints whole rows: the one left and the one entered
+    if (OnDrawColumnCell && previous.row() != current.row()) {
+        repintarFila(previous.row());
+        repintarFila(current.row());
+    }
     if (sincronizando_ || !current.isValid() || current.row() == modeloDatos_->currentRow()) return;
     const int fila = current.row();
     ui::guard([&] { modeloDatos_->setCurrentRow(fila); });
     // a row the dataset refused to leave stays current on screen too
     if (modeloDatos_->currentRow() != fila)
         QMetaObject::invokeMethod(this, &TvdDBGrid::seguirCursor, Qt::QueuedConnection);
+}
+
+void TvdDBGrid::repintarFila(int fila) {
+    if (fila < 0 || fila >= modelo_->rowCount()) return;
+    const int y = rowViewportPosition(fila);
+    if (y < -rowHeight(fila) || y > viewport()->height()) return;
+    viewport()->update(QRect(0, y, viewport()->width(), rowHeight(fila)));
+}
+
+void TvdDBGrid::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    if (OnDrawColumnCell) repintarFila(currentIndex().row());
+}
+
+void TvdDBGrid::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    if (OnDrawColumnCell) repintarFila(currentIndex().row());
 }
 
 void TvdDBGrid::seguirCursor() {

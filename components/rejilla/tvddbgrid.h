@@ -103,9 +103,19 @@ public:
     // The in-place editor (a line edit unless set).
     void setFabricaEditor(rejilla::FabricaEditor fabrica);
 
-    // Pixels of a column `caracteres` wide in the grid's font, and back.
+    // Pixels of a column `caracteres` wide in the grid's font, and back: the one conversion of
+    // designed widths, for every grid and the search window.
     int PixelesDeAncho(int caracteres) const;
     int AnchoDePixeles(int pixeles) const;
+    // The width a title needs in the header (on two lines when the header wraps its titles).
+    int PixelesDeTitulo(const QString& titulo) const;
+    // A designed column on screen: its characters, and never narrower than its title.
+    int PixelesDeColumna(int caracteres, const QString& titulo) const;
+    // One character of a designed width in `letra`: the widest of its average character, its
+    // digits and its average capital, in the bold the current row is painted in.
+    static int AnchoCaracter(const QFont& letra);
+    // The pixels a cell of `vista` adds to its text: the delegate's margins and the grid line.
+    static int MargenCelda(const QWidget& vista);
 
     // Form handlers. OnKeyDown may set Key to 0 to keep the grid from acting on it.
     std::function<void(TvdDBGrid& Sender, int& Key, Qt::KeyboardModifiers Shift)> OnKeyDown;
@@ -119,6 +129,8 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     friend class rejilla::DelegadoRejilla;
@@ -136,6 +148,7 @@ private:
     std::vector<int> columnasMostradas() const;  // logical columns in screen order
     void irA(int fila, int columna);
     void seguirCursor();
+    void repintarFila(int fila);
     void alReiniciarModelo();
     void aplicarColumnas();
     void alMoverSeccion();

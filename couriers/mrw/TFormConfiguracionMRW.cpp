@@ -1,6 +1,7 @@
 #include "couriers/mrw/TFormConfiguracionMRW.h"
 
 #include "components/busqueda/tvddbeditlookup.h"
+#include "components/controles/bordefijo.h"
 #include "components/controles/tvddbcheckbox.h"
 #include "components/controles/tvddbcombobox.h"
 #include "components/controles/tvddbedit.h"
@@ -68,6 +69,7 @@ QWidget* PaginaCuenta(const QString& Prefijo, data::DataSource* Fuente) {
         Edit->setDataField(Columna);
         auto* Etiqueta = new QLabel(QString::fromUtf8(C.Titulo));
         Edit->setEtiqueta1(Etiqueta);
+        Edit->setEtiqueta(true);
         if (qstrcmp(C.Columna, "PASSWORDWS") == 0) Edit->setEchoMode(QLineEdit::Password);
         if (qstrcmp(C.Columna, "CODIGOCLIENTE") == 0)
             Edit->setToolTip(QStringLiteral("Código de Cliente para facturación."));
@@ -129,7 +131,8 @@ void RegistrarVentanaMRW() {
 }
 
 TFormConfiguracionMRW::TFormConfiguracionMRW(QWidget* parent, const PiezasMRW& Piezas)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Piezas_(Piezas) {
+    : QDialog(parent), Piezas_(Piezas) {
+    controles::BordeDialogoFijo(*this);
     setObjectName(QStringLiteral("FormConfiguracionMRW"));
     setWindowTitle(QStringLiteral("Configuración de envíos a MRW"));
     data::DataSource* Fuente = &Datos->dsAgenciasIntegracion;
@@ -165,6 +168,7 @@ TFormConfiguracionMRW::TFormConfiguracionMRW(QWidget* parent, const PiezasMRW& P
     vdDBEditLookupAgencia->FormatoCampos = {QStringLiteral("CODIGO@4@Código"),
                                             QStringLiteral("NOMBRE@35@Nombre")};
     vdDBEditLookupAgencia->setEtiqueta1(LabelAgencia);
+    vdDBEditLookupAgencia->setEtiqueta(true);
     vdDBEditLookupAgencia->OnConfirmarCambios = [this](QWidget&) {
         ui::guard([&] {
             const QVariant Id = vdDBEditLookupAgencia->DataSetResultado()
@@ -189,6 +193,7 @@ TFormConfiguracionMRW::TFormConfiguracionMRW(QWidget* parent, const PiezasMRW& P
     vdDBEditLookupProductos->FormatoCampos = {QStringLiteral("CODIGOPRODUCTO@4@Código"),
                                               QStringLiteral("NOMBREPRODUCTO@35@Nombre")};
     vdDBEditLookupProductos->setEtiqueta1(LabelProducto);
+    vdDBEditLookupProductos->setEtiqueta(true);
     vdDBEditLookupProductos->OnConfirmarCambios = [this](QWidget&) {
         ui::guard([&] { ElegirProducto(); });
     };
@@ -204,6 +209,7 @@ TFormConfiguracionMRW::TFormConfiguracionMRW(QWidget* parent, const PiezasMRW& P
     vdDBEditServicioAux->setObjectName(QStringLiteral("vdDBEditServicioAux"));
     vdDBEditServicioAux->setDataSource(Fuente);
     vdDBEditServicioAux->setEtiqueta1(LabelServicioAux);
+    vdDBEditServicioAux->setEtiqueta(true);
     Rejilla->addWidget(LabelServicioAux, F, 0);
     Rejilla->addWidget(vdDBEditServicioAux, F++, 1);
     LabelServicioAux->hide();
@@ -216,6 +222,9 @@ TFormConfiguracionMRW::TFormConfiguracionMRW(QWidget* parent, const PiezasMRW& P
     vdDBComboBox2->setDataSource(Fuente);
     vdDBComboBox2->setDataField(QStringLiteral("OPCION_FECHAENVIO"));
     vdDBComboBox2->setEtiqueta1(LabelFecha);
+    vdDBComboBox2->setEtiqueta(true);
+    // a fixed choice: nothing typed
+    vdDBComboBox2->setEditable(false);
     Rejilla->addWidget(LabelFecha, F, 0);
     Rejilla->addWidget(vdDBComboBox2, F++, 1);
 
@@ -229,6 +238,8 @@ TFormConfiguracionMRW::TFormConfiguracionMRW(QWidget* parent, const PiezasMRW& P
     vdDBComboBox1->setDataSource(Fuente);
     vdDBComboBox1->setDataField(QStringLiteral("OPCION_REFERENCIA"));
     vdDBComboBox1->setEtiqueta1(LabelReferencia);
+    vdDBComboBox1->setEtiqueta(true);
+    vdDBComboBox1->setEditable(false);
     Rejilla->addWidget(LabelReferencia, F, 0);
     Rejilla->addWidget(vdDBComboBox1, F++, 1);
 
@@ -241,7 +252,11 @@ TFormConfiguracionMRW::TFormConfiguracionMRW(QWidget* parent, const PiezasMRW& P
 
     auto* LabelImpresora =
         new QLabel(QStringLiteral("Impresora para etiquetas (*Por equipo .ini)"));
-    cmbPrinters = new QComboBox;
+    auto* Impresoras = new TvdDBComboBox;
+    Impresoras->setEditable(false);
+    Impresoras->setEtiqueta1(LabelImpresora);
+    Impresoras->setEtiqueta(true);
+    cmbPrinters = Impresoras;
     cmbPrinters->setObjectName(QStringLiteral("cmbPrinters"));
     // Choosing in the drop-down makes that printer the current one.
     connect(cmbPrinters, &QComboBox::activated, this, [this](int Indice) {
@@ -327,6 +342,8 @@ void TFormConfiguracionMRW::Mostrar() {
     }
 
     Pieza(Piezas_.LlenarImpresoras, "LlenarImpresoras")(*cmbPrinters, ImpresoraDefecto_);
+    // the row the box shows for the default printer, which is saved as the default again
+    FilaPredeterminada_ = ImpresoraDefecto_ < 0 ? cmbPrinters->currentIndex() : -2;
     resize(792, 558);
 }
 
@@ -367,11 +384,20 @@ void TFormConfiguracionMRW::Cerrar() {
     if (isModal()) reject();
 }
 
+void TFormConfiguracionMRW::reject() {
+    // Esc and the title bar's close box close as "Cerrar" does: nothing of the row is kept
+    ui::guard([&] {
+        if (Fila().editing()) Fila().cancel();
+    });
+    QDialog::reject();
+}
+
 void TFormConfiguracionMRW::done(int Resultado) {
     if (isVisible()) {
         ui::guard([&] {
-            Pieza(Piezas_.GuardarImpresoraEtiquetas, "GuardarImpresoraEtiquetas")(
-                cmbPrinters->currentIndex());
+            const int Fila = cmbPrinters->currentIndex();
+            Pieza(Piezas_.GuardarImpresoraEtiquetas,
+                  "GuardarImpresoraEtiquetas")(Fila == FilaPredeterminada_ ? -1 : Fila);
         });
     }
     QDialog::done(Resultado);

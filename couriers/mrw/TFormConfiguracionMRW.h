@@ -80,6 +80,7 @@ protected:
     // Ending the window (its buttons, or closing it) saves the label printer; a window freed
     // without being closed saves nothing.
     void done(int Resultado) override;
+    void reject() override;
 
 private:
     void Mostrar();
@@ -100,6 +101,7 @@ private:
     bool Pruebas_ = false;
     bool MostrarAlEnsenar_ = true;
     int ImpresoraDefecto_ = -1;
+    int FilaPredeterminada_ = -2;
 
 public:
     // Controls, by the names the forms use.

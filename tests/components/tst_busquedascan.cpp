@@ -2,6 +2,7 @@
 // the ignored leading characters, the other search columns, re-sorting by a title, the count,
 // the F keys, typing in the search box, the error box and the headless picker.
 #include "components/busqueda/tvdscan.h"
+#include "components/rejilla/modelorejilla.h"
 #include "components/rejilla/tvddbgrid.h"
 #include "platform/data/field.h"
 #include "platform/db/database.h"
@@ -88,6 +89,7 @@ private slots:
     void selector_data();
     void selector();
     void selectorCodigoInexistente();
+    void codigosYNotaEnteros();
 
 private:
     std::unique_ptr<TvdScan> crear(const Opciones& o);
@@ -493,6 +495,31 @@ void TestBusquedaScan::selectorCodigoInexistente() {
     guion_->addAnswers({"NADA"});
     auto scan = crear(Opciones());
     QVERIFY_THROWS_EXCEPTION(ui::ScriptError, scan->Ejecutar());
+}
+
+// The codes in the designed 4 characters whole, in the bold of the current row, with the title
+// above them; the wildcard note whole inside the window.
+void TestBusquedaScan::codigosYNotaEnteros() {
+    Opciones o;
+    auto scan = crear(o);
+    mostrar(*scan);
+    TvdDBGrid* g = scan->Rejilla();
+    QFont negrita = g->font();
+    negrita.setBold(true);
+    const QFontMetrics m(negrita);
+    const int c = g->modeloRejilla()->columnaDeCampo("CODIGO");
+    const int seccion = g->horizontalHeader()->sectionSize(c);
+    for (const QString& codigo : columna(scan->vdQueryScan, "CODIGO"))
+        QVERIFY2(m.horizontalAdvance(codigo) + TvdDBGrid::MargenCelda(*g) <= seccion,
+                 qPrintable(codigo));
+    QVERIFY(m.horizontalAdvance("0000") + TvdDBGrid::MargenCelda(*g) <= seccion);
+    QVERIFY(g->PixelesDeTitulo("Código") <= seccion);
+    auto* nota = scan->findChild<QLabel*>("LabelComodin");
+    const QFontMetrics mn(nota->font());
+    for (const QString& linea : nota->text().split('\n'))
+        QVERIFY2(mn.horizontalAdvance(linea) <= nota->contentsRect().width(), qPrintable(linea));
+    QVERIFY(nota->geometry().right() < scan->width());
+    QVERIFY(2 * mn.lineSpacing() <= nota->height());
 }
 
 QTEST_MAIN(TestBusquedaScan)

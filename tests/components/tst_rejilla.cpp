@@ -178,8 +178,12 @@ void TestRejilla::laListaDecideColumnasOrdenAnchosTitulosYSoloLectura() {
     QCOMPARE(v.titulos(), (QStringList{"Importe", "Nombre", "Código"}));
     const QHeaderView* h = v.rejilla->horizontalHeader();
     QCOMPARE(h->sectionSize(v.celda(0, "NOMBRE").column()), v.rejilla->PixelesDeAncho(35));
-    QCOMPARE(h->sectionSize(v.celda(0, "CODIGO").column()), v.rejilla->PixelesDeAncho(4));
+    // a column narrower than its title is as wide as the title
+    QCOMPARE(h->sectionSize(v.celda(0, "CODIGO").column()),
+             std::max(v.rejilla->PixelesDeAncho(4), v.rejilla->PixelesDeTitulo("Código")));
     QVERIFY(v.rejilla->PixelesDeAncho(35) > v.rejilla->PixelesDeAncho(4));
+    // the designed characters come back from the pixels
+    QCOMPARE(v.rejilla->AnchoDePixeles(v.rejilla->PixelesDeAncho(4)), 4);
     QVERIFY(v.rejilla->isColumnHidden(v.celda(0, "ACTIVO").column()));
     // the read-only mark, and the field's display format
     QVERIFY(!(v.celda(0, "CODIGO").flags() & Qt::ItemIsEditable));

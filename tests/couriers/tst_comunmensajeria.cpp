@@ -299,10 +299,18 @@ void TestComunMensajeria::listaDeImpresoras() {
     QCOMPARE(lista.count(), 3);
     QCOMPARE(lista.itemText(0), QString("Oficina"));
     QCOMPARE(lista.currentText(), QString("Almacen"));
+    // the default printer is the one shown for -1 and for an index outside the list
+    LlenarListaImpresoras(lista, -1);
+    QCOMPARE(lista.currentText(), QString("Oficina"));
+    LlenarListaImpresoras(lista, 3);
+    QCOMPARE(lista.currentText(), QString("Oficina"));
+    // a default printer the list lacks: none shown
+    files::IniFile(carpeta_.filePath("Ruvalo.ini"))
+        .writeString("Impresion", "ImpresoraPredeterminada", "Otra");
     LlenarListaImpresoras(lista, -1);
     QCOMPARE(lista.currentIndex(), -1);
-    LlenarListaImpresoras(lista, 3);
-    QCOMPARE(lista.currentIndex(), -1);
+    files::IniFile(carpeta_.filePath("Ruvalo.ini"))
+        .writeString("Impresion", "ImpresoraPredeterminada", "Oficina");
 }
 
 void TestComunMensajeria::carpetasYCopias() {

@@ -1,4 +1,5 @@
 // The courier products and services catalogue on the real database, offscreen.
+#include "components/controles/bordefijo.h"
 #include "components/rejilla/modelorejilla.h"
 #include "components/rejilla/tvddbgrid.h"
 #include "couriers/TFormVentana_ServiciosAgencias.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -30,6 +32,21 @@ QStringList codigos(data::DataSet& ds) {
     if (!ds.active()) return r;
     for (ds.first(); !ds.eof(); ds.next()) r << ds.fieldByName("CODIGOPRODUCTO").asString();
     return r;
+}
+
+// Types `texto` into the grid's current cell as a user does (the first key opens the editor)
+// and ends it with Enter.
+void escribir(TvdDBGrid* g, const QString& texto) {
+    QWidget* editor = g->indexWidget(g->currentIndex());
+    if (!editor) {
+        QTest::keyClick(g, texto.at(0).toLatin1());
+        editor = g->indexWidget(g->currentIndex());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, texto.mid(1));
+    } else {
+        QTest::keyClicks(editor, texto);
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
 }
 
 }  // namespace
@@ -55,6 +72,9 @@ private slots:
     void disposicion();
     void abrirServiciosAgencia_data();
     void abrirServiciosAgencia();
+    void bordeFijo();
+    void anadirEditaLaPrimeraCelda();
+    void borrarPreguntaConNoPorDefecto();
 
 private:
     QVariant testigo(const QString& sql);
@@ -172,8 +192,10 @@ void TestServiciosAgencias::filaNuevaConSuContexto() {
     QCOMPARE(t.fieldByName("TIPO").asString(), QString("S"));
     QCOMPARE(t.fieldByName("ID_AGENCIATRANSPORTE").asInteger(), 4);
     QVERIFY(t.fieldByName("ID_TRANS_AGENCIASPRODUCTOS").asInteger() > 11);
-    t.fieldByName("CODIGOPRODUCTO").setValue("0300");
-    t.fieldByName("NOMBREPRODUCTO").setValue("Servicio urgente");
+    TvdDBGrid* g = v.vdDBGrid1;
+    QVERIFY(g->indexWidget(g->currentIndex()));
+    escribir(g, "0300");
+    escribir(g, "Servicio urgente");
     v.BotonConfirmar->click();
     QCOMPARE(t.state(), data::State::Browse);
     // committed at the post
@@ -434,6 +456,114 @@ void TestServiciosAgencias::disposicion() {
     QCOMPARE(v.vdDBGridProductos->Selected().value(0), QString("CODIGOPRODUCTO\t10\tCódigo"));
     QCOMPARE(v.vdDBGrid1->Selected().value(0), QString("CODIGOPRODUCTO\t4\tCódigo"));
     QCOMPARE(v.vdDBGrid1->Selected().value(1), QString("NOMBREPRODUCTO\t35\tNombre "));
+}
+
+void TestServiciosAgencias::bordeFijo() {
+    TFormVentana_ServiciosAgencias v;
+    QVERIFY(!controles::TieneBotonesDeTamano(v));
+    QVERIFY(v.windowFlags() & Qt::WindowCloseButtonHint);
+    QCOMPARE(v.minimumSize(), v.maximumSize());
+}
+
+// "Añadir" puts the user in the new row's first cell, editing; Enter goes on to the notes with
+// the code still in view; "Confirmar" and "Cancelar" act only while a row is edited.
+void TestServiciosAgencias::anadirEditaLaPrimeraCelda() {
+    datos_->ClaveIntegracionAgencias = "01";
+    datos_->TipoProductoServicio = "P";
+    datos_->AgenciaTrasporteProductoServicio = 1;
+    TFormVentana_ServiciosAgencias v;
+    v.show();
+    v.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&v));
+    TvdIBDataSet& t = datos_->tAgenciasProductos;
+    QVERIFY(!v.BotonConfirmar->isEnabled());
+    QVERIFY(!v.BotonCancelar->isEnabled());
+    v.BotonAnadir->click();
+    QCOMPARE(t.state(), data::State::Insert);
+    QVERIFY(v.BotonConfirmar->isEnabled());
+    QVERIFY(v.BotonCancelar->isEnabled());
+    TvdDBGrid* g = v.vdDBGridProductos;
+    QCOMPARE(g->SelectedField()->fieldName(), QString("CODIGOPRODUCTO"));
+    QCOMPARE(g->currentIndex().row(), t.recNo() - 1);
+    auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
+    QVERIFY(editor);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor));
+    escribir(g, "099");
+    escribir(g, "Paquete grande");
+    QCOMPARE(g->SelectedField()->fieldName(), QString("OBSERVACIONES"));
+    const QModelIndex codigo = g->model()->index(
+        g->currentIndex().row(), g->modeloRejilla()->columnaDeCampo("CODIGOPRODUCTO"));
+    QTRY_VERIFY(g->viewport()->rect().contains(g->visualRect(codigo)));
+    QVERIFY(g->viewport()->rect().intersects(g->visualRect(g->currentIndex())));
+    v.BotonCancelar->click();
+    QCOMPARE(t.state(), data::State::Browse);
+    QVERIFY(!v.BotonConfirmar->isEnabled());
+    QVERIFY(!v.BotonCancelar->isEnabled());
+    v.BotonEditar->click();
+    QVERIFY(v.BotonConfirmar->isEnabled());
+    v.BotonConfirmar->click();
+    QVERIFY(!v.BotonConfirmar->isEnabled());
+    v.reject();
+}
+
+// Answers as the scripted service does and notes the default button of each choice.
+class PorDefecto final : public ui::MessageService {
+public:
+    explicit PorDefecto(ui::MessageService& otro) : otro_(otro) {}
+    QStringList defectos;
+
+    void notice(const QString& c, const QString& t) override { otro_.notice(c, t); }
+    void error(const QString& c, const QString& t) override { otro_.error(c, t); }
+    int choose(const QString& c, const QString& t, const QStringList& b, int d, int e) override {
+        defectos << (d >= 0 && d < b.size() ? b[d] : QString());
+        return otro_.choose(c, t, b, d, e);
+    }
+    std::optional<QString> requestText(const QString& c, const QString& p,
+                                       const QString& i) override {
+        return otro_.requestText(c, p, i);
+    }
+    std::optional<QString> openFileName(const QString& c, const QString& f,
+                                        const QString& x) override {
+        return otro_.openFileName(c, f, x);
+    }
+    std::optional<QString> saveFileName(const QString& c, const QString& f,
+                                        const QString& x) override {
+        return otro_.saveFileName(c, f, x);
+    }
+    std::optional<QString> folderName(const QString& c, const QString& f) override {
+        return otro_.folderName(c, f);
+    }
+    std::optional<QString> choosePrinter(const QStringList& p, const QString& a) override {
+        return otro_.choosePrinter(p, a);
+    }
+    void showDialog(QDialog& d, const QString& c, const QString& t) override {
+        otro_.showDialog(d, c, t);
+    }
+    int runDialog(QDialog& d, const QString& c, const QString& t, const QStringList& r) override {
+        return otro_.runDialog(d, c, t, r);
+    }
+
+private:
+    ui::MessageService& otro_;
+};
+
+void TestServiciosAgencias::borrarPreguntaConNoPorDefecto() {
+    datos_->ClaveIntegracionAgencias = "01";
+    datos_->TipoProductoServicio = "S";
+    TFormVentana_ServiciosAgencias v;
+    v.show();
+    TvdIBDataSet& t = datos_->tAgenciasProductos;
+    QVERIFY(t.locate("CODIGOPRODUCTO", "001"));
+    PorDefecto servicio(*mensajes_);
+    {
+        ui::ScopedMessages usado(servicio);
+        mensajes_->addAnswers({"No"});
+        v.BotonBorrar->click();
+    }
+    QCOMPARE(servicio.defectos, QStringList{"No"});
+    QCOMPARE(mensajes_->recorded().last().text, QString("¿Borrar el registro?"));
+    QCOMPARE(codigos(t), (QStringList{"001", "031"}));
+    v.reject();
 }
 
 QTEST_MAIN(TestServiciosAgencias)

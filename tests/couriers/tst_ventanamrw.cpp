@@ -1,6 +1,10 @@
 // The MRW window on a host database with the module's schema and sample documents, sending to
 // the fake MRW service.
+#include "components/busqueda/tvddbeditlookup.h"
+#include "components/controles/bordefijo.h"
+#include "components/controles/resaltado.h"
 #include "components/controles/tvddbcheckbox.h"
+#include "components/controles/tvddbcombobox.h"
 #include "components/controles/tvddbedit.h"
 #include "couriers/TFormVentana_ServiciosAgencias.h"
 #include "couriers/comunmensajeria.h"
@@ -65,6 +69,8 @@ private slots:
     void ModalDesdeElMenu();
     void EditarServiciosAbreElCatalogo();
     void SinFilaSeAnade();
+    void EleccionesFijasYResaltado();
+    void ImpresoraPredeterminadaALaVista();
 
 private:
     QVariantList Envio(int IdAlbaran);
@@ -532,6 +538,82 @@ void TstVentanaMrw::EditarServiciosAbreElCatalogo() {
     QCOMPARE(Tipo, QStringLiteral("S"));
     QCOMPARE(Agencia.toInt(), 4);
     datos_->tAgenciasIntegracion.cancel();
+}
+
+// The fixed-choice combos take no typing; every entry's caption turns red and bold while it has
+// the focus, and the edits pale yellow; the border has no minimise or maximise box.
+void TstVentanaMrw::EleccionesFijasYResaltado() {
+    auto V = Ventana();
+    QVERIFY(!controles::TieneBotonesDeTamano(*V));
+    V->Preparar();
+    V->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(V.get()));
+    for (TvdDBComboBox* C : {V->vdDBComboBox1, V->vdDBComboBox2}) QVERIFY(!C->isEditable());
+    QVERIFY(!V->cmbPrinters->isEditable());
+    // a key in "Opción Referencia" picks an item, never a text of its own
+    V->vdDBComboBox1->setFocus();
+    QTRY_VERIFY(V->vdDBComboBox1->hasFocus());
+    QTest::keyClicks(V->vdDBComboBox1, "zz");
+    QVERIFY(V->vdDBComboBox1->findText(V->vdDBComboBox1->currentText()) >= 0);
+    const qsizetype Avisos = mensajes_->recorded().size();
+    QTest::keyClick(V->vdDBComboBox1, Qt::Key_Tab);
+    QCOMPARE(mensajes_->recorded().size(), Avisos);
+    auto* Codigo = V->findChild<TvdDBEdit*>(QStringLiteral("vdDBEditCODIGOCLIENTE"));
+    QVERIFY(Codigo);
+    QList<QWidget*> Entradas{Codigo,           V->vdDBEditLookupAgencia, V->vdDBEditLookupProductos,
+                             V->vdDBComboBox1, V->vdDBComboBox2,         V->cmbPrinters};
+    for (QWidget* W : Entradas) {
+        W->setFocus();
+        QTRY_VERIFY(W->hasFocus());
+        QLabel* Etiqueta = nullptr;
+        if (auto* E = qobject_cast<TvdDBEdit*>(W)) Etiqueta = E->etiqueta1();
+        if (auto* L = qobject_cast<TvdDBEditLookup*>(W)) Etiqueta = L->Etiqueta1();
+        if (auto* C = qobject_cast<TvdDBComboBox*>(W)) Etiqueta = C->etiqueta1();
+        QVERIFY2(Etiqueta, qPrintable(W->objectName()));
+        QCOMPARE(Etiqueta->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QVERIFY(Etiqueta->font().bold());
+    }
+    V->BotonAceptar->setFocus();
+    QTRY_VERIFY(!Codigo->hasFocus());
+    QVERIFY(Codigo->palette().color(QPalette::Base) != controles::colorFoco());
+    Codigo->setFocus();
+    QTRY_VERIFY(Codigo->hasFocus());
+    QCOMPARE(Codigo->palette().color(QPalette::Base), controles::colorFoco());
+    datos_->tAgenciasIntegracion.cancel();
+}
+
+// The label printer's box shows the printer a label goes to: the default one when the file
+// holds none; left so, the default stays the choice.
+void TstVentanaMrw::ImpresoraPredeterminadaALaVista() {
+    const PiezasMRW Antes = piezas_;
+    files::IniFile Ini(QDir(carpeta_->path()).filePath(QStringLiteral("Ruvalo.ini")));
+    Ini.writeString("Impresion", "Sistema", "Captura");
+    Ini.writeString("Impresion", "Impresoras", "Oficina;Etiquetas");
+    Ini.writeString("Impresion", "ImpresoraPredeterminada", "Etiquetas");
+    piezas_.LlenarImpresoras = [](QComboBox& Lista, int Indice) {
+        LlenarListaImpresoras(Lista, Indice);
+    };
+    for (const int Guardada : {-1, 0}) {
+        piezas_.AplicarImpresoraEtiquetas = [Guardada] { return Guardada; };
+        guardadas_.clear();
+        auto V = Ventana();
+        V->Preparar();
+        QCOMPARE(V->cmbPrinters->currentText(),
+                 Guardada < 0 ? QStringLiteral("Etiquetas") : QStringLiteral("Oficina"));
+        V->BotonCerrar->click();
+        V->close();
+        QCOMPARE(guardadas_, std::vector<int>{Guardada});
+    }
+    // a printer chosen is kept by its index
+    piezas_.AplicarImpresoraEtiquetas = [] { return -1; };
+    guardadas_.clear();
+    auto V = Ventana();
+    V->Preparar();
+    V->cmbPrinters->setCurrentIndex(0);
+    V->close();
+    QCOMPARE(guardadas_, std::vector<int>{0});
+    Ini.eraseSection("Impresion");
+    piezas_ = Antes;
 }
 
 QTEST_MAIN(TstVentanaMrw)

@@ -96,6 +96,7 @@ private slots:
     void ayudaDeOtraVentana();
 
     void restaurarLaVentana();
+    void contenedorOscuroSinFondo();
 
     // last: the window is closed afterwards
     void salirDesconectaLasTresBasesDeDatos();
@@ -588,6 +589,17 @@ void TestVentanaPrincipal::restaurarLaVentana() {
     principal_->hide();
     principal_->UMEnsureRestored();
     QVERIFY(principal_->isVisible());
+}
+
+// Without the background picture the container is dark enough for the white version label.
+void TestVentanaPrincipal::contenedorOscuroSinFondo() {
+    TvdFormContainer* c = principal_->FormContainer;
+    QVERIFY(c->Picture().isNull());
+    const QImage imagen = c->grab().toImage();
+    const QColor fondo = imagen.pixelColor(imagen.width() / 2, imagen.height() - 4);
+    QVERIFY2(fondo.lightnessF() < 0.35, qPrintable(fondo.name()));
+    const QColor texto = principal_->LabelVersion->palette().color(QPalette::WindowText);
+    QVERIFY(texto.lightnessF() > 0.9);
 }
 
 void TestVentanaPrincipal::salirDesconectaLasTresBasesDeDatos() {

@@ -5,10 +5,13 @@
 // queries run the selection's lines; the dialogs' keys and highlighted captions.
 #include "components/busqueda/tvddbeditlookup.h"
 #include "components/contenedor/tvdformcontainer.h"
+#include "components/controles/bordefijo.h"
 #include "components/controles/tvddbdatetimepicker.h"
 #include "components/controles/tvddbedit.h"
 #include "components/controles/tvdradiogroup.h"
+#include "components/rejilla/modelorejilla.h"
 #include "components/rejilla/tvddbgrid.h"
+#include "couriers/comunmensajeria.h"
 #include "couriers/llamadamensajeria.h"
 #include "fixtures/hostdatabase.h"
 #include "fixtures/seurdestinations.h"
@@ -29,13 +32,18 @@
 #include "shipments/seleccionexpediciones.h"
 #include "support/esquema.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -62,6 +70,15 @@ private slots:
     void teclasDeLaAgrupacionDesdeCualquierControl_data();
     void teclasDeLaAgrupacionDesdeCualquierControl();
     void etiquetasDeLaConfirmacion();
+    void elFocoSigueEnLaVentana();
+    void lasFechasSoloAceptanFechas();
+    void tituloConfirmadoEnLaRejilla();
+    void botonesDeEnvioConSuLogo();
+    void documentosYBotonesSiguenLaLista();
+    void filaQueSeDejaSeRepinta();
+    void casillaTrasAgruparResponde();
+    void columnasMuestranSusValores();
+    void ventanaRestauradaMuestraElContenedor();
 
 private:
     void arrancar(const QString& modo, const QString& cliente);
@@ -251,10 +268,11 @@ void TestVentanaExpediciones::botonesDeMensajeriaYListados() {
     const QList<QPushButton*> mensajeria{f->BitBtnSEUR,          f->BitBtnModificarSeur,
                                          f->BitBtnCorreoExpress, f->BitBtnModificarCorreosExpress,
                                          f->BitBtnMrw,           f->BitBtnModificarMrw};
-    // an MRW agency shows MRW's pair; its send stays disabled while MRW has no window
-    f->RadioButtonAgencia->setChecked(true);
+    // an MRW agency shows MRW's pair over a list; its send stays disabled while MRW has no
+    // window
     f->LabelNombreAgencia->setText("MRW Valencia");
     f->AplicarSeleccion();
+    QCOMPARE(f->Lista().vacio, 0);
     QVERIFY(!f->BitBtnMrw->isHidden());
     QVERIFY(!f->BitBtnModificarMrw->isHidden());
     QVERIFY(f->BitBtnSEUR->isHidden());
@@ -656,6 +674,416 @@ void TestVentanaExpediciones::etiquetasDeLaConfirmacion() {
     QCOMPARE(mensajes_->recorded().last().text,
              QString("Debe elegir una fecha para la expedición"));
     d.close();
+}
+
+// The hosted shipment window of the main window, the main window active.
+TFormExpediciones* abrirAlojada(TFormPrincipalTransportes& principal) {
+    principal.activateWindow();
+    if (!QTest::qWaitForWindowActive(&principal)) return nullptr;
+    AbrirExpediciones(0, QString(), false);
+    return qobject_cast<TFormExpediciones*>(FormExpediciones.data());
+}
+
+void TestVentanaExpediciones::elFocoSigueEnLaVentana() {
+    arrancar("", "0");
+    TFormExpediciones* f = abrirAlojada(*principal_);
+    QVERIFY(f);
+    TvdDBDateTimePicker* trabajo = principal_->vdDBDateTimePickerFechaTrabajo;
+    const QString fecha = trabajo->text();
+    const auto enLaVentana = [f] {
+        QWidget* w = QApplication::focusWidget();
+        return w && f->isAncestorOf(w);
+    };
+    // "Aplicar" by the user: the list, and the keys typed next go there
+    f->Paginas->setCurrentIndex(0);
+    f->vdRadioGroupPeso->boton(0)->click();
+    QVERIFY(f->SpeedButtonSeleccion->isEnabled());
+    QTest::mouseClick(f->SpeedButtonSeleccion, Qt::LeftButton);
+    QCOMPARE(f->Lista().vacio, 0);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->vdDBGridExpediciones));
+    // on a locked cell, so the keys open no editor of the list either
+    QVERIFY(f->vdDBGridExpediciones->setSelectedField("NombreAgencia"));
+    for (const Qt::Key k : {Qt::Key_5, Qt::Key_Space, Qt::Key_1})
+        QTest::keyClick(QApplication::focusWidget(), k);
+    QCOMPARE(trabajo->text(), fecha);
+    // an apply with nothing found leaves the focus on the selection page
+    f->vdRadioGroupPeso->boton(1)->click();
+    f->RadioButtonClientes->click();
+    f->IdCliente = 999;
+    QTest::mouseClick(f->SpeedButtonSeleccion, Qt::LeftButton);
+    QCOMPARE(f->Lista().vacio, 1);
+    QVERIFY(enLaVentana());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
+    QCOMPARE(trabajo->text(), fecha);
+    // a change of page keeps it in the page shown
+    f->RadioButtonTodosCLientes->click();
+    f->vdRadioGroupPeso->boton(2)->click();
+    f->SpeedButtonSeleccion->click();
+    for (int pagina : {0, 1, 0}) {
+        f->Paginas->setCurrentIndex(pagina);
+        QVERIFY(enLaVentana());
+        QVERIFY(f->Paginas->currentWidget()->isAncestorOf(QApplication::focusWidget()));
+    }
+    // after the grouping dialog, the list
+    mensajes_->addAnswers({"&Cerrar"});
+    f->Paginas->setCurrentIndex(1);
+    f->BitBtnAgruparExpediciones->setFocus();
+    f->BitBtnAgruparExpediciones->click();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->vdDBGridExpediciones));
+    QCOMPARE(trabajo->text(), fecha);
+    QCOMPARE(mensajes_->remainingAnswers(), QStringList());
+}
+
+void TestVentanaExpediciones::lasFechasSoloAceptanFechas() {
+    arrancar("", "0");
+    principal_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(principal_.get()));
+    // the working date: what is no date is refused naming the entry, and the weekday follows
+    TvdDBDateTimePicker* trabajo = principal_->vdDBDateTimePickerFechaTrabajo;
+    auto* otro = new QLineEdit(principal_->FormContainer);
+    otro->show();
+    trabajo->setFocus();
+    QTRY_VERIFY(trabajo->hasFocus());
+    trabajo->selectAll();
+    QTest::keyClicks(trabajo, "5");
+    QCOMPARE(principal_->PanelFecha->Caption(), QString());
+    otro->setFocus();
+    QCOMPARE(mensajes_->recorded().size(), 1);
+    QCOMPARE(mensajes_->recorded().last().text,
+             QString("Fecha de Trabajo: \"5\" no es una fecha (dd/mm/aaaa)."));
+    QTRY_VERIFY(trabajo->hasFocus());
+    trabajo->selectAll();
+    QTest::keyClicks(trabajo, "16/12/2026");
+    QCOMPARE(principal_->PanelFecha->Caption(), QString("Miércoles"));
+    otro->setFocus();
+    QTRY_VERIFY(otro->hasFocus());
+    QCOMPARE(mensajes_->recorded().size(), 1);
+    delete otro;
+    // a range of the shipment window: the entry that lacks its date is named
+    std::unique_ptr<TFormExpediciones> f(new TFormExpediciones);
+    f->show();
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    f->CheckBoxFecha->setChecked(false);
+    TvdDBDateTimePicker* hasta = f->DateTimePickerFechaHasta;
+    hasta->setFocus();
+    QTRY_VERIFY(hasta->hasFocus());
+    hasta->selectAll();
+    QTest::keyClicks(hasta, "31/02");
+    f->CheckBoxFecha->setFocus();
+    QCOMPARE(mensajes_->recorded().last().text,
+             QString("Fecha Envío hasta: \"31/02\" no es una fecha (dd/mm/aaaa)."));
+    QTRY_VERIFY(hasta->hasFocus());
+    hasta->clear();
+    f->AplicarSeleccion();
+    QCOMPARE(mensajes_->recorded().last().text,
+             QString("Fecha Envío hasta: escriba las dos fechas del intervalo (dd/mm/aaaa)."));
+    QCOMPARE(f->Lista().vacio, 1);
+}
+
+// The title of a field's column as the header shows it.
+QString tituloDe(TvdDBGrid* g, const char* campo) {
+    const int c = g->modeloRejilla()->columnaDeCampo(campo);
+    return g->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+void TestVentanaExpediciones::tituloConfirmadoEnLaRejilla() {
+    arrancar("", "0");
+    const auto ventana = [] {
+        auto* f = new TFormExpediciones;
+        f->resize(1200, 700);
+        f->show();
+        f->activateWindow();
+        return f;
+    };
+    {
+        std::unique_ptr<TFormExpediciones> f(ventana());
+        QVERIFY(QTest::qWaitForWindowActive(f.get()));
+        TvdDBGrid* g = f->vdDBGridExpediciones;
+        f->SpeedButtonSeleccion->click();
+        QCOMPARE(tituloDe(g, "Seleccionar"), QString("Seleccionar"));
+        // unticking there un-confirms: the title says so
+        f->RadioGroupModos->boton(1)->click();
+        QCOMPARE(tituloDe(g, "Seleccionar"), QString("Confirmado"));
+        f->CheckBoxFecha->setChecked(true);
+        f->SpeedButtonSeleccion->click();
+        QCOMPARE(f->Lista().vacio, 0);
+        QCOMPARE(tituloDe(g, "Seleccionar"), QString("Confirmado"));
+        // the layout saved on leaving the grid carries it
+        g->setFocus();
+        QTRY_VERIFY(g->hasFocus());
+        f->vdBotonSeleccionarTodos->setFocus();
+        QTRY_VERIFY(!g->hasFocus());
+        const QString seccion = QStringLiteral("FormExpediciones") + g->objectName();
+        QVERIFY(files::IniFile(QDir(carpeta_.path()).filePath("Rejillas.ini"))
+                    .readString(seccion, "Seleccionar")
+                    .contains("Confirmado"));
+        f->RadioGroupModos->boton(2)->click();
+        QCOMPARE(tituloDe(g, "Seleccionar"), QString("Seleccionar"));
+    }
+    // a new window loads that layout in the pending mode: the title is the mode's
+    std::unique_ptr<TFormExpediciones> f(ventana());
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    TvdDBGrid* g = f->vdDBGridExpediciones;
+    f->SpeedButtonSeleccion->click();
+    QCOMPARE(f->Lista().vacio, 0);
+    g->setFocus();
+    QTRY_VERIFY(g->hasFocus());
+    QCOMPARE(tituloDe(g, "Seleccionar"), QString("Seleccionar"));
+}
+
+void TestVentanaExpediciones::botonesDeEnvioConSuLogo() {
+    arrancar("", "0");
+    std::unique_ptr<TFormExpediciones> f(new TFormExpediciones);
+    for (const auto& [boton, mensajeria] :
+         {std::pair{f->BitBtnSEUR, Mensajeria::SEUR},
+          std::pair{f->BitBtnCorreoExpress, Mensajeria::CorreosExpress},
+          std::pair{f->BitBtnMrw, Mensajeria::MRW}}) {
+        QCOMPARE(boton->text(), QString("Enviar a  "));
+        QVERIFY(!boton->icon().isNull());
+        const QImage logo = LogoMensajeria(mensajeria, boton->iconSize()).toImage();
+        QCOMPARE(boton->icon().pixmap(boton->iconSize()).toImage().convertToFormat(logo.format()),
+                 logo);
+    }
+    // the logos differ
+    QVERIFY(LogoMensajeria(Mensajeria::MRW).toImage() !=
+            LogoMensajeria(Mensajeria::SEUR).toImage());
+    QVERIFY(LogoMensajeria(Mensajeria::CorreosExpress).toImage() !=
+            LogoMensajeria(Mensajeria::SEUR).toImage());
+    // the confirmation dialog has a fixed border
+    TFormDatosExpedicion d;
+    QVERIFY(!controles::TieneBotonesDeTamano(d));
+    QVERIFY(d.windowFlags() & Qt::WindowCloseButtonHint);
+}
+
+void TestVentanaExpediciones::documentosYBotonesSiguenLaLista() {
+    arrancar("", "0");
+    std::unique_ptr<TFormExpediciones> f(new TFormExpediciones);
+    f->resize(1200, 700);
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    QStringList llamadas;
+    const FabricaVentanaMensajeria mrw =
+        CambiarVentanaMensajeria(Mensajeria::MRW, [&] { return Registradora(llamadas); });
+    f->LabelNombreAgencia->setText("MRW Valencia");
+    f->SpeedButtonSeleccion->click();
+    data::DataSet& l = datos_->RxExpediciones;
+    QCOMPARE(f->Lista().vacio, 0);
+    QVERIFY(f->BitBtnMrw->isVisible() && f->BitBtnMrw->isEnabled());
+    l.first();
+    const QString id = l.fieldByName("IdAlbaranesVenta_Aux").asString();
+    QCOMPARE(f->BitBtnDesagruparExpediciones->text(), "Desagrupar Exp. " + id);
+    f->MostrarDocumentos(true);
+    QVERIFY(f->vdDBGridMasInfo->isVisible());
+    // applied again with nothing found: nothing names or sends a shipment, no documents show
+    f->IdCliente = 999;
+    f->AplicarSeleccion();
+    QCOMPARE(f->Lista().vacio, 1);
+    QCOMPARE(l.recordCount(), 0);
+    QVERIFY(f->vdDBGridMasInfo->isHidden());
+    QVERIFY(!datos_->RxExpedionesAgrupacion.active());
+    QCOMPARE(f->BitBtnDesagruparExpediciones->text(), QString("Desagrupar Exp. "));
+    QVERIFY(f->BitBtnMrw->isHidden());
+    QVERIFY(f->BitBtnModificarMrw->isHidden());
+    // a list again: the documents panel shows none of the earlier list's
+    f->IdCliente = 0;
+    f->MostrarDocumentos(true);
+    f->AplicarSeleccion();
+    QCOMPARE(f->Lista().vacio, 0);
+    QVERIFY(f->vdDBGridMasInfo->isHidden());
+    QVERIFY(f->BitBtnMrw->isVisible());
+    CambiarVentanaMensajeria(Mensajeria::MRW, mrw);
+}
+
+// The areas painted on a widget, as its paint events ask.
+class Pintado : public QObject {
+public:
+    explicit Pintado(QWidget* w) { w->installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+// A key that moves the current row repaints every shown cell of the row left and of the row
+// entered, not only the current cells.
+void repintaFilas(TvdDBGrid* g) {
+    g->setFocus();
+    QTRY_VERIFY(g->hasFocus());
+    g->setCurrentIndex(g->model()->index(0, g->modeloRejilla()->columnaDeCampo("Peso")));
+    QCoreApplication::processEvents();
+    Pintado p(g->viewport());
+    QTest::keyClick(g, Qt::Key_Down);
+    QTRY_VERIFY(!p.region.isEmpty());
+    QCOMPARE(g->currentIndex().row(), 1);
+    for (int fila : {0, 1}) {
+        const QRect r(0, g->rowViewportPosition(fila), g->viewport()->width(), g->rowHeight(fila));
+        QVERIFY2(p.region.contains(r), qPrintable(QString("fila %1").arg(fila)));
+    }
+}
+
+void TestVentanaExpediciones::filaQueSeDejaSeRepinta() {
+    arrancar("", "0");
+    std::unique_ptr<TFormExpediciones> f(new TFormExpediciones);
+    f->resize(1200, 700);
+    f->show();
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    f->SpeedButtonSeleccion->click();
+    QVERIFY(datos_->RxExpediciones.recordCount() > 2);
+    repintaFilas(f->vdDBGridExpediciones);
+    f->Lista().PrepararAgrupacion();
+    TFormAgruparExpediciones d;
+    d.show();
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QVERIFY(datos_->RxExpedicionesAgrupadas.recordCount() > 2);
+    repintaFilas(d.vdDBGridAgrupadasInicial);
+    d.close();
+    datos_->RxExpedicionesAgrupadas.close();
+    datos_->RxExpedicionesAgrupadas_Aux.close();
+}
+
+void TestVentanaExpediciones::casillaTrasAgruparResponde() {
+    arrancar("", "0");
+    std::unique_ptr<TFormExpediciones> f(new TFormExpediciones);
+    f->IdCliente = 1;
+    f->AplicarSeleccion();
+    QCOMPARE(f->Lista().vacio, 0);
+    f->Lista().PrepararAgrupacion();
+    TFormAgruparExpediciones d;
+    d.resize(1200, 640);
+    d.show();
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    data::DataSet& t = datos_->RxExpedicionesAgrupadas;
+    TvdDBGrid* g = d.vdDBGridAgrupadasInicial;
+    // notes 1 and 2 grouped, the current row one of them
+    d.SeleccionarTodos(false);
+    for (t.first(); !t.eof(); t.next()) {
+        const int albaran = t.fieldByName("AlbaranVenta").asInteger();
+        if (t.fieldByName("Es_RMA").asInteger() != 0 || (albaran != 1 && albaran != 2)) continue;
+        t.edit();
+        t.fieldByName("Seleccionar").setValue(1);
+        t.post();
+    }
+    for (t.first(); t.fieldByName("Seleccionar").asInteger() != 1; t.next()) {
+    }
+    d.Agrupar();
+    QCOMPARE(datos_->RxExpedicionesAgrupadas_Aux.recordCount(), 1);
+    QCOMPARE(t.fieldByName("Agrupado").asInteger(), 1);
+    QVERIFY(t.fieldByName("Seleccionar").readOnly());
+    int otra = -1;
+    const int agrupado = g->modeloRejilla()->columnaDeCampo("Agrupado");
+    for (int r = 0; r < g->model()->rowCount() && otra < 0; ++r)
+        if (g->model()->index(r, agrupado).data(Qt::EditRole).toInt() == 0) otra = r;
+    QVERIFY(otra >= 0);
+    // one click on another row's tick ticks it
+    clic(g, otra, "Seleccionar");
+    QCOMPARE(t.recNo() - 1, otra);
+    QCOMPARE(t.fieldByName("Seleccionar").asInteger(), 1);
+    clic(g, otra, "Seleccionar");
+    QCOMPARE(t.fieldByName("Seleccionar").asInteger(), 0);
+    d.close();
+    t.close();
+    datos_->RxExpedicionesAgrupadas_Aux.close();
+}
+
+// Every designed column of a grid shows whole the widest of its values that fit its designed
+// characters (a foreign postal code is longer than a Spanish one) and its title, in the bold the
+// current row is painted in.
+void comprobarColumnas(TvdDBGrid* g, const QStringList& campos) {
+    QVERIFY(g->dataSet() && g->dataSet()->active() && !g->dataSet()->isEmpty());
+    QFont negrita = g->font();
+    negrita.setBold(true);
+    const QFontMetrics m(negrita);
+    QAbstractItemModel* modelo = g->model();
+    const int margen = TvdDBGrid::MargenCelda(*g);
+    for (const QString& campo : campos) {
+        const int c = g->modeloRejilla()->columnaDeCampo(campo);
+        QVERIFY2(c >= 0 && !g->isColumnHidden(c), qPrintable(campo));
+        const auto& entradas = g->modeloRejilla()->entradas();
+        const auto e = std::find_if(entradas.begin(), entradas.end(),
+                                    [&](const auto& x) { return x.campo == campo; });
+        QVERIFY2(e != entradas.end(), qPrintable(campo));
+        int ancho = 0;
+        QString mayor;
+        for (int r = 0; r < modelo->rowCount(); ++r) {
+            const QString t = modelo->index(r, c).data(Qt::DisplayRole).toString();
+            if (t.size() > e->ancho) continue;
+            if (m.horizontalAdvance(t) > ancho) {
+                ancho = m.horizontalAdvance(t);
+                mayor = t;
+            }
+        }
+        const int seccion = g->horizontalHeader()->sectionSize(c);
+        QVERIFY2(ancho + margen <= seccion,
+                 qPrintable(QString("%1: \"%2\" needs %3 px, the column has %4")
+                                .arg(campo, mayor)
+                                .arg(ancho + margen)
+                                .arg(seccion)));
+        const QString titulo = modelo->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(g->PixelesDeTitulo(titulo) <= seccion, qPrintable(campo + ": " + titulo));
+    }
+}
+
+void TestVentanaExpediciones::columnasMuestranSusValores() {
+    arrancar("", "0");
+    std::unique_ptr<TFormExpediciones> f(new TFormExpediciones);
+    f->resize(1200, 700);
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    f->SpeedButtonSeleccion->click();
+    QCOMPARE(f->Lista().vacio, 0);
+    // codes, numbers, dates and postal codes of the shipment list
+    comprobarColumnas(f->vdDBGridExpediciones,
+                      {"IdAlbaranesVenta_Aux", "SerieAlbaran", "NumeroAlbaran", "FechaAlbaran",
+                       "CPostal", "Bultos", "Peso", "FechaEnvio", "Seleccionar", "Es_RMA"});
+    f->Lista().PrepararAgrupacion();
+    {
+        TFormAgruparExpediciones d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        comprobarColumnas(
+            d.vdDBGridAgrupadasInicial,
+            {"SerieAlbaran", "NumeroAlbaran", "IdAlbaranesVenta_Aux", "FechaAlbaran", "Localidad",
+             "Provincia", "CPostal", "Bultos", "Peso", "CodigoAgencia", "CodigoAlmacen"});
+        d.close();
+    }
+    datos_->RxExpedicionesAgrupadas.close();
+    datos_->RxExpedicionesAgrupadas_Aux.close();
+    // the ungrouping dialog: the dates with their year
+    data::DataSet& l = datos_->RxExpediciones;
+    l.first();
+    f->Lista().PrepararDesagrupacion(l.fieldByName("IdAlbaranesVenta_Aux").asInteger());
+    {
+        TFormDesagruparExpediciones d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        comprobarColumnas(d.vdDBGridExpedicionesAgrupadas,
+                          {"SerieAlbaran", "NumeroAlbaran", "FechaAlbaran", "IdAlbaranesVenta_Aux",
+                           "CodigoAgencia", "Bultos"});
+        d.close();
+    }
+    datos_->RxExpedicionesAgrupadas.close();
+    datos_->RxExpedicionesDesagrupadas.close();
+}
+
+// Restored from maximised, the main window keeps a size that shows the container beside the
+// button column.
+void TestVentanaExpediciones::ventanaRestauradaMuestraElContenedor() {
+    arrancar("", "0");
+    QVERIFY(principal_->isMaximized());
+    principal_->showNormal();
+    QTRY_VERIFY(!principal_->isMaximized());
+    const QSize pantalla = principal_->screen()->availableGeometry().size();
+    QTRY_COMPARE(principal_->size(),
+                 QSize(std::min(pantalla.width(), 1024), std::min(pantalla.height(), 720)));
+    QVERIFY(principal_->FormContainer->width() > 400);
+    QVERIFY(principal_->FormContainer->height() > 300);
 }
 
 QTEST_MAIN(TestVentanaExpediciones)
