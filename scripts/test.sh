@@ -13,4 +13,6 @@ cd "$build"
 "$build/bench/bench_etiquetas" --smoke
 "$build/bench/bench_expediciones" --smoke
 "$build/bench/bench_buscardocumentos" --smoke
+"$build/bench/bench_tarifas" --smoke
+"$build/bench/bench_etiquetamrw" --smoke
 ctest --output-on-failure -j "$(nproc)" "$@"
