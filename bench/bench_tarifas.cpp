@@ -7,7 +7,8 @@
 // The bare side is one prepared SELECT 1 FROM RDB$DATABASE run and fetched: the engine's round
 // trip, without any table or procedure. Each case is prepared once, called once to compile the
 // procedure, then timed over the same number of calls at both sizes; the figure is the median
-// of six rounds.
+// of six rounds. The destinations go in after the schema update, so the statistics of their
+// indexes are computed again once they are in, as an update over a filled table leaves them.
 //
 //   bench_tarifas            1,000 and 100,000 destinations
 //   bench_tarifas --smoke    100 and 1,000, to check that it runs
@@ -84,6 +85,16 @@ void preparar(db::Database& baseDatos, int destinos) {
                                    "NOTAS) VALUES (1, '%1', '%1')")
                         .arg(QLatin1String(caso.destino)));
     t.commit();
+    // the statistics a schema update leaves on a filled table (a database that lacks one of
+    // these indexes skips it)
+    for (const char* indice : {"IDXDESTINOS_ZONA_CP", "FKDESTINOS1"}) {
+        try {
+            EjecutarSql(t, QStringLiteral("SET STATISTICS INDEX ") + QLatin1String(indice));
+            t.commit();
+        } catch (const std::exception&) {
+            t.rollback();
+        }
+    }
 }
 
 // Microseconds per run of `sql`, prepared once, called once unmeasured (the first call
@@ -121,6 +132,10 @@ int main(int argc, char** argv) {
     for (int destinos : tamanos) {
         fixtures::HostDatabase host(testsupport::OpcionesConEsquema());
         preparar(host.database(), destinos);
+        // a fresh attachment, as the program's next start: the procedures compiled by the
+        // schema update keep the plans they were made with while the engine holds them
+        host.detach();
+        host.reattach();
         const int veces = smoke ? 5 : 20;
         const double suelo =
             porLlamada(host.database(), "SELECT 1 FROM RDB$DATABASE", 200, control);
