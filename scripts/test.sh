@@ -15,4 +15,5 @@ cd "$build"
 "$build/bench/bench_buscardocumentos" --smoke
 "$build/bench/bench_tarifas" --smoke
 "$build/bench/bench_etiquetamrw" --smoke
+"$build/bench/bench_escapes" --smoke
 ctest --output-on-failure -j "$(nproc)" "$@"

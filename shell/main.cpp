@@ -1,6 +1,7 @@
 // Program entry: the host starts the module with positional arguments.
 #include "couriers/mrw/TFormConfiguracionMRW.h"
 #include "couriers/seur/TDatosSEUR.h"
+#include "couriers/seur/TFormConfiguracionEnviosSEUR.h"
 #include "output/TDatosInformes.h"
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     InstalarTratamientoErrores();
     RegistrarVentanaExpediciones();
     RegistrarVentanaMRW();
+    RegistrarVentanaSEUR();
 
     // created in this order, as every module expects the ones before it
     TDatos datos;
