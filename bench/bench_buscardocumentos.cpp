@@ -1,7 +1,12 @@
 // The document finder over N open delivery notes: series and number typed, the number edit
 // left, the note found; against a bare loop over the same rows held in a plain vector. Each
 // side searches the same numbers, spread over the list with the last one among them. Prints
-// both times and their ratio.
+// both times, their ratio and its goal (3x).
+//
+// The bare loop walks a vector of the rows already converted (series text, number, id) and
+// compares the number first; the finder goes through its edits and the dataset's locate. The
+// dataset stays open over the rounds, as a finder's list does: its first search (the warm-up
+// round) builds what later searches use. Figures are medians of six rounds.
 //
 //   bench_buscardocumentos            N = 10,000 and 100,000
 //   bench_buscardocumentos --smoke    N = 1,000, to check that it runs
@@ -15,6 +20,8 @@
 #include "platform/ui/scriptedmessageservice.h"
 #include "shell/rutinas.h"
 #include "shipments/TFormBuscarDocumentos.h"
+
+#include "medidas.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -133,18 +140,17 @@ int main(int argc, char** argv) {
         const std::vector<int> numeros = numerosBuscados(n);
         qint64 sumaFinder = 0, sumaDesnudo = 0;
         int halladosFinder = 0, halladosDesnudo = 0;
-        // one warm-up each, then the better of three runs
-        finder(albaranes, numeros, sumaFinder, halladosFinder);
-        desnudo(filas, numeros, sumaDesnudo, halladosDesnudo);
-        double buscador = 1e300, bare = 1e300;
-        for (int run = 0; run < 3; ++run) {
-            buscador = std::min(buscador, finder(albaranes, numeros, sumaFinder, halladosFinder));
-            bare = std::min(bare, desnudo(filas, numeros, sumaDesnudo, halladosDesnudo));
-        }
+        const std::vector<double> t = bench::medianasPorRondas({
+            [&] { return finder(albaranes, numeros, sumaFinder, halladosFinder); },
+            [&] { return desnudo(filas, numeros, sumaDesnudo, halladosDesnudo); },
+        });
+        const double buscador = t[0], bare = t[1];
+        const int rondas = bench::kRondas + 1;
         const bool iguales = halladosFinder == halladosDesnudo && sumaFinder == sumaDesnudo &&
-                             halladosFinder == 4 * kBusquedas;
-        std::printf("%-10d %12.2f %14.2f %8.2f  %d of %d%s\n", n, buscador, bare, buscador / bare,
-                    halladosFinder / 4, kBusquedas, iguales ? "" : "  (RESULTS DIFFER)");
+                             halladosFinder == rondas * kBusquedas;
+        std::printf("%-10d %12.2f %14.2f %8.2f  %d of %d  goal <= 3x: %s%s\n", n, buscador, bare,
+                    buscador / bare, halladosFinder / rondas, kBusquedas,
+                    bench::cumple(buscador / bare, 3.0), iguales ? "" : "  (RESULTS DIFFER)");
         std::fflush(stdout);
         albaranes.close();
         tr.commit();

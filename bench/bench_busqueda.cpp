@@ -1,6 +1,11 @@
 // The search window over N clients: opened small, by name, with the last name typed, so it
 // lists every client with its count and positions on the last one; against a bare fetch of the
-// same rows through the database layer. Prints both times and their ratio.
+// same rows through the database layer. Prints both times, their ratio and its goal (1.3x).
+//
+// The bare side runs the list's rows in the window's order (no search condition, no DISTINCT,
+// no count) and reads each value as a QVariant, keeping none; the window also builds its
+// statement, keeps every row, counts them and positions on the last name. Figures are medians
+// of six rounds.
 //
 //   bench_busqueda            N = 10,000 and 100,000
 //   bench_busqueda --smoke    N = 1,000, to check that it runs
@@ -12,6 +17,8 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/scriptedmessageservice.h"
+
+#include "medidas.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -113,16 +120,14 @@ int main(int argc, char** argv) {
         QString contador;
         bool enElUltimo = false;
         qint64 suma = 0;
-        // one warm-up each, then the better of three runs
-        ventana(host.database(), ultimo, contador, enElUltimo);
-        desnudo(host.database(), suma);
-        double scan = 1e300, bare = 1e300;
-        for (int run = 0; run < 3; ++run) {
-            scan = std::min(scan, ventana(host.database(), ultimo, contador, enElUltimo));
-            bare = std::min(bare, desnudo(host.database(), suma));
-        }
-        std::printf("%-10d %14.1f %12.1f %8.2f  %s%s\n", n, scan, bare, scan / bare,
-                    qPrintable(contador), enElUltimo ? "" : "  (NOT on the last name)");
+        const std::vector<double> t = bench::medianasPorRondas({
+            [&] { return ventana(host.database(), ultimo, contador, enElUltimo); },
+            [&] { return desnudo(host.database(), suma); },
+        });
+        const double scan = t[0], bare = t[1];
+        std::printf("%-10d %14.1f %12.1f %8.2f  %s  goal <= 1.3x: %s%s\n", n, scan, bare,
+                    scan / bare, qPrintable(contador), bench::cumple(scan / bare, 1.3),
+                    enElUltimo ? "" : "  (NOT on the last name)");
         std::fflush(stdout);
         if (!enElUltimo) return 1;
     }

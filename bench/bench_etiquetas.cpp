@@ -2,7 +2,13 @@
 // company and without agency, which the filters leave out): filling the id list with
 // CargarRxAV_AUX, and opening the shipment record by key on spread ids; each against a bare
 // fetch of the same ids through the database layer (for the record, also with the statement
-// prepared again for each id, as reopening the record does). Prints the times and the ratios.
+// prepared again for each id). Prints the times, the ratios and the record's goal (3x the
+// statement kept prepared).
+//
+// The bare list reads the ids alone through the database layer; CargarRxAV_AUX also copies each
+// row into its memory table. The bare record runs the record's own statement through the
+// database layer and reads each column's null flag; the record also goes through its dataset's
+// hooks and fields. Figures are medians of six rounds.
 //
 //   bench_etiquetas            N = 10,000 and 100,000
 //   bench_etiquetas --smoke    N = 1,000, to check that it runs
@@ -16,6 +22,8 @@
 #include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
 #include "support/esquema.h"
+
+#include "medidas.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -167,22 +175,18 @@ int main(int argc, char** argv) {
         const QString sql = datos.tAlbaranesVenta_Aux.selectSql();
         int filas = 0;
         qint64 suma = 0;
-        // one warm-up each, then the better of three runs
-        lista(datos, filas);
-        listaDesnuda(host.database(), suma);
-        registro(datos, elegidos, suma);
-        registroDesnudo(host.database(), sql, elegidos, suma, false);
-        registroDesnudo(host.database(), sql, elegidos, suma, true);
-        double l = 1e300, lb = 1e300, r = 1e300, rb = 1e300, rp = 1e300;
-        for (int run = 0; run < 3; ++run) {
-            l = std::min(l, lista(datos, filas));
-            lb = std::min(lb, listaDesnuda(host.database(), suma));
-            r = std::min(r, registro(datos, elegidos, suma));
-            rb = std::min(rb, registroDesnudo(host.database(), sql, elegidos, suma, false));
-            rp = std::min(rp, registroDesnudo(host.database(), sql, elegidos, suma, true));
-        }
+        const std::vector<double> t = bench::medianasPorRondas({
+            [&] { return lista(datos, filas); },
+            [&] { return listaDesnuda(host.database(), suma); },
+            [&] { return registro(datos, elegidos, suma); },
+            [&] { return registroDesnudo(host.database(), sql, elegidos, suma, false); },
+            [&] { return registroDesnudo(host.database(), sql, elegidos, suma, true); },
+        });
+        const double l = t[0], lb = t[1], r = t[2], rb = t[3], rp = t[4];
         std::printf("%-10d %19.1f %10.1f %6.2f %21.1f %10.1f %6.2f %16.1f %6.2f\n", filas, l, lb,
                     l / lb, r, rb, r / rb, rp, r / rp);
+        std::printf("           goal: open by key <= 3x the kept statement: %s\n",
+                    bench::cumple(r / rb, 3.0));
         std::fflush(stdout);
         if (filas != todos.size()) {
             std::fprintf(stderr, "the list holds %d ids, the company has %d\n", filas,

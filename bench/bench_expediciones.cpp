@@ -3,7 +3,13 @@
 //   object-API fetch of the same statement;
 // - grouping the shipments of one client (F10 and "Confirmar Agrupaciones", pricing and spread
 //   included), against a bare run of the same UPDATE and DELETE statements.
-// Prints the times and their ratios.
+// Prints the times, their ratios and the list's goal (1.2x at 100,000).
+//
+// The bare fetch prepares, opens and fetches into one buffer and reads each column's null flag:
+// it converts and keeps nothing. The grouping's bare side runs the same note updates, shipment
+// deletes and group update, each as one statement text: it leaves out pricing (the cost
+// procedures and the spread), the confirmation and the memory tables, so the ratio has no goal.
+// Figures are medians of six rounds (each grouping round on a fresh database).
 //
 //   bench_expediciones            list of 10,000 and 100,000 notes; grouping of 1,000
 //   bench_expediciones --smoke    list of 500 notes; grouping of 50, to check that it runs
@@ -18,6 +24,8 @@
 #include "support/entornoexpediciones.h"
 #include "support/esquema.h"
 #include "support/tempdatabase.h"
+
+#include "medidas.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -103,14 +111,14 @@ void lista(const std::vector<int>& tamanos) {
         prepararAlbaranes(e, n - hay, hay + 1);
         hay = n;
         qint64 a = 0, b = 0;
-        cargaLista(e, sql, a);
-        fetchDesnudo(e.host().database(), desnudo, b);
-        double carga = 1e300, bare = 1e300;
-        for (int i = 0; i < 3; ++i) {
-            carga = std::min(carga, cargaLista(e, sql, a));
-            bare = std::min(bare, fetchDesnudo(e.host().database(), desnudo, b));
-        }
-        std::printf("%-10d %14.1f %12.1f %8.2f\n", n, carga, bare, carga / bare);
+        const std::vector<double> t = bench::medianasPorRondas({
+            [&] { return cargaLista(e, sql, a); },
+            [&] { return fetchDesnudo(e.host().database(), desnudo, b); },
+        });
+        const double carga = t[0], bare = t[1];
+        std::printf("%-10d %14.1f %12.1f %8.2f  goal <= 1.2x: %s\n", n, carga, bare, carga / bare,
+                    bench::cumple(carga / bare, 1.2));
+        std::fflush(stdout);
     }
 }
 
@@ -177,10 +185,14 @@ int main(int argc, char** argv) {
     try {
         lista(smoke ? std::vector<int>{500} : std::vector<int>{10000, 100000});
         const int n = smoke ? 50 : 1000;
-        const double programa = agrupar(n);
-        const double desnudo = agruparDesnudo(n);
+        const std::vector<double> t = bench::medianasPorRondas({
+            [&] { return agrupar(n); },
+            [&] { return agruparDesnudo(n); },
+        });
+        const double programa = t[0], desnudo = t[1];
         std::printf("\n%-10s %14s %12s %8s\n", "shipments", "group (ms)", "bare (ms)", "ratio");
-        std::printf("%-10d %14.1f %12.1f %8.2f\n", n, programa, desnudo, programa / desnudo);
+        std::printf("%-10d %14.1f %12.1f %8.2f  (the bare side leaves out pricing: no goal)\n", n,
+                    programa, desnudo, programa / desnudo);
     } catch (const ui::Abort&) {
         std::printf("the run was abandoned after a message\n");
         return 1;

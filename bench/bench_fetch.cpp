@@ -1,6 +1,13 @@
 // Fetching delivery notes through the database layer, and through the program's query component
 // walked to the end, against a bare client loop over the same statement. Prints the times and
-// their ratios to the bare loop, the floor the layers can reach.
+// their ratios to the bare loop, the floor the layers can reach, and what a row held in the
+// query costs in memory against its values' own bytes.
+//
+// The bare loop prepares, opens and fetches into one buffer and reads each column's null flag
+// and first byte: it converts nothing (no text decoding, no dates, no values kept). The db::
+// loop converts every value to what the program works with and keeps none. The query keeps
+// every row. Figures are medians of six rounds; goals: the query at 100,000 notes within 1.2x
+// the bare loop, and its rows within 3x their values' bytes.
 //
 //   bench_fetch            N = 10,000 and 100,000
 //   bench_fetch --smoke    N = 1,000, to check that it runs
@@ -11,6 +18,10 @@
 #include "platform/db/impl/client.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+
+#include "medidas.h"
+
+#include <ibase.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -46,9 +57,10 @@ double layerLoop(db::Database& database, qint64& checksum) {
 }
 
 // The program's query component, opened and walked row by row to the end as the list windows
-// do, reading every field.
-double queryLoop(db::Database& database, qint64& checksum) {
+// do, reading every field. `bytes`: the heap the open query holds at the end.
+double queryLoop(db::Database& database, qint64& checksum, size_t* bytes = nullptr) {
     db::Transaction tr(database, db::TransactionOptions::sharedHost());
+    const size_t before = bench::bytesEnUso();
     QElapsedTimer timer;
     timer.start();
     TvdIBQuery q(&database, &tr);
@@ -59,6 +71,7 @@ double queryLoop(db::Database& database, qint64& checksum) {
         for (int i = 0; i < fields; ++i) checksum += q.field(i)->isNull() ? 0 : 1;
         q.next();
     }
+    if (bytes) *bytes = bench::bytesEnUso() - before;
     q.close();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     tr.commit();
@@ -66,8 +79,9 @@ double queryLoop(db::Database& database, qint64& checksum) {
 }
 
 // The same rows with the client's object API alone: prepare, open, fetch into one buffer, and
-// read each column's null flag and first byte.
-double bareLoop(db::Database& database, qint64& checksum) {
+// read each column's null flag and first byte. `raw`: the bytes of the values themselves
+// (numbers and dates at their width, text at its length, NULLs nothing).
+double bareLoop(db::Database& database, qint64& checksum, qint64* raw = nullptr) {
     db::Transaction tr(database, db::TransactionOptions::sharedHost());
     db::impl::Status status;
     QElapsedTimer timer;
@@ -77,10 +91,12 @@ double bareLoop(db::Database& database, qint64& checksum) {
     status.check();
     Firebird::IMessageMetadata* meta = statement->getOutputMetadata(&status);
     const unsigned count = meta->getCount(&status);
-    std::vector<unsigned> offsets, nulls;
+    std::vector<unsigned> offsets, nulls, lengths, types;
     for (unsigned i = 0; i < count; ++i) {
         offsets.push_back(meta->getOffset(&status, i));
         nulls.push_back(meta->getNullOffset(&status, i));
+        lengths.push_back(meta->getLength(&status, i));
+        types.push_back(meta->getType(&status, i) & ~1u);
     }
     std::vector<unsigned char> buffer(meta->getMessageLength(&status));
     Firebird::IResultSet* cursor = statement->openCursor(&status, tr.handle(), nullptr, nullptr, meta, 0);
@@ -91,6 +107,12 @@ double bareLoop(db::Database& database, qint64& checksum) {
             std::memcpy(&null, buffer.data() + nulls[i], sizeof null);
             checksum += null ? 0 : 1;
             checksum += buffer[offsets[i]] & 1;
+            if (raw && !null) {
+                unsigned short length = 0;
+                if (types[i] == SQL_VARYING)
+                    std::memcpy(&length, buffer.data() + offsets[i], sizeof length);
+                *raw += types[i] == SQL_VARYING ? length : lengths[i];
+            }
         }
     }
     status.check();
@@ -111,24 +133,28 @@ int main(int argc, char** argv) {
 
     fixtures::HostDatabase host;
     int present = 0;
-    std::printf("%-10s %12s %12s %8s %16s %8s\n", "notes", "db:: (ms)", "bare (ms)", "ratio",
-                "TvdIBQuery (ms)", "ratio");
+    std::printf("%-10s %12s %12s %8s %16s %8s %10s %10s %8s\n", "notes", "db:: (ms)", "bare (ms)",
+                "ratio", "TvdIBQuery (ms)", "ratio", "query B/row", "raw B/row", "ratio");
     for (int n : sizes) {
         fixtures::insertSampleDeliveryNotes(host.database(), n - present);
         present = n;
         qint64 a = 0, b = 0, c = 0;
-        // one warm-up each, then the better of three runs
-        layerLoop(host.database(), a);
-        bareLoop(host.database(), b);
-        queryLoop(host.database(), c);
-        double layer = 1e300, bare = 1e300, query = 1e300;
-        for (int run = 0; run < 3; ++run) {
-            layer = std::min(layer, layerLoop(host.database(), a));
-            bare = std::min(bare, bareLoop(host.database(), b));
-            query = std::min(query, queryLoop(host.database(), c));
-        }
-        std::printf("%-10d %12.1f %12.1f %8.2f %16.1f %8.2f\n", n, layer, bare, layer / bare,
-                    query, query / bare);
+        const std::vector<double> t = bench::medianasPorRondas({
+            [&] { return layerLoop(host.database(), a); },
+            [&] { return bareLoop(host.database(), b); },
+            [&] { return queryLoop(host.database(), c); },
+        });
+        const double layer = t[0], bare = t[1], query = t[2];
+        qint64 raw = 0;
+        size_t bytes = 0;
+        bareLoop(host.database(), b, &raw);
+        queryLoop(host.database(), c, &bytes);
+        const double porFila = double(bytes) / n, crudo = double(raw) / n;
+        std::printf("%-10d %12.1f %12.1f %8.2f %16.1f %8.2f %10.0f %10.0f %8.2f\n", n, layer, bare,
+                    layer / bare, query, query / bare, porFila, crudo, porFila / crudo);
+        std::printf("           goals: query <= 1.2x bare (%s), bytes <= 3x raw (%s)\n",
+                    bench::cumple(query / bare, 1.2), bench::cumple(porFila / crudo, 3.0));
+        std::fflush(stdout);
     }
     return 0;
 }

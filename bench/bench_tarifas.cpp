@@ -2,11 +2,18 @@
 // destination is found: the exact code, a three-character prefix, a two-character prefix, and
 // no destination at all, with a zone of 1,000 and of 100,000 destinations. Prints the time per
 // call, its ratio to a bare round trip of a trivial statement (the floor a call can reach) and
-// the ratio between the two zone sizes.
+// the growth between the two zone sizes, against its goal (2x).
+//
+// The bare side is one prepared SELECT 1 FROM RDB$DATABASE run and fetched: the engine's round
+// trip, without any table or procedure. Each case is prepared once, called once to compile the
+// procedure, then timed over the same number of calls at both sizes; the figure is the median
+// of six rounds. The destinations go in after the schema update, so the statistics of their
+// indexes are computed again once they are in, as an update over a filled table leaves them.
 //
 //   bench_tarifas            1,000 and 100,000 destinations
 //   bench_tarifas --smoke    100 and 1,000, to check that it runs
 #include "fixtures/hostdatabase.h"
+#include "medidas.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -78,21 +85,36 @@ void preparar(db::Database& baseDatos, int destinos) {
                                    "NOTAS) VALUES (1, '%1', '%1')")
                         .arg(QLatin1String(caso.destino)));
     t.commit();
+    // the statistics a schema update leaves on a filled table (a database that lacks one of
+    // these indexes skips it)
+    for (const char* indice : {"IDXDESTINOS_ZONA_CP", "FKDESTINOS1"}) {
+        try {
+            EjecutarSql(t, QStringLiteral("SET STATISTICS INDEX ") + QLatin1String(indice));
+            t.commit();
+        } catch (const std::exception&) {
+            t.rollback();
+        }
+    }
 }
 
-// Microseconds per run of `sql`, prepared once and executed `veces` times.
+// Microseconds per run of `sql`, prepared once, called once unmeasured (the first call
+// compiles a procedure), then the median of the rounds of `veces` calls each.
 double porLlamada(db::Database& baseDatos, const QString& sql, int veces, double& control) {
     db::Transaction t(baseDatos, db::TransactionOptions::sharedHost());
     db::Statement sentencia(t, sql);
     sentencia.prepare();
-    QElapsedTimer reloj;
-    reloj.start();
-    for (int i = 0; i < veces; ++i) {
+    const auto llamar = [&] {
         sentencia.execute();
         if (sentencia.fetch()) control += sentencia.value(0).toDouble();
         sentencia.close();
-    }
-    const double us = double(reloj.nsecsElapsed()) / 1e3 / veces;
+    };
+    llamar();
+    const double us = bench::medianaDe([&] {
+        QElapsedTimer reloj;
+        reloj.start();
+        for (int i = 0; i < veces; ++i) llamar();
+        return double(reloj.nsecsElapsed()) / 1e3 / veces;
+    });
     t.commit();
     return us;
 }
@@ -110,9 +132,13 @@ int main(int argc, char** argv) {
     for (int destinos : tamanos) {
         fixtures::HostDatabase host(testsupport::OpcionesConEsquema());
         preparar(host.database(), destinos);
-        const int veces = destinos >= 100000 ? 20 : 200;
+        // a fresh attachment, as the program's next start: the procedures compiled by the
+        // schema update keep the plans they were made with while the engine holds them
+        host.detach();
+        host.reattach();
+        const int veces = smoke ? 5 : 20;
         const double suelo =
-            porLlamada(host.database(), "SELECT 1 FROM RDB$DATABASE", 2000, control);
+            porLlamada(host.database(), "SELECT 1 FROM RDB$DATABASE", 200, control);
         std::printf("%d destinations, %d calls each; bare round trip %.1f us\n", destinos, veces,
                     suelo);
         for (const Caso& caso : kCasos) {
@@ -134,10 +160,11 @@ int main(int argc, char** argv) {
             std::printf("  %-20s %10.1f us/call  %8.1fx bare\n", caso.nombre, us, us / suelo);
         }
     }
-    std::printf("growth from %d to %d destinations:\n", tamanos[0], tamanos[1]);
+    std::printf("growth from %d to %d destinations (goal <= 2x):\n", tamanos[0], tamanos[1]);
     for (const Caso& caso : kCasos) {
         const std::vector<double>& t = tiempos[caso.nombre];
-        std::printf("  %-20s %8.1fx\n", caso.nombre, t[1] / t[0]);
+        std::printf("  %-20s %8.1fx  %s\n", caso.nombre, t[1] / t[0],
+                    bench::cumple(t[1] / t[0], 2.0));
     }
     std::printf("(checksum %.0f)\n", control);
     return 0;

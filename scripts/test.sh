@@ -13,6 +13,8 @@ cd "$build"
 "$build/bench/bench_etiquetas" --smoke
 "$build/bench/bench_expediciones" --smoke
 "$build/bench/bench_buscardocumentos" --smoke
+"$build/bench/bench_tarifas" --smoke
+"$build/bench/bench_etiquetamrw" --smoke
 "$build/bench/bench_escapes" --smoke
 status=0
 ctest --output-on-failure -j "$(nproc)" "$@" || status=$?

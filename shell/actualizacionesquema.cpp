@@ -76,6 +76,8 @@ const std::vector<TVersionEsquema>& TActualizacionEsquema::Versiones() {
          QStringLiteral(":/esquema/08_ruvalo_2019_4.sql")},
         {QStringLiteral("Ruvalo 2021.5"), QStringLiteral("Actualizacion_Ruvalo_2021.log"),
          QStringLiteral(":/esquema/09_ruvalo_2021_5.sql")},
+        {QStringLiteral("Ruvalo 2026.1"), QStringLiteral("Actualizacion_Ruvalo_2026.log"),
+         QStringLiteral(":/esquema/10_ruvalo_2026_1.sql")},
     };
     return versiones;
 }

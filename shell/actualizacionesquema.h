@@ -50,7 +50,7 @@ public:
     // the versions that ran.
     std::vector<TVersionAplicada> EsquemaActualizacion();
 
-    // The nine versions in the order they run.
+    // The versions in the order they run.
     static const std::vector<TVersionEsquema>& Versiones();
     // The statements of one version, as they are sent.
     static QStringList Sentencias(const TVersionEsquema& Version);

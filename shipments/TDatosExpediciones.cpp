@@ -645,10 +645,27 @@ void TDatos::ConfirmarAgrupaciones(const ParesAgrupacion& Pares) {
         return;
     }
     try {
+        // one statement per kind of row, prepared once for the whole group
+        db::Transaction& Transaccion = Consultas.transaction();
+        db::Statement Albaran(Transaccion, QStringLiteral("UPDATE ALBARANESVENTA\n"
+                                                          "SET ALBARANVENTA_AUX = :ParAux\n"
+                                                          "WHERE IDALBARANESVENTA = :ParId"));
+        db::Statement Rma(Transaccion, QStringLiteral("UPDATE CABECERARMACLIENTES \n"
+                                                      "SET ALBARANVENTA_AUX = :ParAux\n"
+                                                      "WHERE IDCABRMA = :ParId"));
+        db::Statement Borrar(Transaccion,
+                             QStringLiteral("DELETE FROM ALBARANESVENTA_AUX WHERE "
+                                            "(IDALBARANESVENTA_AUX = :ParId)"));
+        const auto repuntar = [](db::Statement& S, const QString& Id, const QString& Aux) {
+            const qlonglong Destino = idSentencia(Aux).toLongLong();
+            S.setParam(QStringLiteral("ParAux"), Destino);
+            S.setParam(QStringLiteral("ParId"), idSentencia(Id).toLongLong());
+            S.execute();
+        };
         for (qsizetype i = 0; i < Pares.ListaAlb.size(); ++i)
-            Actualizar_Albaranes_Etiquetas(Pares.ListaAlb.at(i), Pares.ListaAlb_Aux.value(i), 0);
+            repuntar(Albaran, Pares.ListaAlb.at(i), Pares.ListaAlb_Aux.value(i));
         for (qsizetype i = 0; i < Pares.ListaRMA.size(); ++i)
-            Actualizar_Albaranes_Etiquetas(Pares.ListaRMA.at(i), Pares.ListaRMA_Aux.value(i), 1);
+            repuntar(Rma, Pares.ListaRMA.at(i), Pares.ListaRMA_Aux.value(i));
         QSet<int> Destinos;
         for (const QString& d : Pares.ListaAlb_Aux + Pares.ListaRMA_Aux) Destinos.insert(d.toInt());
         data::DataSet& T = RxExpedicionesAgrupadas;
@@ -673,7 +690,8 @@ void TDatos::ConfirmarAgrupaciones(const ParesAgrupacion& Pares) {
                                   Destino,
                               QStringLiteral("WHERE ALBARANVENTA_AUX = ") + QString::number(Id)});
                 }
-                BorrarAlbAux(QString::number(Id));
+                Borrar.setParam(QStringLiteral("ParId"), qlonglong(Id));
+                Borrar.execute();
                 T.remove();
             }
         }

@@ -321,9 +321,55 @@ QStringList anadirCondicion(const QStringList& lineas, const QStringList& clausu
     return out;
 }
 
+QStringList columnasSeleccion(const QStringList& lineas) {
+    const Texto t(lineas);
+    const std::vector<Pieza> piezas = trocear(t.s);
+    int inicio = 0, fin = 0;
+    if (!limitesCodigo(t.s, piezas, inicio, fin)) return {};
+    QStringList out;
+    std::vector<const Pieza*> columna;
+    const auto cerrar = [&] {
+        // a bare column, maybe with its alias: "C.NOMBRE", "C.NOMBRE AS N", "C.NOMBRE N"
+        const bool alias =
+            columna.size() == 2 || (columna.size() == 3 && es(t.s, *columna[1], "AS"));
+        if (!columna.empty() && columna[0]->tipo == Pieza::Palabra &&
+            (columna.size() == 1 || (alias && columna.back()->tipo == Pieza::Palabra)) &&
+            !columna[0]->nivel && !t.s[columna[0]->inicio].isDigit())
+            out << textoDe(t.s, *columna[0]);
+        columna.clear();
+    };
+    for (const Pieza& p : piezas) {
+        if (p.inicio < inicio) continue;
+        if (p.nivel == 0 && es(t.s, p, "FROM")) break;
+        if (p.nivel == 0 && p.tipo == Pieza::Simbolo && t.s[p.inicio] == u',') {
+            cerrar();
+            continue;
+        }
+        columna.push_back(&p);
+    }
+    cerrar();
+    return out;
+}
+
+bool unaSolaTabla(const QStringList& lineas) {
+    const Texto t(lineas);
+    const std::vector<Pieza> piezas = trocear(t.s);
+    const int from = buscar(t.s, piezas, "FROM");
+    const int n = int(piezas.size());
+    if (from < 0 || from + 1 >= n || piezas[size_t(from + 1)].tipo != Pieza::Palabra) return false;
+    int i = from + 2;
+    if (i < n && es(t.s, piezas[size_t(i)], "AS")) ++i;
+    if (i < n && piezas[size_t(i)].tipo == Pieza::Palabra && !esClave(t.s, piezas[size_t(i)])) ++i;
+    if (i >= n) return true;
+    const Pieza& siguiente = piezas[size_t(i)];
+    for (const char* palabra : {"WHERE", "ORDER", "GROUP", "PLAN", "ROWS"})
+        if (es(t.s, siguiente, palabra)) return true;
+    return false;
+}
+
 SentenciaScan construirScan(const PeticionScan& p) {
     QStringList lineas = p.lineas;
-    if (!p.repetidos && !lineas.isEmpty() &&
+    if (!p.repetidos && !p.claveEnLista && !lineas.isEmpty() &&
         !lineas[0].contains(QStringLiteral("DISTINCT"), Qt::CaseInsensitive)) {
         const int posicion = posicionColumnaCodigo(lineas);
         if (posicion >= 0) lineas[0].insert(posicion, QStringLiteral(" DISTINCT "));

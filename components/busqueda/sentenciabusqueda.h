@@ -40,6 +40,12 @@ struct TablaAlias {
 };
 TablaAlias tablaYAlias(const QStringList& lineas);
 
+// The select list's plain columns as written ("C.NOMBRE" of "C.NOMBRE AS N"); expressions
+// are left out.
+QStringList columnasSeleccion(const QStringList& lineas);
+// The FROM names one table, joined to nothing.
+bool unaSolaTabla(const QStringList& lineas);
+
 // MIN( or MAX( in the column: such a statement gets no search condition.
 bool esAgregado(const QString& columna);
 
@@ -82,6 +88,7 @@ struct PeticionScan {
     int tipoOrdenacion = 0;  // 0 code starts with, 1 name starts with, 2 name contains
     QString texto;
     bool repetidos = false;
+    bool claveEnLista = false;  // the list holds a unique key: no row repeats, no DISTINCT
     bool compras = false;
     bool articulos = false;
     bool verDescatalogados = false;

@@ -3,6 +3,7 @@
 #include "components/camposdataset.h"
 #include "components/rejilla/tvddbgrid.h"
 #include "platform/data/field.h"
+#include "platform/db/catalog.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/text/formats.h"
@@ -316,6 +317,7 @@ void TvdScan::Inicializar(bool Compras, bool Articulos, bool Clientes, bool Repe
     FScanCampoCodigo = busqueda::columnaCodigo(TextoSQL);
     FScanCampoNombre = busqueda::columnaNombre(TextoSQL);
     FCampoOrdenacion = FTipoOrdenacion == 0 ? FScanCampoCodigo : FScanCampoNombre;
+    claveEnLista_ = listaConClave(DataBase);
 
     // 6. the F2 and F4 labels name the first two columns
     if (FormatoCampos.size() >= 1)
@@ -510,6 +512,7 @@ void TvdScan::MostrarDatos() {
         peticion.tipoOrdenacion = FTipoOrdenacion;
         peticion.texto = FTextoScan;
         peticion.repetidos = FRepetidos;
+        peticion.claveEnLista = claveEnLista_;
         peticion.compras = FCompras;
         peticion.articulos = FArticulos;
         peticion.verDescatalogados = CheckBoxDescatalogados->isChecked();
@@ -538,31 +541,65 @@ void TvdScan::MostrarDatos() {
             return;
         }
 
-        if (FContarRegistros) {
-            int columnas = 0;
-            for (int i = 0; i < vdQueryScan.fieldCount(); ++i)
-                if (vdQueryScan.field(i)->kind() == data::FieldKind::Data) ++columnas;
-            vdQueryScanCount.close();
-            vdQueryScanCount.setSelectSql(busqueda::sentenciaCuenta(sinOrden_, columnas));
-            darParametros(vdQueryScanCount);
-            vdQueryScanCount.open();
-            const qint64 contador =
-                vdQueryScanCount.fieldByName(QStringLiteral("contador")).asLargeInt();
-            vdQueryScanCount.close();
-            LabelRegistros->setText(kNumeroRegistros + QString::number(contador));
-        }
-
+        // counted after positioning: once it has fetched every row, they are the count
         if (!Auxtecleado.isEmpty()) {
             FTextoScan = Auxtecleado;
             EditBuscar->setText(FTextoScan);
-            posicionar(FTextoScan);
+            try {
+                posicionar(FTextoScan);
+            } catch (...) {
+                if (FContarRegistros) contar();
+                throw;
+            }
         }
+        if (FContarRegistros) contar();
     } catch (const db::Error& e) {
         cajaError(e.message());
     } catch (const std::exception& e) {
         if (!seMuestraEnApertura(e)) throw;
         cajaError(QStringLiteral("Error NO base datos: ") + textoExcepcion(e));
     }
+}
+
+void TvdScan::contar() {
+    qint64 contador = 0;
+    if (vdQueryScan.allFetched()) {
+        contador = vdQueryScan.recordCount();
+    } else {
+        int columnas = 0;
+        for (int i = 0; i < vdQueryScan.fieldCount(); ++i)
+            if (vdQueryScan.field(i)->kind() == data::FieldKind::Data) ++columnas;
+        vdQueryScanCount.close();
+        vdQueryScanCount.setSelectSql(busqueda::sentenciaCuenta(sinOrden_, columnas));
+        darParametros(vdQueryScanCount);
+        vdQueryScanCount.open();
+        contador = vdQueryScanCount.fieldByName(QStringLiteral("contador")).asLargeInt();
+        vdQueryScanCount.close();
+    }
+    LabelRegistros->setText(kNumeroRegistros + QString::number(contador));
+}
+
+bool TvdScan::listaConClave(db::Database* DataBase) const {
+    if (!DataBase || !DataBase->attached() || !busqueda::unaSolaTabla(FTextoSQL)) return false;
+    QStringList claves;
+    try {
+        claves = db::uniqueKeyColumns(DataBase->defaultTransaction(), FTabla);
+    } catch (const std::exception&) {
+        return false;  // without the catalogue the list keeps its DISTINCT
+    }
+    for (const QString& columna : busqueda::columnasSeleccion(FTextoSQL)) {
+        QString nombre = columna;
+        const qsizetype punto = nombre.lastIndexOf(u'.');
+        if (punto >= 0) {
+            const QString prefijo = nombre.left(punto);
+            if (prefijo.compare(FAbreviaturaTabla, Qt::CaseInsensitive) != 0 &&
+                prefijo.compare(FTabla, Qt::CaseInsensitive) != 0)
+                continue;
+            nombre = nombre.mid(punto + 1);
+        }
+        if (claves.contains(nombre.toUpper())) return true;
+    }
+    return false;
 }
 
 void TvdScan::cajaError(const QString& texto) {

@@ -104,6 +104,10 @@ private:
     void posicionar(const QString& texto);
     void darParametros(TvdIBQuery& query) const;
     void cajaError(const QString& texto);
+    // The count label: the rows when all are fetched, else a count in the engine.
+    void contar();
+    // The statement reads one table and lists one of its unique keys: no row can repeat.
+    bool listaConClave(db::Database* DataBase) const;
     void ponerCaption(const QString& separador);
     QString campoDeColumna(int indice) const;
 
@@ -127,6 +131,7 @@ private:
     int FNumero_Caract_Ignorar_Codigo = 0;
     QString FCaract_Ignorar_Codigo;
     bool FAutoScan = false;
+    bool claveEnLista_ = false;
     QString FieldName, OrdenarPorCampo;
     bool FCargandoSN = false;
 

@@ -274,6 +274,7 @@ void DataSet::writeValue(Field& field, const QVariant& value) {
     if (field.onValidate) field.onValidate(field, converted);
     Row& row = rows_[size_t(cursor_)];
     row.values[size_t(field.index())] = std::move(converted);
+    touchBuffer();
     if (field.kind() == FieldKind::Data) {
         modified_ = true;
         if (autoCalcFields_ && hasCalcFields_) calculate(row);
@@ -325,12 +326,15 @@ DataSet::Row DataSet::newRow() const {
 }
 
 DataSet::Row* DataSet::currentRow() {
-    return cursor_ >= 0 ? &rows_[size_t(cursor_)] : nullptr;
+    if (cursor_ < 0) return nullptr;
+    touchBuffer();  // the caller may write the row
+    return &rows_[size_t(cursor_)];
 }
 
 void DataSet::setInitialValue(Field& field, const QVariant& value) {
     Row* row = currentRow();
     if (!row) return;
+    touchBuffer();
     row->values[size_t(field.index())] = field.convert(value);
     notify(DataEvent::RecordChanged, {.field = &field});
 }
@@ -367,8 +371,16 @@ int DataSet::fetchChunkIntoBuffer() {
     if (staged.empty()) return 0;
     if (hasCalcFields_)
         for (Row& row : staged) calculate(row);
+    if (!staged.empty() && idsAscending_) {
+        quint64 last = rows_.empty() ? 0 : rows_.back().id;
+        for (const Row& row : staged) {
+            if (row.id <= last) idsAscending_ = false;
+            last = row.id;
+        }
+    }
     if (uniDirectional_ && cursor_ > 0) {
         // only the current row is kept
+        touchBuffer();
         notify(DataEvent::RowsAboutToBeRemoved, {.first = 0, .last = cursor_ - 1});
         rows_.erase(rows_.begin(), rows_.begin() + cursor_);
         dropped_ += cursor_;
@@ -412,11 +424,14 @@ void DataSet::setUniDirectional(bool value) {
 
 void DataSet::removeRowAt(int index) {
     notify(DataEvent::RowsAboutToBeRemoved, {.first = index, .last = index});
+    touchBuffer();
     rows_.erase(rows_.begin() + index);
     notify(DataEvent::RowsRemoved, {.first = index, .last = index});
 }
 
 void DataSet::clearRows() {
+    touchBuffer();
+    idsAscending_ = true;
     rows_.clear();
     cursor_ = -1;
     dropped_ = 0;
@@ -424,6 +439,7 @@ void DataSet::clearRows() {
 
 void DataSet::recalculateAll() {
     if (!hasCalcFields_) return;
+    touchBuffer();
     for (Row& row : rows_) calculate(row);
 }
 
@@ -446,6 +462,8 @@ void DataSet::sortRows(const std::function<bool(const Row&, const Row&)>& less) 
     checkBrowseMode();
     const Bookmark current = bookmark();
     notify(DataEvent::RowsAboutToBeReset);
+    touchBuffer();
+    idsAscending_ = false;
     std::stable_sort(rows_.begin(), rows_.end(), less);
     cursor_ = indexOf(current);
     if (cursor_ < 0 && !rows_.empty()) cursor_ = 0;
@@ -453,9 +471,25 @@ void DataSet::sortRows(const std::function<bool(const Row&, const Row&)>& less) 
     notify(DataEvent::DataSetChanged);
 }
 
-int DataSet::indexOf(const Bookmark& bookmark) const {
+int DataSet::indexOf(const Bookmark& bookmark, bool lookups) const {
     if (bookmark.isNull()) return -1;
     if (cursor_ >= 0 && rows_[size_t(cursor_)].id == bookmark.id) return cursor_;
+    if (idsAscending_) {
+        const auto it = std::lower_bound(rows_.begin(), rows_.end(), bookmark.id,
+                                         [](const Row& r, quint64 id) { return r.id < id; });
+        return it != rows_.end() && it->id == bookmark.id ? int(it - rows_.begin()) : -1;
+    }
+    if (lookups && rows_.size() > 64) {
+        if (rowOfIdGeneration_ != bufferGeneration_ || rowOfIdRows_ > int(rows_.size())) {
+            rowOfId_.clear();
+            rowOfIdRows_ = 0;
+            rowOfIdGeneration_ = bufferGeneration_;
+        }
+        // rows fetched since are added; the ones before did not move
+        for (; rowOfIdRows_ < int(rows_.size()); ++rowOfIdRows_)
+            rowOfId_.insert(rows_[size_t(rowOfIdRows_)].id, rowOfIdRows_);
+        return rowOfId_.value(bookmark.id, -1);
+    }
     for (size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i].id == bookmark.id) return int(i);
     return -1;
@@ -470,9 +504,7 @@ void DataSet::open() {
     notify(DataEvent::RowsAboutToBeReset);
     resetting_ = true;
     try {
-        rows_.clear();
-        cursor_ = -1;
-        dropped_ = 0;
+        clearRows();
         original_.clear();
         modified_ = false;
         internalOpen();
@@ -483,8 +515,7 @@ void DataSet::open() {
         eof_ = rows_.empty();
     } catch (...) {
         state_ = State::Inactive;
-        rows_.clear();
-        cursor_ = -1;
+        clearRows();
         bof_ = eof_ = true;
         try {
             internalClose();
@@ -507,9 +538,7 @@ void DataSet::close() {
     notify(DataEvent::RowsAboutToBeReset);
     state_ = State::Inactive;
     auto cleanup = [&] {
-        rows_.clear();
-        cursor_ = -1;
-        dropped_ = 0;
+        clearRows();
         bof_ = eof_ = true;
         original_.clear();
         modified_ = false;
@@ -604,16 +633,16 @@ Bookmark DataSet::bookmark() const {
 }
 
 bool DataSet::bookmarkValid(const Bookmark& bookmark) const {
-    return indexOf(bookmark) >= 0;
+    return indexOf(bookmark, true) >= 0;
 }
 
 void DataSet::gotoBookmark(const Bookmark& bookmark) {
     checkBrowseMode();
     checkBiDirectional();
-    if (indexOf(bookmark) < 0) fail(QStringLiteral("Registro no encontrado."));
+    if (indexOf(bookmark, true) < 0) fail(QStringLiteral("Registro no encontrado."));
     doBeforeScroll();
     const int old = cursor_;
-    const int index = indexOf(bookmark);  // the hook may have changed the buffer
+    const int index = indexOf(bookmark, true);  // the hook may have changed the buffer
     if (index < 0) fail(QStringLiteral("Registro no encontrado."));
     cursor_ = index;
     bof_ = eof_ = false;
@@ -649,6 +678,17 @@ int DataSet::findRow(const QString& names, const QVariant& values, LocateOptions
         if (key.text) key.textValue = trimmedRight(key.value.toString());
         keys.push_back(std::move(key));
     }
+    if (!options.caseInsensitive && !options.partialKey) {
+        std::vector<int> keySlots, texts;
+        QVariantList converted;
+        for (const Key& key : keys) {
+            keySlots.push_back(key.slot);
+            texts.push_back(!key.value.isValid() ? -1 : key.text ? 1 : 0);
+            converted << (key.text ? QVariant(key.textValue) : key.value);
+        }
+        const int found = findIndexed(keySlots, converted, texts);
+        if (found != -2) return found;
+    }
     const Qt::CaseSensitivity cs =
         options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (int i = 0; ensureRow(i); ++i) {
@@ -672,6 +712,111 @@ int DataSet::findRow(const QString& names, const QVariant& values, LocateOptions
         if (match) return i;
     }
     return -1;
+}
+
+namespace {
+
+// One value of an index key as text, length first so that parts cannot run together. Text
+// keys compare the row's value as text without its trailing blanks; other keys compare values
+// of one type, and only the types whose equality is their text are taken.
+bool appendKeyPart(QString& key, const QVariant& value, bool text) {
+    QString part;
+    if (!value.isValid()) {
+        key += QStringLiteral("N;");
+        return true;
+    }
+    if (text) {
+        part = trimmedRight(value.toString());
+    } else {
+        switch (value.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Bool:
+            case QMetaType::QString:
+                part = value.toString();
+                break;
+            case QMetaType::QDate:
+                part = QString::number(value.toDate().toJulianDay());
+                break;
+            default:
+                return false;
+        }
+    }
+    key += QString::number(part.size());
+    key += u':';
+    key += part;
+    return true;
+}
+
+}  // namespace
+
+// The first row whose key fields hold `values` (text keys already without trailing blanks),
+// through the index of those fields; -2 when the values cannot go through an index. `texts`
+// says for each key whether it compares as text (-1: a NULL, either way).
+int DataSet::findIndexed(const std::vector<int>& keySlots, const QVariantList& values,
+                         const std::vector<int>& texts) {
+    LocateIndex* index = nullptr;
+    for (const auto& candidate : indexes_) {
+        if (candidate->keySlots != keySlots) continue;
+        bool fits = true;
+        for (size_t k = 0; k < keySlots.size(); ++k)
+            if (texts[k] >= 0 && candidate->texts[k] != (texts[k] == 1)) fits = false;
+        if (fits) index = candidate.get();
+    }
+    if (!index) {
+        if (indexes_.size() >= 8) indexes_.erase(indexes_.begin());
+        indexes_.push_back(std::make_unique<LocateIndex>());
+        index = indexes_.back().get();
+        index->keySlots = keySlots;
+        for (const int text : texts) index->texts.push_back(text == 1);
+    }
+    QString wanted;
+    for (size_t k = 0; k < keySlots.size(); ++k)
+        if (!appendKeyPart(wanted, values[qsizetype(k)], index->texts[k])) return -2;
+    // keys of another type than the field holds compare as values, not as text
+    const auto typesFit = [&] {
+        for (size_t k = 0; k < keySlots.size(); ++k) {
+            const QVariant& v = values[qsizetype(k)];
+            if (!index->texts[k] && v.isValid() && index->types[k] != 0 &&
+                index->types[k] != v.typeId())
+                return false;
+        }
+        return true;
+    };
+    for (;;) {
+        if (index->generation != bufferGeneration_) {
+            index->first.clear();
+            index->types.assign(keySlots.size(), 0);
+            index->indexed = 0;
+            index->usable = true;
+            index->generation = bufferGeneration_;
+        }
+        const int rows = int(rows_.size());
+        QString key;
+        for (; index->usable && index->indexed < rows; ++index->indexed) {
+            const Row& row = rows_[size_t(index->indexed)];
+            key.clear();
+            for (size_t k = 0; k < keySlots.size() && index->usable; ++k) {
+                const QVariant& v = row.values[size_t(keySlots[k])];
+                if (!index->texts[k] && v.isValid()) {
+                    int& type = index->types[k];
+                    if (type == 0) type = v.typeId();
+                    if (type != v.typeId()) index->usable = false;
+                }
+                if (!appendKeyPart(key, v, index->texts[k])) index->usable = false;
+            }
+            if (!index->usable) break;
+            if (!index->first.contains(key)) index->first.insert(key, index->indexed);
+        }
+        if (!index->usable || !typesFit()) return -2;
+        const auto it = index->first.constFind(wanted);
+        if (it != index->first.constEnd()) return it.value();
+        if (!hasMoreRows() || fetchChunkIntoBuffer() == 0) return -1;
+    }
 }
 
 bool DataSet::locate(const QString& fields, const QVariant& values, LocateOptions options) {
@@ -716,6 +861,8 @@ void DataSet::insertRow(bool atEnd) {
     // insert goes before the current row, append after the last buffered one
     const int position = atEnd || cursor_ < 0 ? int(rows_.size()) : cursor_;
     notify(DataEvent::RowsAboutToBeInserted, {.first = position, .last = position});
+    touchBuffer();
+    if (position < int(rows_.size())) idsAscending_ = false;
     rows_.insert(rows_.begin() + position, newRow());
     cursor_ = position;
     bof_ = eof_ = false;
@@ -788,6 +935,7 @@ void DataSet::post() {
     state_ = State::Browse;
     original_.clear();
     modified_ = false;
+    touchBuffer();
     if (hasCalcFields_) calculate(rows_[size_t(cursor_)]);
     notify(DataEvent::StateChanged);
     notify(DataEvent::RowChanged, {.first = cursor_, .last = cursor_});
@@ -810,6 +958,7 @@ void DataSet::discardEdit() {
         bof_ = eof_ = rows_.empty();
         notify(DataEvent::StateChanged);
     } else if (state_ == State::Edit) {
+        touchBuffer();
         rows_[size_t(cursor_)].values = original_;
         state_ = State::Browse;
         original_.clear();

@@ -304,7 +304,12 @@ private:
     void calculate(Row& row);
     bool ensureRow(int index);
     int fetchChunkIntoBuffer();
-    int indexOf(const Bookmark& bookmark) const;
+    // `lookups`: the row of a bookmark through an index rather than a walk of the buffer.
+    int indexOf(const Bookmark& bookmark, bool lookups = false) const;
+    int findIndexed(const std::vector<int>& keySlots, const QVariantList& values,
+                    const std::vector<int>& texts);
+    // Something changed rows that were already buffered: indexes over them start again.
+    void touchBuffer() { ++bufferGeneration_; }
     int findRow(const QString& fields, const QVariant& values, LocateOptions options);
     void removeRowAt(int index);
     void discardEdit();
@@ -341,6 +346,26 @@ private:
     bool resetting_ = false;
     bool fetching_ = false;
     std::vector<DataSource*> sources_;
+
+    // Lazy indexes of exact locates, one per key field list, built on the first one and
+    // extended as rows come; a change of the buffer's generation drops them.
+    struct LocateIndex {
+        std::vector<int> keySlots;
+        std::vector<bool> texts;  // the key field compares as text
+        std::vector<int> types;   // the value type each other key field holds, 0 while only NULLs
+        quint64 generation = 0;
+        int indexed = 0;
+        bool usable = true;
+        QHash<QString, int> first;
+    };
+    std::vector<std::unique_ptr<LocateIndex>> indexes_;
+    quint64 bufferGeneration_ = 1;
+    // Rows in ascending id order (as fetched and appended): a bookmark is found by bisection;
+    // otherwise through a map of ids made on demand.
+    bool idsAscending_ = true;
+    mutable QHash<quint64, int> rowOfId_;
+    mutable quint64 rowOfIdGeneration_ = 0;
+    mutable int rowOfIdRows_ = -1;
 };
 
 }  // namespace data

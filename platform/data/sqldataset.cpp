@@ -92,6 +92,21 @@ void SqlDataSet::setTransaction(db::Transaction* transaction) {
 void SqlDataSet::dropStatements() {
     select_.reset();
     for (auto& statement : statements_) statement.reset();
+    statementsDatabase_ = nullptr;
+}
+
+void SqlDataSet::dropStaleStatements() {
+    if (!database_ && !transaction_) {
+        dropStatements();
+        return;
+    }
+    // a detach takes the statements with it, and the default transaction they point to
+    const db::Database& current = transaction().database();
+    if (statementsDatabase_ == &current && statementsGeneration_ == current.attachmentGeneration())
+        return;
+    dropStatements();
+    statementsDatabase_ = &current;
+    statementsGeneration_ = current.attachmentGeneration();
 }
 
 void SqlDataSet::setSelectSql(const QString& sql) {
@@ -134,18 +149,20 @@ bool SqlDataSet::canModify() const {
 
 void SqlDataSet::prepare() {
     if (selectSql_.trimmed().isEmpty()) fail(QStringLiteral("No hay sentencia de selección."));
+    dropStaleStatements();
     if (!select_) select_ = std::make_unique<db::Statement>(transaction(), selectSql_);
     select_->prepare();
+    prepared_ = true;
 }
 
 void SqlDataSet::unprepare() {
     if (active())
         fail(QStringLiteral("No se puede liberar la sentencia con el conjunto de datos abierto."));
-    select_.reset();
+    prepared_ = false;
 }
 
 bool SqlDataSet::prepared() const {
-    return select_ && select_->prepared();
+    return prepared_ && select_ && select_->prepared();
 }
 
 db::Statement& SqlDataSet::boundSelect() {
@@ -198,9 +215,10 @@ void SqlDataSet::internalClose() {
         counted_ = false;
         if (database_ && database_->attached()) transaction().datasetClosed();
     }
-    // statements live only while open: the database may be detached while the dataset is
-    // closed, taking its statements and default transaction with it
-    dropStatements();
+    // the prepared statements stay for the next open; only the cursor goes
+    prepared_ = false;
+    dropStaleStatements();
+    if (select_) select_->close();
 }
 
 int SqlDataSet::fetchRows(std::vector<Row>& into, int max) {
@@ -249,6 +267,7 @@ db::Statement& SqlDataSet::statementFor(Kind kind) {
                          : kind == kDelete ? deleteSql_
                                            : refreshSql_;
     if (sql.trimmed().isEmpty()) fail(QString::fromUtf8(missing[kind]));
+    dropStaleStatements();
     auto& statement = statements_[kind];
     if (!statement) statement = std::make_unique<db::Statement>(transaction(), sql);
     return *statement;

@@ -70,8 +70,9 @@ public:
     bool refreshAfterPost() const { return refreshAfterPost_; }
     void setRefreshAfterPost(bool value) { refreshAfterPost_ = value; }
 
-    // Open prepares when needed; closing lets the statements go (unprepare, refused while open,
-    // does it for a prepared closed dataset).
+    // Open prepares when needed; closing and unprepare (refused while open) leave the dataset
+    // unprepared. The engine's statements are kept for the next prepare until the SQL, the
+    // transaction or the attachment changes.
     void prepare();
     void unprepare();
     bool prepared() const;
@@ -105,6 +106,8 @@ private:
     bool readBack(db::Statement& statement);
     void executeSelect();
     void dropStatements();
+    // Drops the statements when the attachment they were prepared on is gone.
+    void dropStaleStatements();
 
     db::Database* database_;
     db::Transaction* transaction_;
@@ -115,6 +118,9 @@ private:
     bool refreshAfterPost_ = false;
     std::unique_ptr<db::Statement> select_;
     std::unique_ptr<db::Statement> statements_[kKinds];
+    bool prepared_ = false;
+    const db::Database* statementsDatabase_ = nullptr;
+    quint64 statementsGeneration_ = 0;
     std::vector<int> columnSlots_;     // field index of each select column, -1 for none
     std::vector<char> convertColumn_;  // the field's type differs from the column's
     bool cursorOpen_ = false;

@@ -12,6 +12,7 @@ namespace db {
 namespace {
 
 constexpr const char* kCharSet = "ISO8859_1";
+constexpr const char* kEmbeddedOnly = "Providers = Engine12";
 
 }  // namespace
 
@@ -48,6 +49,10 @@ void Database::open(const QString& name, const QString& user, const QString& pas
     if (!password.isEmpty()) dpb->insertString(&status, isc_dpb_password, passwordBytes.constData());
     dpb->insertString(&status, isc_dpb_lc_ctype, kCharSet);
     dpb->insertInt(&status, isc_dpb_sql_dialect, 1);
+    const files::DatabaseName parts = files::splitDatabaseName(name);
+    // a plain path is the embedded engine's: without this a failed attach falls through to a
+    // server on this machine, which can stall for seconds
+    if (!parts.remote()) dpb->insertString(&status, isc_dpb_config, kEmbeddedOnly);
     if (create) {
         dpb->insertString(&status, isc_dpb_set_db_charset, kCharSet);
         dpb->insertInt(&status, isc_dpb_page_size, pageSize);
@@ -57,8 +62,7 @@ void Database::open(const QString& name, const QString& user, const QString& pas
         status.check();
     }
 
-    const QByteArray target =
-        files::connectionString(files::splitDatabaseName(name)).toLocal8Bit();
+    const QByteArray target = files::connectionString(parts).toLocal8Bit();
     Firebird::IProvider* provider = impl::master()->getDispatcher();
     Firebird::IAttachment* attachment =
         create ? provider->createDatabase(&status, target.constData(), dpb->getBufferLength(&status),
@@ -69,6 +73,7 @@ void Database::open(const QString& name, const QString& user, const QString& pas
     provider->release();
     status.check();
     attachment_ = attachment;
+    ++attachmentGeneration_;
     name_ = name;
     user_ = user;
 }
@@ -80,6 +85,7 @@ void Database::detach() {
     attachment_->detach(&status);  // releases the interface on success
     if (status.failed()) attachment_->release();
     attachment_ = nullptr;
+    ++attachmentGeneration_;
     status.check();
 }
 
@@ -92,6 +98,7 @@ void Database::drop() {
         status.check();
     }
     attachment_ = nullptr;
+    ++attachmentGeneration_;
 }
 
 Transaction& Database::defaultTransaction() {

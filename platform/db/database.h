@@ -31,6 +31,9 @@ public:
     void drop();
 
     bool attached() const { return attachment_ != nullptr; }
+    // Changes with every attach and detach: statements prepared before belong to an attachment
+    // that is gone.
+    quint64 attachmentGeneration() const { return attachmentGeneration_; }
     const QString& name() const { return name_; }
     const QString& user() const { return user_; }
 
@@ -51,6 +54,7 @@ private:
     QString name_;
     QString user_;
     std::unique_ptr<Transaction> default_;
+    quint64 attachmentGeneration_ = 1;
 };
 
 }  // namespace db

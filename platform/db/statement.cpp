@@ -139,6 +139,9 @@ struct Statement::Impl {
     std::vector<unsigned char> outBuffer;
     Firebird::IResultSet* cursor = nullptr;
     uint64_t cursorGeneration = 0;
+    // the attachment the statement was prepared on
+    const Database* database = nullptr;
+    quint64 attachmentGeneration = 0;
     bool rowValid = false;
     StatementType type = StatementType::Unknown;
 
@@ -155,6 +158,16 @@ struct Statement::Impl {
             cursor->release();
         }
         cursor = nullptr;
+    }
+
+    // The attachment is gone and took the engine's objects with it: let the handles go without
+    // asking the engine.
+    void abandon() {
+        if (cursor) cursor->release();
+        cursor = nullptr;
+        if (statement) statement->release();
+        statement = nullptr;
+        reset();
     }
 
     void reset() {
@@ -226,17 +239,32 @@ void Statement::setTransaction(Transaction& transaction) {
     transaction_ = &transaction;
 }
 
-bool Statement::prepared() const { return d_->statement != nullptr; }
+bool Statement::stale() const {
+    const Database& database = transaction_->database();
+    return d_->database != &database || d_->attachmentGeneration != database.attachmentGeneration();
+}
+
+bool Statement::prepared() const {
+    return d_->statement != nullptr && !stale();
+}
 
 void Statement::unprepare() {
     if (!d_->statement) return;
-    d_->dropCursor(*transaction_);
-    d_->reset();
+    if (stale()) {
+        d_->abandon();
+    } else {
+        d_->dropCursor(*transaction_);
+        d_->reset();
+    }
     eof_ = true;
 }
 
 void Statement::prepare() {
-    if (d_->statement) return;
+    if (d_->statement) {
+        if (!stale()) return;
+        d_->abandon();
+        eof_ = true;
+    }
     const QString text = verbatim_ ? sql_ : parseParameters(sql_).sql;
     const QByteArray bytes = text::toWindows1252OrThrow(text, QStringLiteral("la sentencia SQL"));
     impl::Status status;
@@ -247,6 +275,8 @@ void Statement::prepare() {
         d_->statement = nullptr;
         status.check(text);
     }
+    d_->database = &transaction_->database();
+    d_->attachmentGeneration = d_->database->attachmentGeneration();
     d_->type = typeOf(d_->statement->getType(&status));
     d_->inMeta.reset(d_->statement->getInputMetadata(&status));
     d_->outMeta.reset(d_->statement->getOutputMetadata(&status));

@@ -56,6 +56,8 @@ public:
     void setTransaction(Transaction& transaction);
     Transaction& transaction() const { return *transaction_; }
 
+    // A statement stays prepared across close, commit and a change of transaction on the same
+    // attachment; prepared on an attachment since detached, it prepares again.
     void prepare();
     bool prepared() const;
     void unprepare();
@@ -86,6 +88,8 @@ public:
     QVariant valueByName(const QString& name);
 
 private:
+    bool stale() const;
+
     struct Impl;
     std::unique_ptr<Impl> d_;
     Transaction* transaction_;

@@ -80,6 +80,8 @@ private slots:
     void ordenarPorTitulo();
     void cuenta_data();
     void cuenta();
+    void cuentaConClaveYNombreNulo_data();
+    void cuentaConClaveYNombreNulo();
     void teclasF();
     void teclearPosiciona();
     void autoscanTrasDesmarcar();
@@ -353,6 +355,63 @@ void TestBusquedaScan::cuenta() {
     mostrar(*scan);
     QCOMPARE(scan->findChild<QLabel*>("LabelRegistros")->text(), etiqueta);
     QCOMPARE(columna(scan->vdQueryScan, "CODIGO").size(), repetidos ? 5 : 3);
+}
+
+void TestBusquedaScan::cuentaConClaveYNombreNulo_data() {
+    QTest::addColumn<bool>("grande");
+    QTest::newRow("every row fetched by positioning") << false;
+    QTest::newRow("first rows only: counted in the engine") << true;
+}
+
+void TestBusquedaScan::cuentaConClaveYNombreNulo() {
+    QFETCH(bool, grande);
+    {
+        db::Transaction t(base_->database());
+        db::Statement existe(t,
+                             "SELECT COUNT(*) FROM RDB$RELATIONS "
+                             "WHERE RDB$RELATION_NAME = 'CLIENTESN'");
+        existe.execute();
+        existe.fetch();
+        const bool creada = existe.value(0).toInt() > 0;
+        existe.close();
+        if (!creada) {
+            db::Statement(t,
+                          "CREATE TABLE CLIENTESN (ID INTEGER NOT NULL PRIMARY KEY, "
+                          "CODIGO VARCHAR(6), NOMBRE VARCHAR(35))")
+                .execute();
+            t.commit();
+            db::Statement ins(t, "INSERT INTO CLIENTESN VALUES (:ID, :CODIGO, :NOMBRE)");
+            for (int i = 0; i <= 150; ++i) {
+                ins.setParam("ID", i + 1);
+                ins.setParam("CODIGO", QStringLiteral("K%1").arg(i, 3, 10, QChar(u'0')));
+                // one client without a name: LIKE '%' leaves it out of the list and the count
+                ins.setParam(
+                    "NOMBRE",
+                    i == 150 ? QVariant()
+                             : QVariant(QStringLiteral("Cliente %1").arg(i, 3, 10, QChar(u'0'))));
+                ins.execute();
+            }
+        }
+        t.commit();
+    }
+    Opciones o;
+    o.sql = {"select C.CODIGO,", " C.NOMBRE,", " C.ID", "from CLIENTESN C"};
+    o.formato = {"CODIGO@6@Código", "NOMBRE@35@Nombre", "ID@6@Id"};
+    o.tipo = 1;
+    o.grande = grande;
+    o.texto = grande ? QString() : QStringLiteral("Cliente 149");
+    auto scan = crear(o);
+    mostrar(*scan);
+    // the key is listed: no row can repeat, so nothing asks for DISTINCT
+    QVERIFY2(!scan->SentenciaScan().join(u' ').contains("DISTINCT", Qt::CaseInsensitive),
+             qPrintable(scan->SentenciaScan().join(u' ')));
+    QCOMPARE(scan->vdQueryScan.allFetched(), !grande);
+    QCOMPARE(scan->findChild<QLabel*>("LabelRegistros")->text(), QStringLiteral("Nº Reg: 150"));
+    const QStringList nombres = columna(scan->vdQueryScan, "NOMBRE");
+    QCOMPARE(nombres.size(), 150);
+    QVERIFY(!nombres.contains(QString()));
+    if (!grande)
+        QCOMPARE(scan->vdQueryScan.fieldByName("NOMBRE").asString(), QStringLiteral("Cliente 149"));
 }
 
 void TestBusquedaScan::teclasF() {

@@ -64,6 +64,8 @@ private slots:
     void valoresDelTexto();
     void construirScan_data();
     void construirScan();
+    void claveEnLaLista_data();
+    void claveEnLaLista();
     void textoTecleadoNuncaEnLaSentencia_data();
     void textoTecleadoNuncaEnLaSentencia();
     void construirBusqueda_data();
@@ -391,6 +393,41 @@ void TestBusquedaSentencia::construirScan() {
     QCOMPARE(s.lineas, conCondicion(esperado));
     // the count's statement is the same without its ORDER BY line
     QCOMPARE(s.sinOrden, s.lineas.mid(0, s.lineas.size() - 1));
+}
+
+void TestBusquedaSentencia::claveEnLaLista_data() {
+    QTest::addColumn<QStringList>("lineas");
+    QTest::addColumn<QStringList>("columnas");
+    QTest::addColumn<bool>("unaTabla");
+    QTest::newRow("alias and key") << QStringList{"select C.CODIGO,", " C.NOMBRE AS N,", " C.ID",
+                                                  "from CLIENTES C", "where C.ACTIVO = 1"}
+                                   << QStringList{"C.CODIGO", "C.NOMBRE", "C.ID"} << true;
+    QTest::newRow("expressions left out")
+        << QStringList{"select FIRST 5 DISTINCT CODIGO,", " UPPER(NOMBRE) AS U,", " ID + 1,", " 7",
+                       "from CLIENTES"}
+        << QStringList{"CODIGO"} << true;
+    QTest::newRow("a join") << QStringList{"select A.CODIGO,", " A.ID", "from ARTICULOS A",
+                                           "left join PROVEEDORES P on P.ID = A.PROVEEDOR"}
+                            << QStringList{"A.CODIGO", "A.ID"} << false;
+    QTest::newRow("two tables") << QStringList{"select A.CODIGO,", " A.ID", "from ARTICULOS A, X"}
+                                << QStringList{"A.CODIGO", "A.ID"} << false;
+    QTest::newRow("a derived table")
+        << QStringList{"select CODIGO,", " ID", "from (select CODIGO, ID from T) D"}
+        << QStringList{"CODIGO", "ID"} << false;
+    QTest::newRow("ordered") << QStringList{"select codigo, id from agencias order by 1"}
+                             << QStringList{"codigo", "id"} << true;
+}
+
+void TestBusquedaSentencia::claveEnLaLista() {
+    QFETCH(QStringList, lineas);
+    QFETCH(QStringList, columnas);
+    QFETCH(bool, unaTabla);
+    QCOMPARE(busqueda::columnasSeleccion(lineas), columnas);
+    QCOMPARE(busqueda::unaSolaTabla(lineas), unaTabla);
+    // a listed key leaves DISTINCT out, as Repetidos does
+    PeticionScan p = scan(kAgencias, 0, "a");
+    p.claveEnLista = true;
+    QVERIFY(!busqueda::construirScan(p).lineas.join(u' ').contains("DISTINCT"));
 }
 
 void TestBusquedaSentencia::textoTecleadoNuncaEnLaSentencia_data() {

@@ -27,6 +27,7 @@ private slots:
     void sort();
     void sortKeepsCurrentRowAndPostsFirst();
     void tableWithoutFieldsDoesNotOpen();
+    void locateFollowsInsertDeletePostAndSort();
 
 private:
     std::unique_ptr<data::MemoryDataSet> ds_;
@@ -106,6 +107,55 @@ void TestDataSetMemory::tableWithoutFieldsDoesNotOpen() {
     data::MemoryDataSet empty;
     QVERIFY_THROWS_EXCEPTION(data::Error, empty.open());
     QVERIFY(!empty.active());
+}
+
+void TestDataSetMemory::locateFollowsInsertDeletePostAndSort() {
+    // enough rows for the bookmarks' map too
+    for (int i = 0; i < 100; ++i) ds_->appendRecord({QStringLiteral("C%1").arg(i), 100 + i});
+    const auto at = [&](const QString& fields, const QVariant& values) {
+        return ds_->locate(fields, values) ? ds_->fieldByName("NOMBRE").asString()
+                                           : QStringLiteral("<none>");
+    };
+    QCOMPARE(at("N", 2), QStringLiteral("Badajoz"));
+    QCOMPARE(at("N", 150), QStringLiteral("C50"));
+    QCOMPARE(at("NOMBRE", "Zamora  "), QStringLiteral("Zamora"));  // trailing blanks
+    QCOMPARE(at("NOMBRE;N", QVariantList({QVariant(), 3})), QString());
+    QCOMPARE(at("N", 99), QStringLiteral("<none>"));
+
+    // an insert before the first match is the new first
+    ds_->first();
+    ds_->insert();
+    ds_->fieldByName("NOMBRE").setValue("Nuevo");
+    ds_->fieldByName("N").setValue(2);
+    ds_->post();
+    const data::Bookmark nuevo = ds_->bookmark();
+    QCOMPARE(at("N", 2), QStringLiteral("Nuevo"));
+    // and deleted, the old first again
+    ds_->remove();
+    QVERIFY(!ds_->bookmarkValid(nuevo));
+    QCOMPARE(at("N", 2), QStringLiteral("Badajoz"));
+
+    // a post moves the row to its new key
+    ds_->edit();
+    ds_->fieldByName("N").setValue(7);
+    ds_->post();
+    QCOMPARE(at("N", 2), QStringLiteral("Almería"));
+    QCOMPARE(at("N", 7), QStringLiteral("Badajoz"));
+    QCOMPARE(at("NOMBRE;N", QVariantList({"Badajoz", 2})), QStringLiteral("<none>"));
+
+    // a sort changes which row comes first; bookmarks still find their rows
+    QCOMPARE(at("N", 1), QStringLiteral("ávila"));
+    const data::Bookmark avila = ds_->bookmark();
+    QVERIFY(ds_->locate("NOMBRE", "C42"));
+    const data::Bookmark c42 = ds_->bookmark();
+    ds_->sortOnFields("NOMBRE", true, true);
+    QCOMPARE(at("N", 1), QStringLiteral("Zamora"));
+    QVERIFY(ds_->bookmarkValid(c42));
+    ds_->gotoBookmark(c42);
+    QCOMPARE(ds_->fieldByName("N").asInteger(), 142);
+    ds_->gotoBookmark(avila);
+    QCOMPARE(ds_->fieldByName("NOMBRE").asString(), QStringLiteral("ávila"));
+    QCOMPARE(at("N", 103), QStringLiteral("C3"));
 }
 
 QTEST_GUILESS_MAIN(TestDataSetMemory)

@@ -60,6 +60,7 @@ private slots:
     void uniDirectionalQueryKeepsOnlyCurrentRow();
     void storedProcedureParametersFromMetadata();
     void reopensAfterTheDatabaseReconnects();
+    void keptStatementsPrepareAgainAfterReconnect();
 
 private:
     std::unique_ptr<data::SqlDataSet> editable(const QString& select = {});
@@ -543,6 +544,45 @@ void TestDataSetSql::reopensAfterTheDatabaseReconnects() {
     QCOMPARE(ds.fieldByName("ID").asInteger(), 1);
     ds.close();
     temp_->database().defaultTransaction().rollback();
+}
+
+void TestDataSetSql::keptStatementsPrepareAgainAfterReconnect() {
+    // a transaction object that outlives the attachment, as the program's data modules keep
+    db::Transaction tr(temp_->database(), db::TransactionOptions::sharedHost());
+    db::Statement s(tr, "SELECT TXT FROM MUCHAS WHERE ID = :ID");
+    const auto leer = [&](int id) {
+        s.setParam("ID", id);
+        s.execute();
+        const QString texto = s.fetch() ? s.value(0).toString() : QStringLiteral("<none>");
+        s.close();
+        return texto;
+    };
+    QCOMPARE(leer(7), QStringLiteral("fila 7"));
+    data::Query q(&temp_->database(), &tr);
+    q.setSelectSql("SELECT ID, TXT FROM MUCHAS WHERE ID = :ID");
+    q.setParam("ID", 3);
+    q.open();
+    QCOMPARE(q.fieldByName("TXT").asString(), QStringLiteral("fila 3"));
+    q.close();
+    tr.commit();
+    QVERIFY(s.prepared());  // across close and commit
+
+    temp_->database().detach();
+    QVERIFY(!s.prepared());
+    temp_->attachAnother(temp_->database());
+    QCOMPARE(leer(8), QStringLiteral("fila 8"));
+    QVERIFY(s.prepared());
+    q.setParam("ID", 4);
+    q.open();
+    QCOMPARE(q.fieldByName("TXT").asString(), QStringLiteral("fila 4"));
+    QCOMPARE(q.recordCount(), 1);
+    q.close();
+    // once more, with the statement of the reattached database kept
+    q.setParam("ID", 5);
+    q.open();
+    QCOMPARE(q.fieldByName("TXT").asString(), QStringLiteral("fila 5"));
+    q.close();
+    tr.commit();
 }
 
 QTEST_GUILESS_MAIN(TestDataSetSql)

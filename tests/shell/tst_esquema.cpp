@@ -182,6 +182,7 @@ const char* const kCatalogoModulo[] = {
     "INDICE IDXALBARANESVENTA_AUX2 ALBARANESVENTA_AUX (AGENCIATRANSPORTE, FECHAENVIO, ALMACEN)",
     "INDICE IDXALBARANESVENTA_AUX3 ALBARANESVENTA_AUX (AGENCIATRANSPORTE, FECHA)",
     "INDICE IDXALBARANESVENTA_TTE ALBARANESVENTA (ALBARANVENTA_AUX)",
+    "INDICE IDXDESTINOS_ZONA_CP DESTINOS (ZONA, CPOSTAL)",
     "INDICE IDXTARIFAS_AGENCIAS TARIFAS_AGENCIAS (ZONA, PESO)",
     "INDICE IDXTARIFAS_REEXPEDICION TARIFAS_REEXPEDICION (AGENCIA, PESO)",
     "DISPARADOR AGENCIASTRANSPORTE_AU0 AGENCIASTRANSPORTE AFTER UPDATE 0 ACTIVO",
@@ -316,7 +317,7 @@ void TestEsquema::correnLasNueveVersiones() {
     for (const TVersionAplicada& v : aplicadas_) nombres << v.Nombre;
     QCOMPARE(nombres, (QStringList{"Ruvalo 2009", "Ruvalo 2011", "Ruvalo 2012.2", "Ruvalo 2013.2",
                                    "Ruvalo 2014.4", "Ruvalo 2017.4", "Ruvalo 2018.2",
-                                   "Ruvalo 2019.4", "Ruvalo 2021.5"}));
+                                   "Ruvalo 2019.4", "Ruvalo 2021.5", "Ruvalo 2026.1"}));
 }
 
 void TestEsquema::filasDeVersion() {
@@ -330,7 +331,8 @@ void TestEsquema::filasDeVersion() {
                                  "101|113114|Ruvalo 2011|true", "102|113114|Ruvalo 2012.2|true",
                                  "103|1275101|Ruvalo 2013.2|true", "104|14318|Ruvalo 2014.4|true",
                                  "105|17400|Ruvalo 2017.4|true", "106|18212|Ruvalo 2018.2|true",
-                                 "107|19542|Ruvalo 2019.4|true", "108|21511|Ruvalo 2021.5|true"}));
+                                 "107|19542|Ruvalo 2019.4|true", "108|21511|Ruvalo 2021.5|true",
+                                 "109|26110|Ruvalo 2026.1|true"}));
 }
 
 void TestEsquema::catalogo() {
@@ -564,7 +566,7 @@ void TestEsquema::elProgramaActualizaAlArrancar() {
     const QStringList versiones =
         Filas(t, "SELECT NAME FROM BDKT WHERE OBJID <> 0 AND NAME LIKE 'Ruvalo%' ORDER BY OBJID");
     t.commit();
-    QCOMPARE(versiones.size(), 9);
+    QCOMPARE(versiones.size(), 10);
     QCOMPARE(testsupport::Catalogo(host.database()), despues_);
 
     // the next start runs nothing
@@ -572,7 +574,7 @@ void TestEsquema::elProgramaActualizaAlArrancar() {
     e = testsupport::EjecutarRuvalo(argumentos);
     QVERIFY(e.terminoNormalmente);
     host.reattach();
-    QCOMPARE(Valor(t, "SELECT COUNT(*) FROM BDKT").toInt(), 10);
+    QCOMPARE(Valor(t, "SELECT COUNT(*) FROM BDKT").toInt(), 11);
     t.commit();
 }
 

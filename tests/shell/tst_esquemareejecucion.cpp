@@ -63,6 +63,7 @@ private slots:
     void muestrasDeLaFaseB();
     void versionesQueSeRepitenNoCambianNada();
     void faltaLaUltimaVersion();
+    void laVersionDelIndiceDeDestinosSeRepite();
     void expedicionesAnterioresAlModulo();
 
 private:
@@ -178,6 +179,27 @@ void TestEsquemaReejecucion::faltaLaUltimaVersion() {
     QCOMPARE(filas(host_->database()), filasAntes);
 }
 
+void TestEsquemaReejecucion::laVersionDelIndiceDeDestinosSeRepite() {
+    const QStringList filasAntes = filas(host_->database());
+    const QStringList catalogoAntes =
+        sinContadorDeVersiones(testsupport::Catalogo(host_->database()));
+    db::Transaction t(host_->database());
+    EjecutarSql(t, "DELETE FROM BDKT WHERE NAME = 'Ruvalo 2026.1'");
+    t.commit();
+
+    QTemporaryDir carpeta;
+    const auto aplicadas = testsupport::ActualizarEsquema(host_->database(), carpeta.path());
+    QCOMPARE(nombres(aplicadas), QStringList{"Ruvalo 2026.1"});
+    // the index is there: only its creation fails; the statistics are computed again
+    QCOMPARE(aplicadas[0].SentenciasFallidas.size(), 1);
+    QVERIFY(aplicadas[0].SentenciasFallidas[0].startsWith("CREATE INDEX IDXDESTINOS_ZONA_CP"));
+    QCOMPARE(QDir(carpeta.path()).entryList(QDir::Files),
+             QStringList{"Actualizacion_Ruvalo_2026.log"});
+    QCOMPARE(filas(host_->database()), filasAntes);
+    QCOMPARE(sinContadorDeVersiones(testsupport::Catalogo(host_->database())), catalogoAntes);
+    QCOMPARE(testsupport::ActualizarEsquema(host_->database(), carpeta.path()).size(), size_t(0));
+}
+
 void TestEsquemaReejecucion::expedicionesAnterioresAlModulo() {
     // unlike the standard fixture, the host's shipment table has rows before the update
     fixtures::HostDatabase host;
@@ -196,7 +218,7 @@ void TestEsquemaReejecucion::expedicionesAnterioresAlModulo() {
     t.commit();
 
     const auto aplicadas = testsupport::ActualizarEsquema(host.database(), host.folder());
-    QCOMPARE(aplicadas.size(), size_t(9));
+    QCOMPARE(aplicadas.size(), size_t(10));
     QCOMPARE(aplicadas[0].Errores, QStringList());
     QVERIFY(!QFileInfo::exists(QDir(host.folder()).filePath("Actualizacion_Ruvalo_2009.log")));
 
