@@ -14,6 +14,7 @@
 #include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
 #include "shell/panelesmenu.h"
+#include "shell/registromensajerias.h"
 #include "shell/rutinassistema.h"
 #include "shell/rutinasventanas.h"
 #include "support/esquema.h"
@@ -72,6 +73,8 @@ private slots:
     void accionesPendientesDeshabilitadas();
     void accionDeshabilitadaNoAbreNada();
     void panelMRWAbreSuConfiguracion();
+    void panelesSiguenLasConfiguracionesRegistradas_data();
+    void panelesSiguenLasConfiguracionesRegistradas();
     void accionAbreSuVentana_data();
     void accionAbreSuVentana();
     void menuPrincipal();
@@ -121,6 +124,8 @@ void TestVentanaPrincipal::initTestCase() {
                      fixtures::kSeurOdbcDriver);
     mensajes_ = std::make_unique<ui::ScriptedMessageService>();
     ui::setMessages(mensajes_.get());
+    // as at start-up: the MRW settings window is there, the other couriers' are not yet
+    RegistrarVentanaMRW();
 
     fixtures::HostDatabaseOptions opciones = testsupport::OpcionesConEsquema(false);
     opciones.withPostalCodes = true;
@@ -289,6 +294,52 @@ void TestVentanaPrincipal::panelMRWAbreSuConfiguracion() {
     QCOMPARE(ini.readInteger(QStringLiteral("MRW_B46000001"), QStringLiteral("IMPRESORAETIQUETAS"),
                              7),
              -1);
+}
+
+void TestVentanaPrincipal::panelesSiguenLasConfiguracionesRegistradas_data() {
+    QTest::addColumn<int>("mensajeria");
+    QTest::addColumn<QString>("panel");
+    QTest::newRow("seur") << int(Mensajeria::SEUR) << "PanelConfigEnvios";
+    QTest::newRow("correos express") << int(Mensajeria::CorreosExpress) << "PanelConfigEnvios1";
+    QTest::newRow("tipsa") << int(Mensajeria::TIPSA) << "PanelConfigEnviosTIPSA";
+    QTest::newRow("mrw") << int(Mensajeria::MRW) << "PanelConfigEnviosMRW";
+}
+
+// A courier's settings panel opens what that courier put in the settings table, over the main
+// window, and is enabled exactly while there is something there.
+void TestVentanaPrincipal::panelesSiguenLasConfiguracionesRegistradas() {
+    QFETCH(int, mensajeria);
+    QFETCH(QString, panel);
+    const Mensajeria m = Mensajeria(mensajeria);
+    auto* p = principal_->PanelLateral->findChild<TPanelMenu*>(panel);
+    QVERIFY(p);
+    const auto volverAMostrar = [this] {
+        principal_->hide();
+        principal_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(principal_.get()));
+    };
+
+    QList<QWidget*> padres;
+    const AbridorConfiguracionMensajeria antes =
+        CambiarConfiguracionMensajeria(m, [&](QWidget* Padre) { padres << Padre; });
+    volverAMostrar();
+    QVERIFY(p->isEnabled());
+    p->Pulsar();
+    QCOMPARE(padres, QList<QWidget*>{principal_.get()});
+    // the other couriers' panels follow their own entries
+    for (TPanelMenu* otro : {principal_->PanelConfigEnvios, principal_->PanelConfigEnvios1,
+                             principal_->PanelConfigEnviosTIPSA})
+        if (otro != p) QVERIFY(!otro->isEnabled());
+
+    CambiarConfiguracionMensajeria(m, {});
+    volverAMostrar();
+    QVERIFY(!p->isEnabled());
+    p->Pulsar();
+    QCOMPARE(padres.size(), 1);
+
+    CambiarConfiguracionMensajeria(m, antes);
+    volverAMostrar();
+    QCOMPARE(p->isEnabled(), m == Mensajeria::MRW);
 }
 
 void TestVentanaPrincipal::accionAbreSuVentana_data() {
