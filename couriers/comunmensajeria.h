@@ -76,6 +76,10 @@ private:
 QString EscribirFicheroMensajeria(Mensajeria mensajeria, const QString& Fichero,
                                   const QByteArray& Bytes);
 
+// The couriers' plain message boxes, captioned "Transportes": a notice and an error.
+void AvisoMensajeria(const QString& Texto);
+void ErrorMensajeria(const QString& Texto);
+
 // Runs the courier's UPDATE of ALBARANESVENTA_AUX in TDatos::IBSQLUpdateAlbaranAux on the
 // shared transaction, with those parameter values, and commits it at once (retaining), so a
 // recorded shipment is never lost nor sent twice. Errors reach the caller.

@@ -3,6 +3,7 @@
 #include "couriers/TFormEtiquetaYaImpresa.h"
 #include "couriers/mrw/TFormConfiguracionMRW.h"
 #include "couriers/seur/TDatosSEUR.h"
+#include "couriers/seur/TFormConfiguracionEnviosSEUR.h"
 #include "output/TDatosInformes.h"
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     RegistrarVentanaExpediciones();
     RegistrarPreguntaYaGrabada();
     RegistrarVentanaMRW();
+    RegistrarVentanaSEUR();
 
     // created in this order, as every module expects the ones before it
     TDatos datos;

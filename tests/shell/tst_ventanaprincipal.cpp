@@ -4,6 +4,7 @@
 #include "components/contenedor/tvdformcontainer.h"
 #include "components/controles/tvddbdatetimepicker.h"
 #include "couriers/mrw/TFormConfiguracionMRW.h"
+#include "couriers/seur/TFormConfiguracionEnviosSEUR.h"
 #include "fixtures/hostdatabase.h"
 #include "fixtures/seurdestinations.h"
 #include "platform/files/inifile.h"
@@ -124,8 +125,9 @@ void TestVentanaPrincipal::initTestCase() {
                      fixtures::kSeurOdbcDriver);
     mensajes_ = std::make_unique<ui::ScriptedMessageService>();
     ui::setMessages(mensajes_.get());
-    // as at start-up: the MRW settings window is there, the other couriers' are not yet
+    // as at start-up: the MRW and SEUR settings windows are there, the other couriers' not yet
     RegistrarVentanaMRW();
+    RegistrarVentanaSEUR();
 
     fixtures::HostDatabaseOptions opciones = testsupport::OpcionesConEsquema(false);
     opciones.withPostalCodes = true;
@@ -192,7 +194,7 @@ void TestVentanaPrincipal::columnaDeBotones_data() {
     QTest::newRow("etiquetas") << "PanelEtiquetas" << b12 + "Mant. Expediciones" << false;
     QTest::newRow("expediciones") << "PanelExpediciones" << b12 + "Asignar Expediciones" << true;
     QTest::newRow("facturacion") << "PanelFacturacion" << b12 + "Facturación" << false;
-    QTest::newRow("seur") << "PanelConfigEnvios" << b12 + "Config. Envíos" << false;
+    QTest::newRow("seur") << "PanelConfigEnvios" << b12 + "Config. Envíos" << true;
     QTest::newRow("correos express") << "PanelConfigEnvios1" << b12 + "Config. Envíos" << false;
     QTest::newRow("tipsa") << "PanelConfigEnviosTIPSA" << b12 + "Config. Envíos" << false;
     QTest::newRow("mrw") << "PanelConfigEnviosMRW" << b12 + "Config. MRW" << true;
@@ -227,7 +229,7 @@ void TestVentanaPrincipal::accionesPendientesDeshabilitadas_data() {
     QTest::newRow("facturacion") << "ActionFacturacion"
                                  << "Facturación Portes" << false;
     QTest::newRow("seur") << "ActionConfigSEUR"
-                          << "Config. Envíos a SEUR" << false;
+                          << "Config. Envíos a SEUR" << true;
     QTest::newRow("listados") << "ActionMantenimientoListados"
                               << "Mantenimiento Listados" << false;
     QTest::newRow("aduanas") << "ActionFacturacionAduanas"
@@ -327,8 +329,7 @@ void TestVentanaPrincipal::panelesSiguenLasConfiguracionesRegistradas() {
     p->Pulsar();
     QCOMPARE(padres, QList<QWidget*>{principal_.get()});
     // the other couriers' panels follow their own entries
-    for (TPanelMenu* otro : {principal_->PanelConfigEnvios, principal_->PanelConfigEnvios1,
-                             principal_->PanelConfigEnviosTIPSA})
+    for (TPanelMenu* otro : {principal_->PanelConfigEnvios1, principal_->PanelConfigEnviosTIPSA})
         if (otro != p) QVERIFY(!otro->isEnabled());
 
     CambiarConfiguracionMensajeria(m, {});
@@ -339,7 +340,7 @@ void TestVentanaPrincipal::panelesSiguenLasConfiguracionesRegistradas() {
 
     CambiarConfiguracionMensajeria(m, antes);
     volverAMostrar();
-    QCOMPARE(p->isEnabled(), m == Mensajeria::MRW);
+    QCOMPARE(p->isEnabled(), m == Mensajeria::MRW || m == Mensajeria::SEUR);
 }
 
 void TestVentanaPrincipal::accionAbreSuVentana_data() {
