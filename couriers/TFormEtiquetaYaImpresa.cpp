@@ -127,3 +127,7 @@ int PreguntarYaGrabada(Mensajeria mensajeria, const QString& TextoAyuda) {
     dialogo->LabelTextoAyuda->setText(TextoAyuda);
     return dialogo->Ejecutar();
 }
+
+void RegistrarPreguntaYaGrabada() {
+    CambiarPreguntaYaGrabada(&PreguntarYaGrabada);
+}

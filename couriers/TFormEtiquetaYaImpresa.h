@@ -1,6 +1,6 @@
 #pragma once
 
-#include "couriers/llamadamensajeria.h"
+#include "shell/llamadamensajeria.h"
 
 #include <QDialog>
 
@@ -51,3 +51,7 @@ public:
 
 // The courier's dialog with that help text, shown and freed; returns its Opcion.
 int PreguntarYaGrabada(Mensajeria mensajeria, const QString& TextoAyuda);
+
+// Puts PreguntarYaGrabada in the couriers' table as the program's already-recorded question.
+// Called once at start-up.
+void RegistrarPreguntaYaGrabada();

@@ -10,7 +10,7 @@
 #include "platform/db/transaction.h"
 #include "shell/consultalista.h"
 #include "shell/despachomodos.h"
-#include "shipments/vistaexpediciones.h"
+#include "shell/vistaexpediciones.h"
 
 #include <QHash>
 #include <QObject>

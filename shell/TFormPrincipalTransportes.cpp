@@ -5,21 +5,20 @@
 #include "components/contenedor/tvdformcontainer.h"
 #include "components/controles/distintivo.h"
 #include "components/controles/tvddbdatetimepicker.h"
-#include "couriers/TFormEtiquetaYaImpresa.h"
-#include "couriers/mrw/TFormConfiguracionMRW.h"
-#include "couriers/seur/TFormConfiguracionEnviosSEUR.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
 #include "platform/files/appfolder.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/messageservice.h"
+#include "platform/ui/quit.h"
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
 #include "shell/actualizacionesquema.h"
 #include "shell/argumentos.h"
 #include "shell/mantenimiento/TFormMantenimiento.h"
 #include "shell/panelesmenu.h"
+#include "shell/registromensajerias.h"
 #include "shell/rutinas.h"
 #include "shell/rutinasventanas.h"
 
@@ -42,6 +41,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 TFormPrincipalTransportes* FormPrincipalTransportes = nullptr;
 
@@ -111,11 +111,6 @@ QString NombreDiaSemana(int Dia) {
     return QString::fromUtf16(Nombres[Dia - 1]);
 }
 
-void TerminarAplicacion() {
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
-}
-
 void MostrarExcepcionNoTratada(const std::function<void()>& Trabajo) {
     try {
         Trabajo();
@@ -139,7 +134,7 @@ TFormPrincipalTransportes::TFormPrincipalTransportes(const QStringList& Argument
     Despacho.LeerEstadoEtiqueta = [](Mensajeria mensajeria, int IdDocumento) {
         return Datos ? Datos->LeerEstadoEtiqueta(mensajeria, IdDocumento) : EstadoEtiqueta{};
     };
-    Despacho.PreguntarYaGrabada = &PreguntarYaGrabada;
+    Despacho.PreguntarYaGrabada = &PreguntarYaGrabadaMensajeria;
     Despacho.CrearVentanaEtiqueta = &CrearVentanaMensajeria;
     Despacho.HayVentanaEtiqueta = &HayVentanaMensajeria;
     CrearInterfaz();
@@ -228,7 +223,7 @@ void TFormPrincipalTransportes::CrearAcciones() {
                        [] { AbrirExpediciones(0, QString(), true); });
     ui::connectGuarded(ActionFacturacion, &QAction::triggered, this, [] { AbrirFacturacion(); });
     ui::connectGuarded(ActionConfigSEUR, &QAction::triggered, this,
-                       [this] { AbrirConfiguracionSEUR(this); });
+                       [this] { AbrirConfiguracionMensajeria(Mensajeria::SEUR, this); });
     ui::connectGuarded(ActionVerVentanas, &QAction::triggered, this,
                        [this] { MostrarPopupVentanasCoordenadasRaton(); });
     ui::connectGuarded(ActionAyuda, &QAction::triggered, this, [this] { ActionAyudaExecute(); });
@@ -237,8 +232,7 @@ void TFormPrincipalTransportes::CrearAcciones() {
     // Windows still to come: their actions stay disabled until the window is there. The
     // customs-charges invoicing has no window at all.
     for (QAction* Pendiente : {ActionMtoZonas, ActionMtoEtiquetas, ActionFacturacion,
-                               ActionMantenimientoListados,
-                               ActionFacturacionAduanas})
+                               ActionMantenimientoListados, ActionFacturacionAduanas})
         Pendiente->setEnabled(false);
 
     RxVentanas = new QMenu(this);
@@ -325,7 +319,7 @@ void TFormPrincipalTransportes::CrearColumnaBotones() {
                               Distintivo(QStringLiteral("SEUR"), QColor(0, 120, 200)),
                               ActionConfigSEUR);
     // The other couriers' settings windows have no action of their own: a panel opens its
-    // window itself, and stays disabled until the window is there.
+    // window itself.
     PanelConfigEnvios1 = Panel("PanelConfigEnvios1", Blancos12 + QStringLiteral("Config. Envíos"),
                                Distintivo(QStringLiteral("CEX"), QColor(200, 40, 40)), nullptr);
     PanelConfigEnviosTIPSA =
@@ -333,9 +327,15 @@ void TFormPrincipalTransportes::CrearColumnaBotones() {
               Distintivo(QStringLiteral("TIPSA"), QColor(0, 140, 90)), nullptr);
     PanelConfigEnviosMRW = Panel("PanelConfigEnviosMRW", Blancos12 + QStringLiteral("Config. MRW"),
                                  Distintivo(QStringLiteral("MRW"), QColor(220, 0, 30)), nullptr);
-    PanelConfigEnviosMRW->AlPulsar = [this] { ui::guard([this] { AbrirConfiguracionMRW(this); }); };
-    for (TPanelMenu* Pendiente : {PanelConfigEnvios1, PanelConfigEnviosTIPSA})
-        Pendiente->setEnabled(false);
+    const std::pair<TPanelMenu*, Mensajeria> PanelesMensajeria[] = {
+        {PanelConfigEnvios1, Mensajeria::CorreosExpress},
+        {PanelConfigEnviosTIPSA, Mensajeria::TIPSA},
+        {PanelConfigEnviosMRW, Mensajeria::MRW}};
+    for (const auto& [P, M] : PanelesMensajeria)
+        P->AlPulsar = [this, M = M] {
+            ui::guard([this, M] { AbrirConfiguracionMensajeria(M, this); });
+        };
+    SeguirConfiguracionesMensajeria();
 
     Lateral->addStretch(1);
     PanelAyuda = Panel("PanelAyuda", Blancos12 + QStringLiteral("Ayuda"),
@@ -344,6 +344,14 @@ void TFormPrincipalTransportes::CrearColumnaBotones() {
                           DibujoVentanas(), ActionVerVentanas);
     PanelSalir = Panel("PanelSalir", QString(10, u' ') + QStringLiteral("Salir"),
                        Icono(*this, QStyle::SP_DialogCloseButton), ActionSalir);
+}
+
+void TFormPrincipalTransportes::SeguirConfiguracionesMensajeria() {
+    // SEUR's panel follows its action
+    ActionConfigSEUR->setEnabled(HayConfiguracionMensajeria(Mensajeria::SEUR));
+    PanelConfigEnvios1->setEnabled(HayConfiguracionMensajeria(Mensajeria::CorreosExpress));
+    PanelConfigEnviosTIPSA->setEnabled(HayConfiguracionMensajeria(Mensajeria::TIPSA));
+    PanelConfigEnviosMRW->setEnabled(HayConfiguracionMensajeria(Mensajeria::MRW));
 }
 
 void TFormPrincipalTransportes::ColocarLabelVersion() {
@@ -480,7 +488,7 @@ void TFormPrincipalTransportes::FormCreate() {
         ui::messages().notice(kTituloAplicacion,
                               QStringLiteral("Esta aplicación sólo puede ejecutarse desde Kestrel SQL."));
         terminacionSolicitada_ = true;
-        TerminarAplicacion();
+        ui::quitApplication();
         return;
     }
     CargarFondo(files::applicationFolder() + QStringLiteral("/FondoPrincipalTransporte.jpg"));
@@ -584,6 +592,7 @@ void TFormPrincipalTransportes::CargarFondo(const QString& Fichero) {
 
 void TFormPrincipalTransportes::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    SeguirConfiguracionesMensajeria();
     if (mostrado_) return;
     mostrado_ = true;
     MostrarExcepcionNoTratada([this] { FormShow(); });

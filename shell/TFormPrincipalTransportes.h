@@ -139,6 +139,9 @@ private:
     void CrearMenu();
     void CrearColumnaBotones();
     void ColocarLabelVersion();
+    // The couriers' settings panels (SEUR's action) are enabled while the courier has a
+    // settings window in the program; done when created and at every show.
+    void SeguirConfiguracionesMensajeria();
     void vdDBDateTimePickerFechaTrabajoChange();
     void MostrarIndicacion(QWidget* Control);
     void FormCreate();
@@ -158,9 +161,6 @@ private:
 };
 
 extern TFormPrincipalTransportes* FormPrincipalTransportes;
-
-// Asks the application to end; holds also when asked before the event loop runs.
-void TerminarAplicacion();
 
 // The platform's own handling of an exception that reached no handler of the program: its
 // text alone in the error box captioned "Transportes". The silent abort shows nothing.

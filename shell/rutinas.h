@@ -23,15 +23,3 @@ extern QString ObservacionesEnvioSEUR;  // mode "SEUR": the delivery note's note
 // return (0).
 extern int IdDocumentoEncontrado;
 extern int DocumentoEsAlbaran;
-
-namespace data {
-class DataSet;
-}
-
-// The document finder over the open delivery notes `DSet1` and returns `DSet2` (field names of
-// series code, number, note id and return id), proposing series `CodigoSerieAnterior`. The id
-// found; 0 when the finder was cancelled, or, after the notice "No se ha encontrado el
-// documento", when it found nothing.
-int BuscarDocumento(data::DataSet* DSet1, data::DataSet* DSet2, const QString& CampoSerie,
-                    const QString& CampoNumero, const QString& CampoId, const QString& CampoIdRMA,
-                    const QString& CodigoSerieAnterior);

@@ -13,6 +13,7 @@
 #include "shell/mensajes.h"
 #include "shell/rutinas.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -152,4 +153,16 @@ void TFormBuscarDocumentos::done(int Resultado) {
     // the number edit loses the focus as the window goes: that is no search
     const QScopedValueRollback<bool> dentro(cerrando_, true);
     QDialog::done(Resultado);
+}
+
+int BuscarDocumento(data::DataSet* DSet1, data::DataSet* DSet2, const QString& CampoSerie,
+                    const QString& CampoNumero, const QString& CampoId, const QString& CampoIdRMA,
+                    const QString& CodigoSerieAnterior) {
+    TFormBuscarDocumentos Buscador(QApplication::activeWindow());
+    Buscador.Inicializar(DSet1, DSet2, CampoSerie, CampoNumero, CampoId, CampoIdRMA,
+                         CodigoSerieAnterior);
+    if (Buscador.exec() != QDialog::Accepted) return 0;
+    if (Buscador.Encontrado) return IdDocumentoEncontrado;
+    Aviso(QStringLiteral("No se ha encontrado el documento"));
+    return 0;
 }

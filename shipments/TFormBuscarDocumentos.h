@@ -63,3 +63,11 @@ private:
     QString campoSerie_, campoNumero_, campoId_, campoIdRMA_, campoIdActual_, serieAnterior_;
     bool cerrando_ = false;
 };
+
+// The document finder over the open delivery notes `DSet1` and returns `DSet2` (field names of
+// series code, number, note id and return id), proposing series `CodigoSerieAnterior`. The id
+// found; 0 when the finder was cancelled, or, after the notice "No se ha encontrado el
+// documento", when it found nothing.
+int BuscarDocumento(data::DataSet* DSet1, data::DataSet* DSet2, const QString& CampoSerie,
+                    const QString& CampoNumero, const QString& CampoId, const QString& CampoIdRMA,
+                    const QString& CodigoSerieAnterior);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "couriers/llamadamensajeria.h"
+#include "shell/llamadamensajeria.h"
 #include "shell/rutinasventanas.h"
 #include "shipments/listaexpediciones.h"
 

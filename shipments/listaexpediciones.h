@@ -1,7 +1,7 @@
 #pragma once
 
+#include "shell/vistaexpediciones.h"
 #include "shipments/seleccionexpediciones.h"
-#include "shipments/vistaexpediciones.h"
 
 #include <functional>
 

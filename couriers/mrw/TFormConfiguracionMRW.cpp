@@ -128,6 +128,8 @@ void RegistrarVentanaMRW() {
     CambiarVentanaMensajeria(Mensajeria::MRW, [] {
         return std::unique_ptr<VentanaEtiquetaMensajeria>(std::make_unique<VentanaEtiquetaMRW>());
     });
+    CambiarConfiguracionMensajeria(Mensajeria::MRW,
+                                   [](QWidget* Padre) { AbrirConfiguracionMRW(Padre); });
 }
 
 TFormConfiguracionMRW::TFormConfiguracionMRW(QWidget* parent, const PiezasMRW& Piezas)

@@ -2,7 +2,7 @@
 
 #include "couriers/mrw/datosmrw.h"
 #include "couriers/mrw/enviomrw.h"
-#include "shell/despachomodos.h"
+#include "shell/registromensajerias.h"
 
 #include <QDialog>
 #include <QString>
@@ -51,7 +51,8 @@ struct PiezasMRW {
 PiezasMRW& PiezasProgramaMRW();
 
 // Puts the MRW window in the couriers' window table, so the label mode "EtiquetaMRW" and the
-// shipment window reach it. Called once at start-up.
+// shipment window reach it, and its settings window (AbrirConfiguracionMRW) in the settings
+// table, which the main window's "Config. MRW" panel opens. Called once at start-up.
 void RegistrarVentanaMRW();
 
 // The company's MRW settings ("04") and the engine that records a shipment at MRW and prints

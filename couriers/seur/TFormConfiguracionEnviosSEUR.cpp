@@ -148,6 +148,8 @@ void RegistrarVentanaSEUR() {
     CambiarVentanaMensajeria(Mensajeria::SEUR, [] {
         return std::unique_ptr<VentanaEtiquetaMensajeria>(std::make_unique<VentanaEtiquetaSEUR>());
     });
+    CambiarConfiguracionMensajeria(Mensajeria::SEUR,
+                                   [](QWidget* Padre) { AbrirConfiguracionSEUR(Padre); });
 }
 
 TFormConfiguracionEnviosSEUR::TFormConfiguracionEnviosSEUR(QWidget* parent,

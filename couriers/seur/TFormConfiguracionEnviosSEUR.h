@@ -1,8 +1,8 @@
 #pragma once
 
-#include "couriers/llamadamensajeria.h"
 #include "couriers/seur/datosseur.h"
 #include "couriers/seur/envioseur.h"
+#include "shell/llamadamensajeria.h"
 
 #include <QDialog>
 #include <QString>

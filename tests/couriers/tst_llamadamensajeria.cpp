@@ -2,11 +2,11 @@
 // a one-shot call and the waiting panel.
 #include "couriers/TFormEtiquetaYaImpresa.h"
 #include "couriers/TPanelEspera.h"
-#include "couriers/llamadamensajeria.h"
 #include "platform/ui/messageservice.h"
 #include "platform/ui/qtmessageservice.h"
 #include "platform/ui/scriptedmessageservice.h"
 #include "shell/despachomodos.h"
+#include "shell/llamadamensajeria.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -82,6 +82,7 @@ private slots:
     void sinVentanaNoPreguntaNada();
     void avisoSinReimpresion();
     void modoEtiquetaConDialogoYVentanas();
+    void preguntaYaGrabadaDeLaTabla();
     void cerrarAplicacionAntesDelBucle();
     void cerrarAplicacionSoloTrasFinNormal();
 
@@ -282,6 +283,36 @@ void TestLlamadaMensajeria::modoEtiquetaConDialogoYVentanas() {
              (QStringList{"creada", "preparada", "ReImprimirEtiqueta 1234 1 AV", "liberada"}));
     // the call asked the program to end; let that run here
     QCOMPARE(FinDelBucle(), 0);
+}
+
+// Without services of its own the caller asks the dialog the couriers put in the table: none
+// there, no choice and no call; the program's, the real dialog through the message service.
+void TestLlamadaMensajeria::preguntaYaGrabadaDeLaTabla() {
+    ui::ScriptedMessageService mensajes({"VOLVER A GRABAR"});
+    ui::ScopedMessages alcance(mensajes);
+    QStringList registro;
+    const FabricaVentanaMensajeria antes = CambiarVentanaMensajeria(
+        Mensajeria::MRW, [&] { return std::make_unique<VentanaGrabadora>(registro, false); });
+    PeticionMensajeria p;
+    p.Llamador = LlamadorMensajeria::VentanaExpediciones;
+    p.IdDocumento = 8;
+    p.IdMostrado = 8;
+
+    const PreguntaYaGrabada anterior = CambiarPreguntaYaGrabada({});
+    QCOMPARE(PreguntarYaGrabadaMensajeria(Mensajeria::MRW, "texto"), -1);
+    QCOMPARE(LlamarMensajeria(p, {k12, 1}), LlamadaEtiqueta::Ninguna);
+    QVERIFY(registro.isEmpty());
+    QVERIFY(mensajes.recorded().isEmpty());
+
+    RegistrarPreguntaYaGrabada();
+    QCOMPARE(LlamarMensajeria(p, {k12, 1}), LlamadaEtiqueta::GrabarEnvio);
+    CambiarPreguntaYaGrabada(anterior);
+    CambiarVentanaMensajeria(Mensajeria::MRW, antes);
+    QCOMPARE(mensajes.recorded().size(), 1);
+    QCOMPARE(
+        mensajes.recorded()[0].text,
+        QString("La Expedición 8 ha sido Modificada y YA estaba GRABADA en el Sistema de MRW"));
+    QCOMPARE(registro, (QStringList{"creada", "preparada", "GrabarEnvio 8 0 AV", "liberada"}));
 }
 
 void TestLlamadaMensajeria::cerrarAplicacionAntesDelBucle() {

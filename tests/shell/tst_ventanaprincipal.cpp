@@ -4,6 +4,7 @@
 #include "components/contenedor/tvdformcontainer.h"
 #include "components/controles/tvddbdatetimepicker.h"
 #include "couriers/mrw/TFormConfiguracionMRW.h"
+#include "couriers/seur/TFormConfiguracionEnviosSEUR.h"
 #include "fixtures/hostdatabase.h"
 #include "fixtures/seurdestinations.h"
 #include "platform/files/inifile.h"
@@ -14,6 +15,7 @@
 #include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
 #include "shell/panelesmenu.h"
+#include "shell/registromensajerias.h"
 #include "shell/rutinassistema.h"
 #include "shell/rutinasventanas.h"
 #include "support/esquema.h"
@@ -72,6 +74,8 @@ private slots:
     void accionesPendientesDeshabilitadas();
     void accionDeshabilitadaNoAbreNada();
     void panelMRWAbreSuConfiguracion();
+    void panelesSiguenLasConfiguracionesRegistradas_data();
+    void panelesSiguenLasConfiguracionesRegistradas();
     void accionAbreSuVentana_data();
     void accionAbreSuVentana();
     void menuPrincipal();
@@ -122,6 +126,9 @@ void TestVentanaPrincipal::initTestCase() {
                      fixtures::kSeurOdbcDriver);
     mensajes_ = std::make_unique<ui::ScriptedMessageService>();
     ui::setMessages(mensajes_.get());
+    // as at start-up: the MRW and SEUR settings windows are there, the other couriers' not yet
+    RegistrarVentanaMRW();
+    RegistrarVentanaSEUR();
 
     fixtures::HostDatabaseOptions opciones = testsupport::OpcionesConEsquema(false);
     opciones.withPostalCodes = true;
@@ -290,6 +297,51 @@ void TestVentanaPrincipal::panelMRWAbreSuConfiguracion() {
     QCOMPARE(ini.readInteger(QStringLiteral("MRW_B46000001"), QStringLiteral("IMPRESORAETIQUETAS"),
                              7),
              -1);
+}
+
+void TestVentanaPrincipal::panelesSiguenLasConfiguracionesRegistradas_data() {
+    QTest::addColumn<int>("mensajeria");
+    QTest::addColumn<QString>("panel");
+    QTest::newRow("seur") << int(Mensajeria::SEUR) << "PanelConfigEnvios";
+    QTest::newRow("correos express") << int(Mensajeria::CorreosExpress) << "PanelConfigEnvios1";
+    QTest::newRow("tipsa") << int(Mensajeria::TIPSA) << "PanelConfigEnviosTIPSA";
+    QTest::newRow("mrw") << int(Mensajeria::MRW) << "PanelConfigEnviosMRW";
+}
+
+// A courier's settings panel opens what that courier put in the settings table, over the main
+// window, and is enabled exactly while there is something there.
+void TestVentanaPrincipal::panelesSiguenLasConfiguracionesRegistradas() {
+    QFETCH(int, mensajeria);
+    QFETCH(QString, panel);
+    const Mensajeria m = Mensajeria(mensajeria);
+    auto* p = principal_->PanelLateral->findChild<TPanelMenu*>(panel);
+    QVERIFY(p);
+    const auto volverAMostrar = [this] {
+        principal_->hide();
+        principal_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(principal_.get()));
+    };
+
+    QList<QWidget*> padres;
+    const AbridorConfiguracionMensajeria antes =
+        CambiarConfiguracionMensajeria(m, [&](QWidget* Padre) { padres << Padre; });
+    volverAMostrar();
+    QVERIFY(p->isEnabled());
+    p->Pulsar();
+    QCOMPARE(padres, QList<QWidget*>{principal_.get()});
+    // the other couriers' panels follow their own entries
+    for (TPanelMenu* otro : {principal_->PanelConfigEnvios1, principal_->PanelConfigEnviosTIPSA})
+        if (otro != p) QVERIFY(!otro->isEnabled());
+
+    CambiarConfiguracionMensajeria(m, {});
+    volverAMostrar();
+    QVERIFY(!p->isEnabled());
+    p->Pulsar();
+    QCOMPARE(padres.size(), 1);
+
+    CambiarConfiguracionMensajeria(m, antes);
+    volverAMostrar();
+    QCOMPARE(p->isEnabled(), m == Mensajeria::MRW || m == Mensajeria::SEUR);
 }
 
 void TestVentanaPrincipal::accionAbreSuVentana_data() {

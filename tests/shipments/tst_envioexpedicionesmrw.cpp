@@ -4,7 +4,7 @@
 // and printing their labels on the capture backend.
 #include "components/busqueda/tvddbeditlookup.h"
 #include "components/rejilla/tvddbgrid.h"
-#include "couriers/llamadamensajeria.h"
+#include "couriers/TFormEtiquetaYaImpresa.h"
 #include "couriers/mrw/TFormConfiguracionMRW.h"
 #include "fakes/falsomrw.h"
 #include "fixtures/hostdatabase.h"
@@ -20,6 +20,7 @@
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
+#include "shell/llamadamensajeria.h"
 #include "shell/rutinasventanas.h"
 #include "shipments/TFormExpediciones.h"
 #include "shipments/enviomensajeria.h"
@@ -215,6 +216,7 @@ void TstEnvioExpedicionesMrw::init() {
     datos_ = std::make_unique<TDatos>();
     comunes_ = std::make_unique<TDatosComunes>();
     RegistrarVentanaExpediciones();
+    RegistrarPreguntaYaGrabada();
     // the program's MRW window, with today fixed and no pause before a resend
     piezas_ = PiezasProgramaMRW();
     piezas_.Envio.Hoy = [] { return kHoy; };

@@ -5,7 +5,7 @@
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
-#include "shipments/vistaexpediciones.h"
+#include "shell/vistaexpediciones.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

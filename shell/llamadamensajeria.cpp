@@ -1,10 +1,7 @@
-#include "couriers/llamadamensajeria.h"
+#include "shell/llamadamensajeria.h"
 
-#include "couriers/TFormEtiquetaYaImpresa.h"
-#include "shell/TFormPrincipalTransportes.h"
+#include "platform/ui/quit.h"
 #include "shell/mensajes.h"
-
-#include <array>
 
 const QString kAvisoNoReimpresa =
     QStringLiteral("Revise los datos. NO se ha podido reimprimir la etiqueta");
@@ -60,32 +57,6 @@ QString TextoAyudaYaGrabada(Mensajeria mensajeria, int Id) {
            PalabraMensajeria(mensajeria);
 }
 
-namespace {
-
-// Each courier's window puts its factory here as it lands.
-std::array<FabricaVentanaMensajeria, 4>& fabricas() {
-    static std::array<FabricaVentanaMensajeria, 4> tabla;
-    return tabla;
-}
-
-}  // namespace
-
-bool HayVentanaMensajeria(Mensajeria mensajeria) {
-    return bool(fabricas()[size_t(mensajeria)]);
-}
-
-std::unique_ptr<VentanaEtiquetaMensajeria> CrearVentanaMensajeria(Mensajeria mensajeria) {
-    const FabricaVentanaMensajeria& fabrica = fabricas()[size_t(mensajeria)];
-    return fabrica ? fabrica() : nullptr;
-}
-
-FabricaVentanaMensajeria CambiarVentanaMensajeria(Mensajeria mensajeria,
-                                                  FabricaVentanaMensajeria Fabrica) {
-    FabricaVentanaMensajeria anterior = std::move(fabricas()[size_t(mensajeria)]);
-    fabricas()[size_t(mensajeria)] = std::move(Fabrica);
-    return anterior;
-}
-
 LlamadaEtiqueta LlamarMensajeria(const PeticionMensajeria& Peticion, const EstadoEtiqueta& Estado,
                                  const ServiciosMensajeria& Servicios) {
     const Mensajeria m = Peticion.mensajeria;
@@ -110,7 +81,7 @@ LlamadaEtiqueta LlamarMensajeria(const PeticionMensajeria& Peticion, const Estad
     if (decision == DecisionMensajeria::Dialogo) {
         const QString texto = TextoAyudaYaGrabada(m, Peticion.IdMostrado);
         const int opcion = Servicios.PreguntarYaGrabada ? Servicios.PreguntarYaGrabada(m, texto)
-                                                        : PreguntarYaGrabada(m, texto);
+                                                        : PreguntarYaGrabadaMensajeria(m, texto);
         llamada = LlamadaTrasDialogo(m, opcion);
         if (llamada == LlamadaEtiqueta::Ninguna) return llamada;
     }
@@ -138,5 +109,5 @@ LlamadaEtiqueta LlamarMensajeria(const PeticionMensajeria& Peticion, const Estad
 }
 
 void FinalizarLlamadaMensajeria(bool CerrarAplicacion) {
-    if (CerrarAplicacion) TerminarAplicacion();
+    if (CerrarAplicacion) ui::quitApplication();
 }

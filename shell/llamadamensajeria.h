@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/registromensajerias.h"
+
 #include <QString>
 
 #include <functional>
@@ -8,8 +10,6 @@
 // What every caller of a courier window shares: which call a shipment's state at the courier
 // leads to, the already-recorded question, and the calling order (create, prepare, one entry
 // point, free, also after an error).
-
-enum class Mensajeria { CorreosExpress, MRW, SEUR, TIPSA };
 
 // Who calls: the one-shot modes of the main window (which end the program), the shipment
 // window's send buttons, or the label printing window.
@@ -57,27 +57,6 @@ LlamadaEtiqueta LlamadaTrasDialogo(Mensajeria mensajeria, int Opcion);
 QString PalabraMensajeria(Mensajeria mensajeria);
 // "La Expedición " + the id + " ha sido Modificada y YA estaba GRABADA en el Sistema de " + word.
 QString TextoAyudaYaGrabada(Mensajeria mensajeria, int Id);
-
-// A courier's settings-and-send window, as its callers use it. Each courier adapts its window.
-class VentanaEtiquetaMensajeria {
-public:
-    virtual ~VentanaEtiquetaMensajeria() = default;
-    // Show it (Correos Express, TIPSA, MRW) or initialise it (SEUR).
-    virtual void Preparar() = 0;
-    virtual void GrabarEnvio(int IdDocumento, bool CerrarAplicacion, const QString& TipoEnvio) = 0;
-    virtual void ReImprimirEtiqueta(int IdDocumento, bool CerrarAplicacion,
-                                    const QString& TipoEnvio) = 0;
-};
-
-using FabricaVentanaMensajeria = std::function<std::unique_ptr<VentanaEtiquetaMensajeria>()>;
-
-// The window of each courier. A courier without a window has none, and its callers do nothing.
-bool HayVentanaMensajeria(Mensajeria mensajeria);
-std::unique_ptr<VentanaEtiquetaMensajeria> CrearVentanaMensajeria(Mensajeria mensajeria);
-// Puts `Fabrica` in place of the courier's window (an empty one: no window); returns the one
-// before, so tests can put it back.
-FabricaVentanaMensajeria CambiarVentanaMensajeria(Mensajeria mensajeria,
-                                                  FabricaVentanaMensajeria Fabrica);
 
 // One call as a caller makes it.
 struct PeticionMensajeria {

@@ -1,4 +1,6 @@
-// Program entry: the host starts the module with positional arguments.
+// Program entry: the host starts the module with positional arguments. Each part above the
+// shell puts its windows in the shell's tables here, before anything is created.
+#include "couriers/TFormEtiquetaYaImpresa.h"
 #include "couriers/mrw/TFormConfiguracionMRW.h"
 #include "couriers/seur/TDatosSEUR.h"
 #include "couriers/seur/TFormConfiguracionEnviosSEUR.h"
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Transportes"));
     InstalarTratamientoErrores();
     RegistrarVentanaExpediciones();
+    RegistrarPreguntaYaGrabada();
     RegistrarVentanaMRW();
     RegistrarVentanaSEUR();
 
