@@ -14,7 +14,7 @@ PACKAGES=(
   libcups2-dev
   unixodbc-dev odbc-mdbtools libsqliteodbc
   libcpp-httplib-dev libssl-dev
-  poppler-utils
+  poppler-utils zbar-tools
   xvfb
 )
 

@@ -40,7 +40,7 @@ public:
     virtual QStringList printers() = 0;
     virtual QString defaultPrinter() = 0;
     virtual void send(const QString& printer, const QString& jobName, const QByteArray& data,
-                      DataType type) = 0;
+                      DataType type, int copies) = 0;
 };
 
 class CupsBackend : public Backend {
@@ -61,12 +61,18 @@ public:
     }
 
     void send(const QString& printer, const QString& jobName, const QByteArray& data,
-              DataType type) override {
+              DataType type, int copies) override {
         const QByteArray destination = printer.toUtf8();
         const QByteArray title = jobName.toUtf8();
         const QByteArray format = mimeType(type).toUtf8();
+        cups_option_t* options = nullptr;
+        int optionCount = 0;
+        if (copies > 1)
+            optionCount = cupsAddOption("copies", QByteArray::number(copies).constData(),
+                                        optionCount, &options);
         const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, destination.constData(),
-                                      title.constData(), 0, nullptr);
+                                      title.constData(), optionCount, options);
+        cupsFreeOptions(optionCount, options);
         if (job <= 0) fail(printer);
         if (cupsStartDocument(CUPS_HTTP_DEFAULT, destination.constData(), job, title.constData(),
                               format.constData(), 1) != HTTP_STATUS_CONTINUE) {
@@ -123,7 +129,7 @@ public:
     }
 
     void send(const QString& printer, const QString& jobName, const QByteArray& data,
-              DataType type) override {
+              DataType type, int copies) override {
         const QString folder = captureFolder();
         if (!QDir().mkpath(folder))
             throw PrintError(QStringLiteral("No se ha podido crear la carpeta de impresión ") +
@@ -143,6 +149,7 @@ public:
             description.writeString(kJobSection, QStringLiteral("Tipo"), mimeType(type));
             description.writeString(kJobSection, QStringLiteral("Datos"),
                                     QFileInfo(bytes.fileName()).fileName());
+            description.writeInteger(kJobSection, QStringLiteral("Copias"), copies);
         } catch (const std::exception& e) {
             QFile::remove(pending);
             QFile::remove(bytes.fileName());
@@ -207,7 +214,7 @@ int currentPrinterIndex() {
 }
 
 void sendJob(const QString& printer, const QString& jobName, const QByteArray& data,
-             DataType type) {
+             DataType type, int copies) {
     std::unique_ptr<Backend> system = backend();
     QString target = printer.trimmed();
     if (target.isEmpty()) target = chosenPrinter();
@@ -216,7 +223,7 @@ void sendJob(const QString& printer, const QString& jobName, const QByteArray& d
         throw PrintError(QStringLiteral("No hay ninguna impresora instalada."));
     if (!system->printers().contains(target))
         throw PrintError(QStringLiteral("La impresora \"%1\" no existe.").arg(target));
-    system->send(target, jobName, data, type);
+    system->send(target, jobName, data, type, std::max(1, copies));
 }
 
 void printPdfFile(const QString& fileName, const QString& printer, const QString& jobName) {
@@ -243,6 +250,7 @@ QList<CapturedJob> capturedJobs(const QString& folder) {
         job.printer = description.readString(kJobSection, QStringLiteral("Impresora"));
         job.jobName = description.readString(kJobSection, QStringLiteral("Nombre"));
         job.dataType = description.readString(kJobSection, QStringLiteral("Tipo"));
+        job.copies = description.readInteger(kJobSection, QStringLiteral("Copias"), 1);
         QFile bytes(dir.filePath(description.readString(kJobSection, QStringLiteral("Datos"))));
         if (bytes.open(QIODevice::ReadOnly)) job.data = bytes.readAll();
         jobs << job;
