@@ -60,8 +60,8 @@ public:
         return name;
     }
 
-    void send(const QString& printer, const QString& jobName, const QByteArray& data,
-              DataType type, int copies) override {
+    void send(const QString& printer, const QString& jobName, const QByteArray& data, DataType type,
+              int copies) override {
         const QByteArray destination = printer.toUtf8();
         const QByteArray title = jobName.toUtf8();
         const QByteArray format = mimeType(type).toUtf8();
@@ -70,8 +70,8 @@ public:
         if (copies > 1)
             optionCount = cupsAddOption("copies", QByteArray::number(copies).constData(),
                                         optionCount, &options);
-        const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, destination.constData(),
-                                      title.constData(), optionCount, options);
+        const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, destination.constData(), title.constData(),
+                                      optionCount, options);
         cupsFreeOptions(optionCount, options);
         if (job <= 0) fail(printer);
         if (cupsStartDocument(CUPS_HTTP_DEFAULT, destination.constData(), job, title.constData(),
@@ -128,8 +128,8 @@ public:
         return all.isEmpty() ? QString() : all.first();
     }
 
-    void send(const QString& printer, const QString& jobName, const QByteArray& data,
-              DataType type, int copies) override {
+    void send(const QString& printer, const QString& jobName, const QByteArray& data, DataType type,
+              int copies) override {
         const QString folder = captureFolder();
         if (!QDir().mkpath(folder))
             throw PrintError(QStringLiteral("No se ha podido crear la carpeta de impresión ") +
@@ -188,15 +188,21 @@ QString mimeType(DataType type) {
                                  : QStringLiteral("application/vnd.cups-raw");
 }
 
-QStringList printers() { return backend()->printers(); }
+QStringList printers() {
+    return backend()->printers();
+}
 
-QString defaultPrinter() { return backend()->defaultPrinter(); }
+QString defaultPrinter() {
+    return backend()->defaultPrinter();
+}
 
 QString currentPrinter() {
     return chosenPrinter().isEmpty() ? defaultPrinter() : chosenPrinter();
 }
 
-void setCurrentPrinter(const QString& name) { chosenPrinter() = name.trimmed(); }
+void setCurrentPrinter(const QString& name) {
+    chosenPrinter() = name.trimmed();
+}
 
 int setCurrentPrinterIndex(int index) {
     const QStringList all = printers();
@@ -213,14 +219,13 @@ int currentPrinterIndex() {
     return int(printers().indexOf(chosenPrinter()));
 }
 
-void sendJob(const QString& printer, const QString& jobName, const QByteArray& data,
-             DataType type, int copies) {
+void sendJob(const QString& printer, const QString& jobName, const QByteArray& data, DataType type,
+             int copies) {
     std::unique_ptr<Backend> system = backend();
     QString target = printer.trimmed();
     if (target.isEmpty()) target = chosenPrinter();
     if (target.isEmpty()) target = system->defaultPrinter();
-    if (target.isEmpty())
-        throw PrintError(QStringLiteral("No hay ninguna impresora instalada."));
+    if (target.isEmpty()) throw PrintError(QStringLiteral("No hay ninguna impresora instalada."));
     if (!system->printers().contains(target))
         throw PrintError(QStringLiteral("La impresora \"%1\" no existe.").arg(target));
     system->send(target, jobName, data, type, std::max(1, copies));
