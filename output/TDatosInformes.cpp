@@ -86,7 +86,9 @@ void Ejecutar(const QString& Linea, F&& Operacion) {
     }
 }
 
-data::DataSet& TablaListados() { return *Datos->dsListados.dataSet(); }
+data::DataSet& TablaListados() {
+    return *Datos->dsListados.dataSet();
+}
 
 void EnEdicion(data::DataSet& Tabla) {
     if (!Tabla.active()) Tabla.open();
@@ -190,9 +192,10 @@ void TDatosInformes::CrearListado(data::Field& BlobField, int TipoListado) {
     Ejecutar(QStringLiteral("Error en la creación del listado ...\r\n"), [&] {
         EnEdicion(TablaListados());
         if (BlobField.isNull() ||
-            ConfirmarProceso(QStringLiteral("Aviso"),
-                             QStringLiteral("El listado ya tiene una plantilla asociada,\n\r¿ desea "
-                                            "sobreescribirla ?")))
+            ConfirmarProceso(
+                QStringLiteral("Aviso"),
+                QStringLiteral("El listado ya tiene una plantilla asociada,\n\r¿ desea "
+                               "sobreescribirla ?")))
             CargarListado(BlobField, TipoListado);
     });
 }
@@ -245,9 +248,9 @@ void TDatosInformes::EditarListadoInterno(data::Field& BlobField, bool Cargar, b
         const report::Report Plantilla = GeneradorListadosAfterReportLoaded(Antes);
         TFormEdicionListado Disenador(Plantilla, DataSetsListado, DataSetPrincipalListado);
         if (AlMostrarDialogo) AlMostrarDialogo(Disenador);
-        const int Respuesta = ui::messages().runDialog(
-            Disenador, QStringLiteral("Edición Listado"), Plantilla.name,
-            {QStringLiteral("Aceptar"), QStringLiteral("Cancelar")});
+        const int Respuesta =
+            ui::messages().runDialog(Disenador, QStringLiteral("Edición Listado"), Plantilla.name,
+                                     {QStringLiteral("Aceptar"), QStringLiteral("Cancelar")});
         if (Respuesta != 0) return;
         const QByteArray Despues = report::write(Disenador.Listado());
         if (Despues != Antes || BlobField.isNull()) BlobField.setValue(Despues);
@@ -302,9 +305,9 @@ void TDatosInformes::CopiarListado(int TipoListado) {
             Dialogo.Listado = Tabla.fieldByName(QStringLiteral("IDLISTADOS")).asInteger();
         Dialogo.Cargar();
         if (AlMostrarDialogo) AlMostrarDialogo(Dialogo);
-        const int Respuesta = ui::messages().runDialog(
-            Dialogo, QStringLiteral("Copiar Plantilla"), QString(),
-            {QStringLiteral("&Aceptar"), QStringLiteral("&Cancelar")});
+        const int Respuesta =
+            ui::messages().runDialog(Dialogo, QStringLiteral("Copiar Plantilla"), QString(),
+                                     {QStringLiteral("&Aceptar"), QStringLiteral("&Cancelar")});
         if (Respuesta != 0 ||
             !ConfirmarProceso(QStringLiteral("Aviso"), QStringLiteral("¿ Confirma los cambios ?")))
             return;
