@@ -161,12 +161,7 @@ TFormVistaPrevia::TFormVistaPrevia(report::Document Paginas, QWidget* parent)
     temporizador_->setObjectName(QStringLiteral("TemporizadorExportacion"));
     temporizador_->setSingleShot(true);
     temporizador_->setInterval(1000);
-    ui::connectGuarded(temporizador_, &QTimer::timeout, this, [this] {
-        temporizador_->stop();
-        if (!GenerarPDF) return;
-        GuardarFichero();
-        close();
-    });
+    ui::connectGuarded(temporizador_, &QTimer::timeout, this, [this] { TemporizadorVencido(); });
 
     vista_->installEventFilter(this);
     vista_->viewport()->installEventFilter(this);
@@ -176,6 +171,13 @@ TFormVistaPrevia::TFormVistaPrevia(report::Document Paginas, QWidget* parent)
 }
 
 TFormVistaPrevia::~TFormVistaPrevia() = default;
+
+void TFormVistaPrevia::TemporizadorVencido() {
+    temporizador_->stop();
+    if (!GenerarPDF) return;
+    GuardarFichero();
+    close();
+}
 
 QString TFormVistaPrevia::FicheroConfiguracion() {
     return files::besideExecutable(QStringLiteral("ListaDireccionesEMail.ini"));

@@ -59,6 +59,8 @@ public:
     const report::Document& Paginas() const { return paginas_; }
     report::PageView* Vista() const { return vista_; }
     QTimer* TemporizadorExportacion() const { return temporizador_; }
+    // The export timer fired: with GenerarPDF, the export to FFichero and the close.
+    void TemporizadorVencido();
     int PaginaActual() const;  // 1-based
     void IrAPagina(int Pagina);
     void Buscar(const QString& Texto);
