@@ -1,5 +1,7 @@
 #include "shell/TFormPrincipalTransportes.h"
 
+#include "output/TFormMantenimientoListados.h"
+
 #include "components/TvdIBQuery.h"
 #include "components/boton/tvdboton.h"
 #include "components/contenedor/tvdformcontainer.h"
@@ -233,6 +235,8 @@ void TFormPrincipalTransportes::CrearAcciones() {
     ui::connectGuarded(ActionExpediciones, &QAction::triggered, this,
                        [] { AbrirExpediciones(0, QString(), true); });
     ui::connectGuarded(ActionFacturacion, &QAction::triggered, this, [] { AbrirFacturacion(); });
+    ui::connectGuarded(ActionMantenimientoListados, &QAction::triggered, this,
+                       [] { AbrirMantenimientoListados(); });
     ui::connectGuarded(ActionVerVentanas, &QAction::triggered, this,
                        [this] { MostrarPopupVentanasCoordenadasRaton(); });
     ui::connectGuarded(ActionAyuda, &QAction::triggered, this, [this] { ActionAyudaExecute(); });
@@ -241,8 +245,7 @@ void TFormPrincipalTransportes::CrearAcciones() {
     // Windows still to come: their actions stay disabled until the window is there. The
     // customs-charges invoicing has no window at all.
     for (QAction* Pendiente : {ActionMtoZonas, ActionMtoEtiquetas, ActionFacturacion,
-                               ActionConfigSEUR, ActionMantenimientoListados,
-                               ActionFacturacionAduanas})
+                               ActionConfigSEUR, ActionFacturacionAduanas})
         Pendiente->setEnabled(false);
 
     RxVentanas = new QMenu(this);

@@ -224,7 +224,7 @@ void TestVentanaPrincipal::accionesPendientesDeshabilitadas_data() {
     QTest::newRow("seur") << "ActionConfigSEUR"
                           << "Config. Envíos a SEUR" << false;
     QTest::newRow("listados") << "ActionMantenimientoListados"
-                              << "Mantenimiento Listados" << false;
+                              << "Mantenimiento Listados" << true;
     QTest::newRow("aduanas") << "ActionFacturacionAduanas"
                              << "Facturación Gastos Aduanas" << false;
     QTest::newRow("ventanas") << "ActionVerVentanas"
