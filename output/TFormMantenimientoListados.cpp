@@ -59,44 +59,6 @@ void Entero(QByteArray& Registro, int Desplazamiento, qint32 Valor) {
         Registro[Desplazamiento + i] = char((quint32(Valor) >> (8 * i)) & 0xFF);
 }
 
-// "Seleccionar Directorio": a folder tree; both buttons take the folder shown.
-class TFormSeleccionarDirectorio : public QDialog {
-public:
-    explicit TFormSeleccionarDirectorio(QWidget* parent = nullptr) : QDialog(parent) {
-        setObjectName(QStringLiteral("FormSeleccionarDirectorio"));
-        setWindowTitle(QStringLiteral("  Seleccionar Directorio"));
-        auto* l = new QVBoxLayout(this);
-        l->addWidget(new QLabel(
-            QStringLiteral("Seleccione carpeta donde guardar Exportación de Listados"), this));
-        auto* Modelo = new QFileSystemModel(this);
-        Modelo->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-        Modelo->setRootPath(QDir::rootPath());
-        auto* Arbol = new QTreeView(this);
-        Arbol->setModel(Modelo);
-        for (int c = 1; c < Modelo->columnCount(); ++c) Arbol->hideColumn(c);
-        l->addWidget(Arbol, 1);
-        l->addWidget(new QLabel(QStringLiteral("Directorio Seleccionado"), this));
-        auto* Ruta = new QLabel(this);
-        Ruta->setObjectName(QStringLiteral("LabelDirectorio"));
-        l->addWidget(Ruta);
-        auto* Botones = new QHBoxLayout;
-        auto* Aceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-        auto* Salir = new QPushButton(QStringLiteral("&Salir"), this);
-        Botones->addWidget(Aceptar);
-        Botones->addWidget(Salir);
-        l->addLayout(Botones);
-        connect(Arbol, &QTreeView::clicked, this, [this, Modelo, Ruta](const QModelIndex& i) {
-            Directorio = Modelo->filePath(i);
-            Ruta->setText(Directorio);
-        });
-        connect(Aceptar, &QPushButton::clicked, this, [this] { done(1); });
-        connect(Salir, &QPushButton::clicked, this, [this] { done(2); });
-    }
-    // Escape takes the folder too, as "&Salir" does.
-    void reject() override { done(2); }
-    QString Directorio;
-};
-
 // "Nuevo Listado": the name of the new row and how its template is made.
 class TFormNuevoListado : public QDialog {
 public:
@@ -124,6 +86,41 @@ public:
 };
 
 }  // namespace
+
+TFormSeleccionarDirectorio::TFormSeleccionarDirectorio(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FormSeleccionarDirectorio"));
+    setWindowTitle(QStringLiteral("  Seleccionar Directorio"));
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(new QLabel(
+        QStringLiteral("Seleccione carpeta donde guardar Exportación de Listados"), this));
+    auto* Modelo = new QFileSystemModel(this);
+    Modelo->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    Modelo->setRootPath(QDir::rootPath());
+    auto* Arbol = new QTreeView(this);
+    Arbol->setModel(Modelo);
+    for (int c = 1; c < Modelo->columnCount(); ++c) Arbol->hideColumn(c);
+    l->addWidget(Arbol, 1);
+    l->addWidget(new QLabel(QStringLiteral("Directorio Seleccionado"), this));
+    auto* Ruta = new QLabel(this);
+    Ruta->setObjectName(QStringLiteral("LabelDirectorio"));
+    l->addWidget(Ruta);
+    auto* Botones = new QHBoxLayout;
+    auto* Aceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
+    auto* Salir = new QPushButton(QStringLiteral("&Salir"), this);
+    Botones->addWidget(Aceptar);
+    Botones->addWidget(Salir);
+    l->addLayout(Botones);
+    connect(Arbol, &QTreeView::clicked, this, [this, Modelo, Ruta](const QModelIndex& i) {
+        Directorio = Modelo->filePath(i);
+        Ruta->setText(Directorio);
+    });
+    connect(Aceptar, &QPushButton::clicked, this, [this] { done(1); });
+    connect(Salir, &QPushButton::clicked, this, [this] { done(2); });
+}
+
+void TFormSeleccionarDirectorio::reject() {
+    done(2);
+}
 
 QByteArray EscribirIndiceListados(const std::vector<RegistroIndiceListado>& Registros) {
     QByteArray Salida;

@@ -36,6 +36,15 @@ QByteArray EscribirIndiceListados(const std::vector<RegistroIndiceListado>& Regi
 // The display names of the export list (type name, menu, main dataset) for a template type.
 RegistroIndiceListado NombresExportacion(int TipoListado);
 
+// "  Seleccionar Directorio": a folder tree; "&Aceptar" and "&Salir" (and Escape) both take
+// the folder shown, closing the window by its frame cancels.
+class TFormSeleccionarDirectorio : public QDialog {
+public:
+    explicit TFormSeleccionarDirectorio(QWidget* parent = nullptr);
+    void reject() override;
+    QString Directorio;
+};
+
 // "Mantenimiento de Listados": the company group's label templates, made from a file or
 // another template, edited, previewed, imported, exported one by one or all at once with
 // "Listados.QRX", deleted.
