@@ -3,6 +3,7 @@
 // template from a file, the copy picker, preview and print.
 #include "output/TDatosInformes.h"
 #include "output/TFormCopiarPlantillaListado.h"
+#include "output/TFormEdicionListado.h"
 #include "output/TFormVistaPrevia.h"
 #include "output/plantillasestandar.h"
 #include "platform/files/inifile.h"
@@ -59,6 +60,7 @@ private slots:
     void blobAjenoNoSeMuestra();
     void selectorDeCopia();
     void imprimirUnTrabajoConCopias();
+    void disenadorAceptarEscribeCancelarNo();
     void vistaPreviaDeLaPlantilla();
 
 private:
@@ -410,6 +412,25 @@ void TestDatosInformes::imprimirUnTrabajoConCopias() {
     QCOMPARE(trabajos[0].copies, 2);
     QCOMPARE(trabajos[0].jobName, QStringLiteral("Etiquetas A4 2x4"));
     QVERIFY(trabajos[0].data.startsWith("%PDF"));
+}
+
+void TestDatosInformes::disenadorAceptarEscribeCancelarNo() {
+    irA(2);
+    informes_->PrepararTipoListado(21107);
+    const QByteArray antes = blob().value().toByteArray();
+    const size_t elementos = report::read(antes).bands[0].elements.size();
+    informes_->AlMostrarDialogo = [](QDialog& d) {
+        dynamic_cast<TFormEdicionListado&>(d).Insertar(report::ElementKind::Text);
+    };
+    entorno_->mensajes().addAnswers({"Cancelar"});
+    informes_->EditarListado(blob(), false, false);
+    QCOMPARE(blob().value().toByteArray(), antes);
+    entorno_->mensajes().addAnswers({"Aceptar"});
+    informes_->EditarListado(blob(), false, false);
+    QCOMPARE(nuevos(), QStringList());
+    const report::Report despues = report::read(blob().value().toByteArray());
+    QCOMPARE(despues.bands[0].elements.size(), elementos + 1);
+    QCOMPARE(tabla().state(), data::State::Edit);  // posting is the caller's
 }
 
 void TestDatosInformes::vistaPreviaDeLaPlantilla() {
