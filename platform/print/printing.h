@@ -51,8 +51,8 @@ int currentPrinterIndex();
 // Sends `data` as one job to `printer` (empty: the current printer), printed `copies` times
 // (below 1: once). Throws PrintError for an unknown printer, no printer at all, or a job the
 // system refuses.
-void sendJob(const QString& printer, const QString& jobName, const QByteArray& data,
-             DataType type, int copies = 1);
+void sendJob(const QString& printer, const QString& jobName, const QByteArray& data, DataType type,
+             int copies = 1);
 // A PDF file, printed by the printing system, to `printer` (empty: the current printer).
 void printPdfFile(const QString& fileName, const QString& printer, const QString& jobName);
 

@@ -35,7 +35,8 @@ void TestEdicionListado::vistaDeOchoCeldas() {
                           informes.DataSetPrincipalListado);
     QCOMPARE(d.windowTitle(), QStringLiteral("Edición Listado"));
     QCOMPARE(d.PaginasVista().pages.size(), size_t(1));
-    QCOMPARE(celdas(d.PaginasVista(), QStringLiteral("[RxMDEtiquetasAlbaranesVenta.NOMBREAGENCIA]")), 8);
+    QCOMPARE(
+        celdas(d.PaginasVista(), QStringLiteral("[RxMDEtiquetasAlbaranesVenta.NOMBREAGENCIA]")), 8);
     d.show();
     d.grab().save(QStringLiteral("/tmp/ruvalo_disenador.png"));
 }
@@ -90,9 +91,11 @@ void TestEdicionListado::paginaConUndo() {
         r.page.labelWidth = 100;
         r.page.labelHeight = 70;
     });
-    QCOMPARE(celdas(d.PaginasVista(), QStringLiteral("[RxMDEtiquetasAlbaranesVenta.NOMBREAGENCIA]")), 8);
+    QCOMPARE(
+        celdas(d.PaginasVista(), QStringLiteral("[RxMDEtiquetasAlbaranesVenta.NOMBREAGENCIA]")), 8);
     QVERIFY(d.Deshacer());
-    QCOMPARE(celdas(d.PaginasVista(), QStringLiteral("[RxMDEtiquetasAlbaranesVenta.NOMBREAGENCIA]")), 1);
+    QCOMPARE(
+        celdas(d.PaginasVista(), QStringLiteral("[RxMDEtiquetasAlbaranesVenta.NOMBREAGENCIA]")), 1);
 }
 
 QTEST_MAIN(TestEdicionListado)
