@@ -5,6 +5,7 @@
 #include "couriers/seur/TDatosSEUR.h"
 #include "couriers/seur/TFormConfiguracionEnviosSEUR.h"
 #include "output/TDatosInformes.h"
+#include "output/TFormMantenimientoListados.h"
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     RegistrarPreguntaYaGrabada();
     RegistrarVentanaMRW();
     RegistrarVentanaSEUR();
+    RegistrarMantenimientoListados();
 
     // created in this order, as every module expects the ones before it
     TDatos datos;

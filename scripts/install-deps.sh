@@ -15,7 +15,7 @@ PACKAGES=(
   cups-daemon cups-client cups-core-drivers
   unixodbc-dev odbc-mdbtools libsqliteodbc
   libcpp-httplib-dev libssl-dev
-  poppler-utils
+  poppler-utils zbar-tools
   xvfb
 )
 

@@ -214,9 +214,8 @@ void TFormPrincipalTransportes::CrearAcciones() {
     ActionFacturacionAduanas =
         Accion("ActionFacturacionAduanas", QStringLiteral("Facturación Gastos Aduanas"));
 
-    ui::connectGuarded(ActionMtoZonas, &QAction::triggered, this, [this] {
-        AbrirMantenimientoZonas(IdAgenciaParametro, IdAlmacenParametro);
-    });
+    ui::connectGuarded(ActionMtoZonas, &QAction::triggered, this,
+                       [this] { AbrirMantenimientoZonas(IdAgenciaParametro, IdAlmacenParametro); });
     ui::connectGuarded(ActionMtoEtiquetas, &QAction::triggered, this,
                        [] { AbrirMantenimientoEtiquetas(0); });
     ui::connectGuarded(ActionExpediciones, &QAction::triggered, this,
@@ -224,6 +223,9 @@ void TFormPrincipalTransportes::CrearAcciones() {
     ui::connectGuarded(ActionFacturacion, &QAction::triggered, this, [] { AbrirFacturacion(); });
     ui::connectGuarded(ActionConfigSEUR, &QAction::triggered, this,
                        [this] { AbrirConfiguracionMensajeria(Mensajeria::SEUR, this); });
+    ui::connectGuarded(ActionMantenimientoListados, &QAction::triggered, this, [] {
+        if (Fabricas().AbrirMantenimientoListados) Fabricas().AbrirMantenimientoListados();
+    });
     ui::connectGuarded(ActionVerVentanas, &QAction::triggered, this,
                        [this] { MostrarPopupVentanasCoordenadasRaton(); });
     ui::connectGuarded(ActionAyuda, &QAction::triggered, this, [this] { ActionAyudaExecute(); });
@@ -231,8 +233,8 @@ void TFormPrincipalTransportes::CrearAcciones() {
 
     // Windows still to come: their actions stay disabled until the window is there. The
     // customs-charges invoicing has no window at all.
-    for (QAction* Pendiente : {ActionMtoZonas, ActionMtoEtiquetas, ActionFacturacion,
-                               ActionMantenimientoListados, ActionFacturacionAduanas})
+    for (QAction* Pendiente :
+         {ActionMtoZonas, ActionMtoEtiquetas, ActionFacturacion, ActionFacturacionAduanas})
         Pendiente->setEnabled(false);
 
     RxVentanas = new QMenu(this);
@@ -315,9 +317,9 @@ void TFormPrincipalTransportes::CrearColumnaBotones() {
               Icono(*this, QStyle::SP_ArrowForward), ActionExpediciones);
     PanelFacturacion = Panel("PanelFacturacion", Blancos12 + QStringLiteral("Facturación"),
                              Icono(*this, QStyle::SP_FileIcon), ActionFacturacion);
-    PanelConfigEnvios = Panel("PanelConfigEnvios", Blancos12 + QStringLiteral("Config. Envíos"),
-                              Distintivo(QStringLiteral("SEUR"), QColor(0, 120, 200)),
-                              ActionConfigSEUR);
+    PanelConfigEnvios =
+        Panel("PanelConfigEnvios", Blancos12 + QStringLiteral("Config. Envíos"),
+              Distintivo(QStringLiteral("SEUR"), QColor(0, 120, 200)), ActionConfigSEUR);
     // The other couriers' settings windows have no action of their own: a panel opens its
     // window itself.
     PanelConfigEnvios1 = Panel("PanelConfigEnvios1", Blancos12 + QStringLiteral("Config. Envíos"),
@@ -340,8 +342,8 @@ void TFormPrincipalTransportes::CrearColumnaBotones() {
     Lateral->addStretch(1);
     PanelAyuda = Panel("PanelAyuda", Blancos12 + QStringLiteral("Ayuda"),
                        Icono(*this, QStyle::SP_DialogHelpButton), ActionAyuda);
-    PanelVentanas = Panel("PanelVentanas", Blancos12 + QStringLiteral("Ventanas"),
-                          DibujoVentanas(), ActionVerVentanas);
+    PanelVentanas = Panel("PanelVentanas", Blancos12 + QStringLiteral("Ventanas"), DibujoVentanas(),
+                          ActionVerVentanas);
     PanelSalir = Panel("PanelSalir", QString(10, u' ') + QStringLiteral("Salir"),
                        Icono(*this, QStyle::SP_DialogCloseButton), ActionSalir);
 }
@@ -485,8 +487,9 @@ void TFormPrincipalTransportes::FormCreate() {
     }
     setWindowState(Qt::WindowMaximized);
     if (argumentos_.isEmpty()) {
-        ui::messages().notice(kTituloAplicacion,
-                              QStringLiteral("Esta aplicación sólo puede ejecutarse desde Kestrel SQL."));
+        ui::messages().notice(
+            kTituloAplicacion,
+            QStringLiteral("Esta aplicación sólo puede ejecutarse desde Kestrel SQL."));
         terminacionSolicitada_ = true;
         ui::quitApplication();
         return;
@@ -501,7 +504,8 @@ void TFormPrincipalTransportes::FormCreate() {
     Password = Argumento(argumentos_, 6);
 
     Funcion = FuncionDeModo(Argumento(argumentos_, 8));
-    if (Funcion == FuncionExpediciones) IdExpedicionParametro = ConvertirEntero(Argumento(argumentos_, 9));
+    if (Funcion == FuncionExpediciones)
+        IdExpedicionParametro = ConvertirEntero(Argumento(argumentos_, 9));
 
     IdAgenciaParametro = ConvertirEntero(Argumento(argumentos_, 10));
     IdAlmacenParametro = ConvertirEntero(Argumento(argumentos_, 11));
@@ -570,9 +574,9 @@ void TFormPrincipalTransportes::ConectarBaseDatosSEUR() {
         Ajustes.setParam(QStringLiteral("EMPRESA"), IdEmpresa);
         Ajustes.setParam(QStringLiteral("CLAVEINTEGRACION"), QStringLiteral("01"));
         Ajustes.open();
-        const QString Ruta = Ajustes.isEmpty()
-                                 ? QStringLiteral("C:\\KestrelSQL\\seur")
-                                 : Ajustes.fieldByName(QStringLiteral("RUTAFICHEROENVIO")).asString();
+        const QString Ruta =
+            Ajustes.isEmpty() ? QStringLiteral("C:\\KestrelSQL\\seur")
+                              : Ajustes.fieldByName(QStringLiteral("RUTAFICHEROENVIO")).asString();
         DatosComunes->ConectarBDSeur(Ruta);
         Ajustes.close();
     } catch (const ui::Abort&) {
@@ -645,43 +649,64 @@ void TFormPrincipalTransportes::changeEvent(QEvent* event) {
 void TFormPrincipalTransportes::DespacharModo() {
     const DespachoModos& d = Despacho;
     switch (Funcion) {
-    case FuncionZonas:
-        if (d.AbrirMantenimientoZonas) d.AbrirMantenimientoZonas(IdAgenciaParametro, IdAlmacenParametro);
-        break;
-    case FuncionEtiquetas: {
-        const int IdAlbaranAux = ConvertirEntero(Argumento(argumentos_, 9));
-        if (d.AbrirMantenimientoEtiquetas) d.AbrirMantenimientoEtiquetas(IdAlbaranAux);
-        break;
-    }
-    case FuncionExpediciones:
-        if (d.AbrirExpediciones) d.AbrirExpediciones(IdExpedicionParametro, QString(), false);
-        break;
-    case FuncionSEUR:
-        ImprimirEtiquetasSEUR(ConvertirEntero(Argumento(argumentos_, 9)),
-                              ConvertirDecimal(Argumento(argumentos_, 13)));
-        break;
-    case FuncionEnvioTIPSAAlbaran: EnviarAlbaranTIPSA(ConvertirEntero(Argumento(argumentos_, 13))); break;
-    case FuncionEtiquetaTIPSA: EtiquetaTIPSA(Argumento(argumentos_, 13)); break;
-    case FuncionBorrarEnvioTIPSA: BorrarEnvioTIPSA(Argumento(argumentos_, 13)); break;
-    case FuncionEnvioTIPSARMA: EnviarRMATIPSA(ConvertirEntero(Argumento(argumentos_, 13))); break;
-    case FuncionEtiquetaCorreosExpress:
-        EtiquetaCORREOSEXPRESS(ConvertirEntero(Argumento(argumentos_, 13)));
-        break;
-    case FuncionEtiquetaMRW: EtiquetaMRW(ConvertirEntero(Argumento(argumentos_, 13))); break;
-    case FuncionEtiquetaSEURWS: EtiquetaSEUR_WS(ConvertirEntero(Argumento(argumentos_, 13))); break;
-    default: break;
+        case FuncionZonas:
+            if (d.AbrirMantenimientoZonas)
+                d.AbrirMantenimientoZonas(IdAgenciaParametro, IdAlmacenParametro);
+            break;
+        case FuncionEtiquetas: {
+            const int IdAlbaranAux = ConvertirEntero(Argumento(argumentos_, 9));
+            if (d.AbrirMantenimientoEtiquetas) d.AbrirMantenimientoEtiquetas(IdAlbaranAux);
+            break;
+        }
+        case FuncionExpediciones:
+            if (d.AbrirExpediciones) d.AbrirExpediciones(IdExpedicionParametro, QString(), false);
+            break;
+        case FuncionSEUR:
+            ImprimirEtiquetasSEUR(ConvertirEntero(Argumento(argumentos_, 9)),
+                                  ConvertirDecimal(Argumento(argumentos_, 13)));
+            break;
+        case FuncionEnvioTIPSAAlbaran:
+            EnviarAlbaranTIPSA(ConvertirEntero(Argumento(argumentos_, 13)));
+            break;
+        case FuncionEtiquetaTIPSA:
+            EtiquetaTIPSA(Argumento(argumentos_, 13));
+            break;
+        case FuncionBorrarEnvioTIPSA:
+            BorrarEnvioTIPSA(Argumento(argumentos_, 13));
+            break;
+        case FuncionEnvioTIPSARMA:
+            EnviarRMATIPSA(ConvertirEntero(Argumento(argumentos_, 13)));
+            break;
+        case FuncionEtiquetaCorreosExpress:
+            EtiquetaCORREOSEXPRESS(ConvertirEntero(Argumento(argumentos_, 13)));
+            break;
+        case FuncionEtiquetaMRW:
+            EtiquetaMRW(ConvertirEntero(Argumento(argumentos_, 13)));
+            break;
+        case FuncionEtiquetaSEURWS:
+            EtiquetaSEUR_WS(ConvertirEntero(Argumento(argumentos_, 13)));
+            break;
+        default:
+            break;
     }
 }
 
-void TFormPrincipalTransportes::ImprimirEtiquetasSEUR(int IdAlbaran_Aux, double PesoTotalExpedicion) {
+void TFormPrincipalTransportes::ImprimirEtiquetasSEUR(int IdAlbaran_Aux,
+                                                      double PesoTotalExpedicion) {
     if (!Despacho.ImprimirEtiquetasSEUR) return;
     Despacho.ImprimirEtiquetasSEUR(IdAlbaran_Aux, PesoTotalExpedicion);
     close();
 }
 
-void TFormPrincipalTransportes::EnviarAlbaranTIPSA(int IdAlbaran) { ::EnviarAlbaranTIPSA(Despacho, IdAlbaran); }
-void TFormPrincipalTransportes::EnviarRMATIPSA(int IdRMA) { ::EnviarRMATIPSA(Despacho, IdRMA); }
-void TFormPrincipalTransportes::EtiquetaTIPSA(const QString& CodAlbaran) { ::EtiquetaTIPSA(Despacho, CodAlbaran); }
+void TFormPrincipalTransportes::EnviarAlbaranTIPSA(int IdAlbaran) {
+    ::EnviarAlbaranTIPSA(Despacho, IdAlbaran);
+}
+void TFormPrincipalTransportes::EnviarRMATIPSA(int IdRMA) {
+    ::EnviarRMATIPSA(Despacho, IdRMA);
+}
+void TFormPrincipalTransportes::EtiquetaTIPSA(const QString& CodAlbaran) {
+    ::EtiquetaTIPSA(Despacho, CodAlbaran);
+}
 void TFormPrincipalTransportes::BorrarEnvioTIPSA(const QString& CodAlbaran) {
     ::BorrarEnvioTIPSA(Despacho, CodAlbaran);
 }
@@ -700,7 +725,9 @@ void TFormPrincipalTransportes::EstablecerTextoEstado(const QString& Texto) {
     ui::headlessLine(QStringLiteral("ESTADO"), Texto);
 }
 
-QString TFormPrincipalTransportes::TextoEstado() const { return statusBar()->currentMessage(); }
+QString TFormPrincipalTransportes::TextoEstado() const {
+    return statusBar()->currentMessage();
+}
 
 void TFormPrincipalTransportes::closeEvent(QCloseEvent* event) {
     // closing is never refused

@@ -342,6 +342,7 @@ void DefinirCampos(data::DataSet& tabla, const char* definicion) {
         case 'H': t = data::FieldType::SmallInt; break;
         case 'F': t = data::FieldType::Float; break;
         case 'D': t = data::FieldType::Date; break;
+        case 'B': t = data::FieldType::Blob; break;
         default: t = data::FieldType::DateTime; break;
         }
         tabla.addField(nombre, t, tamano);

@@ -59,5 +59,5 @@ bool LocalizarRegistro(data::DataSet* DataSet, const QString& Campos, const QVar
                        unsigned Opciones = 0);
 
 // Adds the fields of a memory table from "Name:kind[size],...": kind S text of that size,
-// I integer, H small integer, F float, D date, T date and time.
+// I integer, H small integer, F float, D date, T date and time, B blob.
 void DefinirCampos(data::DataSet& tabla, const char* definicion);

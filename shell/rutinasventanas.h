@@ -74,6 +74,8 @@ struct FabricasVentanas {
     std::function<void(QWidget& Form, int IdCliente, const QString& CodigoAgencia,
                        bool VieneDesdeMenu)>
         AsignarExpediciones;
+    // Hosts the template maintenance window (filled by output/); empty: nothing opens.
+    std::function<void()> AbrirMantenimientoListados;
 };
 FabricasVentanas& Fabricas();
 

@@ -40,7 +40,7 @@ public:
     virtual QStringList printers() = 0;
     virtual QString defaultPrinter() = 0;
     virtual void send(const QString& printer, const QString& jobName, const QByteArray& data,
-                      DataType type) = 0;
+                      DataType type, int copies) = 0;
     // Throws when the system cannot be reached, so that a printer missing from an empty list
     // is not reported as one that does not exist.
     virtual void checkReachable() {}
@@ -63,13 +63,19 @@ public:
         return name;
     }
 
-    void send(const QString& printer, const QString& jobName, const QByteArray& data,
-              DataType type) override {
+    void send(const QString& printer, const QString& jobName, const QByteArray& data, DataType type,
+              int copies) override {
         const QByteArray destination = printer.toUtf8();
         const QByteArray title = jobName.toUtf8();
         const QByteArray format = mimeType(type).toUtf8();
-        const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, destination.constData(),
-                                      title.constData(), 0, nullptr);
+        cups_option_t* options = nullptr;
+        int optionCount = 0;
+        if (copies > 1)
+            optionCount = cupsAddOption("copies", QByteArray::number(copies).constData(),
+                                        optionCount, &options);
+        const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, destination.constData(), title.constData(),
+                                      optionCount, options);
+        cupsFreeOptions(optionCount, options);
         if (job <= 0) throw failure(printer);
         // The error is taken before the job is cancelled: the cancel sets its own status.
         if (cupsStartDocument(CUPS_HTTP_DEFAULT, destination.constData(), job, title.constData(),
@@ -154,8 +160,8 @@ public:
         return all.isEmpty() ? QString() : all.first();
     }
 
-    void send(const QString& printer, const QString& jobName, const QByteArray& data,
-              DataType type) override {
+    void send(const QString& printer, const QString& jobName, const QByteArray& data, DataType type,
+              int copies) override {
         const QString folder = captureFolder();
         if (!QDir().mkpath(folder))
             throw PrintError(QStringLiteral("No se ha podido crear la carpeta de impresión ") +
@@ -175,6 +181,7 @@ public:
             description.writeString(kJobSection, QStringLiteral("Tipo"), mimeType(type));
             description.writeString(kJobSection, QStringLiteral("Datos"),
                                     QFileInfo(bytes.fileName()).fileName());
+            description.writeInteger(kJobSection, QStringLiteral("Copias"), copies);
         } catch (const std::exception& e) {
             QFile::remove(pending);
             QFile::remove(bytes.fileName());
@@ -213,15 +220,21 @@ QString mimeType(DataType type) {
                                  : QStringLiteral("application/vnd.cups-raw");
 }
 
-QStringList printers() { return backend()->printers(); }
+QStringList printers() {
+    return backend()->printers();
+}
 
-QString defaultPrinter() { return backend()->defaultPrinter(); }
+QString defaultPrinter() {
+    return backend()->defaultPrinter();
+}
 
 QString currentPrinter() {
     return chosenPrinter().isEmpty() ? defaultPrinter() : chosenPrinter();
 }
 
-void setCurrentPrinter(const QString& name) { chosenPrinter() = name.trimmed(); }
+void setCurrentPrinter(const QString& name) {
+    chosenPrinter() = name.trimmed();
+}
 
 int setCurrentPrinterIndex(int index) {
     const QStringList all = printers();
@@ -238,8 +251,8 @@ int currentPrinterIndex() {
     return int(printers().indexOf(chosenPrinter()));
 }
 
-void sendJob(const QString& printer, const QString& jobName, const QByteArray& data,
-             DataType type) {
+void sendJob(const QString& printer, const QString& jobName, const QByteArray& data, DataType type,
+             int copies) {
     std::unique_ptr<Backend> system = backend();
     QString target = printer.trimmed();
     if (target.isEmpty()) target = chosenPrinter();
@@ -249,7 +262,7 @@ void sendJob(const QString& printer, const QString& jobName, const QByteArray& d
     if (target.isEmpty())
         throw PrintError(QStringLiteral("No hay ninguna impresora instalada."));
     if (!known) throw PrintError(QStringLiteral("La impresora \"%1\" no existe.").arg(target));
-    system->send(target, jobName, data, type);
+    system->send(target, jobName, data, type, std::max(1, copies));
 }
 
 void printPdfFile(const QString& fileName, const QString& printer, const QString& jobName) {
@@ -276,6 +289,7 @@ QList<CapturedJob> capturedJobs(const QString& folder) {
         job.printer = description.readString(kJobSection, QStringLiteral("Impresora"));
         job.jobName = description.readString(kJobSection, QStringLiteral("Nombre"));
         job.dataType = description.readString(kJobSection, QStringLiteral("Tipo"));
+        job.copies = description.readInteger(kJobSection, QStringLiteral("Copias"), 1);
         QFile bytes(dir.filePath(description.readString(kJobSection, QStringLiteral("Datos"))));
         if (bytes.open(QIODevice::ReadOnly)) job.data = bytes.readAll();
         jobs << job;

@@ -48,10 +48,11 @@ int setCurrentPrinterIndex(int index);
 // The current printer's index in printers(), -1 when it is the default printer.
 int currentPrinterIndex();
 
-// Sends `data` as one job to `printer` (empty: the current printer). Throws PrintError for an
-// unknown printer, no printer at all, or a job the system refuses.
-void sendJob(const QString& printer, const QString& jobName, const QByteArray& data,
-             DataType type);
+// Sends `data` as one job to `printer` (empty: the current printer), printed `copies` times
+// (below 1: once). Throws PrintError for an unknown printer, no printer at all, or a job the
+// system refuses.
+void sendJob(const QString& printer, const QString& jobName, const QByteArray& data, DataType type,
+             int copies = 1);
 // A PDF file, printed by the printing system, to `printer` (empty: the current printer).
 void printPdfFile(const QString& fileName, const QString& printer, const QString& jobName);
 
@@ -61,6 +62,7 @@ struct CapturedJob {
     QString jobName;
     QString dataType;  // mimeType() of the job's type
     QByteArray data;
+    int copies = 1;
 };
 
 // The capture folder in use (absolute), from the settings.

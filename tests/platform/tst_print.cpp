@@ -30,6 +30,7 @@ private slots:
 
     void pdfCapturadoIgual();
     void trabajoRawConSuTipo();
+    void copiasDelTrabajo();
     void listaYPredeterminada_data();
     void listaYPredeterminada();
     void impresoraActualPorIndice_data();
@@ -90,6 +91,19 @@ void TestPrint::trabajoRawConSuTipo() {
     QCOMPARE(trabajos[0].printer, QString("Zebra"));  // the default, nothing chosen
     QCOMPARE(trabajos[1].data, QByteArray("^XA^FDdos^FS^XZ"));
     QCOMPARE(trabajos[1].dataType, QString("application/vnd.cups-raw"));
+}
+
+void TestPrint::copiasDelTrabajo() {
+    escribirAjustes(carpeta_->path(), "Oficina");
+    print::sendJob({}, "una", "%PDF-1.4", print::DataType::Pdf);
+    print::sendJob({}, "tres", "%PDF-1.4", print::DataType::Pdf, 3);
+    print::sendJob({}, "cero", "%PDF-1.4", print::DataType::Pdf, 0);
+    const QList<print::CapturedJob> trabajos =
+        print::capturedJobs(carpeta_->filePath("capturas"));
+    QCOMPARE(trabajos.size(), 3);
+    QCOMPARE(trabajos[0].copies, 1);
+    QCOMPARE(trabajos[1].copies, 3);
+    QCOMPARE(trabajos[2].copies, 1);
 }
 
 void TestPrint::listaYPredeterminada_data() {

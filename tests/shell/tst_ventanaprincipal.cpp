@@ -232,7 +232,7 @@ void TestVentanaPrincipal::accionesPendientesDeshabilitadas_data() {
     QTest::newRow("seur") << "ActionConfigSEUR"
                           << "Config. Envíos a SEUR" << true;
     QTest::newRow("listados") << "ActionMantenimientoListados"
-                              << "Mantenimiento Listados" << false;
+                              << "Mantenimiento Listados" << true;
     QTest::newRow("aduanas") << "ActionFacturacionAduanas"
                              << "Facturación Gastos Aduanas" << false;
     QTest::newRow("ventanas") << "ActionVerVentanas"

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "platform/report/layout.h"
+#include "platform/report/model.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+
+namespace data {
+class DataSet;
+}
+namespace report {
+class PageView;
+}
+
+class TLienzoListado;
+
+// "Edición Listado": page setup, bands and their elements laid out on a millimetre canvas,
+// a property panel, the sorted field list of the offered datasets, undo and a live preview
+// of the first page.
+class TFormEdicionListado : public QDialog {
+    Q_OBJECT
+
+public:
+    TFormEdicionListado(report::Report Listado, const report::Registry& Conjuntos,
+                        data::DataSet* Principal, QWidget* parent = nullptr);
+    ~TFormEdicionListado() override;
+
+    const report::Report& Listado() const { return listado_; }
+
+    // The band being edited (created when missing) and its selected element (-1: none).
+    report::BandKind BandaActual() const { return banda_; }
+    void EditarBanda(report::BandKind Banda);
+    int Seleccion() const { return seleccion_; }
+    void Seleccionar(int Elemento);
+    const report::Element* ElementoSeleccionado() const;
+
+    // Adds an element of that kind to the current band and selects it.
+    void Insertar(report::ElementKind Tipo);
+    // Adds a field element reading `Origen` ("dataset.FIELD") and selects it, its properties
+    // shown for editing.
+    void InsertarCampo(const QString& Origen);
+    void BorrarSeleccion();
+    // Moves or resizes the selected element by millimetres.
+    void MoverSeleccion(double dx, double dy);
+    void RedimensionarSeleccion(double dw, double dh);
+    bool Deshacer();
+    int CambiosDeshacer() const { return int(deshacer_.size()); }
+
+    // The preview of the first page.
+    const report::Document& PaginasVista() const { return vista_; }
+    QListWidget* ListaCampos() const { return listaCampos_; }
+
+    // Changes the template as a whole, with undo (the page setup panel and the tests).
+    void Cambiar(const std::function<void(report::Report&)>& Cambio);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    friend class TLienzoListado;
+    report::Band& Banda();
+    report::Element* Elemento();
+    void Guardar();  // pushes an undo step
+    void Actualizar();
+    void MostrarPropiedades();
+    void LeerPropiedades();
+    void MostrarPagina();
+    void LeerPagina();
+
+    report::Report listado_;
+    const report::Registry& conjuntos_;
+    data::DataSet* principal_;
+    report::BandKind banda_ = report::BandKind::Detail;
+    int seleccion_ = -1;
+    std::vector<report::Report> deshacer_;
+    report::Document vista_;
+    bool mostrando_ = false;
+
+    TLienzoListado* lienzo_ = nullptr;
+    report::PageView* vistaPrevia_ = nullptr;
+    QListWidget* listaCampos_ = nullptr;
+    QComboBox* bandas_ = nullptr;
+    QDoubleSpinBox* altoBanda_ = nullptr;
+    QLineEdit* campoGrupo_ = nullptr;
+    // page setup
+    QComboBox* papel_ = nullptr;
+    QComboBox* orientacion_ = nullptr;
+    std::vector<QDoubleSpinBox*> medidasPagina_;
+    QSpinBox* alTraves_ = nullptr;
+    QSpinBox* haciaAbajo_ = nullptr;
+    // properties
+    std::vector<QDoubleSpinBox*> posicion_;
+    QLineEdit* texto_ = nullptr;
+    QLineEdit* origen_ = nullptr;
+    QLineEdit* fuente_ = nullptr;
+    QDoubleSpinBox* tamano_ = nullptr;
+    QCheckBox* negrita_ = nullptr;
+    QCheckBox* cursiva_ = nullptr;
+    QComboBox* alineacion_ = nullptr;
+    QCheckBox* ajuste_ = nullptr;
+    QLineEdit* mascara_ = nullptr;
+    QComboBox* simbologia_ = nullptr;
+    QComboBox* encaje_ = nullptr;
+    QDoubleSpinBox* grosor_ = nullptr;
+    QCheckBox* marco_ = nullptr;
+};

@@ -1,0 +1,167 @@
+#include "output/plantillasestandar.h"
+
+using namespace report;
+
+namespace plantillas {
+
+namespace {
+
+Element Texto(double x, double y, double w, double h, const QString& t, double size = 9,
+              bool bold = false) {
+    Element e;
+    e.kind = ElementKind::Text;
+    e.x = x;
+    e.y = y;
+    e.width = w;
+    e.height = h;
+    e.text = t;
+    e.font.size = size;
+    e.font.bold = bold;
+    return e;
+}
+
+Element Campo(double x, double y, double w, double h, const QString& source, double size = 9,
+              bool bold = false, const QString& mask = {}) {
+    Element e = Texto(x, y, w, h, {}, size, bold);
+    e.kind = ElementKind::Field;
+    e.source = source;
+    e.mask = mask;
+    return e;
+}
+
+Element Barras(double x, double y, double w, double h, const QString& source) {
+    Element e;
+    e.kind = ElementKind::Barcode;
+    e.x = x;
+    e.y = y;
+    e.width = w;
+    e.height = h;
+    e.source = source;
+    e.symbology = barcode::Symbology::Code128;
+    return e;
+}
+
+Element Recuadro(double x, double y, double w, double h) {
+    Element e;
+    e.kind = ElementKind::Box;
+    e.x = x;
+    e.y = y;
+    e.width = w;
+    e.height = h;
+    e.lineWidth = 0.3;
+    return e;
+}
+
+Element Linea(double x, double y, double w) {
+    Element e;
+    e.kind = ElementKind::Line;
+    e.x = x;
+    e.y = y;
+    e.width = w;
+    e.height = 0;
+    e.lineWidth = 0.3;
+    return e;
+}
+
+// The label's content in a cell of `w` x `h` millimetres (h from about 65); `k` scales the type.
+std::vector<Element> Contenido(const QString& t, double w, double h, double k) {
+    const QString c = t + u'.';
+    std::vector<Element> e;
+    e.push_back(Recuadro(1, 1, w - 2, h - 2));
+    e.push_back(Campo(3, 3, w - 6, 5 * k, QStringLiteral("tEmpresas.NOMBRE"), 9 * k, true));
+    e.push_back(Campo(3, 3 + 5 * k, w - 6, 4 * k, QStringLiteral("tEmpresas.DIRECCION"), 7 * k));
+    e.push_back(Linea(2, 4 + 10 * k, w - 4));
+    e.push_back(Texto(3, 5 + 10 * k, 20, 4 * k, QStringLiteral("Destinatario"), 7 * k, true));
+    Element envio = Campo(3, 5 + 14 * k, w - 6, 20 * k, c + QStringLiteral("ENVIOA"), 10 * k);
+    envio.wrap = true;
+    e.push_back(envio);
+    const double y = 6 + 34 * k;
+    e.push_back(Linea(2, y - 1, w - 4));
+    e.push_back(Texto(3, y, 18, 4 * k, QStringLiteral("Albaran"), 7 * k, true));
+    e.push_back(Campo(20, y, 10, 4 * k, c + QStringLiteral("SERIEALBARAN"), 7 * k));
+    e.push_back(Campo(30, y, 20, 4 * k, c + QStringLiteral("NUMERO"), 7 * k));
+    e.push_back(Campo(w - 25, y, 22, 4 * k, c + QStringLiteral("FECHAALBARAN"), 7 * k, false,
+                      QStringLiteral("dd/mm/yyyy")));
+    e.push_back(Texto(3, y + 4 * k, 18, 4 * k, QStringLiteral("Bulto"), 7 * k, true));
+    e.push_back(Campo(20, y + 4 * k, 10, 4 * k, c + QStringLiteral("NUMEROBULTO"), 7 * k));
+    e.push_back(Texto(30, y + 4 * k, 6, 4 * k, QStringLiteral("de"), 7 * k));
+    e.push_back(Campo(36, y + 4 * k, 10, 4 * k, c + QStringLiteral("BULTOS"), 7 * k, false,
+                      QStringLiteral("0")));
+    e.push_back(Campo(w - 25, y + 4 * k, 16, 4 * k, c + QStringLiteral("PESO"), 7 * k, false,
+                      QStringLiteral("#,##0.00")));
+    e.push_back(Texto(w - 9, y + 4 * k, 6, 4 * k, QStringLiteral("kg"), 7 * k));
+    e.push_back(
+        Campo(3, y + 8 * k, w - 6, 4 * k, c + QStringLiteral("NOMBREAGENCIA"), 8 * k, true));
+    Element notas =
+        Campo(3, y + 12 * k, w - 6, 6 * k, c + QStringLiteral("NOTASTRASANPORTE"), 6 * k);
+    notas.wrap = true;
+    e.push_back(notas);
+    const double b = h - 3 - 20 * k;
+    e.push_back(Barras(6, b, w - 12, 14 * k, c + QStringLiteral("TRACKING")));
+    Element tracking =
+        Campo(3, b + 14 * k, w - 6, 5 * k, c + QStringLiteral("TRACKING"), 9 * k, true);
+    tracking.align = Align::Center;
+    e.push_back(tracking);
+    return e;
+}
+
+Report Etiqueta10x15(const QString& Nombre, const QString& Tabla) {
+    Report r;
+    r.name = Nombre;
+    r.dataset = Tabla;
+    r.page.width = 100;
+    r.page.height = 150;
+    r.page.marginLeft = r.page.marginTop = r.page.marginRight = r.page.marginBottom = 0;
+    r.page.labelWidth = 100;
+    r.page.labelHeight = 150;
+    Band d;
+    d.kind = BandKind::Detail;
+    d.height = 150;
+    d.elements = Contenido(Tabla, 100, 150, 1.6);
+    r.bands.push_back(d);
+    return r;
+}
+
+}  // namespace
+
+Report EtiquetaAlbaran10x15() {
+    return Etiqueta10x15(QStringLiteral("Etiqueta expedicion 10x15"),
+                         QStringLiteral("RxMDEtiquetasAlbaranesVenta"));
+}
+
+Report HojaEtiquetasA4() {
+    Report r;
+    r.name = QStringLiteral("Etiquetas A4 2x4");
+    r.dataset = QStringLiteral("RxMDEtiquetasAlbaranesVenta");
+    r.page.paper = QStringLiteral("A4");
+    r.page.marginLeft = r.page.marginRight = 5;
+    r.page.marginTop = r.page.marginBottom = 8.5;
+    r.page.across = 2;
+    r.page.down = 4;
+    r.page.labelWidth = 100;
+    r.page.labelHeight = 70;
+    Band d;
+    d.kind = BandKind::Detail;
+    d.height = 70;
+    d.elements = Contenido(r.dataset, 100, 70, 0.7);
+    r.bands.push_back(d);
+    return r;
+}
+
+Report EtiquetaSeur10x15() {
+    Report r =
+        Etiqueta10x15(QStringLiteral("Etiqueta SEUR"), QStringLiteral("RxMDEtiquetasEnvioSeur"));
+    std::vector<Element>& e = r.bands[0].elements;
+    const QString c = QStringLiteral("RxMDEtiquetasEnvioSeur.");
+    e.push_back(Texto(60, 3 + 16, 37, 5, QStringLiteral("SEUR"), 14, true));
+    e.push_back(Campo(3, 92, 60, 5, c + QStringLiteral("NOMBREPRODUCTO_SEUR"), 9, true));
+    e.push_back(Campo(63, 92, 34, 5, c + QStringLiteral("SERVICIO_CONTRATADO_SEUR"), 9));
+    e.push_back(Texto(3, 97, 25, 5, QStringLiteral("Expedicion"), 8, true));
+    e.push_back(Campo(28, 97, 30, 5, c + QStringLiteral("EXPEDICION"), 8));
+    e.push_back(Texto(58, 97, 20, 5, QStringLiteral("Reembolso"), 8, true));
+    e.push_back(Campo(78, 97, 19, 5, c + QStringLiteral("VALOR_REEMBOLSO_SEUR"), 8, false,
+                      QStringLiteral("#,##0.00")));
+    return r;
+}
+
+}  // namespace plantillas

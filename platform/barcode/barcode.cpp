@@ -1,0 +1,117 @@
+#include "platform/barcode/barcode.h"
+
+#include <zint.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <memory>
+
+namespace barcode {
+
+namespace {
+
+constexpr int kQuietZone = 10;  // modules each side
+
+struct SymbolDeleter {
+    void operator()(zint_symbol* s) const { ZBarcode_Delete(s); }
+};
+
+int zintSymbology(Symbology s) {
+    switch (s) {
+        case Symbology::Code39:
+            return BARCODE_CODE39;
+        case Symbology::Interleaved2of5:
+            return BARCODE_C25INTER;
+        case Symbology::Codabar:
+            return BARCODE_CODABAR;
+        case Symbology::Code128:
+            return BARCODE_CODE128;
+    }
+    return BARCODE_CODE128;
+}
+
+}  // namespace
+
+BarcodeError::BarcodeError(const QString& message)
+    : std::runtime_error(message.toStdString()), message_(message) {}
+
+QString symbologyName(Symbology symbology) {
+    switch (symbology) {
+        case Symbology::Code39:
+            return QStringLiteral("code39");
+        case Symbology::Interleaved2of5:
+            return QStringLiteral("i2of5");
+        case Symbology::Codabar:
+            return QStringLiteral("codabar");
+        case Symbology::Code128:
+            return QStringLiteral("code128");
+    }
+    return {};
+}
+
+std::optional<Symbology> symbologyFromName(const QString& name) {
+    for (Symbology s :
+         {Symbology::Code39, Symbology::Interleaved2of5, Symbology::Codabar, Symbology::Code128})
+        if (symbologyName(s) == name) return s;
+    return std::nullopt;
+}
+
+Bars encode(Symbology symbology, const QString& data) {
+    if (data.isEmpty()) return {};
+    std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
+    if (!symbol) throw BarcodeError(QStringLiteral("No hay memoria para el código de barras."));
+    symbol->symbology = zintSymbology(symbology);
+    symbol->show_hrt = 0;
+    symbol->scale = 1.0f;
+    const QByteArray bytes = data.toLatin1();
+    const int result = ZBarcode_Encode_and_Buffer_Vector(
+        symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size()),
+        0);
+    if (result >= ZINT_ERROR || !symbol->vector || symbol->width <= 0)
+        throw BarcodeError(
+            QStringLiteral("El texto \"%1\" no se puede codificar en %2: %3")
+                .arg(data, symbologyName(symbology), QString::fromLatin1(symbol->errtxt)));
+    Bars out;
+    out.modules = symbol->width;
+    const double unit = double(symbol->vector->width) / symbol->width;
+    for (const zint_vector_rect* r = symbol->vector->rectangles; r; r = r->next) {
+        Bar bar;
+        bar.start = int(std::lround(r->x / unit));
+        bar.width = std::max(1, int(std::lround(r->width / unit)));
+        out.bars.push_back(bar);
+    }
+    return out;
+}
+
+void paint(QPainter& painter, const QRectF& area, const Bars& bars) {
+    if (bars.modules <= 0) return;
+    const double module = area.width() / (bars.modules + 2 * kQuietZone);
+    const double left = area.left() + kQuietZone * module;
+    for (const Bar& b : bars.bars)
+        painter.fillRect(
+            QRectF(left + b.start * module, area.top(), b.width * module, area.height()),
+            Qt::black);
+}
+
+QByteArray toBmp(const Bars& bars, int moduleWidth, int height) {
+    const int quiet = kQuietZone;
+    moduleWidth = std::max(1, moduleWidth);
+    height = std::max(1, height);
+    QImage image((bars.modules + 2 * quiet) * moduleWidth, height, QImage::Format_Mono);
+    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    image.fill(0);
+    for (const Bar& b : bars.bars)
+        for (int x = (quiet + b.start) * moduleWidth; x < (quiet + b.start + b.width) * moduleWidth;
+             ++x)
+            for (int y = 0; y < height; ++y) image.setPixel(x, y, 1);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return out;
+}
+
+}  // namespace barcode

@@ -1,0 +1,298 @@
+#include "platform/report/layout.h"
+
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "platform/text/formats.h"
+
+#include <QDate>
+#include <QTime>
+
+namespace report {
+
+namespace {
+
+class Layouter {
+public:
+    Layouter(const Report& report, const Binding& binding) : report_(report), binding_(binding) {}
+
+    Document run() {
+        doc_.title = report_.name;
+        const PageSetup& p = report_.page;
+        data::DataSet* main = binding_.main;
+        const bool rows = main && main->active() && !main->isEmpty();
+        if (p.labels())
+            runLabels(main, rows);
+        else
+            runBands(main, rows);
+        if (rows) main->first();
+        return doc_;
+    }
+
+private:
+    void newPage() {
+        Page page;
+        page.width = report_.page.sheetWidth();
+        page.height = report_.page.sheetHeight();
+        doc_.pages.push_back(page);
+    }
+
+    Page& page() { return doc_.pages.back(); }
+    int pageNumber() const { return int(doc_.pages.size()); }
+
+    // --- labels
+    void runLabels(data::DataSet* main, bool rows) {
+        const PageSetup& p = report_.page;
+        const Band* header = report_.band(BandKind::PageHeader);
+        const Band* footer = report_.band(BandKind::PageFooter);
+        const Band* detail = report_.band(BandKind::Detail);
+        const double top = p.marginTop + (header ? header->height : 0);
+        const double bottom = p.sheetHeight() - p.marginBottom - (footer ? footer->height : 0);
+        const double areaWidth = p.sheetWidth() - p.marginLeft - p.marginRight;
+        const double cellWidth =
+            p.labelWidth > 0 ? p.labelWidth : (areaWidth - (p.across - 1) * p.gapX) / p.across;
+        const double cellHeight =
+            p.labelHeight > 0 ? p.labelHeight : (bottom - top - (p.down - 1) * p.gapY) / p.down;
+        const int perPage = p.across * p.down;
+        auto startPage = [&] {
+            newPage();
+            if (header) place(*header, p.marginLeft, p.marginTop, -1);
+            if (footer) place(*footer, p.marginLeft, bottom, -1);
+        };
+        auto cell = [&](int index, int record) {
+            if (index % perPage == 0) startPage();
+            const int inPage = index % perPage;
+            const double x = p.marginLeft + (inPage % p.across) * (cellWidth + p.gapX);
+            const double y = top + (inPage / p.across) * (cellHeight + p.gapY);
+            if (detail) place(*detail, x, y, record);
+        };
+        if (rows) {
+            int index = 0;
+            for (main->first(); !main->eof(); main->next()) {
+                beginRecord();
+                cell(index, index);
+                ++index;
+            }
+        } else if (binding_.placeholders) {
+            for (int i = 0; i < perPage; ++i) cell(i, -1);
+        } else {
+            startPage();
+        }
+    }
+
+    // --- bands
+    void runBands(data::DataSet* main, bool rows) {
+        const PageSetup& p = report_.page;
+        const Band* title = report_.band(BandKind::Title);
+        const Band* header = report_.band(BandKind::PageHeader);
+        const Band* footer = report_.band(BandKind::PageFooter);
+        const Band* detail = report_.band(BandKind::Detail);
+        const Band* groupHeader = report_.band(BandKind::GroupHeader);
+        const Band* groupFooter = report_.band(BandKind::GroupFooter);
+        const Band* summary = report_.band(BandKind::Summary);
+        const double bottom = p.sheetHeight() - p.marginBottom - (footer ? footer->height : 0);
+        double y = 0;
+        auto startPage = [&] {
+            newPage();
+            y = p.marginTop;
+            if (footer) place(*footer, p.marginLeft, bottom, -1);
+            if (header) {
+                place(*header, p.marginLeft, y, -1);
+                y += header->height;
+            }
+        };
+        auto put = [&](const Band& band, int record) {
+            if (y + band.height > bottom && y > p.marginTop + (header ? header->height : 0))
+                startPage();
+            place(band, p.marginLeft, y, record);
+            y += band.height;
+        };
+        startPage();
+        if (title) put(*title, -1);
+        const QString groupSource = groupHeader
+                                        ? groupHeader->groupField
+                                        : (groupFooter ? groupFooter->groupField : QString());
+        if (rows || binding_.placeholders) {
+            QString lastGroup;
+            bool first = true;
+            int index = 0;
+            if (rows) main->first();
+            while (rows ? !main->eof() : first) {
+                beginRecord();
+                if (!groupSource.isEmpty()) {
+                    const QString group = rows ? valueText(groupSource, QString()) : QString();
+                    if (first || group != lastGroup) {
+                        if (!first && groupFooter) put(*groupFooter, -1);
+                        if (groupHeader) put(*groupHeader, -1);
+                        lastGroup = group;
+                    }
+                }
+                if (detail) put(*detail, rows ? index : -1);
+                first = false;
+                ++index;
+                if (rows) main->next();
+            }
+            if (!groupSource.isEmpty() && groupFooter) put(*groupFooter, -1);
+        }
+        if (summary) put(*summary, -1);
+    }
+
+    void beginRecord() { doc_.records.emplace_back(); }
+
+    void place(const Band& band, double x0, double y0, int record) {
+        for (const Element& e : band.elements) {
+            Primitive item;
+            item.rect = QRectF(x0 + e.x, y0 + e.y, e.width, e.height);
+            item.record = record;
+            item.font = e.font;
+            item.align = e.align;
+            item.wrap = e.wrap;
+            switch (e.kind) {
+                case ElementKind::Text:
+                case ElementKind::Field: {
+                    item.kind = Primitive::Kind::Text;
+                    item.text = e.kind == ElementKind::Text ? e.text : valueText(e.source, e.mask);
+                    if (record >= 0) doc_.records.back() << item.text;
+                    page().items.push_back(item);
+                    break;
+                }
+                case ElementKind::Barcode: {
+                    const QString data =
+                        e.source.isEmpty() ? e.text : valueText(e.source, QString());
+                    if (binding_.placeholders && record < 0 && !e.source.isEmpty()) {
+                        item.kind = Primitive::Kind::Text;
+                        item.text = data;
+                        page().items.push_back(item);
+                        break;
+                    }
+                    item.kind = Primitive::Kind::Bars;
+                    try {
+                        item.bars = barcode::encode(e.symbology, data);
+                    } catch (const barcode::BarcodeError& error) {
+                        throw LayoutError(error.message());
+                    }
+                    page().items.push_back(item);
+                    break;
+                }
+                case ElementKind::Picture: {
+                    item.kind = Primitive::Kind::Image;
+                    item.fit = e.fit;
+                    item.image = e.source.isEmpty() ? e.picture : blob(e.source);
+                    if (!item.image.isEmpty()) page().items.push_back(item);
+                    break;
+                }
+                case ElementKind::Line:
+                    item.kind = Primitive::Kind::Line;
+                    item.line = QLineF(item.rect.topLeft(), item.rect.bottomRight());
+                    item.lineWidth = e.lineWidth;
+                    page().items.push_back(item);
+                    break;
+                case ElementKind::Box:
+                    item.kind = Primitive::Kind::Rect;
+                    item.lineWidth = e.lineWidth;
+                    page().items.push_back(item);
+                    break;
+            }
+            if (e.frame && e.kind != ElementKind::Box) {
+                Primitive frame;
+                frame.kind = Primitive::Kind::Rect;
+                frame.rect = item.rect;
+                frame.lineWidth = e.lineWidth;
+                frame.record = record;
+                page().items.push_back(frame);
+            }
+        }
+    }
+
+    // The field a source names; nullptr in the designer's preview without data.
+    data::Field* field(const QString& source) const {
+        const int dot = int(source.lastIndexOf(u'.'));
+        const QString set = dot < 0 ? QString() : source.left(dot);
+        const QString name = source.mid(dot + 1);
+        data::DataSet* ds = nullptr;
+        if (!report_.dataset.isEmpty() && set.compare(report_.dataset, Qt::CaseInsensitive) == 0)
+            ds = binding_.main;
+        else if (binding_.registry)
+            ds = binding_.registry->find(set);
+        if (!ds) {
+            if (binding_.placeholders) return nullptr;
+            throw LayoutError(
+                QStringLiteral("El listado usa un conjunto de datos desconocido: %1").arg(set));
+        }
+        data::Field* f = ds->findField(name);
+        if (!f) {
+            if (binding_.placeholders) return nullptr;
+            throw LayoutError(
+                QStringLiteral("El listado usa un campo desconocido: %1").arg(source));
+        }
+        return f;
+    }
+
+    // The designer's preview without rows shows names, not values.
+    bool placeholderMode() const {
+        if (!binding_.placeholders) return false;
+        const data::DataSet* main = binding_.main;
+        return !main || !main->active() || main->isEmpty();
+    }
+
+    QString valueText(const QString& source, const QString& mask) {
+        if (source.isEmpty()) return {};
+        if (source == QStringView(kVariablePage)) return QString::number(pageNumber());
+        if (source == QStringView(kVariableDate)) return text::formatDate(QDate::currentDate());
+        if (source == QStringView(kVariableTime))
+            return QTime::currentTime().toString(QStringLiteral("HH:mm"));
+        if (placeholderMode()) return u'[' + source + u']';
+        data::Field* f = field(source);
+        if (!f) return u'[' + source + u']';
+        if (f->isNull()) return {};
+        if (!mask.isEmpty()) {
+            if (data::isNumericType(f->dataType())) return text::formatNumber(f->asFloat(), mask);
+            if (f->dataType() == data::FieldType::Date ||
+                f->dataType() == data::FieldType::DateTime)
+                return data::formatDateTimeMask(f->asDateTime(), mask);
+        }
+        if (data::isFloatType(f->dataType())) return text::shortestNumber(f->asFloat());
+        return f->asString();
+    }
+
+    QByteArray blob(const QString& source) {
+        if (placeholderMode()) return {};
+        data::Field* f = field(source);
+        if (!f || f->isNull()) return {};
+        return f->value().toByteArray();
+    }
+
+    const Report& report_;
+    const Binding& binding_;
+    Document doc_;
+};
+
+}  // namespace
+
+LayoutError::LayoutError(const QString& message)
+    : std::runtime_error(message.toStdString()), message_(message) {}
+
+void Registry::add(const QString& name, data::DataSet* dataSet) {
+    sets_.insert(name.toLower(), {name, dataSet});
+}
+
+void Registry::remove(const QString& name) {
+    sets_.remove(name.toLower());
+}
+
+data::DataSet* Registry::find(const QString& name) const {
+    const auto it = sets_.constFind(name.toLower());
+    return it == sets_.cend() ? nullptr : it->second;
+}
+
+QStringList Registry::names() const {
+    QStringList out;
+    for (const auto& v : sets_) out << v.first;
+    out.sort(Qt::CaseInsensitive);
+    return out;
+}
+
+Document layout(const Report& report, const Binding& binding) {
+    return Layouter(report, binding).run();
+}
+
+}  // namespace report

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/barcode/barcode.h"
+#include "platform/report/model.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QLineF>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+#include <vector>
+
+namespace data {
+class DataSet;
+}
+
+namespace report {
+
+// What a laid-out page is made of; rectangles in millimetres from the sheet's top left.
+struct Primitive {
+    enum class Kind { Text, Image, Line, Rect, Bars };
+    Kind kind = Kind::Text;
+    QRectF rect;
+    QString text;
+    Font font;
+    Align align = Align::Left;
+    bool wrap = false;
+    QByteArray image;  // BMP or PNG bytes
+    PictureFit fit = PictureFit::Keep;
+    QLineF line;
+    double lineWidth = 0.2;
+    barcode::Bars bars;
+    int record = -1;  // the detail record it shows (0-based), -1 for the other bands
+};
+
+struct Page {
+    double width = 210;
+    double height = 297;
+    std::vector<Primitive> items;
+};
+
+// The prepared pages, and the texts of each detail record in element order (the CSV export).
+struct Document {
+    QString title;
+    std::vector<Page> pages;
+    std::vector<QStringList> records;
+};
+
+// The datasets a template may name, besides its main dataset.
+class Registry {
+public:
+    void add(const QString& name, data::DataSet* dataSet);
+    void remove(const QString& name);
+    void clear() { sets_.clear(); }
+    // Ignoring case; nullptr when unknown.
+    data::DataSet* find(const QString& name) const;
+    QStringList names() const;
+
+private:
+    QHash<QString, std::pair<QString, data::DataSet*>> sets_;
+};
+
+struct Binding {
+    // Drives the detail band: one band or label per row, from its first row. Fields naming the
+    // template's main dataset read this one, whatever it is called.
+    data::DataSet* main = nullptr;
+    const Registry* registry = nullptr;
+    // The designer's preview: without rows, one detail (every label cell) with the field names
+    // in brackets.
+    bool placeholders = false;
+};
+
+// A field that names an unknown dataset or field, or data a barcode cannot carry.
+class LayoutError : public std::runtime_error {
+public:
+    explicit LayoutError(const QString& message);
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// Lays the template out in pages. No rows: one page without detail. The main dataset is left
+// on its first row.
+Document layout(const Report& report, const Binding& binding);
+
+}  // namespace report

@@ -1,0 +1,450 @@
+// The report data module over a fresh host database: the memory tables, the type preparation,
+// the load hook's import and export, rows without template, cancelled dialogs, the first
+// template from a file, the copy picker, preview and print.
+#include "output/TDatosInformes.h"
+#include "output/TFormCopiarPlantillaListado.h"
+#include "output/TFormEdicionListado.h"
+#include "output/TFormVistaPrevia.h"
+#include "output/plantillasestandar.h"
+#include "platform/files/inifile.h"
+#include "platform/print/printing.h"
+#include "platform/report/render.h"
+#include "support/entornoexpediciones.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QtTest>
+
+using testsupport::EntornoExpediciones;
+
+namespace {
+
+const QString kSinPlantilla = QStringLiteral("No existe plantilla asociada ...");
+
+QByteArray leer(const QString& fichero) {
+    QFile f(fichero);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no existe>");
+}
+
+void escribir(const QString& fichero, const QByteArray& bytes) {
+    QFile f(fichero);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+}  // namespace
+
+class TestDatosInformes : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void plantillasEnviadas();
+    void tablasEnMemoria();
+    void preparacionDelTipo();
+    void importarSoloCarga();
+    void exportarSoloGraba();
+    void vistaPreviaNoVuelveAExportar();
+    void plantillaDeOtroTipoLeeLaTablaPreparada();
+    void sinPlantilla_data();
+    void sinPlantilla();
+    void crearSobreUnaConPlantillaNo();
+    void dialogosCancelados();
+    void crearDesdeFicheroExterno();
+    void ficheroAjenoRechazado();
+    void blobAjenoNoSeMuestra();
+    void selectorDeCopia();
+    void imprimirUnTrabajoConCopias();
+    void disenadorAceptarEscribeCancelarNo();
+    void vistaPreviaDeLaPlantilla();
+
+private:
+    data::DataSet& tabla() { return Datos->tListados; }
+    void irA(int id);
+    void nuevaFila();
+    // The notices and errors shown since the last call.
+    QStringList nuevos() {
+        const QList<ui::Message>& todos = entorno_->mensajes().recorded();
+        QStringList textos;
+        for (qsizetype i = vistos_; i < todos.size(); ++i)
+            if (todos[i].kind == ui::MessageKind::Notice || todos[i].kind == ui::MessageKind::Error)
+                textos << todos[i].text;
+        vistos_ = todos.size();
+        return textos;
+    }
+    qsizetype vistos_ = 0;
+    data::Field& blob() { return tabla().fieldByName(QStringLiteral("LISTADO")); }
+
+    std::unique_ptr<EntornoExpediciones> entorno_;
+    std::unique_ptr<TDatosInformes> informes_;
+    QString carpeta_;
+};
+
+// One database for the whole run (a fresh one takes long); each test starts from a new
+// module and the table's saved rows.
+void TestDatosInformes::initTestCase() {
+    entorno_ = std::make_unique<EntornoExpediciones>(false);
+    carpeta_ = qEnvironmentVariable("RUVALO_DIR");
+    Datos->tListados.setParam(QStringLiteral("GrupoEmpresas"), 1);
+}
+
+void TestDatosInformes::cleanupTestCase() {
+    entorno_.reset();
+}
+
+void TestDatosInformes::init() {
+    informes_ = std::make_unique<TDatosInformes>();
+    Datos->tListados.close();
+    Datos->tListados.open();
+    nuevos();
+}
+
+void TestDatosInformes::cleanup() {
+    if (tabla().editing()) tabla().cancel();
+    informes_.reset();
+    QVERIFY(entorno_->mensajes().remainingAnswers().isEmpty());
+}
+
+void TestDatosInformes::irA(int id) {
+    if (tabla().editing()) tabla().cancel();
+    QVERIFY(tabla().locate(QStringLiteral("IDLISTADOS"), id));
+}
+
+void TestDatosInformes::nuevaFila() {
+    tabla().append();
+    tabla().fieldByName(QStringLiteral("NOMBRE")).setValue(QStringLiteral("Nueva"));
+    tabla().fieldByName(QStringLiteral("TIPOLISTADO")).setValue(21102);
+}
+
+void TestDatosInformes::plantillasEnviadas() {
+    const std::pair<int, report::Report> filas[] = {{1, plantillas::EtiquetaAlbaran10x15()},
+                                                    {2, plantillas::EtiquetaSeur10x15()},
+                                                    {3, plantillas::HojaEtiquetasA4()}};
+    for (const auto& [id, plantilla] : filas) {
+        const QByteArray guardada =
+            entorno_
+                ->valor(
+                    QStringLiteral("SELECT LISTADO FROM LISTADOS WHERE IDLISTADOS = %1").arg(id))
+                .toByteArray();
+        QCOMPARE(guardada, report::write(plantilla));
+        QCOMPARE(report::write(report::read(guardada)), guardada);
+    }
+}
+
+void TestDatosInformes::tablasEnMemoria() {
+    const QStringList etiquetas = {"ALBARANVENTA",
+                                   "ALMACEN",
+                                   "DIRECCIONENVIO",
+                                   "BULTOS",
+                                   "IMAGENTRACKLING",
+                                   "NOTAS",
+                                   "NOTASTRASANPORTE",
+                                   "PORTESPAGADOSSN",
+                                   "TRACKING",
+                                   "NUMEROBULTO",
+                                   "ENVIOA",
+                                   "REFERENCIAALBARAN",
+                                   "NOMBREAGENCIA",
+                                   "FECHAALBARAN",
+                                   "SERIEALBARAN",
+                                   "NUMERO",
+                                   "PESO",
+                                   "ImagenEnBarrasSerieNumero"};
+    QCOMPARE(informes_->RxMDEtiquetasAlbaranesVenta.fieldNames(), etiquetas);
+    QStringList seur = etiquetas;
+    seur << "SERVICIO_CONTRATADO_SEUR"
+         << "CLAVE_REEMBOLSO_SEUR"
+         << "VALOR_REEMBOLSO_SEUR"
+         << "CLAVE_SEGURO_SEUR"
+         << "VALOR_SEGURO_SEUR"
+         << "EXPEDICION"
+         << "CODIGOPRODUCTO_SEUR"
+         << "NOMBREPRODUCTO_SEUR";
+    QCOMPARE(informes_->RxMDEtiquetasEnvioSeur.fieldNames(), seur);
+    QCOMPARE(informes_->RxMDEtiquetasAlbaranesVenta.fieldByName("IMAGENTRACKLING").dataType(),
+             data::FieldType::Blob);
+    QCOMPARE(informes_->RxMDEtiquetasEnvioSeur.fieldByName("TRACKING").size(), 35);
+    informes_->CargarRxDatosSeleccion(21102, QStringLiteral("Etiquetas"), QStringLiteral("Título"));
+    informes_->CargarRxDatosSeleccion(21107, QStringLiteral("SEUR"), QStringLiteral("Otro"));
+    QCOMPARE(informes_->RxDatosSeleccion.recordCount(), 1);
+    QCOMPARE(informes_->RxDatosSeleccion.fieldByName("TipoListado").asInteger(), 21107);
+    QCOMPARE(informes_->RxDatosSeleccion.fieldByName("TituloListado").asString(), QString("Otro"));
+}
+
+void TestDatosInformes::preparacionDelTipo() {
+    informes_->PrepararTipoListado(21102);
+    QCOMPARE(informes_->DataSetPrincipalListado, &informes_->RxMDEtiquetasAlbaranesVenta);
+    QVERIFY(informes_->RxMDEtiquetasAlbaranesVenta.active());
+    QCOMPARE(informes_->DataSetsListado.names(),
+             (QStringList{"RxMDEtiquetasAlbaranesVenta", "tEmpresas"}));
+    informes_->PrepararTipoListado(21107);
+    QCOMPARE(informes_->DataSetPrincipalListado, &informes_->RxMDEtiquetasEnvioSeur);
+    QCOMPARE(informes_->DataSetsListado.names(),
+             (QStringList{"RxMDEtiquetasEnvioSeur", "tEmpresas"}));
+    informes_->PrepararTipoListado(0);
+    QCOMPARE(informes_->DataSetPrincipalListado, nullptr);
+    QVERIFY(informes_->DataSetsListado.names().isEmpty());
+}
+
+void TestDatosInformes::importarSoloCarga() {
+    const QString fichero = QDir(carpeta_).filePath("importada.qr2");
+    const QByteArray bytes = report::write(plantillas::EtiquetaSeur10x15());
+    escribir(fichero, bytes);
+    irA(3);
+    const QByteArray antes = blob().value().toByteArray();
+    informes_->PrepararTipoListado(21102);
+    entorno_->mensajes().addAnswers({fichero, "Aceptar"});
+    bool salvar = true, cargar = false;
+    informes_->AlMostrarDialogo = [&](QDialog&) {
+        salvar = informes_->fSalvarListado;
+        cargar = informes_->fCargarListado;
+    };
+    informes_->CargarListado(blob(), 21102);
+    QCOMPARE(nuevos(), QStringList());
+    QCOMPARE(blob().value().toByteArray(), bytes);
+    QVERIFY(bytes != antes);
+    QCOMPARE(leer(fichero), bytes);
+    QVERIFY(!informes_->fCargarListado && !informes_->fSalvarListado);
+    // the hook used the flags and cleared them before the designer opened
+    QVERIFY(!salvar && !cargar);
+    QCOMPARE(informes_->FicheroListado, fichero);
+}
+
+void TestDatosInformes::exportarSoloGraba() {
+    const QString fichero = QDir(carpeta_).filePath("exportada.qr2");
+    irA(1);
+    const QByteArray antes = blob().value().toByteArray();
+    informes_->PrepararTipoListado(21102);
+    entorno_->mensajes().addAnswers({fichero, "Cancelar"});
+    informes_->SalvarListado(blob(), 21102);
+    QCOMPARE(nuevos(), QStringList());
+    QCOMPARE(leer(fichero), antes);
+    QCOMPARE(blob().value().toByteArray(), antes);
+    // the export dialog offered the type's standard file first
+    const QList<ui::Message> vistos = entorno_->mensajes().recorded();
+    bool guardar = false;
+    for (const ui::Message& m : vistos)
+        if (m.kind == ui::MessageKind::SaveFile && m.caption == u"Exportar un Listado")
+            guardar = true;
+    QVERIFY(guardar);
+}
+
+void TestDatosInformes::vistaPreviaNoVuelveAExportar() {
+    const QString fichero = QDir(carpeta_).filePath("exportada.qr2");
+    irA(1);
+    informes_->PrepararTipoListado(21102);
+    entorno_->mensajes().addAnswers({fichero, "Cancelar"});
+    informes_->SalvarListado(blob(), 21102);
+    escribir(fichero, "cambiado después");
+    informes_->PrevisualizarListado(blob());
+    QCOMPARE(nuevos(), QStringList());
+    QVERIFY(informes_->UltimaVistaPrevia);
+    QCOMPARE(leer(fichero), QByteArray("cambiado después"));
+    informes_->ImprimirListado(blob());
+    QCOMPARE(leer(fichero), QByteArray("cambiado después"));
+}
+
+void TestDatosInformes::plantillaDeOtroTipoLeeLaTablaPreparada() {
+    irA(1);  // a 21102 template
+    informes_->PrepararTipoListado(21107);
+    informes_->RxMDEtiquetasEnvioSeur.appendRecord({});
+    informes_->RxMDEtiquetasEnvioSeur.edit();
+    informes_->RxMDEtiquetasEnvioSeur.fieldByName("TRACKING").setValue("SEUR-778");
+    informes_->RxMDEtiquetasEnvioSeur.post();
+    const report::Report plantilla =
+        informes_->GeneradorListadosAfterReportLoaded(blob().value().toByteArray());
+    const report::Document doc = informes_->PrepararPaginas(plantilla);
+    QCOMPARE(doc.pages.size(), size_t(1));
+    QVERIFY(doc.records.at(0).contains(QStringLiteral("SEUR-778")));
+}
+
+void TestDatosInformes::sinPlantilla_data() {
+    QTest::addColumn<int>("operacion");
+    QTest::newRow("vista previa") << 0;
+    QTest::newRow("imprimir") << 1;
+    QTest::newRow("editar") << 2;
+    QTest::newRow("exportar") << 3;
+}
+
+void TestDatosInformes::sinPlantilla() {
+    QFETCH(int, operacion);
+    nuevaFila();
+    switch (operacion) {
+        case 0:
+            informes_->PrevisualizarListado(blob());
+            break;
+        case 1:
+            informes_->ImprimirListado(blob());
+            break;
+        case 2:
+            informes_->EditarListado(blob(), false, false);
+            break;
+        case 3:
+            informes_->SalvarListado(blob(), 21102);
+            break;
+    }
+    QCOMPARE(nuevos(), QStringList{kSinPlantilla});
+    QVERIFY(blob().isNull());
+    QCOMPARE(tabla().state(), data::State::Insert);
+    QVERIFY(entorno_->mensajes().remainingAnswers().isEmpty());
+}
+
+void TestDatosInformes::crearSobreUnaConPlantillaNo() {
+    irA(1);
+    const QByteArray antes = blob().value().toByteArray();
+    entorno_->mensajes().addAnswers({"&Cancelar"});
+    informes_->CrearListado(blob(), 21102);
+    QCOMPARE(tabla().state(), data::State::Edit);
+    QCOMPARE(blob().value().toByteArray(), antes);
+    const ui::Message pregunta = entorno_->mensajes().recorded().last();
+    QCOMPARE(
+        pregunta.text,
+        QStringLiteral("El listado ya tiene una plantilla asociada,\n\r¿ desea sobreescribirla ?"));
+}
+
+void TestDatosInformes::dialogosCancelados() {
+    irA(1);
+    const QByteArray antes = blob().value().toByteArray();
+    entorno_->mensajes().addAnswers({"Cancelar"});
+    informes_->CargarListado(blob(), 21102);
+    entorno_->mensajes().addAnswers({"Cancelar"});
+    informes_->SalvarListado(blob(), 21102);
+    QCOMPARE(nuevos(), QStringList());
+    QCOMPARE(blob().value().toByteArray(), antes);
+    QVERIFY(!QFile::exists(QStringLiteral("ListadoEtiquetasAlbaranesVenta.qr2")));
+    QVERIFY(!informes_->fCargarListado && !informes_->fSalvarListado);
+    // the designer cancelled after an import keeps the old template
+    const QString fichero = QDir(carpeta_).filePath("otra.qr2");
+    escribir(fichero, report::write(plantillas::HojaEtiquetasA4()));
+    entorno_->mensajes().addAnswers({fichero, "Cancelar"});
+    informes_->CargarListado(blob(), 21102);
+    QCOMPARE(blob().value().toByteArray(), antes);
+}
+
+void TestDatosInformes::crearDesdeFicheroExterno() {
+    const QString fichero = QDir(carpeta_).filePath("ListadoEtiquetasAlbaranesVenta.qr2");
+    const QByteArray enviado = report::write(plantillas::EtiquetaAlbaran10x15());
+    escribir(fichero, enviado);
+    nuevaFila();
+    informes_->PrepararTipoListado(21102);
+    entorno_->mensajes().addAnswers({fichero, "Aceptar"});
+    informes_->CrearListado(blob(), 21102);
+    QCOMPARE(nuevos(), QStringList());
+    QCOMPARE(blob().value().toByteArray(), enviado);
+}
+
+void TestDatosInformes::ficheroAjenoRechazado() {
+    const QString fichero = QDir(carpeta_).filePath("ajena.qr2");
+    escribir(fichero, QByteArray("TPF0\x0bTQuickRep", 15));
+    irA(1);
+    const QByteArray antes = blob().value().toByteArray();
+    entorno_->mensajes().addAnswers({fichero});
+    informes_->CargarListado(blob(), 21102);
+    QCOMPARE(nuevos(), QStringList{QStringLiteral("Error en la carga del listado ...\r\n") +
+                                   report::foreignFormatText()});
+    QCOMPARE(blob().value().toByteArray(), antes);
+    // a file that is not there
+    entorno_->mensajes().addAnswers({QDir(carpeta_).filePath("no-existe.qr2")});
+    informes_->CargarListado(blob(), 21102);
+    QVERIFY(nuevos().value(0).startsWith(QStringLiteral("Error en la carga del listado ...\r\n")));
+}
+
+void TestDatosInformes::blobAjenoNoSeMuestra() {
+    irA(4);  // an older template of the host
+    const QByteArray antes = blob().value().toByteArray();
+    informes_->PrevisualizarListado(blob());
+    informes_->EditarListado(blob(), false, false);
+    const QString error =
+        QStringLiteral("Error en la carga del listado ...\r\n") + report::foreignFormatText();
+    QCOMPARE(nuevos(), (QStringList{error, error}));
+    QCOMPARE(blob().value().toByteArray(), antes);
+    QVERIFY(!informes_->UltimaVistaPrevia);
+}
+
+void TestDatosInformes::selectorDeCopia() {
+    entorno_->ejecutar(
+        "INSERT INTO LISTADOS (IDLISTADOS, NOMBRE, LISTADO, TIPOLISTADO, PRIVADO, GRUPOEMPRESAS, "
+        "NIVELACCESO) VALUES (20, 'Nivel cuatro', 'x', 21102, 0, 1, 4)");
+    entorno_->ejecutar(
+        "INSERT INTO LISTADOS (IDLISTADOS, NOMBRE, LISTADO, TIPOLISTADO, PRIVADO, GRUPOEMPRESAS, "
+        "NIVELACCESO) VALUES (21, 'Otro grupo', 'x', 21102, 0, 2, 5)");
+    entorno_->ejecutar(
+        "INSERT INTO LISTADOS (IDLISTADOS, NOMBRE, LISTADO, TIPOLISTADO, PRIVADO, GRUPOEMPRESAS, "
+        "NIVELACCESO) VALUES (22, 'Otro tipo', 'x', 21107, 0, 1, 5)");
+    entorno_->confirmarPrograma();
+    tabla().refresh();
+    irA(1);
+    QStringList listados;
+    entorno_->mensajes().addAnswers({"&Aceptar", "&Aceptar", "&Aceptar", "Sí"});
+    informes_->AlMostrarDialogo = [&](QDialog& d) {
+        auto& copia = dynamic_cast<TFormCopiarPlantillaListado&>(d);
+        for (int i = 0; i < copia.vdDBEditLookupListados->count(); ++i)
+            listados << copia.vdDBEditLookupListados->item(i)->text();
+        QVERIFY(copia.Elegir(QStringLiteral("Etiqueta A4 2x4")));
+    };
+    informes_->CopiarListado(21102);
+    QCOMPARE(listados, QStringList{QStringLiteral("Etiqueta A4 2x4")});
+    QVERIFY(entorno_->mensajes().remainingAnswers().isEmpty());
+    entorno_->confirmarPrograma();
+    QCOMPARE(entorno_->valor("SELECT LISTADO FROM LISTADOS WHERE IDLISTADOS = 1").toByteArray(),
+             entorno_->valor("SELECT LISTADO FROM LISTADOS WHERE IDLISTADOS = 3").toByteArray());
+}
+
+void TestDatosInformes::imprimirUnTrabajoConCopias() {
+    files::IniFile ini(QDir(carpeta_).filePath("Ruvalo.ini"));
+    ini.writeString("Impresion", "Sistema", "Captura");
+    ini.writeString("Impresion", "Impresoras", "Brother;HP LaserJet;HP Color");
+    irA(3);
+    informes_->PrepararTipoListado(21102);
+    for (int i = 0; i < 10; ++i) informes_->RxMDEtiquetasAlbaranesVenta.appendRecord({i + 1});
+    informes_->ImprimirXCopias = 2;
+    informes_->ImpresoraSeleccionada = 1;
+    informes_->ImprimirListado(blob());
+    QCOMPARE(nuevos(), QStringList());
+    const auto trabajos = print::capturedJobs(print::captureFolder());
+    QCOMPARE(trabajos.size(), 1);
+    QCOMPARE(trabajos[0].printer, QStringLiteral("HP LaserJet"));
+    QCOMPARE(trabajos[0].copies, 2);
+    QCOMPARE(trabajos[0].jobName, QStringLiteral("Etiquetas A4 2x4"));
+    QVERIFY(trabajos[0].data.startsWith("%PDF"));
+}
+
+void TestDatosInformes::disenadorAceptarEscribeCancelarNo() {
+    irA(2);
+    informes_->PrepararTipoListado(21107);
+    const QByteArray antes = blob().value().toByteArray();
+    const size_t elementos = report::read(antes).bands[0].elements.size();
+    informes_->AlMostrarDialogo = [](QDialog& d) {
+        dynamic_cast<TFormEdicionListado&>(d).Insertar(report::ElementKind::Text);
+    };
+    entorno_->mensajes().addAnswers({"Cancelar"});
+    informes_->EditarListado(blob(), false, false);
+    QCOMPARE(blob().value().toByteArray(), antes);
+    entorno_->mensajes().addAnswers({"Aceptar"});
+    informes_->EditarListado(blob(), false, false);
+    QCOMPARE(nuevos(), QStringList());
+    const report::Report despues = report::read(blob().value().toByteArray());
+    QCOMPARE(despues.bands[0].elements.size(), elementos + 1);
+    QCOMPARE(tabla().state(), data::State::Edit);  // posting is the caller's
+}
+
+void TestDatosInformes::vistaPreviaDeLaPlantilla() {
+    irA(2);
+    informes_->PrepararTipoListado(21107);
+    for (int i = 0; i < 3; ++i) informes_->RxMDEtiquetasEnvioSeur.appendRecord({i + 1});
+    informes_->PrevisualizarListado(blob());
+    QCOMPARE(nuevos(), QStringList());
+    QVERIFY(informes_->UltimaVistaPrevia);
+    QCOMPARE(int(informes_->UltimaVistaPrevia->Paginas().pages.size()), 3);
+    QCOMPARE(informes_->UltimaVistaPrevia->windowTitle(),
+             QStringLiteral("Vista previa del informe : Etiqueta SEUR"));
+    QVERIFY(informes_->UltimaVistaPrevia->isVisible());
+}
+
+QTEST_MAIN(TestDatosInformes)
+#include "tst_datosinformes.moc"

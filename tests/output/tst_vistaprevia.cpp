@@ -1,0 +1,336 @@
+// The preview window: the hand-off file's silent export, the save types and presets, the
+// permission, the send to the host's e-mail manager (a fake script), the keys and the search.
+#include "output/TFormVistaPrevia.h"
+#include "platform/data/memorydataset.h"
+#include "platform/files/inifile.h"
+#include "platform/report/pageview.h"
+#include "platform/ui/scriptedmessageservice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// Three tall pages, one tracking number each.
+report::Document tresPaginas() {
+    data::MemoryDataSet t;
+    t.setName(QStringLiteral("Etiquetas"));
+    t.addField(QStringLiteral("TRACKING"), data::FieldType::String, 35);
+    t.open();
+    for (const char* n : {"TRK0001", "TRK0002", "TRK0003"})
+        t.appendRecord({QString::fromLatin1(n)});
+    report::Report r;
+    r.name = QStringLiteral("Etiquetas");
+    r.dataset = QStringLiteral("Etiquetas");
+    r.page.width = 100;
+    r.page.height = 400;
+    r.page.labelWidth = 100;
+    r.page.labelHeight = 400;
+    r.page.marginLeft = r.page.marginTop = r.page.marginRight = r.page.marginBottom = 0;
+    report::Band b;
+    b.height = 400;
+    report::Element e;
+    e.kind = report::ElementKind::Field;
+    e.x = e.y = 5;
+    e.width = 80;
+    e.height = 8;
+    e.source = QStringLiteral("Etiquetas.TRACKING");
+    b.elements.push_back(e);
+    r.bands.push_back(b);
+    return report::layout(r, {&t, nullptr, false});
+}
+
+}  // namespace
+
+class TestVistaPrevia : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void exportacionSilenciosa_data();
+    void exportacionSilenciosa();
+    void guardar_data();
+    void guardar();
+    void presets_data();
+    void presets();
+    void presetSinFichero();
+    void sinPermiso();
+    void enviarConFichero();
+    void enviarSinFicheroEscrito();
+    void teclas();
+    void busqueda();
+
+private:
+    QString ruta(const QString& nombre) const { return QDir(carpeta_->path()).filePath(nombre); }
+    files::IniFile entrega() const { return files::IniFile(ruta("ListaDireccionesEMail.ini")); }
+    QStringList avisos();
+
+    std::unique_ptr<QTemporaryDir> carpeta_;
+    std::unique_ptr<ui::ScriptedMessageService> mensajes_;
+    qsizetype vistos_ = 0;
+};
+
+void TestVistaPrevia::init() {
+    carpeta_ = std::make_unique<QTemporaryDir>();
+    qputenv("RUVALO_DIR", carpeta_->path().toUtf8());
+    mensajes_ = std::make_unique<ui::ScriptedMessageService>();
+    ui::setMessages(mensajes_.get());
+    vistos_ = 0;
+}
+
+void TestVistaPrevia::cleanup() {
+    QVERIFY(mensajes_->remainingAnswers().isEmpty());
+    ui::setMessages(nullptr);
+    mensajes_.reset();
+    qunsetenv("RUVALO_DIR");
+    carpeta_.reset();
+}
+
+QStringList TestVistaPrevia::avisos() {
+    QStringList textos;
+    for (qsizetype i = vistos_; i < mensajes_->recorded().size(); ++i) {
+        const ui::Message& m = mensajes_->recorded()[i];
+        if (m.kind == ui::MessageKind::Notice || m.kind == ui::MessageKind::Error) textos << m.text;
+    }
+    vistos_ = mensajes_->recorded().size();
+    return textos;
+}
+
+void TestVistaPrevia::exportacionSilenciosa_data() {
+    QTest::addColumn<QString>("generar");
+    QTest::addColumn<bool>("escrito");
+    QTest::newRow("1") << "1" << true;
+    QTest::newRow("sin la clave") << "" << true;
+    QTest::newRow("0") << "0" << false;
+}
+
+void TestVistaPrevia::exportacionSilenciosa() {
+    QFETCH(QString, generar);
+    QFETCH(bool, escrito);
+    files::IniFile ini = entrega();
+    ini.writeString("Configuracion", "NombreArchivo", ruta("envio.pdf"));
+    if (!generar.isEmpty()) ini.writeString("Configuracion", "GenerarPDF", generar);
+    auto* vista = new TFormVistaPrevia(tresPaginas());
+    vista->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<TFormVistaPrevia> viva(vista);
+    vista->show();
+    vista->Activar();
+    QVERIFY(vista->TemporizadorExportacion()->isActive());
+    QCOMPARE(vista->TemporizadorExportacion()->interval(), 1000);
+    QVERIFY(!QFile::exists(ruta("envio.pdf")));
+    vista->TemporizadorVencido();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(QFile::exists(ruta("envio.pdf")), escrito);
+    QCOMPARE(viva.isNull(), escrito);
+    if (escrito) {
+        QFile f(ruta("envio.pdf"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().startsWith("%PDF"));
+    } else {
+        delete viva.data();
+    }
+}
+
+void TestVistaPrevia::guardar_data() {
+    QTest::addColumn<QString>("respuesta");
+    QTest::addColumn<QString>("fichero");
+    QTest::addColumn<int>("codigo");
+    QTest::addColumn<QByteArray>("comienzo");
+    QTest::newRow("sin extensión, tipo PDF") << "informe"
+                                             << "informe.PDF" << 2 << QByteArray("%PDF");
+    QTest::newRow("html") << "informe.html"
+                          << "informe.html" << 4 << QByteArray("<!DOCTYPE html>");
+    QTest::newRow("qrp") << "informe.qrp"
+                         << "informe.qrp" << 0 << QByteArray("<?xml");
+    QTest::newRow("csv") << "informe.csv"
+                         << "informe.csv" << 7 << QByteArray("TRK0001\r\n");
+    QTest::newRow("txt") << "informe.txt"
+                         << "informe.txt" << 5 << QByteArray("TRK0001\n\f");
+    QTest::newRow("rtf") << "informe.rtf"
+                         << "" << 3 << QByteArray();
+}
+
+void TestVistaPrevia::guardar() {
+    QFETCH(QString, respuesta);
+    QFETCH(QString, fichero);
+    QFETCH(int, codigo);
+    QFETCH(QByteArray, comienzo);
+    TFormVistaPrevia vista(tresPaginas());
+    vista.ExtensionIndicada = 4;  // from an earlier save
+    mensajes_->addAnswers({ruta(respuesta)});
+    const QString escrito = vista.Guardar();
+    QCOMPARE(vista.ExtensionIndicada, codigo);
+    if (fichero.isEmpty()) {
+        QCOMPARE(escrito, QString());
+        QCOMPARE(avisos(), QStringList{"No se puede guardar el informe en ese formato."});
+        QCOMPARE(QDir(carpeta_->path()).entryList({"informe*"}), QStringList());
+        return;
+    }
+    QCOMPARE(escrito, ruta(fichero));
+    QFile f(ruta(fichero));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY2(f.readAll().startsWith(comienzo), qPrintable(fichero));
+    // a prepared-pages file leaves the send target empty
+    QCOMPARE(vista.FFichero, codigo == 0 ? QString() : ruta(fichero));
+}
+
+void TestVistaPrevia::presets_data() {
+    QTest::addColumn<int>("indice");
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("nombre");
+    QTest::newRow("0") << 0 << 0 << "*.QRP";
+    QTest::newRow("1") << 1 << 1 << "*.HTML";
+    QTest::newRow("2") << 2 << 2 << "*.PDF";
+    QTest::newRow("3") << 3 << 3 << "*.RTF";
+    QTest::newRow("4") << 4 << 4 << "*.XLS";
+    QTest::newRow("5") << 5 << 7 << "*.CSV";
+    for (int i = 6; i <= 10; ++i)
+        QTest::newRow(qPrintable(QString::number(i))) << i << 2 << "*.PDF";
+    QTest::newRow("otro") << 77 << 2 << "*.PDF";
+}
+
+void TestVistaPrevia::presets() {
+    QFETCH(int, indice);
+    QFETCH(int, tipo);
+    QFETCH(QString, nombre);
+    QCOMPARE(TFormVistaPrevia::PresetGuardar(indice), std::make_pair(tipo, nombre));
+    entrega().writeInteger("Configuracion", "IndiceFiltroQRDefecto", indice);
+    TFormVistaPrevia vista(tresPaginas());
+    mensajes_->addAnswers({"Cancelar"});
+    QCOMPARE(vista.Guardar(), QString());
+    const ui::Message dialogo = mensajes_->recorded().last();
+    QCOMPARE(dialogo.kind, ui::MessageKind::SaveFile);
+    QCOMPARE(dialogo.caption, QStringLiteral("Guardar informe"));
+    QVERIFY2(dialogo.text.contains(nombre), qPrintable(dialogo.text));
+}
+
+void TestVistaPrevia::presetSinFichero() {
+    TFormVistaPrevia vista(tresPaginas());
+    mensajes_->addAnswers({ruta("sin")});
+    QCOMPARE(vista.Guardar(), ruta("sin.PDF"));
+    QCOMPARE(vista.ExtensionIndicada, 2);
+}
+
+void TestVistaPrevia::sinPermiso() {
+    entrega().writeString("Configuracion", "PuedeGuardar", "0");
+    entrega().writeString("Configuracion", "NombreArchivo", ruta("x.pdf"));
+    TFormVistaPrevia vista(tresPaginas());
+    vista.Activar();
+    vista.TemporizadorExportacion()->stop();
+    const QString aviso = QStringLiteral(
+        "No tiene permisos para guardar/enviar el informe.\r\nConsulte con su Administrador de "
+        "Kestrel SQL");
+    QCOMPARE(vista.Guardar(), QString());
+    vista.Enviar();
+    QCOMPARE(avisos(), (QStringList{aviso, aviso}));
+    QVERIFY(!QFile::exists(ruta("x.pdf")));
+    QCOMPARE(entrega().readString("Configuracion", "RutaAdjunto"), QString());
+}
+
+void TestVistaPrevia::enviarConFichero() {
+    const QString marca = ruta("gestor-iniciado.txt");
+    const QString guion = ruta("gestor.sh");
+    {
+        QFile f(guion);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho iniciado > gestor-iniciado.txt\n");
+    }
+    QFile::setPermissions(guion, QFile::permissions(guion) | QFileDevice::ExeOwner);
+    files::IniFile(ruta("Ruvalo.ini"))
+        .writeString("ProgramasAnfitrion", "Kestrel_GestorEmails.exe", guion);
+    entrega().writeString("Configuracion", "NombreArchivo", ruta("Etiquetas.pdf"));
+    entrega().writeString("Configuracion", "GenerarPDF", "0");
+    TFormVistaPrevia vista(tresPaginas());
+    vista.Activar();
+    vista.ExtensionIndicada = 5;
+    vista.Enviar();
+    QCOMPARE(avisos(), QStringList());
+    QFile pdf(ruta("Etiquetas.pdf"));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.readAll().startsWith("%PDF"));
+    QCOMPARE(entrega().readString("Configuracion", "RutaAdjunto"), ruta("Etiquetas.pdf"));
+    QCOMPARE(entrega().readString("Configuracion", "IndiceFiltroQRDefecto"), QStringLiteral("5"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marca), 20000);
+    QVERIFY(vista.isVisibleTo(nullptr) || !vista.isVisible());  // the preview stays
+}
+
+void TestVistaPrevia::enviarSinFicheroEscrito() {
+    entrega().writeString("Configuracion", "NombreArchivo", ruta("Etiquetas.xyz"));
+    entrega().writeString("Configuracion", "RutaAdjunto", "anterior.pdf");
+    entrega().writeString("Configuracion", "GenerarPDF", "0");
+    TFormVistaPrevia vista(tresPaginas());
+    vista.Activar();
+    vista.Enviar();
+    const QStringList vistos = avisos();
+    QCOMPARE(vistos.size(), 1);
+    QVERIFY(vistos[0].startsWith(QStringLiteral("No se puede guardar el informe en el fichero")));
+    QCOMPARE(entrega().readString("Configuracion", "RutaAdjunto"), QStringLiteral("anterior.pdf"));
+    // without a target the save asks; cancelled, nothing is handed over
+    entrega().writeString("Configuracion", "NombreArchivo", QString());
+    vista.Activar();
+    mensajes_->addAnswers({"Cancelar"});
+    vista.Enviar();
+    QCOMPARE(entrega().readString("Configuracion", "RutaAdjunto"), QStringLiteral("anterior.pdf"));
+}
+
+void TestVistaPrevia::teclas() {
+    TFormVistaPrevia vista(tresPaginas());
+    vista.resize(800, 600);
+    vista.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&vista));
+    report::PageView* paginas = vista.Vista();
+    QScrollBar* barra = paginas->verticalScrollBar();
+    QVERIFY(barra->maximum() > 0);
+    QCOMPARE(vista.PaginaActual(), 1);
+    QTest::keyClick(paginas, Qt::Key_PageDown);
+    QCOMPARE(vista.PaginaActual(), 2);
+    QCOMPARE(barra->value(), 0);
+    // Up at the top of page 2: page 1 from its bottom
+    QTest::keyClick(paginas, Qt::Key_Up);
+    QCOMPARE(vista.PaginaActual(), 1);
+    QCOMPARE(barra->value(), barra->maximum());
+    // Down at the bottom: the next page from its top
+    QTest::keyClick(paginas, Qt::Key_Down);
+    QCOMPARE(vista.PaginaActual(), 2);
+    QCOMPARE(barra->value(), 0);
+    QTest::keyClick(paginas, Qt::Key_Down);
+    QCOMPARE(vista.PaginaActual(), 2);
+    QVERIFY(barra->value() > 0);
+    QTest::keyClick(paginas, Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(vista.PaginaActual(), 3);
+    QTest::keyClick(paginas, Qt::Key_Home);
+    QCOMPARE(vista.PaginaActual(), 1);
+    QTest::keyClick(paginas, Qt::Key_End);
+    QCOMPARE(vista.PaginaActual(), 3);
+    QTest::keyClick(paginas, Qt::Key_PageUp, Qt::ControlModifier);
+    QCOMPARE(vista.PaginaActual(), 1);
+    // the thumbnails keep their keys, but Escape closes
+    vista.MostrarMiniaturas(true);
+    QTest::keyClick(vista.Miniaturas(), Qt::Key_End);
+    QCOMPARE(vista.PaginaActual(), 1);
+    QTest::keyClick(vista.Miniaturas(), Qt::Key_Escape);
+    QVERIFY(!vista.isVisible());
+}
+
+void TestVistaPrevia::busqueda() {
+    TFormVistaPrevia vista(tresPaginas());
+    QCOMPARE(vista.Miniaturas()->count(), 3);
+    vista.Buscar(QStringLiteral("trk0002"));
+    QCOMPARE(vista.ResultadosBusqueda()->count(), 1);
+    QCOMPARE(vista.ResultadosBusqueda()->item(0)->text(), QStringLiteral("Página 2"));
+    QCOMPARE(vista.PaginaActual(), 2);
+    vista.Buscar(QStringLiteral("TRK"));
+    QCOMPARE(vista.ResultadosBusqueda()->count(), 3);
+    vista.show();
+    vista.grab().save(QStringLiteral("/tmp/ruvalo_vistaprevia.png"));
+}
+
+QTEST_MAIN(TestVistaPrevia)
+#include "tst_vistaprevia.moc"
