@@ -63,3 +63,24 @@ void TPanelEspera::Ocultar() {
         encogida_ = false;
     }
 }
+
+namespace {
+
+// Owns a window's panel as a child object, so the panel goes with the window.
+class EsperaDeVentana : public QObject {
+public:
+    EsperaDeVentana(QWidget& Ventana, bool Encoger) : QObject(&Ventana), Panel(Ventana, Encoger) {
+        setObjectName(kNombre);
+    }
+    static inline const QString kNombre = QStringLiteral("EsperaDeVentana");
+    TPanelEspera Panel;
+};
+
+}  // namespace
+
+TPanelEspera& PanelEsperaDeVentana(QWidget& Ventana, bool Encoger) {
+    auto* E = static_cast<EsperaDeVentana*>(
+        Ventana.findChild<QObject*>(EsperaDeVentana::kNombre, Qt::FindDirectChildrenOnly));
+    if (!E) E = new EsperaDeVentana(Ventana, Encoger);
+    return E->Panel;
+}

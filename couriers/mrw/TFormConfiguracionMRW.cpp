@@ -76,24 +76,6 @@ QWidget* PaginaCuenta(const QString& Prefijo, data::DataSource* Fuente) {
     return Pagina;
 }
 
-// The waiting panel of one window, made on its first use and freed with the window.
-class EsperaDeVentana : public QObject {
-public:
-    explicit EsperaDeVentana(QWidget& Ventana) : QObject(&Ventana), Panel(Ventana, true) {
-        setObjectName(kNombreEspera);
-    }
-    static TPanelEspera& De(QWidget& Ventana) {
-        auto* E = static_cast<EsperaDeVentana*>(
-            Ventana.findChild<QObject*>(kNombreEspera, Qt::FindDirectChildrenOnly));
-        if (!E) E = new EsperaDeVentana(Ventana);
-        return E->Panel;
-    }
-    TPanelEspera Panel;
-
-private:
-    static inline const QString kNombreEspera = QStringLiteral("EsperaMRW");
-};
-
 }  // namespace
 
 PiezasMRW& PiezasProgramaMRW() {
@@ -109,9 +91,9 @@ PiezasMRW& PiezasProgramaMRW() {
         };
         P.EstablecerImpresora = [](int Indice) { print::setCurrentPrinterIndex(Indice); };
         P.MostrarEspera = [](QWidget& Ventana, const QString& Texto) {
-            EsperaDeVentana::De(Ventana).Mostrar(Texto);
+            PanelEsperaDeVentana(Ventana, true).Mostrar(Texto);
         };
-        P.OcultarEspera = [](QWidget& Ventana) { EsperaDeVentana::De(Ventana).Ocultar(); };
+        P.OcultarEspera = [](QWidget& Ventana) { PanelEsperaDeVentana(Ventana, true).Ocultar(); };
         P.AbrirServiciosAgencia = [](QWidget& Ventana, int IdAgencia) {
             AbrirServiciosAgencia(ClaveIntegracion(Mensajeria::MRW), QStringLiteral("S"),
                                   IdAgencia, &Ventana);

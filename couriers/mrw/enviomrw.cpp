@@ -1,5 +1,6 @@
 #include "couriers/mrw/enviomrw.h"
 
+#include "couriers/comunmensajeria.h"
 #include "platform/text/formats.h"
 #include "platform/ui/esperaenhilo.h"
 #include "platform/ui/messageservice.h"
@@ -144,7 +145,7 @@ void EnvioMRW::Etiqueta(const CuentaMRW& Cuenta, const ValoresEtiqueta& Et, bool
     EnviadoOK_ = true;
 
     const QString Ruta = Requerido(E_.EscribirFichero, "EscribirFichero")(
-        NombreFicheroEtiqueta(Et.NumeroEnvio), Bytes);
+        ::NombreFicheroEtiqueta(Et.NumeroEnvio, QStringLiteral(".pdf")), Bytes);
     // The shipment is recorded and written back by now: a refused job is only reported.
     const auto& Imprimir = Requerido(E_.ImprimirPdf, "ImprimirPdf");
     try {
