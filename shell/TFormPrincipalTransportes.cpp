@@ -5,6 +5,7 @@
 #include "components/contenedor/tvdformcontainer.h"
 #include "components/controles/tvddbdatetimepicker.h"
 #include "couriers/TFormEtiquetaYaImpresa.h"
+#include "couriers/correosexpress/TFormConfiguracionEnviosCorreosExpress.h"
 #include "couriers/mrw/TFormConfiguracionMRW.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
@@ -337,8 +338,10 @@ void TFormPrincipalTransportes::CrearColumnaBotones() {
     PanelConfigEnviosMRW = Panel("PanelConfigEnviosMRW", Blancos12 + QStringLiteral("Config. MRW"),
                                  Distintivo(QStringLiteral("MRW"), QColor(220, 0, 30)), nullptr);
     PanelConfigEnviosMRW->AlPulsar = [this] { ui::guard([this] { AbrirConfiguracionMRW(this); }); };
-    for (TPanelMenu* Pendiente : {PanelConfigEnvios1, PanelConfigEnviosTIPSA})
-        Pendiente->setEnabled(false);
+    PanelConfigEnvios1->AlPulsar = [this] {
+        ui::guard([this] { AbrirConfiguracionCorreosExpress(this); });
+    };
+    PanelConfigEnviosTIPSA->setEnabled(false);
 
     Lateral->addStretch(1);
     PanelAyuda = Panel("PanelAyuda", Blancos12 + QStringLiteral("Ayuda"),

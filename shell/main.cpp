@@ -1,4 +1,5 @@
 // Program entry: the host starts the module with positional arguments.
+#include "couriers/correosexpress/TFormConfiguracionEnviosCorreosExpress.h"
 #include "couriers/mrw/TFormConfiguracionMRW.h"
 #include "couriers/seur/TDatosSEUR.h"
 #include "output/TDatosInformes.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     InstalarTratamientoErrores();
     RegistrarVentanaExpediciones();
     RegistrarVentanaMRW();
+    RegistrarVentanaCorreosExpress();
 
     // created in this order, as every module expects the ones before it
     TDatos datos;

@@ -188,7 +188,7 @@ void TestVentanaPrincipal::columnaDeBotones_data() {
     QTest::newRow("expediciones") << "PanelExpediciones" << b12 + "Asignar Expediciones" << true;
     QTest::newRow("facturacion") << "PanelFacturacion" << b12 + "Facturación" << false;
     QTest::newRow("seur") << "PanelConfigEnvios" << b12 + "Config. Envíos" << false;
-    QTest::newRow("correos express") << "PanelConfigEnvios1" << b12 + "Config. Envíos" << false;
+    QTest::newRow("correos express") << "PanelConfigEnvios1" << b12 + "Config. Envíos" << true;
     QTest::newRow("tipsa") << "PanelConfigEnviosTIPSA" << b12 + "Config. Envíos" << false;
     QTest::newRow("mrw") << "PanelConfigEnviosMRW" << b12 + "Config. MRW" << true;
     QTest::newRow("ayuda") << "PanelAyuda" << b12 + "Ayuda" << true;
