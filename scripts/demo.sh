@@ -27,6 +27,12 @@ if ! grep -q '^\[MRW\]' "$demo/Ruvalo.ini"; then
   printf 'EspacioNombres=http://mrw.demo.invalid/\r\n' >> "$demo/Ruvalo.ini"
   printf '[HTTP]\r\nConexionMs=3000\r\nEsperaMs=10000\r\n' >> "$demo/Ruvalo.ini"
 fi
+# Correos Express likewise: both addresses at the same unserved port.
+if ! grep -q '^\[CorreosExpress\]' "$demo/Ruvalo.ini"; then
+  printf '[CorreosExpress]\r\n' >> "$demo/Ruvalo.ini"
+  printf 'DireccionGrabacion=http://127.0.0.1:9/wpsc/apiRestGrabacionEnvio/json/grabacionEnvio\r\n' >> "$demo/Ruvalo.ini"
+  printf 'DireccionEtiqueta=http://127.0.0.1:9/wspsc/apiRestEtiquetaTransporte/json/etiquetaTransporte\r\n' >> "$demo/Ruvalo.ini"
+fi
 # The courier folders an installation brings (the program itself creates only TIPSA's).
 mkdir -p "$demo/SEUR_XML" "$demo/CORREOS_EXPRESS" "$demo/MRW"
 # As the host starts it: company, group, database, user id, user, password, reserved, mode,
