@@ -9,6 +9,23 @@
 
 namespace {
 const QSize kTamanoEncogido(415, 181);
+
+// Holds a window's panel as its child object, so the panel goes with the window.
+class PanelDeVentana : public QObject {
+public:
+    PanelDeVentana(QWidget& Ventana, bool Encoger) : QObject(&Ventana), Panel(Ventana, Encoger) {
+        setObjectName(Nombre());
+    }
+    static QString Nombre() { return QStringLiteral("PanelEsperaMensajeria"); }
+    TPanelEspera Panel;
+};
+}  // namespace
+
+TPanelEspera& PanelEsperaDe(QWidget& Ventana, bool Encoger) {
+    auto* P = static_cast<PanelDeVentana*>(
+        Ventana.findChild<QObject*>(PanelDeVentana::Nombre(), Qt::FindDirectChildrenOnly));
+    if (!P) P = new PanelDeVentana(Ventana, Encoger);
+    return P->Panel;
 }
 
 TPanelEspera::TPanelEspera(QWidget& Ventana, bool Encoger) : ventana_(Ventana), encoger_(Encoger) {
@@ -62,25 +79,4 @@ void TPanelEspera::Ocultar() {
         ventana_.resize(tamano_);
         encogida_ = false;
     }
-}
-
-namespace {
-
-// Owns a window's panel as a child object, so the panel goes with the window.
-class EsperaDeVentana : public QObject {
-public:
-    EsperaDeVentana(QWidget& Ventana, bool Encoger) : QObject(&Ventana), Panel(Ventana, Encoger) {
-        setObjectName(kNombre);
-    }
-    static inline const QString kNombre = QStringLiteral("EsperaDeVentana");
-    TPanelEspera Panel;
-};
-
-}  // namespace
-
-TPanelEspera& PanelEsperaDeVentana(QWidget& Ventana, bool Encoger) {
-    auto* E = static_cast<EsperaDeVentana*>(
-        Ventana.findChild<QObject*>(EsperaDeVentana::kNombre, Qt::FindDirectChildrenOnly));
-    if (!E) E = new EsperaDeVentana(Ventana, Encoger);
-    return E->Panel;
 }

@@ -33,8 +33,8 @@ private:
     QSize tamano_, minimo_, maximo_;
 };
 
-// The waiting panel of `Ventana`, made on its first use and freed with the window.
-TPanelEspera& PanelEsperaDeVentana(QWidget& Ventana, bool Encoger);
+// The waiting panel of a courier window, made on its first use and freed with the window.
+TPanelEspera& PanelEsperaDe(QWidget& Ventana, bool Encoger);
 
 inline const QString kTextoGrabandoEnvio = QStringLiteral("Grabando Envio ....");
 inline const QString kTextoImprimiendoEtiqueta = QStringLiteral("Imprimiendo Etiqueta ....");

@@ -5,6 +5,7 @@
 #include "platform/files/appfolder.h"
 #include "platform/files/inifile.h"
 #include "platform/print/printing.h"
+#include "platform/ui/messageservice.h"
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
@@ -198,4 +199,12 @@ void EscribirResultadoExpedicion(const QString& Sentencia, const QVariantMap& Va
     for (auto it = Valores.cbegin(); it != Valores.cend(); ++it)
         sentencia.setParam(it.key(), it.value());
     EjecutarResultadoExpedicion(sentencia);
+}
+
+void AvisoMensajeria(const QString& Texto) {
+    ui::messages().notice(QStringLiteral("Transportes"), Texto);
+}
+
+void ErrorMensajeria(const QString& Texto) {
+    ui::messages().error(QStringLiteral("Transportes"), Texto);
 }

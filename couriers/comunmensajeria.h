@@ -76,6 +76,10 @@ private:
 QString EscribirFicheroMensajeria(Mensajeria mensajeria, const QString& Fichero,
                                   const QByteArray& Bytes);
 
+// The couriers' plain message boxes, captioned "Transportes": a notice and an error.
+void AvisoMensajeria(const QString& Texto);
+void ErrorMensajeria(const QString& Texto);
+
 // A label file's name: "Etiqueta" + the courier's shipment number + `Resto` (index and
 // extension). The number comes from outside: every character of it but ASCII letters, digits
 // and "-" becomes "_", so an answer can never name another folder or file.

@@ -27,6 +27,10 @@ if ! grep -q '^\[MRW\]' "$demo/Ruvalo.ini"; then
   printf 'EspacioNombres=http://mrw.demo.invalid/\r\n' >> "$demo/Ruvalo.ini"
   printf '[HTTP]\r\nConexionMs=3000\r\nEsperaMs=10000\r\n' >> "$demo/Ruvalo.ini"
 fi
+# SEUR's services too: a local port nobody serves, placed in the existing [SEUR] section.
+if ! grep -q '^DireccionEtiquetas=' "$demo/Ruvalo.ini"; then
+  sed -i 's|^\[SEUR\]\r\?$|[SEUR]\r\nDireccionEtiquetas=http://127.0.0.1:9/CIT-war/services/ImprimirECBWebService\r\nDireccionManifiesto=http://127.0.0.1:9/CIT-war/services/DetalleBultoPDFWebService\r\nEspacioNombresEtiquetas=http://seur.demo.invalid/ImprimirECBWebService\r\nEspacioNombresManifiesto=http://seur.demo.invalid/DetalleBultoPDFWebService\r|' "$demo/Ruvalo.ini"
+fi
 # Correos Express likewise: both addresses at the same unserved port.
 if ! grep -q '^\[CorreosExpress\]' "$demo/Ruvalo.ini"; then
   printf '[CorreosExpress]\r\n' >> "$demo/Ruvalo.ini"

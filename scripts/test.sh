@@ -13,4 +13,5 @@ cd "$build"
 "$build/bench/bench_etiquetas" --smoke
 "$build/bench/bench_expediciones" --smoke
 "$build/bench/bench_buscardocumentos" --smoke
+"$build/bench/bench_escapes" --smoke
 ctest --output-on-failure -j "$(nproc)" "$@"

@@ -7,6 +7,7 @@
 #include "couriers/TFormEtiquetaYaImpresa.h"
 #include "couriers/correosexpress/TFormConfiguracionEnviosCorreosExpress.h"
 #include "couriers/mrw/TFormConfiguracionMRW.h"
+#include "couriers/seur/TFormConfiguracionEnviosSEUR.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
 #include "platform/files/appfolder.h"
@@ -234,6 +235,8 @@ void TFormPrincipalTransportes::CrearAcciones() {
     ui::connectGuarded(ActionExpediciones, &QAction::triggered, this,
                        [] { AbrirExpediciones(0, QString(), true); });
     ui::connectGuarded(ActionFacturacion, &QAction::triggered, this, [] { AbrirFacturacion(); });
+    ui::connectGuarded(ActionConfigSEUR, &QAction::triggered, this,
+                       [this] { AbrirConfiguracionSEUR(this); });
     ui::connectGuarded(ActionVerVentanas, &QAction::triggered, this,
                        [this] { MostrarPopupVentanasCoordenadasRaton(); });
     ui::connectGuarded(ActionAyuda, &QAction::triggered, this, [this] { ActionAyudaExecute(); });
@@ -242,7 +245,7 @@ void TFormPrincipalTransportes::CrearAcciones() {
     // Windows still to come: their actions stay disabled until the window is there. The
     // customs-charges invoicing has no window at all.
     for (QAction* Pendiente : {ActionMtoZonas, ActionMtoEtiquetas, ActionFacturacion,
-                               ActionConfigSEUR, ActionMantenimientoListados,
+                               ActionMantenimientoListados,
                                ActionFacturacionAduanas})
         Pendiente->setEnabled(false);
 

@@ -2,6 +2,7 @@
 #include "couriers/correosexpress/TFormConfiguracionEnviosCorreosExpress.h"
 #include "couriers/mrw/TFormConfiguracionMRW.h"
 #include "couriers/seur/TDatosSEUR.h"
+#include "couriers/seur/TFormConfiguracionEnviosSEUR.h"
 #include "output/TDatosInformes.h"
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     InstalarTratamientoErrores();
     RegistrarVentanaExpediciones();
     RegistrarVentanaMRW();
+    RegistrarVentanaSEUR();
     RegistrarVentanaCorreosExpress();
 
     // created in this order, as every module expects the ones before it

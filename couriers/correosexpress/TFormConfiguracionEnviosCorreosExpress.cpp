@@ -66,9 +66,9 @@ PiezasCorreosExpress& PiezasProgramaCorreosExpress() {
         };
         P.EstablecerImpresora = [](int Indice) { print::setCurrentPrinterIndex(Indice); };
         P.MostrarEspera = [](QWidget& Ventana, const QString& Texto) {
-            PanelEsperaDeVentana(Ventana, true).Mostrar(Texto);
+            PanelEsperaDe(Ventana, true).Mostrar(Texto);
         };
-        P.OcultarEspera = [](QWidget& Ventana) { PanelEsperaDeVentana(Ventana, true).Ocultar(); };
+        P.OcultarEspera = [](QWidget& Ventana) { PanelEsperaDe(Ventana, true).Ocultar(); };
         P.AbrirServiciosAgencia = [M](QWidget& Ventana, int IdAgencia) {
             AbrirServiciosAgencia(ClaveIntegracion(M), QStringLiteral("P"), IdAgencia, &Ventana);
         };

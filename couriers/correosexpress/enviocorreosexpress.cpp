@@ -4,7 +4,6 @@
 #include "platform/files/appfolder.h"
 #include "platform/files/inifile.h"
 #include "platform/ui/esperaenhilo.h"
-#include "platform/ui/messageservice.h"
 
 #include <QDir>
 #include <QStringDecoder>
@@ -73,12 +72,8 @@ InstalacionCorreosExpress LeerInstalacionCorreosExpress() {
 EntornoEnvioCorreosExpress EntornoBasicoCorreosExpress() {
     EntornoEnvioCorreosExpress E;
     E.Hoy = [] { return QDate::currentDate(); };
-    E.Avisar = [](const QString& Texto) {
-        ui::messages().notice(QStringLiteral("Transportes"), Texto);
-    };
-    E.AvisarError = [](const QString& Texto) {
-        ui::messages().error(QStringLiteral("Transportes"), Texto);
-    };
+    E.Avisar = AvisoMensajeria;
+    E.AvisarError = ErrorMensajeria;
     E.EnSegundoPlano = [](const std::function<void()>& Trabajo) { ui::EsperarEnHilo(Trabajo); };
     return E;
 }

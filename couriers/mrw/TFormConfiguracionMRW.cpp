@@ -91,9 +91,9 @@ PiezasMRW& PiezasProgramaMRW() {
         };
         P.EstablecerImpresora = [](int Indice) { print::setCurrentPrinterIndex(Indice); };
         P.MostrarEspera = [](QWidget& Ventana, const QString& Texto) {
-            PanelEsperaDeVentana(Ventana, true).Mostrar(Texto);
+            PanelEsperaDe(Ventana, true).Mostrar(Texto);
         };
-        P.OcultarEspera = [](QWidget& Ventana) { PanelEsperaDeVentana(Ventana, true).Ocultar(); };
+        P.OcultarEspera = [](QWidget& Ventana) { PanelEsperaDe(Ventana, true).Ocultar(); };
         P.AbrirServiciosAgencia = [](QWidget& Ventana, int IdAgencia) {
             AbrirServiciosAgencia(ClaveIntegracion(Mensajeria::MRW), QStringLiteral("S"),
                                   IdAgencia, &Ventana);

@@ -3,7 +3,6 @@
 #include "couriers/comunmensajeria.h"
 #include "platform/text/formats.h"
 #include "platform/ui/esperaenhilo.h"
-#include "platform/ui/messageservice.h"
 
 #include <QDir>
 
@@ -34,12 +33,8 @@ EntornoEnvioMRW EntornoBasicoMRW() {
     E.Esperar = [](int Ms) { ui::EsperarSinEntrada(Ms); };
     E.Hoy = [] { return QDate::currentDate(); };
     E.Ahora = [] { return QDateTime::currentDateTime(); };
-    E.Avisar = [](const QString& Texto) {
-        ui::messages().notice(QStringLiteral("Transportes"), Texto);
-    };
-    E.AvisarError = [](const QString& Texto) {
-        ui::messages().error(QStringLiteral("Transportes"), Texto);
-    };
+    E.Avisar = AvisoMensajeria;
+    E.AvisarError = ErrorMensajeria;
     E.EnSegundoPlano = [](const std::function<void()>& Trabajo) { ui::EsperarEnHilo(Trabajo); };
     return E;
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -63,20 +64,57 @@ void EscribirAtributo(QString& Salida, const QString& Texto) {
     }
 }
 
+// A literal text: exactly one CDATA section, its content free of "]]>" and of characters XML
+// cannot carry, optionally followed by one line break.
+void EscribirLiteral(QString& Salida, const QString& Texto, const QString& Nombre) {
+    static const QString Inicio = QStringLiteral("<![CDATA[");
+    static const QString Fin = QStringLiteral("]]>");
+    QString Seccion = Texto;
+    if (Seccion.endsWith(QLatin1String("\r\n")))
+        Seccion.chop(2);
+    else if (Seccion.endsWith(u'\n'))
+        Seccion.chop(1);
+    const bool Valido = Seccion.startsWith(Inicio) && Seccion.endsWith(Fin) &&
+                        Seccion.size() >= Inicio.size() + Fin.size() &&
+                        Seccion.indexOf(Fin) == Seccion.size() - Fin.size();
+    if (!Valido)
+        throw std::runtime_error(
+            QStringLiteral("El valor de %1 no es una sola sección CDATA: no se puede enviar.")
+                .arg(Nombre)
+                .toStdString());
+    for (const char32_t C : Seccion.toUcs4())
+        if (!CaracterValido(C))
+            throw std::runtime_error(
+                QStringLiteral(
+                    "El valor de %1 tiene un carácter que no se puede enviar (código %2).")
+                    .arg(Nombre)
+                    .arg(static_cast<uint>(C))
+                    .toStdString());
+    Salida += Texto;
+}
+
 class Escritor {
 public:
-    Escritor() { Prefijos_[kEspacioSobre] = QStringLiteral("soap"); }
+    explicit Escritor(const FormaSobre& Forma) : PrefijoSobre_(Forma.PrefijoSobre) {
+        Prefijos_[kEspacioSobre] = PrefijoSobre_;
+        for (const auto& [Espacio, Prefijo] : Forma.Prefijos) Fijos_[Espacio] = Prefijo;
+    }
 
     void Registrar(const Elemento& E) {
         if (!E.Espacio.isEmpty() && !Prefijos_.count(E.Espacio)) {
-            Prefijos_[E.Espacio] = QStringLiteral("ns%1").arg(++Contador_);
+            const auto Fijo = Fijos_.find(E.Espacio);
+            Prefijos_[E.Espacio] =
+                Fijo != Fijos_.end() ? Fijo->second : QStringLiteral("ns%1").arg(++Contador_);
             Orden_.push_back(E.Espacio);
         }
         for (const Elemento& Hijo : E.Hijos) Registrar(Hijo);
     }
 
+    const QString& PrefijoSobre() const { return PrefijoSobre_; }
+
     QString Declaraciones() const {
-        QString Salida = QStringLiteral(" xmlns:soap=\"") + kEspacioSobre + u'"';
+        QString Salida = QStringLiteral(" xmlns:") + PrefijoSobre_ + QStringLiteral("=\"") +
+                         kEspacioSobre + u'"';
         for (const QString& Espacio : Orden_) {
             Salida += QStringLiteral(" xmlns:") + Prefijos_.at(Espacio) + QStringLiteral("=\"");
             EscribirAtributo(Salida, Espacio);
@@ -93,17 +131,24 @@ public:
     void Escribir(QString& Salida, const Elemento& E) const {
         const QString N = Nombre(E);
         Salida += u'<' + N;
-        if (E.Hijos.empty() && E.Texto.isEmpty()) {
+        if (E.Hijos.empty() && E.Texto.isEmpty() && !E.TextoLiteral) {
             Salida += QStringLiteral("/>");
             return;
         }
         Salida += u'>';
-        if (E.Hijos.empty()) EscribirTexto(Salida, E.Texto, E.Nombre);
+        if (E.Hijos.empty()) {
+            if (E.TextoLiteral)
+                EscribirLiteral(Salida, E.Texto, E.Nombre);
+            else
+                EscribirTexto(Salida, E.Texto, E.Nombre);
+        }
         for (const Elemento& Hijo : E.Hijos) Escribir(Salida, Hijo);
         Salida += QStringLiteral("</") + N + u'>';
     }
 
 private:
+    QString PrefijoSobre_;
+    std::map<QString, QString> Fijos_;
     std::map<QString, QString> Prefijos_;
     std::vector<QString> Orden_;
     int Contador_ = 0;
@@ -152,20 +197,25 @@ const Elemento* Elemento::Hijo(const QString& EspacioHijo, const QString& Nombre
 ErrorSoap::ErrorSoap(Tipo T, const QString& Mensaje)
     : std::runtime_error(Mensaje.toStdString()), Tipo_(T) {}
 
-QByteArray EscribirSobre(const std::vector<Elemento>& Cabecera, const Elemento& Cuerpo) {
-    Escritor E;
+QByteArray EscribirSobre(const std::vector<Elemento>& Cabecera, const Elemento& Cuerpo,
+                         const FormaSobre& Forma) {
+    Escritor E(Forma);
     for (const Elemento& Entrada : Cabecera) E.Registrar(Entrada);
     E.Registrar(Cuerpo);
-    QString Salida = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope") +
-                     E.Declaraciones() + u'>';
+    const QString& P = E.PrefijoSobre();
+    QString Salida = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><") + P +
+                     QStringLiteral(":Envelope") + E.Declaraciones() + u'>';
     if (!Cabecera.empty()) {
-        Salida += QStringLiteral("<soap:Header>");
+        Salida += u'<' + P + QStringLiteral(":Header>");
         for (const Elemento& Entrada : Cabecera) E.Escribir(Salida, Entrada);
-        Salida += QStringLiteral("</soap:Header>");
+        Salida += QStringLiteral("</") + P + QStringLiteral(":Header>");
+    } else if (Forma.CabeceraVacia) {
+        Salida += u'<' + P + QStringLiteral(":Header/>");
     }
-    Salida += QStringLiteral("<soap:Body>");
+    Salida += u'<' + P + QStringLiteral(":Body>");
     E.Escribir(Salida, Cuerpo);
-    Salida += QStringLiteral("</soap:Body></soap:Envelope>");
+    Salida +=
+        QStringLiteral("</") + P + QStringLiteral(":Body></") + P + QStringLiteral(":Envelope>");
     return Salida.toUtf8();
 }
 
@@ -233,18 +283,53 @@ void EscribirCopia(const QString& Carpeta, const QString& Nombre, const QByteArr
                                      .toStdString());
 }
 
+QByteArray CuerpoEnUtf8(const QByteArray& Cuerpo, const QByteArray& TipoContenido,
+                        const QString& Origen) {
+    QByteArray Juego;
+    for (const QByteArray& Parte : TipoContenido.split(';')) {
+        const QByteArray P = Parte.trimmed();
+        if (P.toLower().startsWith("charset=")) Juego = P.mid(8).trimmed();
+    }
+    if (Juego.size() >= 2 && Juego.startsWith('"') && Juego.endsWith('"'))
+        Juego = Juego.mid(1, Juego.size() - 2);
+    Juego = Juego.toLower();
+    QString Texto;
+    if (Juego.isEmpty() || Juego == "utf-8" || Juego == "utf8") {
+        auto Decodificador = QStringDecoder(QStringDecoder::Utf8);
+        Texto = Decodificador.decode(Cuerpo);
+        if (!Decodificador.hasError()) return Cuerpo;
+        if (!Juego.isEmpty()) throw Malformada(Origen, QStringLiteral("no es UTF-8 válido"));
+        Texto = QString::fromLatin1(Cuerpo);
+    } else if (Juego == "iso-8859-1" || Juego == "latin1" || Juego == "iso_8859-1" ||
+               Juego == "us-ascii") {
+        Texto = QString::fromLatin1(Cuerpo);
+    } else {
+        auto Decodificador = QStringDecoder(Juego.constData());
+        if (!Decodificador.isValid())
+            throw Malformada(Origen,
+                             QStringLiteral("viene en un juego de caracteres desconocido (%1)")
+                                 .arg(QString::fromLatin1(Juego)));
+        Texto = Decodificador.decode(Cuerpo);
+    }
+    if (Texto.startsWith(QLatin1String("<?xml"))) {
+        const qsizetype Fin = Texto.indexOf(QLatin1String("?>"));
+        if (Fin > 0) Texto.remove(0, Fin + 2);
+    }
+    return Texto.toUtf8();
+}
+
 QByteArray TextoPeticion(const Llamada& L) {
-    return EscribirSobre(L.Cabecera, L.Cuerpo);
+    return EscribirSobre(L.Cabecera, L.Cuerpo, L.Forma);
 }
 
 Elemento Llamar(const Llamada& L, const Copias* Copias, const http::Client& Cliente) {
     const QByteArray Peticion = TextoPeticion(L);
-    if (Copias) {
+    if (Copias && !Copias->Enviado.isEmpty()) {
         std::vector<Elemento> Cabecera;
         for (const Elemento& Entrada : L.Cabecera)
             Cabecera.push_back(SinSecretos(Entrada, Copias->Secretos));
         EscribirCopia(Copias->Carpeta, Copias->Enviado,
-                      EscribirSobre(Cabecera, SinSecretos(L.Cuerpo, Copias->Secretos)));
+                      EscribirSobre(Cabecera, SinSecretos(L.Cuerpo, Copias->Secretos), L.Forma));
     }
     const QString Origen = DireccionMostrada(L.Direccion);
     http::Response Respuesta;
@@ -270,7 +355,7 @@ Elemento Llamar(const Llamada& L, const Copias* Copias, const http::Client& Clie
     };
     Elemento Resultado;
     try {
-        Resultado = LeerSobre(Respuesta.body, Origen);
+        Resultado = LeerSobre(CuerpoEnUtf8(Respuesta.body, Respuesta.contentType, Origen), Origen);
     } catch (ErrorSoap& Error) {
         // An error page is an HTTP error; a fault keeps its own text whatever the status.
         if (!Correcta && Error.tipo() != ErrorSoap::Tipo::Fallo) throw ErrorHttp();

@@ -21,6 +21,9 @@ struct Elemento {
     QString Nombre;   // local name
     QString Texto;
     std::vector<Elemento> Hijos;
+    // The text goes out as it is, not escaped. Only one CDATA section is accepted (optionally
+    // followed by one line break); the writer refuses anything else.
+    bool TextoLiteral = false;
 
     Elemento& Anadir(const QString& Espacio, const QString& Nombre, const QString& Texto = {});
     // The first child with that namespace and name, or null.
@@ -46,10 +49,22 @@ private:
     Tipo Tipo_;
 };
 
+// How a service wants its envelope written: the envelope's prefix, a fixed prefix for some
+// namespaces (the others get "ns1", "ns2" ...), and an empty header element when there is no
+// header entry.
+struct FormaSobre {
+    QString PrefijoSobre = QStringLiteral("soap");
+    std::vector<std::pair<QString, QString>> Prefijos;  // namespace, prefix
+    bool CabeceraVacia = false;
+};
+
 // The envelope as UTF-8 text with its XML declaration: the header holds `Cabecera` (no header
-// element when it is empty), the body holds `Cuerpo`. Each namespace is declared once on the
-// envelope with a prefix of its own. Throws std::runtime_error for text that XML cannot carry.
-QByteArray EscribirSobre(const std::vector<Elemento>& Cabecera, const Elemento& Cuerpo);
+// element when it is empty, unless the form asks for an empty one), the body holds `Cuerpo`.
+// Each namespace is declared once on the envelope with a prefix of its own. Throws
+// std::runtime_error for text that XML cannot carry and for a literal text that is not one
+// CDATA section.
+QByteArray EscribirSobre(const std::vector<Elemento>& Cabecera, const Elemento& Cuerpo,
+                         const FormaSobre& Forma = {});
 
 // `Arbol` with the text of every element whose local name is in `Secretos` emptied, at any depth.
 Elemento SinSecretos(Elemento Arbol, const QStringList& Secretos);
@@ -67,7 +82,7 @@ void EscribirCopia(const QString& Carpeta, const QString& Nombre, const QByteArr
 // answer's bytes unchanged.
 struct Copias {
     QString Carpeta;
-    QString Enviado;
+    QString Enviado;  // empty: no request copy
     QString Recibido;
     QStringList Secretos{QStringLiteral("Password")};
 };
@@ -77,6 +92,7 @@ struct Llamada {
     QString Accion;     // the SOAPAction
     std::vector<Elemento> Cabecera;
     Elemento Cuerpo;
+    FormaSobre Forma;
 };
 
 // Posts the envelope of `L` and returns the answer body's one element. The request copy is
@@ -85,6 +101,12 @@ struct Llamada {
 // an HTTP error status, a malformed answer, no connection, or no answer in time. `Copias` may
 // be null: no copies.
 Elemento Llamar(const Llamada& L, const Copias* Copias, const http::Client& Cliente);
+
+// An answer body as UTF-8 for the reader: in the character set its Content-Type names, else
+// UTF-8, else (not valid UTF-8) ISO-8859-1. A body converted loses its XML declaration, which
+// would name the old encoding. A character set the program does not know raises Malformada.
+QByteArray CuerpoEnUtf8(const QByteArray& Cuerpo, const QByteArray& TipoContenido,
+                        const QString& Origen);
 
 // The text that Llamar sends for `L`.
 QByteArray TextoPeticion(const Llamada& L);

@@ -187,7 +187,7 @@ void TestVentanaPrincipal::columnaDeBotones_data() {
     QTest::newRow("etiquetas") << "PanelEtiquetas" << b12 + "Mant. Expediciones" << false;
     QTest::newRow("expediciones") << "PanelExpediciones" << b12 + "Asignar Expediciones" << true;
     QTest::newRow("facturacion") << "PanelFacturacion" << b12 + "Facturación" << false;
-    QTest::newRow("seur") << "PanelConfigEnvios" << b12 + "Config. Envíos" << false;
+    QTest::newRow("seur") << "PanelConfigEnvios" << b12 + "Config. Envíos" << true;
     QTest::newRow("correos express") << "PanelConfigEnvios1" << b12 + "Config. Envíos" << true;
     QTest::newRow("tipsa") << "PanelConfigEnviosTIPSA" << b12 + "Config. Envíos" << false;
     QTest::newRow("mrw") << "PanelConfigEnviosMRW" << b12 + "Config. MRW" << true;
@@ -222,7 +222,7 @@ void TestVentanaPrincipal::accionesPendientesDeshabilitadas_data() {
     QTest::newRow("facturacion") << "ActionFacturacion"
                                  << "Facturación Portes" << false;
     QTest::newRow("seur") << "ActionConfigSEUR"
-                          << "Config. Envíos a SEUR" << false;
+                          << "Config. Envíos a SEUR" << true;
     QTest::newRow("listados") << "ActionMantenimientoListados"
                               << "Mantenimiento Listados" << false;
     QTest::newRow("aduanas") << "ActionFacturacionAduanas"

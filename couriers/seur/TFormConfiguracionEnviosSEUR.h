@@ -1,0 +1,162 @@
+#pragma once
+
+#include "couriers/llamadamensajeria.h"
+#include "couriers/seur/datosseur.h"
+#include "couriers/seur/envioseur.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QShowEvent;
+class QSpinBox;
+class QWidget;
+class TvdDBCheckBox;
+class TvdDBComboBox;
+class TvdDBEdit;
+class TvdDBEditLookup;
+class TvdRadioGroup;
+
+// What the SEUR window takes from the courier contract shared by the four couriers, the data
+// modules and the print service. The program's are the contract's own; tests put recorders in
+// their place.
+struct PiezasSEUR {
+    // Opens tAgenciasIntegracion on the company's "01" row: edit, or append a new row.
+    std::function<void()> AbrirFilaAjustes;
+    // The company's label printer in "Config_Envios_SEUR.ini": made current when the window is
+    // made (returns its index, -1 for the default printer), stored when it closes.
+    std::function<int()> AplicarImpresoraEtiquetas;
+    std::function<void(int Indice)> GuardarImpresoraEtiquetas;
+    std::function<void(QComboBox& Lista, int Indice)> LlenarImpresoras;
+    std::function<void(int Indice)> EstablecerImpresora;
+    // The waiting panel over the window (it does not shrink).
+    std::function<void(QWidget& Ventana, const QString& Texto)> MostrarEspera;
+    std::function<void(QWidget& Ventana)> OcultarEspera;
+    // The catalogue of SEUR's products ("01", "P"), new entries on that agency, modally.
+    std::function<void(QWidget& Ventana, int IdAgencia)> AbrirServiciosAgencia;
+    // Rebuilds the destinations connection on that folder.
+    std::function<void(const QString& Carpeta)> ConectarBDSeur;
+    // TDatos::ContadorSEUR and ContadorInternoSEUR: request 1 sets, 3 reads.
+    std::function<int(int Peticion, int Numero)> ContadorSEUR;
+    std::function<int(int Peticion, int Numero)> ContadorInternoSEUR;
+    // The send's files, write-back, printing, clock, messages and thread.
+    seur::EntornoEnvioSEUR Envio;
+    // The end of an entry point that finished normally (the program ends with CerrarAplicacion).
+    std::function<void(bool CerrarAplicacion)> Finalizar;
+};
+
+PiezasSEUR& PiezasProgramaSEUR();
+
+// Puts the SEUR window in the couriers' window table (label mode "EtiquetaSEUR_WS", label
+// printing window). Called once at start-up.
+void RegistrarVentanaSEUR();
+
+// The company's SEUR settings ("01", both SEUR paths) and the engine that records a shipment at
+// SEUR's label service and prints its label raw. One instance per call: create, Inicializar,
+// one GrabarEnvio, free.
+class TFormConfiguracionEnviosSEUR : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TFormConfiguracionEnviosSEUR(QWidget* parent = nullptr,
+                                          const PiezasSEUR& Piezas = PiezasProgramaSEUR());
+    ~TFormConfiguracionEnviosSEUR() override;
+
+    // Loads the settings row into the window; raises what fails.
+    void Inicializar();
+    // "AV" a delivery note, "RMA" a customer return, "REIMP" the stored label of a note.
+    void GrabarEnvio(int IdDocumento, bool CerrarAplicacion, const QString& TipoEnvio);
+
+    int ImpresoraDefecto() const { return ImpresoraDefecto_; }
+    bool EnvioOK() const { return EnvioOK_; }
+    // The panels of the path (web service or file).
+    void MostrarPaneles(bool WebService);
+
+protected:
+    void showEvent(QShowEvent* Evento) override;
+    void done(int Resultado) override;
+
+private:
+    void Aceptar();
+    void Cerrar();
+    void CambiarRutaFichero();
+    void SalirContadorEtiquetasDesde();
+    void ReiniciarContadorEtiquetas();
+    void MostrarContadores();
+    void MostrarNombreCatalogo(const QString& Tipo, const char* Columna, QLabel* Etiqueta);
+    void AyudaConfiguracion();
+    void AyudaDatosObligatorios();
+
+    PiezasSEUR Piezas_;
+    std::unique_ptr<TDatosEnvioSEUR> Datos_;
+    int ImpresoraDefecto_ = -1;
+    int IdAlbaranVenta_Aux = 0;
+    bool EnvioOK_ = false;
+    bool Inicializando_ = false;
+
+public:
+    // Controls, by the names the forms use.
+    TvdDBEditLookup* vdDBEditLookupAgencia = nullptr;
+    TvdDBEdit* vdDBEditUsuarioWS = nullptr;
+    TvdDBEdit* vdDBEditPasswordWS = nullptr;
+    TvdDBEdit* vdDBEditFranquicia = nullptr;
+    TvdDBEdit* vdDBEditCodigoIntegracion = nullptr;
+    TvdDBEdit* vdDBEditCodigoCliente = nullptr;
+    TvdDBEdit* vdDBEditPortalPiso = nullptr;
+    TvdDBEditLookup* vdDBEditLookupServicio = nullptr;
+    QLabel* LabelNombreServicio = nullptr;
+    TvdDBEditLookup* vdDBEditLookupProductos = nullptr;
+    QLabel* LabelNombreProducto = nullptr;
+    TvdDBComboBox* DBComboBoxComprobante = nullptr;
+    TvdDBCheckBox* DBCheckBoxEnvioSeurWS = nullptr;
+    QLabel* LabelVersion = nullptr;
+    TvdRadioGroup* RadioGroupDecimales = nullptr;
+    QLabel* LabelNotaDecimales = nullptr;
+    QWidget* PanelWS = nullptr;
+    TvdDBEdit* vdDBEditMarca = nullptr;
+    TvdDBEdit* vdDBEditModelo = nullptr;
+    TvdRadioGroup* RadioGroupFormato = nullptr;
+    QComboBox* cmbPrinters1 = nullptr;
+    QWidget* PanelDatosEtiquetas = nullptr;
+    QSpinBox* SpinEtiquetasDesde = nullptr;
+    QSpinBox* SpinEtiquetasHasta = nullptr;
+    QSpinBox* SpinListadosDesde = nullptr;
+    QSpinBox* SpinListadosHasta = nullptr;
+    QLabel* LabelContadorEtiquetas = nullptr;
+    QLabel* LabelContadorListados = nullptr;
+    QPushButton* vdbtnInicializarEtiquetas = nullptr;
+    QLabel* LabelRutaFichero = nullptr;
+    QLineEdit* DirectoryEditRutaFichero = nullptr;
+    QLabel* LabelImportante = nullptr;
+    QPushButton* vdBotonBuscarProductos = nullptr;
+    QPushButton* vdBotonAyuda = nullptr;
+    QPushButton* vdBotonInfoQR = nullptr;
+    QPushButton* BitBtnAceptar = nullptr;
+    QPushButton* BitBtnCerrar = nullptr;
+};
+
+// The settings entry of the main window: the window shown modally, then freed (also after an
+// error).
+int AbrirConfiguracionSEUR(QWidget* Padre, const PiezasSEUR& Piezas = PiezasProgramaSEUR());
+
+// The SEUR window as the label modes and the label printing window call it: preparing it is
+// Inicializar; a reprint is GrabarEnvio with "REIMP".
+class VentanaEtiquetaSEUR : public VentanaEtiquetaMensajeria {
+public:
+    explicit VentanaEtiquetaSEUR(const PiezasSEUR& Piezas = PiezasProgramaSEUR());
+    ~VentanaEtiquetaSEUR() override;
+    void Preparar() override;
+    void GrabarEnvio(int IdDocumento, bool CerrarAplicacion, const QString& TipoEnvio) override;
+    void ReImprimirEtiqueta(int IdDocumento, bool CerrarAplicacion,
+                            const QString& TipoEnvio) override;
+    TFormConfiguracionEnviosSEUR& Ventana() { return *Ventana_; }
+
+private:
+    std::unique_ptr<TFormConfiguracionEnviosSEUR> Ventana_;
+};

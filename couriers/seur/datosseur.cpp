@@ -1,0 +1,180 @@
+#include "couriers/seur/datosseur.h"
+
+#include "platform/db/statement.h"
+
+#include <QDateTime>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kColumnasEnvio = QStringLiteral(
+    "ALBARANESVENTA_AUX.DESTINATARIO_NOMBRE1, ALBARANESVENTA_AUX.DESTINATARIO_NOMBRE2, "
+    "ALBARANESVENTA_AUX.DESTINATARIO_CONTACTO, ALBARANESVENTA_AUX.DESTINATARIO_DIRECCION1, "
+    "ALBARANESVENTA_AUX.DESTINATARIO_DIRECCION2, ALBARANESVENTA_AUX.DESTINATARIO_POBLACION, "
+    "ALBARANESVENTA_AUX.CPDESTINO_TRANSPORTE, ALBARANESVENTA_AUX.DESTINATARIO_PROVINCIA, "
+    "ALBARANESVENTA_AUX.DESTINATARIO_PAIS, ALBARANESVENTA_AUX.DESTINATARIO_PAISCOD, "
+    "ALBARANESVENTA_AUX.DESTINATARIO_TELEFONO1, ALBARANESVENTA_AUX.DESTINATARIO_TELEFONO2, "
+    "ALBARANESVENTA_AUX.DESTINATARIO_MOVIL, ALBARANESVENTA_AUX.DESTINATARIO_MAIL, "
+    "ALBARANESVENTA_AUX.DESTINATARIO_MAIL_SN, ALBARANESVENTA_AUX.DESTINATARIO_SMS_SN, "
+    "ALBARANESVENTA_AUX.DESTINATARIO_TIPOSERVICIO, ALBARANESVENTA_AUX.BULTOS, "
+    "ALBARANESVENTA_AUX.PESO, ALBARANESVENTA_AUX.PORTESPAGADOSSN, "
+    "ALBARANESVENTA_AUX.IDALBARANESVENTA_AUX, ALBARANESVENTA_AUX.TRACKLING, "
+    "ALBARANESVENTA_AUX.CODIGOPRODUCTO_SEUR, ALBARANESVENTA_AUX.CLAVE_REEMBOLSO_SEUR, "
+    "ALBARANESVENTA_AUX.VALOR_REEMBOLSO_SEUR, ALBARANESVENTA_AUX.REEMBOLSO_IMPORTE, "
+    "ALBARANESVENTA_AUX.NOTASTRASANPORTE, ALBARANESVENTA_AUX.ENTREGAR_SABADOS, "
+    "ALBARANESVENTA_AUX.SEUR_TRAZA_ETIQUETA, ");
+
+QString Texto(const data::DataSet& Q, const char* Campo) {
+    return Q.fieldByName(QString::fromLatin1(Campo)).asString();
+}
+int Entero(const data::DataSet& Q, const char* Campo) {
+    return Q.fieldByName(QString::fromLatin1(Campo)).asInteger();
+}
+double Numero(const data::DataSet& Q, const char* Campo) {
+    return Q.fieldByName(QString::fromLatin1(Campo)).asFloat();
+}
+
+}  // namespace
+
+TDatosEnvioSEUR::TDatosEnvioSEUR(db::Database* BaseDatos, db::Transaction* Transaccion)
+    : qDatosRemitente(BaseDatos, Transaccion),
+      qDatosDestino(BaseDatos, Transaccion),
+      qDatosDestinoRMA(BaseDatos, Transaccion) {
+    qDatosRemitente.setName(QStringLiteral("qDatosRemitente"));
+    qDatosRemitente.setSelectSql(QStringLiteral(
+        "SELECT TRANS_AGENCIASINTEGRACION.CODIGOCLIENTE, "
+        "TRANS_AGENCIASINTEGRACION.CODIGOREMITENTE, TRANS_AGENCIASINTEGRACION.CODIGOINTEGRACION, "
+        "TRANS_AGENCIASINTEGRACION.USUARIODWS, TRANS_AGENCIASINTEGRACION.PASSWORDWS, "
+        "TRANS_AGENCIASINTEGRACION.CODIGODEPARTAMENTO, TRANS_AGENCIASINTEGRACION.SEUR_FRANQUICIA, "
+        "TRANS_AGENCIASINTEGRACION.SEUR_IMPRESORA_MARCA, "
+        "TRANS_AGENCIASINTEGRACION.SEUR_IMPRESORA_MODELO, "
+        "TRANS_AGENCIASINTEGRACION.SEUR_FORMATO_IMPRESION_ETIQUETA, "
+        "TRANS_AGENCIASINTEGRACION.COMPROBANTEENTREGA, "
+        "TRANS_AGENCIASINTEGRACION.SEUR_IMPRESION_WS, "
+        "EMPRESAS.NOMBRE, EMPRESAS.RAZONSOCIAL, EMPRESAS.NIF, EMPRESAS.DIRECCION, "
+        "EMPRESAS.LOCALIDAD, EMPRESAS.CODIGOPOSTAL, EMPRESAS.TELEFONO1, EMPRESAS.EMAIL1 "
+        "FROM TRANS_AGENCIASINTEGRACION "
+        "INNER JOIN EMPRESAS ON TRANS_AGENCIASINTEGRACION.ID_EMPRESA = EMPRESAS.IDEMPRESAS "
+        "WHERE (TRANS_AGENCIASINTEGRACION.CLAVEINTEGRACION = '01') AND "
+        "(TRANS_AGENCIASINTEGRACION.ID_EMPRESA =:PARID_EMPRESA)"));
+
+    qDatosDestino.setName(QStringLiteral("qDatosDestino"));
+    qDatosDestino.setSelectSql(
+        QStringLiteral("SELECT ") + kColumnasEnvio +
+        QStringLiteral(
+            "SERIESDOCUMENTOS.CODIGO AS SERIEALB_CODIGO, ALBARANESVENTA.NUMERO AS ALB_NUMERO, "
+            "SERIESFACTURAS.CODIGO AS SERIEFAC_CODIGO, FACTURASVENTA.NUMERO AS FAC_NUMERO, "
+            "(SERIESDOCUMENTOS.CODIGO || \"_\" || ALBARANESVENTA.NUMERO) AS REFERENCIA_EXPEDICION "
+            "FROM ALBARANESVENTA "
+            "INNER JOIN ALBARANESVENTA_AUX ON "
+            "ALBARANESVENTA.ALBARANVENTA_AUX = ALBARANESVENTA_AUX.IDALBARANESVENTA_AUX "
+            "INNER JOIN CLIENTES ON ALBARANESVENTA.CLIENTE = CLIENTES.IDCLIENTES "
+            "INNER JOIN SERIESDOCUMENTOS ON "
+            "ALBARANESVENTA.SERIEDOCUMENTO = SERIESDOCUMENTOS.IDSERIESDOCUMENTOS "
+            "LEFT JOIN FACTURASVENTA ON ALBARANESVENTA.FACTURAVENTA = "
+            "FACTURASVENTA.IDFACTURASVENTA "
+            "LEFT JOIN SERIESFACTURAS ON "
+            "FACTURASVENTA.SERIEFACTURA = SERIESFACTURAS.IDSERIESFACTURAS "
+            "WHERE ALBARANESVENTA.IDALBARANESVENTA =:PARIDALBARANVENTA"));
+
+    // A return of an occasional customer has an AUXCLIENTES id in CLIENTE: the customer is a
+    // left join, so the return is still found.
+    qDatosDestinoRMA.setName(QStringLiteral("qDatosDestinoRMA"));
+    qDatosDestinoRMA.setSelectSql(
+        QStringLiteral("SELECT ") + kColumnasEnvio +
+        QStringLiteral(
+            "(SERIESDOCUMENTOS.CODIGO || \"_\" || CABECERARMACLIENTES.NUMERO) AS "
+            "REFERENCIA_EXPEDICION "
+            "FROM CABECERARMACLIENTES "
+            "INNER JOIN ALBARANESVENTA_AUX ON "
+            "CABECERARMACLIENTES.ALBARANVENTA_AUX = ALBARANESVENTA_AUX.IDALBARANESVENTA_AUX "
+            "INNER JOIN SERIESDOCUMENTOS ON "
+            "CABECERARMACLIENTES.SERIE = SERIESDOCUMENTOS.IDSERIESDOCUMENTOS "
+            "LEFT JOIN CLIENTES ON CABECERARMACLIENTES.CLIENTE = CLIENTES.IDCLIENTES "
+            "WHERE CABECERARMACLIENTES.IDCABRMA =:PARIDCABRMA"));
+}
+
+seur::RemitenteSEUR TDatosEnvioSEUR::LeerRemitente(int IdEmpresa) {
+    TvdIBQuery& Q = qDatosRemitente;
+    Q.close();
+    Q.setParam(QStringLiteral("PARID_EMPRESA"), IdEmpresa);
+    Q.open();
+    seur::RemitenteSEUR R;
+    ImpresionWS_ = 0;
+    if (!Q.isEmpty()) {
+        R.CodigoCliente = Texto(Q, "CODIGOCLIENTE");
+        R.CodigoIntegracion = Texto(Q, "CODIGOINTEGRACION");
+        R.Usuario = Texto(Q, "USUARIODWS");
+        R.Clave = Texto(Q, "PASSWORDWS");
+        R.Franquicia = Entero(Q, "SEUR_FRANQUICIA");
+        R.Marca = Texto(Q, "SEUR_IMPRESORA_MARCA");
+        R.Modelo = Texto(Q, "SEUR_IMPRESORA_MODELO");
+        R.ComprobanteEntrega = Texto(Q, "COMPROBANTEENTREGA");
+        R.NombreEmpresa = Texto(Q, "NOMBRE");
+        R.Nif = Texto(Q, "NIF");
+        ImpresionWS_ = Entero(Q, "SEUR_IMPRESION_WS");
+    }
+    Remitente_ = R;
+    return R;
+}
+
+seur::DocumentoSEUR TDatosEnvioSEUR::LeerDocumento(int IdDocumento, bool EsAlbaran) {
+    TvdIBQuery& Q = EsAlbaran ? qDatosDestino : qDatosDestinoRMA;
+    Q.close();
+    Q.setParam(EsAlbaran ? QStringLiteral("PARIDALBARANVENTA") : QStringLiteral("PARIDCABRMA"),
+               IdDocumento);
+    Q.open();
+    if (Q.isEmpty()) {
+        Q.close();
+        throw std::runtime_error(
+            (EsAlbaran ? QStringLiteral("No se encuentra el albarán %1 con su expedición: no se "
+                                        "ha enviado nada a SEUR.")
+                       : QStringLiteral("No se encuentra la devolución %1 con su expedición: no "
+                                        "se ha enviado nada a SEUR."))
+                .arg(IdDocumento)
+                .toStdString());
+    }
+    seur::DocumentoSEUR D;
+    D.IdAlbaranAux = Entero(Q, "IDALBARANESVENTA_AUX");
+    D.Referencia = Texto(Q, "REFERENCIA_EXPEDICION");
+    D.Nombre1 = Texto(Q, "DESTINATARIO_NOMBRE1");
+    D.Contacto = Texto(Q, "DESTINATARIO_CONTACTO");
+    D.Direccion1 = Texto(Q, "DESTINATARIO_DIRECCION1");
+    D.Poblacion = Texto(Q, "DESTINATARIO_POBLACION");
+    D.CodigoPostal = Texto(Q, "CPDESTINO_TRANSPORTE");
+    D.CodigoPais = Texto(Q, "DESTINATARIO_PAISCOD");
+    D.Telefono1 = Texto(Q, "DESTINATARIO_TELEFONO1");
+    D.Movil = Texto(Q, "DESTINATARIO_MOVIL");
+    D.Mail = Texto(Q, "DESTINATARIO_MAIL");
+    D.MailSN = Entero(Q, "DESTINATARIO_MAIL_SN");
+    D.SmsSN = Entero(Q, "DESTINATARIO_SMS_SN");
+    D.TipoServicio = Texto(Q, "DESTINATARIO_TIPOSERVICIO");
+    D.CodigoProducto = Texto(Q, "CODIGOPRODUCTO_SEUR");
+    D.ClaveReembolso = Texto(Q, "CLAVE_REEMBOLSO_SEUR");
+    D.ImporteReembolso = Numero(Q, "REEMBOLSO_IMPORTE");
+    D.Bultos = Entero(Q, "BULTOS");
+    D.Peso = Numero(Q, "PESO");
+    D.PortesPagados = Entero(Q, "PORTESPAGADOSSN");
+    D.Notas = Texto(Q, "NOTASTRASANPORTE");
+    D.TrazaEtiqueta = Texto(Q, "SEUR_TRAZA_ETIQUETA");
+    Q.close();
+    return D;
+}
+
+void PrepararActualizacionEnvioSEUR(db::Statement& Sentencia, const seur::ResultadoEnvioSEUR& R) {
+    Sentencia.setSql(QStringLiteral(
+        "UPDATE ALBARANESVENTA_AUX AV_A\n"
+        "SET AV_A.INTEGRACION_NALBARAN = :INTEGRACION_NALBARAN, AV_A.TRACKLING = :TRACKING, "
+        "AV_A.STATUSENVIO = 1, FECHAENVIO = :FECHAENVIO,\n"
+        "AV_A.ENVIOWSMODIFICADO_SN = 1, AV_A.SEUR_TRAZA_ETIQUETA = :ParTRAZA_ETIQUETA_SEUR\n"
+        "WHERE AV_A.IDALBARANESVENTA_AUX = :IDALBARANESVENTA_AUX"));
+    Sentencia.setParam(QStringLiteral("INTEGRACION_NALBARAN"), R.ReferenciaEnvio);
+    Sentencia.setParam(QStringLiteral("TRACKING"), R.Tracking);
+    Sentencia.setParam(QStringLiteral("ParTRAZA_ETIQUETA_SEUR"),
+                       R.Traza ? QVariant(*R.Traza) : QVariant());
+    Sentencia.setParam(QStringLiteral("IDALBARANESVENTA_AUX"), R.IdAlbaranAux);
+    Sentencia.setParam(
+        QStringLiteral("FECHAENVIO"),
+        R.Fecha.isValid() ? QVariant(QDateTime(R.Fecha, QTime(0, 0), Qt::UTC)) : QVariant());
+}
