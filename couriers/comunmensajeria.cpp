@@ -191,6 +191,17 @@ QString EscribirFicheroMensajeria(Mensajeria mensajeria, const QString& Fichero,
     return ruta;
 }
 
+QString NombreFicheroEtiqueta(const QString& NumeroEnvio, const QString& Resto) {
+    QString Limpio = NumeroEnvio;
+    for (QChar& C : Limpio) {
+        const char16_t U = C.unicode();
+        const bool Vale = (U >= u'a' && U <= u'z') || (U >= u'A' && U <= u'Z') ||
+                          (U >= u'0' && U <= u'9') || U == u'-';
+        if (!Vale) C = u'_';
+    }
+    return QStringLiteral("Etiqueta") + Limpio + Resto;
+}
+
 db::Statement& SentenciaResultadoExpedicion() {
     db::Statement& sentencia = datos().SentenciaUpdateAlbaranAux();
     sentencia.close();

@@ -87,6 +87,11 @@ QString EscribirFicheroMensajeria(Mensajeria mensajeria, const QString& Fichero,
 void AvisoMensajeria(const QString& Texto);
 void ErrorMensajeria(const QString& Texto);
 
+// A label file's name: "Etiqueta" + the courier's shipment number + `Resto` (index and
+// extension). The number comes from outside: every character of it but ASCII letters, digits
+// and "-" becomes "_", so an answer can never name another folder or file.
+QString NombreFicheroEtiqueta(const QString& NumeroEnvio, const QString& Resto);
+
 // Runs the courier's UPDATE of ALBARANESVENTA_AUX in TDatos::IBSQLUpdateAlbaranAux on the
 // shared transaction, with those parameter values, and commits it at once (retaining), so a
 // recorded shipment is never lost nor sent twice. Errors reach the caller.

@@ -1,6 +1,7 @@
 // Program entry: the host starts the module with positional arguments. Each part above the
 // shell puts its windows in the shell's tables here, before anything is created.
 #include "couriers/TFormEtiquetaYaImpresa.h"
+#include "couriers/correosexpress/TFormConfiguracionEnviosCorreosExpress.h"
 #include "couriers/mrw/TFormConfiguracionMRW.h"
 #include "couriers/seur/TDatosSEUR.h"
 #include "couriers/seur/TFormConfiguracionEnviosSEUR.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     RegistrarPreguntaYaGrabada();
     RegistrarVentanaMRW();
     RegistrarVentanaSEUR();
+    RegistrarVentanaCorreosExpress();
     RegistrarMantenimientoListados();
 
     // created in this order, as every module expects the ones before it

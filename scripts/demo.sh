@@ -31,6 +31,12 @@ fi
 if ! grep -q '^DireccionEtiquetas=' "$demo/Ruvalo.ini"; then
   sed -i 's|^\[SEUR\]\r\?$|[SEUR]\r\nDireccionEtiquetas=http://127.0.0.1:9/CIT-war/services/ImprimirECBWebService\r\nDireccionManifiesto=http://127.0.0.1:9/CIT-war/services/DetalleBultoPDFWebService\r\nEspacioNombresEtiquetas=http://seur.demo.invalid/ImprimirECBWebService\r\nEspacioNombresManifiesto=http://seur.demo.invalid/DetalleBultoPDFWebService\r|' "$demo/Ruvalo.ini"
 fi
+# Correos Express likewise: both addresses at the same unserved port.
+if ! grep -q '^\[CorreosExpress\]' "$demo/Ruvalo.ini"; then
+  printf '[CorreosExpress]\r\n' >> "$demo/Ruvalo.ini"
+  printf 'DireccionGrabacion=http://127.0.0.1:9/wpsc/apiRestGrabacionEnvio/json/grabacionEnvio\r\n' >> "$demo/Ruvalo.ini"
+  printf 'DireccionEtiqueta=http://127.0.0.1:9/wspsc/apiRestEtiquetaTransporte/json/etiquetaTransporte\r\n' >> "$demo/Ruvalo.ini"
+fi
 # The courier folders an installation brings (the program itself creates only TIPSA's).
 mkdir -p "$demo/SEUR_XML" "$demo/CORREOS_EXPRESS" "$demo/MRW"
 # As the host starts it: company, group, database, user id, user, password, reserved, mode,

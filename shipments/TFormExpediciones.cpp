@@ -7,6 +7,7 @@
 #include "components/rejilla/modelorejilla.h"
 #include "components/rejilla/tvddbgrid.h"
 #include "couriers/comunmensajeria.h"
+#include "couriers/TFormModificarExpediciones.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/memorydataset.h"
 #include "platform/text/formats.h"
@@ -49,10 +50,16 @@ struct Espera {
     ~Espera() { QApplication::restoreOverrideCursor(); }
 };
 
+// The SEUR send comes later: its button is there, never enabled.
 void mostrar(QPushButton* b, bool visible) {
     b->setVisible(visible);
-    // the SEUR send and the modify dialogs come later: their buttons are there, never enabled
     b->setEnabled(false);
+}
+
+// A modify button: enabled whenever shown.
+void mostrarModificar(QPushButton* b, bool visible) {
+    b->setVisible(visible);
+    b->setEnabled(visible);
 }
 
 // A send button through the caller rule: enabled while shown, once its courier has a window
@@ -656,8 +663,8 @@ void TFormExpediciones::configurarLookups() {
 }
 
 void TFormExpediciones::agenciaConfirmada() {
-    mostrar(BitBtnModificarSeur, false);
-    mostrar(BitBtnModificarCorreosExpress, false);
+    mostrarModificar(BitBtnModificarSeur, false);
+    mostrarModificar(BitBtnModificarCorreosExpress, false);
     data::DataSet& r = vdDBEditLookupAgencia->DataSetResultado();
     LabelNombreAgencia->setText(r.fieldByName(QStringLiteral("NOMBRE")).asString());
     idAgencia = r.fieldByName(QStringLiteral("IDAGENCIASTRANSPORTE")).asInteger();
@@ -667,9 +674,9 @@ void TFormExpediciones::agenciaConfirmada() {
     const BotonesMensajeria b =
         ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
     mostrar(BitBtnSEUR, b.Seur);
-    mostrar(BitBtnModificarSeur, b.Seur);
+    mostrarModificar(BitBtnModificarSeur, b.Seur);
     mostrarEnvio(BitBtnCorreoExpress, b.CorreosExpress, Mensajeria::CorreosExpress);
-    mostrar(BitBtnModificarCorreosExpress, b.CorreosExpress);
+    mostrarModificar(BitBtnModificarCorreosExpress, b.CorreosExpress);
     seguirLista();
     ActivarSeleccion();
 }
@@ -756,23 +763,23 @@ void TFormExpediciones::modoPulsado() {
         ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
     mostrar(BitBtnSEUR, b.Seur);
     mostrarEnvio(BitBtnCorreoExpress, b.CorreosExpress, Mensajeria::CorreosExpress);
-    mostrar(BitBtnModificarSeur, b.Seur || b.CorreosExpress);
+    mostrarModificar(BitBtnModificarSeur, b.Seur || b.CorreosExpress);
     tituloTick();
     seguirLista();
 }
 
 void TFormExpediciones::aplicarReglaBotones() {
-    for (QPushButton* x :
-         {BitBtnModificarSeur, BitBtnModificarCorreosExpress, BitBtnMrw, BitBtnModificarMrw})
-        mostrar(x, false);
+    for (QPushButton* x : {BitBtnModificarSeur, BitBtnModificarCorreosExpress, BitBtnModificarMrw})
+        mostrarModificar(x, false);
+    mostrar(BitBtnMrw, false);
     const BotonesMensajeria b =
         ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
     mostrar(BitBtnSEUR, b.Seur);
-    mostrar(BitBtnModificarSeur, b.Seur);
+    mostrarModificar(BitBtnModificarSeur, b.Seur);
     mostrarEnvio(BitBtnCorreoExpress, b.CorreosExpress, Mensajeria::CorreosExpress);
-    mostrar(BitBtnModificarCorreosExpress, b.CorreosExpress);
+    mostrarModificar(BitBtnModificarCorreosExpress, b.CorreosExpress);
     mostrarEnvio(BitBtnMrw, b.Mrw, Mensajeria::MRW);
-    mostrar(BitBtnModificarMrw, b.Mrw);
+    mostrarModificar(BitBtnModificarMrw, b.Mrw);
 }
 
 void TFormExpediciones::AplicarSeleccion() {
@@ -950,18 +957,22 @@ bool TFormExpediciones::listaVacia() {
     return true;
 }
 
-// The SEUR send and the modify steps come with their dialogs; the list checks come first.
+// The SEUR send comes with its own work; the list check comes first.
 void TFormExpediciones::BitBtnSEURClick() {
     if (listaVacia()) return;
 }
 
-void TFormExpediciones::BitBtnModificarSeurClick() {}
+void TFormExpediciones::BitBtnModificarSeurClick() {
+    modificar(Mensajeria::SEUR);
+}
 
 void TFormExpediciones::BitBtnCorreoExpressClick() {
     enviarMarcadas(Mensajeria::CorreosExpress);
 }
 
-void TFormExpediciones::BitBtnModificarCorreosExpressClick() {}
+void TFormExpediciones::BitBtnModificarCorreosExpressClick() {
+    modificar(Mensajeria::CorreosExpress);
+}
 
 void TFormExpediciones::BitBtnMrwClick() {
     enviarMarcadas(Mensajeria::MRW);
@@ -973,7 +984,18 @@ void TFormExpediciones::enviarMarcadas(Mensajeria mensajeria) {
     refrescarPie();
 }
 
-void TFormExpediciones::BitBtnModificarMrwClick() {}
+void TFormExpediciones::BitBtnModificarMrwClick() {
+    modificar(Mensajeria::MRW);
+}
+
+void TFormExpediciones::modificar(Mensajeria mensajeria) {
+    struct Marcas {
+        TFormExpediciones& f;
+        // the lock resets the grid's model: the ticked rows are marked again, also after an error
+        ~Marcas() { f.marcarMarcadas(); }
+    } marcas{*this};
+    ModificarExpedicionActual(mensajeria, EnvioAgencia, this);
+}
 
 void TFormExpediciones::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

@@ -59,8 +59,8 @@ public:
 
     // The courier buttons. MRW and Correos Express send every ticked shipment in id order
     // through the courier caller rule, each enabled once its courier has a window; the SEUR
-    // send and the modify buttons stay disabled until theirs arrive, and only refuse an empty
-    // list.
+    // send stays disabled until it arrives. The modify buttons, enabled whenever shown, open
+    // their courier's modify dialog on the current row of the list.
     void BitBtnSEURClick();
     void BitBtnModificarSeurClick();
     void BitBtnCorreoExpressClick();
@@ -138,6 +138,7 @@ private:
     void marcarMarcadas();
     bool listaVacia();
     void enviarMarcadas(Mensajeria mensajeria);
+    void modificar(Mensajeria mensajeria);
     void cerrar();
     CriteriosSeleccion criterios() const;
     bool hayFilas() const;

@@ -349,20 +349,27 @@ void TFormConfiguracionMRW::Mostrar() {
     resize(792, 558);
 }
 
-void TFormConfiguracionMRW::MostrarServicioAux(const QString& Producto) {
-    LabelServicioAux->hide();
-    vdDBEditServicioAux->hide();
-    if (Producto == QLatin1String("0005")) {
-        LabelServicioAux->setText(QStringLiteral("Frecuencia"));
-        vdDBEditServicioAux->setDataField(QStringLiteral("PCONTRATADO_FRECUENCIA"));
-    } else if (Producto == QLatin1String("0010")) {
-        LabelServicioAux->setText(QStringLiteral("Cód. Promoción"));
-        vdDBEditServicioAux->setDataField(QStringLiteral("PCONTRATADO_CODIGOPROMOCION"));
+void MostrarServicioAuxMRW(QLabel& Etiqueta, TvdDBEdit& Edit, const QString& Servicio,
+                           const QString& CampoFrecuencia, const QString& CampoPromocion) {
+    Etiqueta.hide();
+    Edit.hide();
+    if (Servicio == QLatin1String("0005")) {
+        Etiqueta.setText(QStringLiteral("Frecuencia"));
+        Edit.setDataField(CampoFrecuencia);
+    } else if (Servicio == QLatin1String("0010")) {
+        Etiqueta.setText(QStringLiteral("Cód. Promoción"));
+        Edit.setDataField(CampoPromocion);
     } else {
         return;
     }
-    LabelServicioAux->show();
-    vdDBEditServicioAux->show();
+    Etiqueta.show();
+    Edit.show();
+}
+
+void TFormConfiguracionMRW::MostrarServicioAux(const QString& Producto) {
+    MostrarServicioAuxMRW(*LabelServicioAux, *vdDBEditServicioAux, Producto,
+                          QStringLiteral("PCONTRATADO_FRECUENCIA"),
+                          QStringLiteral("PCONTRATADO_CODIGOPROMOCION"));
 }
 
 void TFormConfiguracionMRW::ElegirProducto() {

@@ -123,6 +123,12 @@ public:
     QPushButton* BotonCerrar = nullptr;
 };
 
+// MRW's auxiliary value of a service, on the settings window and the modify dialog alike:
+// "Frecuencia" bound to `CampoFrecuencia` for "0005", "Cód. Promoción" bound to
+// `CampoPromocion` for "0010", hidden for any other service.
+void MostrarServicioAuxMRW(QLabel& Etiqueta, TvdDBEdit& Edit, const QString& Servicio,
+                           const QString& CampoFrecuencia, const QString& CampoPromocion);
+
 // The settings button of the main window: the window shown modally, then freed.
 int AbrirConfiguracionMRW(QWidget* Padre, const PiezasMRW& Piezas = PiezasProgramaMRW());
 

@@ -140,7 +140,7 @@ void EnvioMRW::Etiqueta(const CuentaMRW& Cuenta, const ValoresEtiqueta& Et, bool
     EnviadoOK_ = true;
 
     const QString Ruta = Requerido(E_.EscribirFichero, "EscribirFichero")(
-        NombreFicheroEtiqueta(Et.NumeroEnvio), Bytes);
+        ::NombreFicheroEtiqueta(Et.NumeroEnvio, QStringLiteral(".pdf")), Bytes);
     // The shipment is recorded and written back by now: a refused job is only reported.
     const auto& Imprimir = Requerido(E_.ImprimirPdf, "ImprimirPdf");
     try {

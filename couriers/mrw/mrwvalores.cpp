@@ -383,15 +383,4 @@ bool EsAvisoMRW(const QString& Mensaje) {
     return false;
 }
 
-QString NombreFicheroEtiqueta(const QString& NumeroEnvio) {
-    QString Limpio = NumeroEnvio;
-    for (QChar& C : Limpio) {
-        const char16_t U = C.unicode();
-        const bool Vale = (U >= u'a' && U <= u'z') || (U >= u'A' && U <= u'Z') ||
-                          (U >= u'0' && U <= u'9') || U == u'-';
-        if (!Vale) C = u'_';
-    }
-    return QStringLiteral("Etiqueta") + Limpio + QStringLiteral(".pdf");
-}
-
 }  // namespace mrw

@@ -204,7 +204,4 @@ QString NombreLogEnvio(const QDateTime& Momento);
 // A national answer's Mensaje that MRW uses for a notice on an accepted shipment.
 bool EsAvisoMRW(const QString& Mensaje);
 
-// "Etiqueta" + the number + ".pdf", every character but ASCII letters, digits and "-" as "_".
-QString NombreFicheroEtiqueta(const QString& NumeroEnvio);
-
 }  // namespace mrw

@@ -74,6 +74,8 @@ private slots:
 
     void carpetasYCopias();
     void carpetaAusenteNombraElFichero();
+    void nombreEtiqueta_data();
+    void nombreEtiqueta();
 
     void escrituraConfirmadaYDisparador();
     void devolucionLeeSuPropiaExpedicion();
@@ -311,6 +313,24 @@ void TestComunMensajeria::listaDeImpresoras() {
     QCOMPARE(lista.currentIndex(), -1);
     files::IniFile(carpeta_.filePath("Ruvalo.ini"))
         .writeString("Impresion", "ImpresoraPredeterminada", "Oficina");
+}
+
+void TestComunMensajeria::nombreEtiqueta_data() {
+    QTest::addColumn<QString>("numero");
+    QTest::addColumn<QString>("resto");
+    QTest::addColumn<QString>("fichero");
+    QTest::newRow("MRW") << "027001234567" << ".pdf" << "Etiqueta027001234567.pdf";
+    QTest::newRow("guion") << "AB-12" << ".pdf" << "EtiquetaAB-12.pdf";
+    QTest::newRow("ruta") << "../../x\\y z.ñ" << ".pdf" << "Etiqueta______x_y_z__.pdf";
+    QTest::newRow("Correos Express") << "3230001234567" << "1.bin" << "Etiqueta32300012345671.bin";
+    QTest::newRow("vacío") << "" << "0.txt" << "Etiqueta0.txt";
+}
+
+void TestComunMensajeria::nombreEtiqueta() {
+    QFETCH(QString, numero);
+    QFETCH(QString, resto);
+    QFETCH(QString, fichero);
+    QCOMPARE(NombreFicheroEtiqueta(numero, resto), fichero);
 }
 
 void TestComunMensajeria::carpetasYCopias() {

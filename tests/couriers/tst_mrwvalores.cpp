@@ -496,22 +496,6 @@ private slots:
         QCOMPARE(mrw::EsAvisoMRW(mensaje), aviso);
     }
 
-    void NombreEtiqueta_data() {
-        QTest::addColumn<QString>("numero");
-        QTest::addColumn<QString>("fichero");
-        QTest::newRow("normal") << "027001234567"
-                                << "Etiqueta027001234567.pdf";
-        QTest::newRow("guion") << "AB-12"
-                               << "EtiquetaAB-12.pdf";
-        QTest::newRow("ruta") << "../../x\\y z.ñ"
-                              << "Etiqueta______x_y_z__.pdf";
-    }
-    void NombreEtiqueta() {
-        QFETCH(QString, numero);
-        QFETCH(QString, fichero);
-        QCOMPARE(mrw::NombreFicheroEtiqueta(numero), fichero);
-    }
-
     void LogEnvio() {
         mrw::DocumentoMRW D = Albaran();
         D.Reembolso = 12;

@@ -3,6 +3,7 @@
 #include "components/boton/tvdboton.h"
 #include "components/contenedor/tvdformcontainer.h"
 #include "components/controles/tvddbdatetimepicker.h"
+#include "couriers/correosexpress/TFormConfiguracionEnviosCorreosExpress.h"
 #include "couriers/mrw/TFormConfiguracionMRW.h"
 #include "couriers/seur/TFormConfiguracionEnviosSEUR.h"
 #include "fixtures/hostdatabase.h"
@@ -129,6 +130,7 @@ void TestVentanaPrincipal::initTestCase() {
     // as at start-up: the MRW and SEUR settings windows are there, the other couriers' not yet
     RegistrarVentanaMRW();
     RegistrarVentanaSEUR();
+    RegistrarVentanaCorreosExpress();
 
     fixtures::HostDatabaseOptions opciones = testsupport::OpcionesConEsquema(false);
     opciones.withPostalCodes = true;
@@ -196,7 +198,7 @@ void TestVentanaPrincipal::columnaDeBotones_data() {
     QTest::newRow("expediciones") << "PanelExpediciones" << b12 + "Asignar Expediciones" << true;
     QTest::newRow("facturacion") << "PanelFacturacion" << b12 + "Facturación" << false;
     QTest::newRow("seur") << "PanelConfigEnvios" << b12 + "Config. Envíos" << true;
-    QTest::newRow("correos express") << "PanelConfigEnvios1" << b12 + "Config. Envíos" << false;
+    QTest::newRow("correos express") << "PanelConfigEnvios1" << b12 + "Config. Envíos" << true;
     QTest::newRow("tipsa") << "PanelConfigEnviosTIPSA" << b12 + "Config. Envíos" << false;
     QTest::newRow("mrw") << "PanelConfigEnviosMRW" << b12 + "Config. MRW" << true;
     QTest::newRow("ayuda") << "PanelAyuda" << b12 + "Ayuda" << true;
@@ -329,9 +331,9 @@ void TestVentanaPrincipal::panelesSiguenLasConfiguracionesRegistradas() {
     QVERIFY(p->isEnabled());
     p->Pulsar();
     QCOMPARE(padres, QList<QWidget*>{principal_.get()});
-    // the other couriers' panels follow their own entries
-    for (TPanelMenu* otro : {principal_->PanelConfigEnvios1, principal_->PanelConfigEnviosTIPSA})
-        if (otro != p) QVERIFY(!otro->isEnabled());
+    // the other couriers' panels follow their own entries: TIPSA has none
+    if (p != principal_->PanelConfigEnviosTIPSA)
+        QVERIFY(!principal_->PanelConfigEnviosTIPSA->isEnabled());
 
     CambiarConfiguracionMensajeria(m, {});
     volverAMostrar();
@@ -341,7 +343,7 @@ void TestVentanaPrincipal::panelesSiguenLasConfiguracionesRegistradas() {
 
     CambiarConfiguracionMensajeria(m, antes);
     volverAMostrar();
-    QCOMPARE(p->isEnabled(), m == Mensajeria::MRW || m == Mensajeria::SEUR);
+    QCOMPARE(p->isEnabled(), m != Mensajeria::TIPSA);
 }
 
 void TestVentanaPrincipal::accionAbreSuVentana_data() {

@@ -288,7 +288,7 @@ void TstEnvioExpedicionesMrw::EnviaLasMarcadasEnOrdenDeExpedicion() {
     QCOMPARE(f->BitBtnMrw->text(), QString("Enviar a  "));
     QVERIFY(f->BitBtnSEUR->isHidden());
     QVERIFY(f->BitBtnCorreoExpress->isHidden());
-    QVERIFY(!f->BitBtnModificarMrw->isEnabled());
+    QVERIFY(f->BitBtnModificarMrw->isEnabled());
     const qsizetype Avisos = mensajes_->recorded().size();
     QTest::mouseClick(f->BitBtnMrw, Qt::LeftButton);
 

@@ -277,18 +277,24 @@ void TestVentanaExpediciones::botonesDeMensajeriaYListados() {
     QVERIFY(!f->BitBtnModificarMrw->isHidden());
     QVERIFY(f->BitBtnSEUR->isHidden());
     QVERIFY(f->BitBtnCorreoExpress->isHidden());
-    for (QPushButton* b : mensajeria) QVERIFY(!b->isEnabled());
+    // a modify button is enabled whenever shown
+    for (QPushButton* b : mensajeria) QCOMPARE(b->isEnabled(), b == f->BitBtnModificarMrw);
     // a courier's send refuses an empty list first
     f->Lista().vacio = 1;
     f->BitBtnMrwClick();
     QCOMPARE(mensajes_->recorded().last().text, QString("No hay ningún registro seleccionado"));
-    // with a window the send is enabled; the modify button waits for its dialog
+    // and so does a modify button without a list row, opening nothing
+    const qsizetype antes = mensajes_->recorded().size();
+    f->BitBtnModificarMrwClick();
+    QCOMPARE(mensajes_->recorded().size(), antes + 1);
+    QCOMPARE(mensajes_->recorded().last().text, QString("No hay ningún registro seleccionado"));
+    // with a window the send is enabled
     QStringList llamadas;
     const FabricaVentanaMensajeria mrw =
         CambiarVentanaMensajeria(Mensajeria::MRW, [&] { return Registradora(llamadas); });
     f->AplicarSeleccion();
     QVERIFY(f->BitBtnMrw->isEnabled());
-    QVERIFY(!f->BitBtnModificarMrw->isEnabled());
+    QVERIFY(f->BitBtnModificarMrw->isEnabled());
     CambiarVentanaMensajeria(Mensajeria::MRW, mrw);
 
     // Correos Express: client 1's pending shipments, note 2 unticked, note 4 recorded
@@ -326,7 +332,7 @@ void TestVentanaExpediciones::botonesDeMensajeriaYListados() {
         Mensajeria::CorreosExpress, [&] { return Registradora(llamadas); });
     f->AplicarSeleccion();
     QVERIFY(f->BitBtnCorreoExpress->isEnabled());
-    QVERIFY(!f->BitBtnModificarCorreosExpress->isEnabled());
+    QVERIFY(f->BitBtnModificarCorreosExpress->isEnabled());
     for (l.first(); !l.eof(); l.next()) {
         if (l.fieldByName("AlbaranVenta").asInteger() != 2) continue;
         l.edit();

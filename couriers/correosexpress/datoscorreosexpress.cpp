@@ -1,0 +1,158 @@
+#include "couriers/correosexpress/datoscorreosexpress.h"
+
+#include <stdexcept>
+
+const QString kActualizacionCorreosExpress = QStringLiteral(
+    "UPDATE ALBARANESVENTA_AUX AV_A\n"
+    "SET AV_A.INTEGRACION_NALBARAN = :INTEGRACION_NALBARAN, AV_A.TRACKLING = :TRACKING, "
+    "AV_A.STATUSENVIO = 1, FECHAENVIO = 'NOW',\n"
+    "AV_A.ENVIOWSMODIFICADO_SN = :ENVIOWSMODIFICADO_SN\n"
+    "WHERE AV_A.IDALBARANESVENTA_AUX = :IDALBARANESVENTA_AUX");
+
+namespace {
+
+const QString kColumnasEnvio = QStringLiteral(
+    "ALBARANESVENTA_AUX.DESTINATARIO_NOMBRE1, ALBARANESVENTA_AUX.DESTINATARIO_NOMBRE2, "
+    "ALBARANESVENTA_AUX.DESTINATARIO_CONTACTO, ALBARANESVENTA_AUX.DESTINATARIO_DIRECCION1, "
+    "ALBARANESVENTA_AUX.DESTINATARIO_DIRECCION2, ALBARANESVENTA_AUX.DESTINATARIO_POBLACION, "
+    "ALBARANESVENTA_AUX.CPDESTINO_TRANSPORTE, ALBARANESVENTA_AUX.DESTINATARIO_PROVINCIA, "
+    "ALBARANESVENTA_AUX.DESTINATARIO_PAIS, ALBARANESVENTA_AUX.DESTINATARIO_PAISCOD, "
+    "ALBARANESVENTA_AUX.DESTINATARIO_TELEFONO1, ALBARANESVENTA_AUX.DESTINATARIO_TELEFONO2, "
+    "ALBARANESVENTA_AUX.DESTINATARIO_MOVIL, ALBARANESVENTA_AUX.DESTINATARIO_MAIL, "
+    "ALBARANESVENTA_AUX.BULTOS, ALBARANESVENTA_AUX.PESO, ALBARANESVENTA_AUX.PORTESPAGADOSSN, "
+    "ALBARANESVENTA_AUX.DESTINATARIO_TIPOSERVICIO, ALBARANESVENTA_AUX.IDALBARANESVENTA_AUX, "
+    "ALBARANESVENTA_AUX.TRACKLING, ALBARANESVENTA_AUX.REEMBOLSO_IMPORTE, "
+    "ALBARANESVENTA_AUX.NOTASTRASANPORTE, ALBARANESVENTA_AUX.ENTREGAR_SABADOS, "
+    "CLIENTES.TARJETA_CLIENTE");
+
+QString Texto(const data::DataSet& Q, const char* Campo) {
+    return Q.fieldByName(QString::fromLatin1(Campo)).asString();
+}
+int Entero(const data::DataSet& Q, const char* Campo) {
+    return Q.fieldByName(QString::fromLatin1(Campo)).asInteger();
+}
+double Numero(const data::DataSet& Q, const char* Campo) {
+    return Q.fieldByName(QString::fromLatin1(Campo)).asFloat();
+}
+
+}  // namespace
+
+TDatosCorreosExpress::TDatosCorreosExpress(db::Database* BaseDatos, db::Transaction* Transaccion)
+    : qDatosRemitente(BaseDatos, Transaccion),
+      qDatosDestino(BaseDatos, Transaccion),
+      qDatosDestinoRMA(BaseDatos, Transaccion) {
+    qDatosRemitente.setName(QStringLiteral("qDatosRemitente"));
+    qDatosRemitente.setSelectSql(QStringLiteral(
+        "SELECT TRANS_AGENCIASINTEGRACION.CODIGOCLIENTE, "
+        "TRANS_AGENCIASINTEGRACION.CODIGOREMITENTE, "
+        "TRANS_AGENCIASINTEGRACION.USUARIODWS, TRANS_AGENCIASINTEGRACION.PASSWORDWS, "
+        "EMPRESAS.NOMBRE, EMPRESAS.RAZONSOCIAL, EMPRESAS.NIF, EMPRESAS.DIRECCION, "
+        "EMPRESAS.LOCALIDAD, EMPRESAS.CODIGOPOSTAL, EMPRESAS.TELEFONO1, EMPRESAS.EMAIL1 "
+        "FROM TRANS_AGENCIASINTEGRACION "
+        "INNER JOIN EMPRESAS ON TRANS_AGENCIASINTEGRACION.ID_EMPRESA = EMPRESAS.IDEMPRESAS "
+        "WHERE (TRANS_AGENCIASINTEGRACION.CLAVEINTEGRACION = '02') AND "
+        "(TRANS_AGENCIASINTEGRACION.ID_EMPRESA =:PARID_EMPRESA)"));
+
+    qDatosDestino.setName(QStringLiteral("qDatosDestino"));
+    qDatosDestino.setSelectSql(
+        QStringLiteral("SELECT ALBARANESVENTA.NIFCLIENTE, ") + kColumnasEnvio +
+        QStringLiteral(
+            ", SERIESDOCUMENTOS.CODIGO AS SERIEALB_CODIGO, ALBARANESVENTA.NUMERO AS ALB_NUMERO, "
+            "SERIESFACTURAS.CODIGO AS SERIEFAC_CODIGO, FACTURASVENTA.NUMERO AS FAC_NUMERO "
+            "FROM ALBARANESVENTA "
+            "INNER JOIN ALBARANESVENTA_AUX ON "
+            "ALBARANESVENTA.ALBARANVENTA_AUX = ALBARANESVENTA_AUX.IDALBARANESVENTA_AUX "
+            "INNER JOIN CLIENTES ON ALBARANESVENTA.CLIENTE = CLIENTES.IDCLIENTES "
+            "INNER JOIN SERIESDOCUMENTOS ON "
+            "ALBARANESVENTA.SERIEDOCUMENTO = SERIESDOCUMENTOS.IDSERIESDOCUMENTOS "
+            "LEFT JOIN FACTURASVENTA ON ALBARANESVENTA.FACTURAVENTA = "
+            "FACTURASVENTA.IDFACTURASVENTA "
+            "LEFT JOIN SERIESFACTURAS ON "
+            "FACTURASVENTA.SERIEFACTURA = SERIESFACTURAS.IDSERIESFACTURAS "
+            "WHERE (ALBARANESVENTA.IDALBARANESVENTA =:PARIDALBARANVENTA)"));
+
+    // A return of an occasional customer has an AUXCLIENTES id in CLIENTE: the customer is a
+    // left join, so the return is still found.
+    qDatosDestinoRMA.setName(QStringLiteral("qDatosDestinoRMA"));
+    qDatosDestinoRMA.setSelectSql(
+        QStringLiteral("SELECT CABECERARMACLIENTES.NIF, ") + kColumnasEnvio +
+        QStringLiteral(
+            " FROM CABECERARMACLIENTES "
+            "INNER JOIN ALBARANESVENTA_AUX ON "
+            "CABECERARMACLIENTES.ALBARANVENTA_AUX = ALBARANESVENTA_AUX.IDALBARANESVENTA_AUX "
+            "LEFT JOIN CLIENTES ON CABECERARMACLIENTES.CLIENTE = CLIENTES.IDCLIENTES "
+            "WHERE (CABECERARMACLIENTES.IDCABRMA =:PARIDCABRMA)"));
+}
+
+cex::RemitenteCEX TDatosCorreosExpress::LeerRemitente(int IdEmpresa) {
+    TvdIBQuery& Q = qDatosRemitente;
+    Q.close();
+    Q.setParam(QStringLiteral("PARID_EMPRESA"), IdEmpresa);
+    Q.open();
+    cex::RemitenteCEX R;
+    if (!Q.isEmpty()) {
+        R.CodigoCliente = Texto(Q, "CODIGOCLIENTE");
+        R.CodigoRemitente = Texto(Q, "CODIGOREMITENTE");
+        R.Usuario = Texto(Q, "USUARIODWS");
+        R.Password = Texto(Q, "PASSWORDWS");
+        R.RazonSocial = Texto(Q, "RAZONSOCIAL");
+        R.Nif = Texto(Q, "NIF");
+        R.Direccion = Texto(Q, "DIRECCION");
+        R.Localidad = Texto(Q, "LOCALIDAD");
+        R.CodigoPostal = Texto(Q, "CODIGOPOSTAL");
+        R.Telefono1 = Texto(Q, "TELEFONO1");
+        R.Email1 = Texto(Q, "EMAIL1");
+    }
+    Q.close();
+    return R;
+}
+
+cex::DocumentoCEX TDatosCorreosExpress::LeerDocumento(int IdDocumento, bool EsAlbaran) {
+    TvdIBQuery& Q = EsAlbaran ? qDatosDestino : qDatosDestinoRMA;
+    Q.close();
+    Q.setParam(EsAlbaran ? QStringLiteral("PARIDALBARANVENTA") : QStringLiteral("PARIDCABRMA"),
+               IdDocumento);
+    Q.open();
+    if (Q.isEmpty()) {
+        Q.close();
+        throw std::runtime_error(
+            (EsAlbaran ? QStringLiteral("No se encuentra el albarán %1 con su expedición: no se "
+                                        "ha enviado nada a Correos Express.")
+                       : QStringLiteral("No se encuentra la devolución %1 con su expedición: no "
+                                        "se ha enviado nada a Correos Express."))
+                .arg(IdDocumento)
+                .toStdString());
+    }
+    cex::DocumentoCEX D;
+    D.EsAlbaran = EsAlbaran;
+    if (EsAlbaran) {
+        D.Nif = Texto(Q, "NIFCLIENTE");
+        D.SerieAlbaran = Texto(Q, "SERIEALB_CODIGO");
+        D.NumeroAlbaran = Texto(Q, "ALB_NUMERO");
+        D.SerieFactura = Texto(Q, "SERIEFAC_CODIGO");
+        D.NumeroFactura = Texto(Q, "FAC_NUMERO");
+    } else {
+        D.Nif = Texto(Q, "NIF");
+    }
+    D.Nombre1 = Texto(Q, "DESTINATARIO_NOMBRE1");
+    D.Contacto = Texto(Q, "DESTINATARIO_CONTACTO");
+    D.Direccion1 = Texto(Q, "DESTINATARIO_DIRECCION1");
+    D.Poblacion = Texto(Q, "DESTINATARIO_POBLACION");
+    D.CodigoPostal = Texto(Q, "CPDESTINO_TRANSPORTE");
+    D.CodigoPais = Texto(Q, "DESTINATARIO_PAISCOD");
+    D.Telefono1 = Texto(Q, "DESTINATARIO_TELEFONO1");
+    D.Mail = Texto(Q, "DESTINATARIO_MAIL");
+    D.Movil = Texto(Q, "DESTINATARIO_MOVIL");
+    D.Notas = Texto(Q, "NOTASTRASANPORTE");
+    D.Bultos = Entero(Q, "BULTOS");
+    D.Peso = Numero(Q, "PESO");
+    D.PortesPagados = Entero(Q, "PORTESPAGADOSSN");
+    D.TipoServicio = Texto(Q, "DESTINATARIO_TIPOSERVICIO");
+    D.Reembolso = Numero(Q, "REEMBOLSO_IMPORTE");
+    D.EntregarSabados = Entero(Q, "ENTREGAR_SABADOS");
+    D.TarjetaCliente = Texto(Q, "TARJETA_CLIENTE");
+    D.IdAlbaranAux = Entero(Q, "IDALBARANESVENTA_AUX");
+    D.Trackling = Texto(Q, "TRACKLING");
+    Q.close();
+    return D;
+}

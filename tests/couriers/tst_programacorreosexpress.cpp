@@ -1,0 +1,411 @@
+// The real program started by the host in its one-shot mode "EtiquetaTIPSACORREOSEPRESS" for
+// one delivery note, headless, sending to the fake Correos Express service and printing to the
+// capture backend.
+#include "fakes/falsocorreosexpress.h"
+#include "fixtures/hostdatabase.h"
+#include "platform/db/transaction.h"
+#include "platform/files/inifile.h"
+#include "platform/print/printing.h"
+#include "support/esquema.h"
+#include "support/programa.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using fakes::FalsoCorreosExpress;
+using fakes::RespuestaCEX;
+using testsupport::Ejecucion;
+using testsupport::ProgramaEnMarcha;
+
+Q_DECLARE_METATYPE(RespuestaCEX)
+
+namespace {
+
+const QByteArray kPdf1 = QByteArrayLiteral("%PDF-1.4\n1 0 obj<<>>endobj\n%%EOF\n");
+const QByteArray kPdf2 = QByteArrayLiteral("%PDF-1.5\n") + QByteArray(200, 'y') + "\n%%EOF\n";
+const QString kPassword = QStringLiteral("demo-cex-2");  // the sample row's password
+const QString kNumero = QStringLiteral("3230005550009");
+const QString kGrabado = QStringLiteral("3230005550001");
+constexpr int kMarginMs = 1000;
+
+QByteArray Leer(const QString& Ruta) {
+    QFile F(Ruta);
+    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
+QString Volcado(const Ejecucion& E) {
+    return E.lineas.join(u'\n');
+}
+
+}  // namespace
+
+class TstProgramaCorreosExpress : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void Graba();
+    void Rechazo();
+    void FallosQueDejanElProgramaAbierto_data();
+    void FallosQueDejanElProgramaAbierto();
+    void EtiquetaMalaDejaLaGrabacion();
+    void SinCarpetaNoSaleNada();
+    void Reimprime();
+    void ReimpresionSinEtiquetas();
+    void GrabadoYModificado_data();
+    void GrabadoYModificado();
+
+private:
+    QStringList Argumentos() const;
+    void Ejecutar(const QString& Sql);
+    QVariantList Envio();
+    void PonerEstado(const QString& Trackling, int Modificado);
+    QString Carpeta(const QString& Nombre) const;
+    QList<print::CapturedJob> Trabajos() const;
+    QStringList Etiquetas() const;
+    void SinSecretos(const Ejecucion& E);
+
+    std::unique_ptr<fixtures::HostDatabase> host_;
+    std::unique_ptr<QTemporaryDir> app_;
+    std::unique_ptr<FalsoCorreosExpress> falso_;
+    int idExpedicion_ = 0;
+};
+
+QStringList TstProgramaCorreosExpress::Argumentos() const {
+    // argument 13: the delivery note of agency "CORREOS EXPRESS"
+    return {"1",
+            "1",
+            host_->path(),
+            "1",
+            fixtures::kUser,
+            fixtures::kPassword,
+            "0",
+            "EtiquetaTIPSACORREOSEPRESS",
+            "0",
+            "0",
+            "0",
+            "ALM",
+            "9"};
+}
+
+void TstProgramaCorreosExpress::Ejecutar(const QString& Sql) {
+    db::Transaction t(host_->database());
+    testsupport::EjecutarSql(t, Sql);
+    t.commit();
+}
+
+QVariantList TstProgramaCorreosExpress::Envio() {
+    db::Transaction t(host_->database());
+    const QVariantList Fila = testsupport::Fila(
+        t, QStringLiteral("SELECT INTEGRACION_NALBARAN, TRACKLING, STATUSENVIO, FECHAENVIO, "
+                          "ENVIOWSMODIFICADO_SN, IDALBARANESVENTA_AUX FROM ALBARANESVENTA_AUX "
+                          "WHERE ALBARANVENTA = 9"));
+    t.commit();
+    return Fila;
+}
+
+void TstProgramaCorreosExpress::PonerEstado(const QString& Trackling, int Modificado) {
+    Ejecutar(QStringLiteral("UPDATE ALBARANESVENTA_AUX SET TRACKLING = %1, INTEGRACION_NALBARAN = "
+                            "NULL, STATUSENVIO = 0, FECHAENVIO = NULL WHERE ALBARANVENTA = 9")
+                 .arg(Trackling.isEmpty() ? QStringLiteral("NULL") : u'\'' + Trackling + u'\''));
+    Ejecutar(QStringLiteral("UPDATE ALBARANESVENTA_AUX SET ENVIOWSMODIFICADO_SN = %1 "
+                            "WHERE ALBARANVENTA = 9")
+                 .arg(Modificado));
+    QCOMPARE(Envio().value(4).toInt(), Modificado);
+}
+
+QString TstProgramaCorreosExpress::Carpeta(const QString& Nombre) const {
+    return QDir(app_->path()).filePath(Nombre);
+}
+
+QList<print::CapturedJob> TstProgramaCorreosExpress::Trabajos() const {
+    return print::capturedJobs(Carpeta(QStringLiteral("Capturas")));
+}
+
+QStringList TstProgramaCorreosExpress::Etiquetas() const {
+    return QDir(Carpeta(QStringLiteral("CORREOS_EXPRESS"))).entryList(QDir::Files, QDir::Name);
+}
+
+// Nothing of the password in any file of the run, nor on standard error.
+void TstProgramaCorreosExpress::SinSecretos(const Ejecucion& E) {
+    QVERIFY(!Volcado(E).contains(kPassword));
+    QDirIterator Todos(app_->path(), QDir::Files, QDirIterator::Subdirectories);
+    while (Todos.hasNext()) {
+        const QString F = Todos.next();
+        QVERIFY2(!Leer(F).contains(kPassword.toUtf8()), qPrintable(F));
+    }
+}
+
+void TstProgramaCorreosExpress::initTestCase() {
+    host_ = std::make_unique<fixtures::HostDatabase>(testsupport::OpcionesConEsquema(true));
+    idExpedicion_ = Envio().value(5).toInt();
+    QVERIFY(idExpedicion_ > 0);
+}
+
+void TstProgramaCorreosExpress::cleanupTestCase() {
+    host_.reset();
+}
+
+void TstProgramaCorreosExpress::init() {
+    falso_ = std::make_unique<FalsoCorreosExpress>();
+    app_ = std::make_unique<QTemporaryDir>();
+    QDir(app_->path()).mkdir(QStringLiteral("CORREOS_EXPRESS"));
+    {
+        files::IniFile Ini(Carpeta(QStringLiteral("Ruvalo.ini")));
+        Ini.writeString("SEUR", "ControladorODBC", "SQLite3");
+        Ini.writeString("Impresion", "Sistema", "Captura");
+        Ini.writeString("Impresion", "Impresoras", "Oficina;Etiquetas");
+        Ini.writeString("Impresion", "ImpresoraPredeterminada", "Oficina");
+        Ini.writeString("Impresion", "CarpetaCaptura", "Capturas");
+        Ini.writeString("CorreosExpress", "DireccionGrabacion", falso_->DireccionGrabacion());
+        Ini.writeString("CorreosExpress", "DireccionEtiqueta", falso_->DireccionEtiqueta());
+        Ini.writeString("HTTP", "ConexionMs", "2000");
+        Ini.writeString("HTTP", "EsperaMs", "2000");
+    }
+    files::IniFile(Carpeta(QStringLiteral("Config_Envios_CORREOEXPRESS.ini")))
+        .writeInteger(QStringLiteral("CORREOEXPRES_B46000001"),
+                      QStringLiteral("IMPRESORAETIQUETAS"), 1);
+    PonerEstado(QString(), 0);
+}
+
+void TstProgramaCorreosExpress::cleanup() {
+    if (!host_->database().attached()) host_->reattach();
+    falso_.reset();
+    app_.reset();
+}
+
+void TstProgramaCorreosExpress::Graba() {
+    falso_->Encolar(RespuestaCEX::Grabacion(0, QString(), kNumero, {kPdf1, kPdf2}));
+    host_->detach();
+    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
+    const Ejecucion E = Programa.esperarFin();
+    host_->reattach();
+    QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
+    QCOMPARE(E.codigoSalida, 0);
+    QVERIFY2(E.con("MENSAJE").isEmpty(), qPrintable(Volcado(E)));
+
+    const auto Peticiones = falso_->Peticiones();
+    QCOMPARE(Peticiones.size(), size_t(1));
+    QVERIFY2(Peticiones[0].Problemas.isEmpty(), qPrintable(Peticiones[0].Problemas.join('\n')));
+    QVERIFY(Peticiones[0].EsGrabacion);
+    QCOMPARE(Peticiones[0].Valor("solicitante"), QStringLiteral("555123"));
+    QCOMPARE(Peticiones[0].Valor("codRte"), QStringLiteral("555123001"));
+    QCOMPARE(Peticiones[0].Valor("nifDest"), QStringLiteral("B08000002"));
+    QCOMPARE(Peticiones[0].Valor("fecha"), QDate::currentDate().toString("ddMMyyyy"));
+
+    const QVariantList Fila = Envio();
+    QCOMPARE(Fila.value(0).toString(), QStringLiteral("ENVIADO"));
+    QCOMPARE(Fila.value(1).toString(), kNumero);
+    QCOMPARE(Fila.value(2).toInt(), 1);
+    QCOMPARE(Fila.value(3).toDateTime().date(), QDate::currentDate());
+    QCOMPARE(Fila.value(4).toInt(), 0);
+
+    const QString Base = Carpeta("CORREOS_EXPRESS/Etiqueta" + kNumero);
+    QCOMPARE(Leer(Base + "0.bin"), fakes::LineasBase64(kPdf1));
+    QCOMPARE(Leer(Base + "0.pdf"), kPdf1);
+    QCOMPARE(Leer(Base + "1.bin"), fakes::LineasBase64(kPdf2));
+    QCOMPARE(Leer(Base + "1.pdf"), kPdf2);
+    const auto Jobs = Trabajos();
+    QCOMPARE(Jobs.size(), 2);
+    for (const auto& J : Jobs) {
+        QCOMPARE(J.printer, QStringLiteral("Etiquetas"));
+        QCOMPARE(J.dataType, print::mimeType(print::DataType::Pdf));
+    }
+    QCOMPARE(Jobs[0].data, kPdf1);
+    QCOMPARE(Jobs[1].data, kPdf2);
+    SinSecretos(E);
+}
+
+void TstProgramaCorreosExpress::Rechazo() {
+    const QVariantList Antes = Envio();
+    falso_->Encolar(RespuestaCEX::Grabacion("1", QStringLiteral("Código postal de destino erróneo"),
+                                            QString(), {}));
+    host_->detach();
+    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
+    const Ejecucion E = Programa.esperarFin();
+    host_->reattach();
+    QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
+    QCOMPARE(E.codigoSalida, 0);
+    QCOMPARE(E.con("MENSAJE"), QStringList{"Transportes: Código postal de destino erróneo"});
+    QCOMPARE(Envio(), Antes);
+    QVERIFY(Etiquetas().isEmpty());
+    QVERIFY(Trabajos().isEmpty());
+}
+
+void TstProgramaCorreosExpress::FallosQueDejanElProgramaAbierto_data() {
+    QTest::addColumn<RespuestaCEX>("respuesta");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("HTTP 500") << RespuestaCEX::Http500Html() << "error HTTP 500";
+    QTest::newRow("no es JSON") << RespuestaCEX::Crudo(200, "text/html", "<html>Hola</html>")
+                                << "no es JSON";
+    QTest::newRow("una lista") << RespuestaCEX::Crudo(200, "application/json", "[0, \"ok\"]")
+                               << "no es un objeto JSON";
+    QTest::newRow("cortada") << RespuestaCEX::Crudo(200, "application/json",
+                                                    "{\"codigoRetorno\":0,\"datosRes")
+                             << "no es JSON";
+    QTest::newRow("sin respuesta") << RespuestaCEX::Ninguna() << "Correos Express";
+    QTest::newRow("redirección") << RespuestaCEX::Redireccion("http://127.0.0.1:9/x")
+                                 << "error HTTP 302";
+}
+
+void TstProgramaCorreosExpress::FallosQueDejanElProgramaAbierto() {
+    QFETCH(RespuestaCEX, respuesta);
+    QFETCH(QString, texto);
+    const QVariantList Antes = Envio();
+    falso_->Encolar(respuesta);
+    host_->detach();
+    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
+    const QString Linea = Programa.esperarLinea(QStringLiteral("MENSAJE "));
+    QVERIFY2(Programa.sigueEnMarchaTras(kMarginMs), qPrintable(Linea));
+    const Ejecucion E = Programa.terminar();
+    host_->reattach();
+    QVERIFY2(Linea.contains(texto), qPrintable(Linea));
+    QVERIFY2(Linea.contains(QStringLiteral("expedición %1").arg(idExpedicion_)), qPrintable(Linea));
+    QCOMPARE(E.con("MENSAJE").size(), 1);
+    QCOMPARE(falso_->Peticiones().size(), size_t(1));
+    QCOMPARE(Envio(), Antes);
+    QVERIFY(Etiquetas().isEmpty());
+    QVERIFY(Trabajos().isEmpty());
+    SinSecretos(E);
+}
+
+// Recorded at the courier, then a label that is not a Base64 PDF: the number is kept.
+void TstProgramaCorreosExpress::EtiquetaMalaDejaLaGrabacion() {
+    falso_->Encolar(RespuestaCEX::Crudo(
+        200, "application/json",
+        "{\"codigoRetorno\":0,\"mensajeRetorno\":\"\",\"datosResultado\":\"" + kNumero.toLatin1() +
+            "\",\"etiqueta\":[{\"etiqueta1\":\"no es base64!\"}]}"));
+    host_->detach();
+    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
+    const QString Linea = Programa.esperarLinea(QStringLiteral("MENSAJE "));
+    QVERIFY2(Programa.sigueEnMarchaTras(kMarginMs), qPrintable(Linea));
+    const Ejecucion E = Programa.terminar();
+    host_->reattach();
+    QVERIFY2(Linea.contains(QStringLiteral("expedición %1").arg(idExpedicion_)), qPrintable(Linea));
+    QVERIFY2(Linea.contains(kNumero), qPrintable(Linea));
+    const QVariantList Fila = Envio();
+    QCOMPARE(Fila.value(0).toString(), QStringLiteral("ENVIADO"));
+    QCOMPARE(Fila.value(1).toString(), kNumero);
+    QCOMPARE(Fila.value(2).toInt(), 1);
+    QVERIFY(Etiquetas().isEmpty());
+    QVERIFY(Trabajos().isEmpty());
+}
+
+void TstProgramaCorreosExpress::SinCarpetaNoSaleNada() {
+    const QVariantList Antes = Envio();
+    QVERIFY(QDir(Carpeta("CORREOS_EXPRESS")).removeRecursively());
+    falso_->Encolar(RespuestaCEX::Grabacion(0, QString(), kNumero, {kPdf1}));
+    host_->detach();
+    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
+    const QString Linea = Programa.esperarLinea(QStringLiteral("MENSAJE "));
+    QVERIFY2(Programa.sigueEnMarchaTras(kMarginMs), qPrintable(Linea));
+    Programa.terminar();
+    host_->reattach();
+    QVERIFY2(Linea.contains(QStringLiteral("CORREOS_EXPRESS")), qPrintable(Linea));
+    QVERIFY(falso_->Peticiones().empty());
+    QCOMPARE(Envio(), Antes);
+    QVERIFY(!QDir(Carpeta("CORREOS_EXPRESS")).exists());
+}
+
+void TstProgramaCorreosExpress::Reimprime() {
+    PonerEstado(kGrabado, 0);
+    const QVariantList Antes = Envio();
+    falso_->Encolar(RespuestaCEX::Etiquetas({kPdf1}));
+    host_->detach();
+    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
+    const Ejecucion E = Programa.esperarFin();
+    host_->reattach();
+    QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
+    QCOMPARE(E.codigoSalida, 0);
+    QVERIFY2(E.con("MENSAJE").isEmpty(), qPrintable(Volcado(E)));
+    const auto P = falso_->Peticiones();
+    QCOMPARE(P.size(), size_t(1));
+    QVERIFY2(P[0].Problemas.isEmpty(), qPrintable(P[0].Problemas.join('\n')));
+    QVERIFY(!P[0].EsGrabacion);
+    QCOMPARE(P[0].Valor("keyCli"), QStringLiteral("555123001"));
+    QCOMPARE(P[0].Valor("nenvio"), kGrabado);
+    QCOMPARE(P[0].Valor("tipo"), QStringLiteral("1"));
+    QCOMPARE(Envio(), Antes);
+    QCOMPARE(Etiquetas(),
+             (QStringList{"Etiqueta" + kGrabado + "0.pdf", "Etiqueta" + kGrabado + "0.txt"}));
+    QCOMPARE(Leer(Carpeta("CORREOS_EXPRESS/Etiqueta" + kGrabado + "0.pdf")), kPdf1);
+    QCOMPARE(Trabajos().size(), 1);
+    QCOMPARE(Trabajos()[0].printer, QStringLiteral("Etiquetas"));
+    QCOMPARE(Trabajos()[0].data, kPdf1);
+    SinSecretos(E);
+}
+
+// An answer without labels is not a reprint: the error is shown and the program stays open.
+void TstProgramaCorreosExpress::ReimpresionSinEtiquetas() {
+    PonerEstado(kGrabado, 0);
+    falso_->Encolar(RespuestaCEX::Crudo(200, "application/json", "{\"codigoRetorno\":\"0\"}"));
+    host_->detach();
+    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
+    const QString Linea = Programa.esperarLinea(QStringLiteral("MENSAJE "));
+    QVERIFY2(Programa.sigueEnMarchaTras(kMarginMs), qPrintable(Linea));
+    Programa.terminar();
+    host_->reattach();
+    QVERIFY2(Linea.contains(QStringLiteral("no trae etiquetas")), qPrintable(Linea));
+    QVERIFY2(Linea.contains(QStringLiteral("expedición %1").arg(idExpedicion_)), qPrintable(Linea));
+    QVERIFY(Etiquetas().isEmpty());
+    QVERIFY(Trabajos().isEmpty());
+}
+
+void TstProgramaCorreosExpress::GrabadoYModificado_data() {
+    QTest::addColumn<QString>("respuesta");
+    QTest::addColumn<int>("grabaciones");
+    QTest::addColumn<int>("reimpresiones");
+    QTest::newRow("-1: cerrar") << "Cerrar" << 0 << 0;
+    QTest::newRow("0: volver a grabar") << "VOLVER A GRABAR" << 1 << 0;
+    QTest::newRow("1: solo imprimir") << "SOLO IMPRIMIR ETIQUETA" << 0 << 1;
+}
+
+void TstProgramaCorreosExpress::GrabadoYModificado() {
+    QFETCH(QString, respuesta);
+    QFETCH(int, grabaciones);
+    QFETCH(int, reimpresiones);
+    PonerEstado(kGrabado, 1);
+    const QVariantList Antes = Envio();
+    if (grabaciones) falso_->Encolar(RespuestaCEX::Grabacion(0, QString(), kNumero, {kPdf1}));
+    if (reimpresiones) falso_->Encolar(RespuestaCEX::Etiquetas({kPdf1}));
+    host_->detach();
+    ProgramaEnMarcha Programa(Argumentos(), {respuesta}, app_->path());
+    const QString Pregunta = Programa.esperarLinea(QStringLiteral("MENSAJE "));
+    Ejecucion E;
+    if (grabaciones + reimpresiones) {
+        E = Programa.esperarFin();
+        QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
+        QCOMPARE(E.codigoSalida, 0);
+    } else {
+        QVERIFY2(Programa.sigueEnMarchaTras(kMarginMs), qPrintable(Pregunta));
+        E = Programa.terminar();
+    }
+    host_->reattach();
+    QVERIFY2(Pregunta.contains(QStringLiteral("La Expedición 9 ha sido Modificada y YA estaba "
+                                              "GRABADA en el Sistema de CORREOS EXPRESS")),
+             qPrintable(Volcado(E)));
+    QCOMPARE(E.con("MENSAJE").size(), 1);
+    const auto P = falso_->Peticiones();
+    QCOMPARE(int(P.size()), grabaciones + reimpresiones);
+    if (grabaciones) {
+        QVERIFY(P[0].EsGrabacion);
+        QCOMPARE(Envio().value(1).toString(), kNumero);
+        QCOMPARE(Envio().value(4).toInt(), 0);
+    } else {
+        QCOMPARE(Envio(), Antes);
+    }
+    if (reimpresiones) QCOMPARE(P[0].Valor("nenvio"), kGrabado);
+    QCOMPARE(Trabajos().size(), grabaciones + reimpresiones);
+}
+
+QTEST_GUILESS_MAIN(TstProgramaCorreosExpress)
+#include "tst_programacorreosexpress.moc"
