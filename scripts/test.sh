@@ -9,7 +9,9 @@ if [ "${1:-}" = "--sanitize" ]; then
   export SANITIZE=1 BUILD_TYPE=Debug BUILD_DIR="${BUILD_DIR:-$root/build-sanitize}"
   supp="$root/scripts/sanitize.supp"
   export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
-  export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
+  # use_tls=0: this LeakSanitizer crashes reading the thread-local block of a library unloaded
+  # again (the ODBC drivers); what only thread-local storage holds is then suppressed by library
+  export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0:use_tls=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 fi
 bash "$root/scripts/install-deps.sh"
