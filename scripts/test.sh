@@ -1,7 +1,19 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test offscreen.
+# --sanitize: the same under AddressSanitizer and UndefinedBehaviorSanitizer, in a Debug build
+# of its own (build-sanitize, or BUILD_DIR); any report fails the test that made it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+if [ "${1:-}" = "--sanitize" ]; then
+  shift
+  export SANITIZE=1 BUILD_TYPE=Debug BUILD_DIR="${BUILD_DIR:-$root/build-sanitize}"
+  supp="$root/scripts/sanitize.supp"
+  export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
+  # use_tls=0: this LeakSanitizer crashes reading the thread-local block of a library unloaded
+  # again (the ODBC drivers); what only thread-local storage holds is then suppressed by library
+  export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0:use_tls=0"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+fi
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh"
 build="${BUILD_DIR:-$root/build}"

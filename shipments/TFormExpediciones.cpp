@@ -421,10 +421,10 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
     vdDBGridExpediciones->installEventFilter(this);
     // a reset of the grid's model (a field made writable or locked) drops the marks: the ticked
     // rows get theirs back
-    connect(vdDBGridExpediciones->model(), &QAbstractItemModel::modelReset, this,
+    connect(vdDBGridExpediciones->model(), &QAbstractItemModel::modelReset, &vivo_,
             [this] { marcarMarcadas(); });
     // a tick toggled in the grid changes the total at once
-    connect(vdDBGridExpediciones->model(), &QAbstractItemModel::dataChanged, this,
+    connect(vdDBGridExpediciones->model(), &QAbstractItemModel::dataChanged, &vivo_,
             [this] { refrescarPie(); });
     l->addWidget(vdDBGridExpediciones, 1);
     vdDBGridMasInfo = new TvdDBGrid(pagina);
@@ -441,7 +441,7 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
     TitulosEnDosLineas(*vdDBGridMasInfo);
     vdDBGridMasInfo->setVisible(false);
     l->addWidget(vdDBGridMasInfo);
-    connect(vdDBGridExpediciones, &QAbstractItemView::doubleClicked, this,
+    connect(vdDBGridExpediciones, &QAbstractItemView::doubleClicked, &vivo_,
             [this](const QModelIndex& i) {
                 if (campoDeColumna(*vdDBGridExpediciones, i)
                         .compare(QStringLiteral("IdAlbaranesVenta_Aux"), Qt::CaseInsensitive) != 0)
@@ -461,10 +461,10 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
     LabelTotalBultos->setFont(negrita);
     l->addWidget(pie);
     QHeaderView* cabeceraRejilla = vdDBGridExpediciones->horizontalHeader();
-    connect(cabeceraRejilla, &QHeaderView::sectionResized, this, [this] { colocarPie(); });
-    connect(cabeceraRejilla, &QHeaderView::sectionMoved, this, [this] { colocarPie(); });
-    connect(cabeceraRejilla, &QHeaderView::geometriesChanged, this, [this] { colocarPie(); });
-    connect(vdDBGridExpediciones->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+    connect(cabeceraRejilla, &QHeaderView::sectionResized, &vivo_, [this] { colocarPie(); });
+    connect(cabeceraRejilla, &QHeaderView::sectionMoved, &vivo_, [this] { colocarPie(); });
+    connect(cabeceraRejilla, &QHeaderView::geometriesChanged, &vivo_, [this] { colocarPie(); });
+    connect(vdDBGridExpediciones->horizontalScrollBar(), &QScrollBar::valueChanged, &vivo_,
             [this] { colocarPie(); });
 
     auto* b = new QHBoxLayout;
@@ -532,7 +532,7 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
     connect(BitBtnMrw, &QPushButton::clicked, this, protegido([this] { BitBtnMrwClick(); }));
     connect(BitBtnModificarMrw, &QPushButton::clicked, this,
             protegido([this] { BitBtnModificarMrwClick(); }));
-    connect(vdDBGridExpediciones->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    connect(vdDBGridExpediciones->selectionModel(), &QItemSelectionModel::currentChanged, &vivo_,
             [this] {
                 rotularBotones();
                 refrescarPie();

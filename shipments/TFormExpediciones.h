@@ -153,6 +153,9 @@ private:
 
     TListaExpediciones lista_;
     bool rojo_ = false;
+    // The context of the connections to the grids, their models and headers. Declared last, so
+    // it goes first: a grid being destroyed reaches no handler of a half-destroyed window.
+    QObject vivo_;
 };
 
 // Puts the window into the hosted-window factories (the mode "Expediciones" and the menu open

@@ -1,5 +1,6 @@
 #include "components/busqueda/sentenciabusqueda.h"
 
+#include "platform/db/sqllexer.h"
 #include "platform/text/formats.h"
 
 #include <QRegularExpression>
@@ -23,43 +24,35 @@ bool esDePalabra(QChar c) {
     return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'.';
 }
 
+// The pieces through the engine's own split of the text (db::lexSql): literals are quoted
+// texts, comments and blanks go, and runs of names, numbers, '.' and '$' written together are
+// one word.
 std::vector<Pieza> trocear(const QString& s) {
+    using Kind = db::SqlToken::Kind;
     std::vector<Pieza> out;
     int nivel = 0;
-    const int n = int(s.size());
-    int i = 0;
-    while (i < n) {
-        const QChar c = s[i];
-        if (c.isSpace()) {
-            ++i;
-        } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
-            while (i < n && s[i] != u'\n') ++i;
-        } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
-            const int cierre = int(s.indexOf(QStringLiteral("*/"), i + 2));
-            i = cierre < 0 ? n : cierre + 2;
-        } else if (c == u'\'' || c == u'"') {
-            const int inicio = i++;
-            while (i < n) {
-                if (s[i] == c) {
-                    if (i + 1 < n && s[i + 1] == c) {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
-            out.push_back({Pieza::Cadena, inicio, i, nivel});
-        } else if (esDePalabra(c)) {
-            const int inicio = i;
-            while (i < n && esDePalabra(s[i])) ++i;
-            out.push_back({Pieza::Palabra, inicio, i, nivel});
-        } else {
+    bool pegada = false;  // the last piece is a word this token touches
+    for (const db::SqlToken& t : db::lexSql(s)) {
+        const int inicio = int(t.start);
+        const int fin = int(t.end);
+        const bool dePalabra = t.kind == Kind::Word || t.kind == Kind::Number ||
+                               (t.kind == Kind::Symbol && esDePalabra(s[inicio]));
+        if (dePalabra) {
+            if (pegada && out.back().fin == inicio)
+                out.back().fin = fin;
+            else
+                out.push_back({Pieza::Palabra, inicio, fin, nivel});
+            pegada = true;
+            continue;
+        }
+        pegada = false;
+        if (t.kind == Kind::Text) {
+            out.push_back({Pieza::Cadena, inicio, fin, nivel});
+        } else if (t.kind == Kind::Symbol) {
+            const QChar c = s[inicio];
             if (c == u')' && nivel > 0) --nivel;
-            out.push_back({Pieza::Simbolo, i, i + 1, nivel});
+            out.push_back({Pieza::Simbolo, inicio, fin, nivel});
             if (c == u'(') ++nivel;
-            ++i;
         }
     }
     return out;

@@ -67,6 +67,7 @@ void Resaltado::asignar(int index, QLabel* label) {
     if (e.etiqueta) QObject::disconnect(e.etiqueta, &QObject::destroyed, &control_, nullptr);
     e = Etiqueta{};
     e.etiqueta = label;
+    e.objeto = label;
     if (label)
         QObject::connect(label, &QObject::destroyed, &control_,
                          [this](QObject* object) { etiquetaBorrada(object); });
@@ -74,8 +75,8 @@ void Resaltado::asignar(int index, QLabel* label) {
 
 void Resaltado::etiquetaBorrada(QObject* object) {
     for (Etiqueta& e : etiquetas_)
-        if (e.etiqueta.isNull() || e.etiqueta.data() == object) e = Etiqueta{};
-    if (!etiquetas_[0].etiqueta && !etiquetas_[1].etiqueta && alPerderEtiquetas)
+        if (e.etiqueta.isNull() || e.objeto == object) e = Etiqueta{};
+    if (etiquetas_[0].etiqueta.isNull() && etiquetas_[1].etiqueta.isNull() && alPerderEtiquetas)
         alPerderEtiquetas();
 }
 

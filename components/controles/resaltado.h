@@ -66,6 +66,8 @@ public:
 private:
     struct Etiqueta {
         QPointer<QLabel> etiqueta;
+        // the same label as a plain object: one being destroyed is no QLabel any more
+        const QObject* objeto = nullptr;
         QColor color;
         EstiloLetra estilo;
         int ancho = -1;  // the width before it grew for the bold text

@@ -86,6 +86,12 @@ TvdDBGrid::~TvdDBGrid() {
     // the focus leaves a widget while ~QWidget runs, when this is no grid any more
     if (QCoreApplication* app = QCoreApplication::instance())
         disconnect(app, nullptr, this, nullptr);
+    // The data model resets as it lets go of the dataset. Left to ~QWidget, which deletes it,
+    // that reset would reach this when it is no grid any more: it lets go now, unheard here,
+    // while the view is whole.
+    disconnect(modelo_, nullptr, this, nullptr);
+    disconnect(modeloDatos_, nullptr, this, nullptr);
+    modeloDatos_->setDataSource(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

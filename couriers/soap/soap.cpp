@@ -160,12 +160,19 @@ ErrorSoap Malformada(const QString& Origen, const QString& Motivo) {
         QStringLiteral("La respuesta de %1 no se puede leer: %2.").arg(Origen, Motivo));
 }
 
-// Builds the tree of one element whose start the reader is on.
-Elemento LeerElemento(QXmlStreamReader& Lector) {
+// Far deeper than any courier's answer, and far below what the helper thread's stack takes.
+constexpr int kProfundidadMaxima = 256;
+
+// Builds the tree of one element whose start the reader is on, at depth `Profundidad` (the
+// envelope is 1).
+Elemento LeerElemento(QXmlStreamReader& Lector, const QString& Origen, int Profundidad) {
+    if (Profundidad > kProfundidadMaxima)
+        throw Malformada(Origen,
+                         QStringLiteral("anida más de %1 elementos").arg(kProfundidadMaxima));
     Elemento E{Lector.namespaceUri().toString(), Lector.name().toString(), {}, {}};
     while (Lector.readNext() != QXmlStreamReader::EndElement && !Lector.hasError()) {
         if (Lector.isStartElement())
-            E.Hijos.push_back(LeerElemento(Lector));
+            E.Hijos.push_back(LeerElemento(Lector, Origen, Profundidad + 1));
         else if (Lector.isCharacters())
             E.Texto += Lector.text();
         else if (Lector.tokenType() == QXmlStreamReader::EndDocument)
@@ -238,7 +245,7 @@ Elemento LeerSobre(const QByteArray& Bytes, const QString& Origen) {
             throw Malformada(Origen, QStringLiteral("trae una declaración de tipo de documento"));
         if (Lector.isStartElement()) {
             if (Sobre) throw Malformada(Origen, QStringLiteral("tiene más de un elemento raíz"));
-            Sobre = LeerElemento(Lector);
+            Sobre = LeerElemento(Lector, Origen, 1);
         }
     }
     if (Lector.hasError())
@@ -338,6 +345,11 @@ Elemento Llamar(const Llamada& L, const Copias* Copias, const http::Client& Clie
                                  {{"Content-Type", "text/xml; charset=utf-8"},
                                   {"SOAPAction", '"' + L.Accion.toUtf8() + '"'}});
     } catch (const http::Error& Error) {
+        if (Error.kind() == http::Error::Kind::TooLarge) {
+            // the copy keeps what came, as far as it was taken
+            if (Copias) EscribirCopia(Copias->Carpeta, Copias->Recibido, Error.partialBody());
+            throw ErrorSoap(ErrorSoap::Tipo::Malformada, Error.message());
+        }
         throw ErrorSoap(Error.kind() == http::Error::Kind::Timeout ? ErrorSoap::Tipo::TiempoAgotado
                                                                    : ErrorSoap::Tipo::Transporte,
                         Error.message());

@@ -38,13 +38,14 @@ void Database::create(const QString& name, const QString& user, const QString& p
 void Database::open(const QString& name, const QString& user, const QString& password,
                     bool create, int pageSize) {
     detach();
+    // refused before the parameter block exists, which a throw would leave behind
+    const QByteArray userBytes = text::toWindows1252OrThrow(user, QStringLiteral("el usuario"));
+    const QByteArray passwordBytes =
+        text::secretToWindows1252OrThrow(password, QStringLiteral("la contraseña"));
     impl::Status status;
     Firebird::IXpbBuilder* dpb =
         impl::util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0);
     status.check();
-    const QByteArray userBytes = text::toWindows1252OrThrow(user, QStringLiteral("el usuario"));
-    const QByteArray passwordBytes =
-        text::toWindows1252OrThrow(password, QStringLiteral("la contraseña"));
     dpb->insertString(&status, isc_dpb_user_name, userBytes.constData());
     if (!password.isEmpty()) dpb->insertString(&status, isc_dpb_password, passwordBytes.constData());
     dpb->insertString(&status, isc_dpb_lc_ctype, kCharSet);

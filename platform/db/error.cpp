@@ -7,6 +7,28 @@
 
 namespace db {
 
+namespace {
+
+// The engine's text of a status. formatStatus writes at most the buffer's size and leaves no
+// terminator when the text fills it, so the length it returns is what counts; a text that filled
+// the buffer is formatted again into a larger one (a long file name makes a long message).
+QByteArray formattedStatus(const Firebird::IStatus* status) {
+    constexpr unsigned kLargest = 1u << 20;
+    QByteArray buffer(4096, Qt::Uninitialized);
+    for (;;) {
+        const unsigned size = unsigned(buffer.size());
+        const unsigned length =
+            impl::util()->formatStatus(buffer.data(), size, const_cast<Firebird::IStatus*>(status));
+        if (length < size || size >= kLargest) {
+            buffer.truncate(int(std::min(length, size)));
+            return buffer;
+        }
+        buffer.resize(int(size) * 4);
+    }
+}
+
+}  // namespace
+
 Error::Error(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
 
 Error::Error(std::vector<intptr_t> status, int sqlCode, const QString& message)
@@ -44,9 +66,7 @@ Error Error::fromStatus(const Firebird::IStatus* status, const QString& context)
     }
     kept.push_back(isc_arg_end);
 
-    char buffer[4096];
-    impl::util()->formatStatus(buffer, sizeof buffer, const_cast<Firebird::IStatus*>(status));
-    QString message = text::fromWindows1252(QByteArray(buffer)).trimmed();
+    QString message = text::fromWindows1252(formattedStatus(status)).trimmed();
     if (!context.isEmpty()) message += QStringLiteral("\n") + context;
     const int sqlCode = static_cast<int>(isc_sqlcode(errors));
     return Error(std::move(kept), sqlCode, message);

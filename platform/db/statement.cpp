@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/impl/client.h"
+#include "platform/db/sqllexer.h"
 #include "platform/db/transaction.h"
 #include "platform/text/windows1252.h"
 
@@ -19,48 +20,30 @@ namespace db {
 ParsedSql parseParameters(const QString& sql) {
     ParsedSql out;
     out.sql.reserve(sql.size());
-    const qsizetype n = sql.size();
     auto isNameStart = [](QChar c) { return c.isLetter() || c == u'_'; };
     auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = sql[i];
-        if (c == u'\'' || c == u'"') {
-            // a doubled quote inside a literal stands for the quote itself
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
+    // Literals and comments go through as they are; a name runs to the end of the SQL around it.
+    const auto code = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to;) {
+            if (sql[i] == u':' && i + 1 < to && isNameStart(sql[i + 1])) {
+                qsizetype j = i + 1;
+                while (j < to && isNameChar(sql[j])) ++j;
+                out.names << sql.mid(i + 1, j - i - 1).toUpper();
+                out.sql += u'?';
+                i = j;
+            } else {
+                out.sql += sql[i++];
             }
-            j = std::min(j + 1, n);
-            out.sql += QStringView(sql).mid(i, j - i);
-            i = j;
-        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            qsizetype j = sql.indexOf(u'\n', i);
-            if (j < 0) j = n;
-            out.sql += QStringView(sql).mid(i, j - i);
-            i = j;
-        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            qsizetype j = sql.indexOf(QStringLiteral("*/"), i + 2);
-            j = j < 0 ? n : j + 2;
-            out.sql += QStringView(sql).mid(i, j - i);
-            i = j;
-        } else if (c == u':' && i + 1 < n && isNameStart(sql[i + 1])) {
-            qsizetype j = i + 1;
-            while (j < n && isNameChar(sql[j])) ++j;
-            out.names << sql.mid(i + 1, j - i - 1).toUpper();
-            out.sql += u'?';
-            i = j;
-        } else {
-            out.sql += c;
-            ++i;
         }
+    };
+    qsizetype from = 0;
+    for (const SqlToken& t : lexSql(sql)) {
+        if (!t.opaque()) continue;
+        code(from, t.start);
+        out.sql += t.in(sql);
+        from = t.end;
     }
+    code(from, sql.size());
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/text/formats.h"
 
+#include "platform/text/windows1252.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -86,6 +88,10 @@ QByteArray fractionDigits(const Decimal& d, int count) {
 QString nonFinite(double value) {
     if (std::isnan(value)) return QStringLiteral("NAN");
     return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+}
+
+bool isWindows1252(QChar c) {
+    return toWindows1252(QString(c)).has_value();
 }
 
 bool isQuote(QChar c) {
@@ -377,8 +383,8 @@ QString upperSpanish(const QString& text) {
             c = QChar(u - 1);
         else if (u >= 0x80 && u <= 0xFF)
             continue;  // ß and µ have no upper case in Windows-1252
-        else if (!c.isSurrogate())
-            c = c.toUpper();
+        else if (!c.isSurrogate() && !(isWindows1252(c) && !isWindows1252(c.toUpper())))
+            c = c.toUpper();  // ƒ stays: its capital is not Windows-1252
     }
     return out;
 }

@@ -60,10 +60,19 @@ QByteArray toWindows1252OrThrow(const QString& text, const QString& what) {
     throw EncodingError(what, bad);
 }
 
+QByteArray secretToWindows1252OrThrow(const QString& text, const QString& what) {
+    if (auto bytes = toWindows1252(text)) return *bytes;
+    throw EncodingError(what, QString());
+}
+
 EncodingError::EncodingError(const QString& what, const QString& character)
     : std::runtime_error("character outside Windows-1252"),
-      message_(QStringLiteral("El carácter '%1' de %2 no se puede guardar: no pertenece al juego de "
-                                  "caracteres Windows-1252.")
-                   .arg(character, what)) {}
+      message_(character.isEmpty()
+                   ? QStringLiteral("Un carácter de %1 no se puede guardar: no pertenece al juego "
+                                    "de caracteres Windows-1252.")
+                         .arg(what)
+                   : QStringLiteral("El carácter '%1' de %2 no se puede guardar: no pertenece al "
+                                    "juego de caracteres Windows-1252.")
+                         .arg(character, what)) {}
 
 }  // namespace text

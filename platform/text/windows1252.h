@@ -18,9 +18,12 @@ std::optional<QByteArray> toWindows1252(const QString& text, QString* offending 
 
 // As above, but throws EncodingError naming `what` (a field or parameter) on failure.
 QByteArray toWindows1252OrThrow(const QString& text, const QString& what);
+// The same for a secret (a password): the error names `what` and never shows the character.
+QByteArray secretToWindows1252OrThrow(const QString& text, const QString& what);
 
 class EncodingError : public std::runtime_error {
 public:
+    // An empty `character` is not shown.
     EncodingError(const QString& what, const QString& character);
     const QString& message() const { return message_; }
 

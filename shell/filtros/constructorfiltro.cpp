@@ -1,5 +1,6 @@
 #include "shell/filtros/constructorfiltro.h"
 
+#include "platform/db/sqllexer.h"
 #include "platform/text/formats.h"
 #include "shell/rutinastexto.h"
 
@@ -21,22 +22,34 @@ bool CaracterDeNombre(QChar c) {
     return c.isLetterOrNumber() || c == u'_' || c == u'$';
 }
 
-// Positions of `Texto` that lie outside quoted text.
+// Positions of `Texto` that lie outside literals and comments.
 QList<bool> FueraDeComillas(const QString& Texto) {
     QList<bool> fuera(Texto.size(), true);
-    QChar abierta;
-    for (qsizetype i = 0; i < Texto.size(); ++i) {
-        const QChar c = Texto[i];
-        if (!abierta.isNull()) {
-            fuera[i] = false;
-            if (c == abierta) abierta = QChar();
-        } else if (c == u'\'' || c == u'"') {
-            fuera[i] = false;
-            abierta = c;
-        }
-    }
+    for (const db::SqlToken& t : db::lexSql(Texto))
+        if (t.opaque())
+            for (qsizetype i = t.start; i < t.end; ++i) fuera[i] = false;
     return fuera;
 }
+
+// The closing parenthesis of the line's last group: the last ")" outside literals that brings
+// the depth back to nothing; -1 when the line has none.
+qsizetype CierreDeGrupo(const QString& Linea) {
+    qsizetype cierre = -1;
+    int nivel = 0;
+    for (const db::SqlToken& t : db::lexSql(Linea)) {
+        if (t.kind != db::SqlToken::Kind::Symbol) continue;
+        if (Linea[t.start] == u'(') {
+            ++nivel;
+        } else if (Linea[t.start] == u')' && nivel > 0 && --nivel == 0) {
+            cierre = t.start;
+        }
+    }
+    return cierre;
+}
+
+// Words a list's filter never holds outside literals: they read other rows or change data.
+const char* const kPalabrasVetadas[] = {"SELECT", "EXECUTE", "GEN_ID", "INSERT",
+                                        "UPDATE", "DELETE",  "MERGE",  "UNION"};
 
 QString TerminosTexto(const QString& A, const QString& W, bool Distinto, bool Nueva) {
     const QString U = text::upperSpanish(W);
@@ -86,7 +99,10 @@ ResultadoCondicion AnadirCondicion(const CondicionFiltro& C, const QStringList& 
         R.Aviso = QStringLiteral("No se puede Filtrar por el campo: ") + C.Titulo;
         return R;
     }
-    const int grupo = C.Tipo == TipoCondicion::Logico ? -1 : LineaDeGrupo(Where, A);
+    int grupo = C.Tipo == TipoCondicion::Logico ? -1 : LineaDeGrupo(Where, A);
+    // a typed line without a group of its own takes no terms: the condition gets its own line
+    const qsizetype cierre = grupo < 0 ? -1 : CierreDeGrupo(Where[grupo]);
+    if (cierre < 0) grupo = -1;
     const bool nueva = grupo < 0;
     const QString Y = nueva ? QStringLiteral(" AND ( (") : QStringLiteral("OR (");
 
@@ -161,11 +177,11 @@ ResultadoCondicion AnadirCondicion(const CondicionFiltro& C, const QStringList& 
     if (nueva) {
         R.Where.append(terminos);
     } else {
-        // the group's closing parenthesis opens again for the new terms
-        QString linea = R.Where[grupo];
-        const qsizetype cierre = linea.lastIndexOf(u')');
-        if (cierre >= 0) linea[cierre] = u' ';
-        R.Where[grupo] = linea + terminos;
+        // the group's closing parenthesis opens again for the new terms, which close it
+        const QString& linea = R.Where[grupo];
+        const QString resto = linea.mid(cierre + 1);
+        R.Where[grupo] = resto.trimmed().isEmpty() ? linea.left(cierre) + u' ' + resto + terminos
+                                                   : linea.left(cierre) + terminos + resto;
     }
     R.LineaLegible = C.Titulo + QStringLiteral(" (") + legible + QStringLiteral(") ");
     R.Anadida = true;
@@ -173,28 +189,28 @@ ResultadoCondicion AnadirCondicion(const CondicionFiltro& C, const QStringList& 
 }
 
 bool ClausulaWhereValida(const QString& Texto) {
+    using Kind = db::SqlToken::Kind;
     int nivel = 0;
-    QChar abierta;
-    for (qsizetype i = 0; i < Texto.size(); ++i) {
-        const QChar c = Texto[i];
-        if (!abierta.isNull()) {
-            if (c == abierta) abierta = QChar();
-            continue;
-        }
-        const QChar siguiente = i + 1 < Texto.size() ? Texto[i + 1] : QChar();
-        if (c == u'\'' || c == u'"') {
-            abierta = c;
-        } else if (c == u'(') {
-            ++nivel;
-        } else if (c == u')') {
-            if (--nivel < 0) return false;
-        } else if (c == u';') {
-            return false;
-        } else if ((c == u'-' && siguiente == u'-') || (c == u'/' && siguiente == u'*')) {
-            return false;
+    bool trasNext = false;  // the last word was NEXT: "NEXT VALUE FOR" steps a generator
+    for (const db::SqlToken& t : db::lexSql(Texto)) {
+        if (t.kind == Kind::Blank) continue;
+        if (t.kind == Kind::LineComment || t.kind == Kind::BlockComment || !t.closed) return false;
+        const bool next = trasNext;
+        trasNext = false;
+        if (t.kind == Kind::Word) {
+            const QString palabra = t.in(Texto).toString().toUpper();
+            for (const char* vetada : kPalabrasVetadas)
+                if (palabra == QLatin1String(vetada)) return false;
+            if (next && palabra == QLatin1String("VALUE")) return false;
+            trasNext = palabra == QLatin1String("NEXT");
+        } else if (t.kind == Kind::Symbol) {
+            const QChar c = Texto[t.start];
+            if (c == u';') return false;
+            if (c == u'(') ++nivel;
+            if (c == u')' && --nivel < 0) return false;
         }
     }
-    return abierta.isNull() && nivel == 0;
+    return nivel == 0;
 }
 
 bool ClausulaWhereValida(const QStringList& Lineas) {

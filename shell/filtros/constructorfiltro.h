@@ -35,8 +35,9 @@ struct ResultadoCondicion {
     QString LineaLegible;    // the line for the readable list: title, " (", text, ") "
 };
 
-// Adds the condition to `Where`: its terms are appended to the field's group line (the last line
-// that refers to the field) or make a new line. Text values go between double quotes with every
+// Adds the condition to `Where`: its terms go into the field's group line (the last line that
+// refers to the field), at its last group's closing parenthesis, or make a new line when there
+// is no such line or it has no group. Text values go between double quotes with every
 // double quote turned into "_", numbers are rewritten from the Spanish format with "." and no
 // grouping; typed text reaches the SQL in no other form.
 ResultadoCondicion AnadirCondicion(const CondicionFiltro& Condicion, const QStringList& Where);
@@ -45,9 +46,11 @@ ResultadoCondicion AnadirCondicion(const CondicionFiltro& Condicion, const QStri
 int LineaDeGrupo(const QStringList& Where, const QString& Origen);
 bool ContieneReferencia(const QString& Linea, const QString& Origen);
 
-// A WHERE text a list query may take: outside quoted text ('...', "...") its parentheses balance
-// and never close more than were opened, no quote is left open, and it holds no ";", "--" or
-// "/*". So it can neither leave the list's own conditions nor start another statement.
+// A WHERE text a list query may take, read as the engine reads it (db::lexSql): outside
+// literals its parentheses balance and never close more than were opened, no literal is left
+// open, it holds no comment and no ";", and no SELECT, EXECUTE, GEN_ID, NEXT VALUE, INSERT,
+// UPDATE, DELETE, MERGE or UNION. So it can neither leave the list's own conditions, nor read
+// other rows, nor change anything, nor start another statement.
 bool ClausulaWhereValida(const QString& Texto);
 bool ClausulaWhereValida(const QStringList& Lineas);
 

@@ -221,6 +221,13 @@ void TestBusquedaSentencia::parser_data() {
         << "NOMBRE"
         << "AGENCIASTRANSPORTE"
         << "A";
+    QTest::newRow("a q-literal holding a quote and FROM is one text")
+        << QStringList{"select q'{it's FROM}' || CODIGO,", " NOMBRE",
+                       "from ALMACENES A where A.NOMBRE <> q'[']'"}
+        << "q'{it's FROM}' || CODIGO"
+        << "NOMBRE"
+        << "ALMACENES"
+        << "A";
 }
 
 void TestBusquedaSentencia::parser() {

@@ -159,6 +159,10 @@ private slots:
         QTest::newRow("sin respuesta")
             << RespuestaMRW::SinRespuesta() << soap::ErrorSoap::Tipo::TiempoAgotado
             << QStringLiteral("El servidor %1 no ha respondido en 0,4 segundos.") << false;
+        QTest::newRow("100.000 niveles")
+            << RespuestaMRW::MuyAnidada(100000) << soap::ErrorSoap::Tipo::Malformada
+            << QStringLiteral("La respuesta de %1 no se puede leer: anida más de 256 elementos.")
+            << true;
     }
     void ErroresDeLaLlamada() {
         QFETCH(RespuestaMRW, Respuesta);
@@ -170,8 +174,12 @@ private slots:
         Falso.Encolar(Respuesta);
         const soap::Copias Copias{Carpeta.path(), kEnviado, kRecibido};
         try {
-            mrw::Llamar(mrw::TransmEnvio, mrw::CrearAuthInfo({}, {}, {}, {}, kClave), Peticion(),
-                        {Falso.Direccion(), kEspacio, &Copias}, http::Client({2000, 400}));
+            mrw::Llamar(
+                mrw::TransmEnvio, mrw::CrearAuthInfo({}, {}, {}, {}, kClave), Peticion(),
+                {Falso.Direccion(), kEspacio, &Copias},
+                // only the unanswered call waits for its time-out
+                http::Client(
+                    {2000, Respuesta.tipo == RespuestaMRW::Tipo::SinRespuesta ? 400 : 60000}));
             QFAIL("sin error");
         } catch (const soap::ErrorSoap& E) {
             QCOMPARE(E.tipo(), Tipo);
@@ -229,6 +237,28 @@ private slots:
             QCOMPARE(E.tipo(), soap::ErrorSoap::Tipo::Malformada);
             QVERIFY(
                 E.Mensaje().startsWith(QStringLiteral("La respuesta de MRW no se puede leer: ")));
+        }
+    }
+
+    void ProfundidadMaxima() {
+        // the envelope, its body and the answer's element make three levels
+        const auto Sobre = [](int Niveles) {
+            QByteArray B =
+                "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                "<e:Body><r>";
+            for (int I = 0; I < Niveles; ++I) B += "<n>";
+            for (int I = 0; I < Niveles; ++I) B += "</n>";
+            return B + "</r></e:Body></e:Envelope>";
+        };
+        const soap::Elemento R = soap::LeerSobre(Sobre(253), QStringLiteral("MRW"));
+        QCOMPARE(R.Nombre, QStringLiteral("r"));
+        try {
+            soap::LeerSobre(Sobre(254), QStringLiteral("MRW"));
+            QFAIL("sin error");
+        } catch (const soap::ErrorSoap& E) {
+            QCOMPARE(E.tipo(), soap::ErrorSoap::Tipo::Malformada);
+            QCOMPARE(E.Mensaje(), QStringLiteral("La respuesta de MRW no se puede leer: anida más "
+                                                 "de 256 elementos."));
         }
     }
 

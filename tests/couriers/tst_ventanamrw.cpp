@@ -47,6 +47,8 @@ QString Franquicia(const fakes::PeticionMRW& P) {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(RespuestaMRW)
+
 class TstVentanaMrw : public QObject {
     Q_OBJECT
 
@@ -71,6 +73,8 @@ private slots:
     void SinFilaSeAnade();
     void EleccionesFijasYResaltado();
     void ImpresoraPredeterminadaALaVista();
+    void RespuestaQueNoSeLeeDejaLaFila_data();
+    void RespuestaQueNoSeLeeDejaLaFila();
 
 private:
     QVariantList Envio(int IdAlbaran);
@@ -359,6 +363,51 @@ void TstVentanaMrw::SinDireccionNoSeEnvia() {
     }
     QCOMPARE(falso_->Peticiones().size(), Antes);
     QVERIFY(esperas_.isEmpty());
+}
+
+void TstVentanaMrw::RespuestaQueNoSeLeeDejaLaFila_data() {
+    QTest::addColumn<RespuestaMRW>("respuesta");
+    QTest::addColumn<QString>("mensaje");  // %1: the address
+    QTest::newRow("100.000 niveles")
+        << RespuestaMRW::MuyAnidada(100000)
+        << QStringLiteral("La respuesta de %1 no se puede leer: anida más de 256 elementos.");
+    QTest::newRow("40 MB") << RespuestaMRW::Enorme(40 * 1024 * 1024)
+                           << QStringLiteral(
+                                  "La respuesta de %1 es mayor que el máximo de 32 MB "
+                                  "que se admite.");
+}
+
+// The send runs on the program's helper thread: an answer it cannot read is a message, and the
+// shipment's row stays as it was, so a retry cannot record it twice.
+void TstVentanaMrw::RespuestaQueNoSeLeeDejaLaFila() {
+    QFETCH(RespuestaMRW, respuesta);
+    QFETCH(QString, mensaje);
+    falso_->Encolar(respuesta);
+    // a large answer may take its time on a busy machine; the others keep theirs
+    const http::Client Antes = piezas_.Envio.Cliente;
+    piezas_.Envio.Cliente = http::Client(http::Timeouts{2000, 120000});
+    const auto Restaurar = qScopeGuard([&] { piezas_.Envio.Cliente = Antes; });
+    const QVariantList Fila = Envio(6);
+    const QDir Copias(QDir(carpeta_->path()).filePath(QStringLiteral("MRW")));
+    for (const QString& F : Copias.entryList({QStringLiteral("*RECIBIDO*")}, QDir::Files))
+        QVERIFY(QFile::remove(Copias.filePath(F)));
+    {
+        auto V = Ventana();
+        V->Preparar();
+        try {
+            V->GrabarEnvio(6, true, QStringLiteral("AV"));
+            QFAIL("an answer that cannot be read was taken");
+        } catch (const soap::ErrorSoap& E) {
+            QCOMPARE(E.Mensaje(), mensaje.arg(falso_->Direccion()));
+        }
+    }
+    QCOMPARE(Envio(6), Fila);
+    QCOMPARE(terminados_, 0);
+    QVERIFY(impresos_.isEmpty());
+    // the answer's copy is kept, as far as it was taken
+    const QStringList Recibidas = Copias.entryList({QStringLiteral("*RECIBIDO*")}, QDir::Files);
+    QCOMPARE(Recibidas.size(), 1);
+    QVERIFY(QFileInfo(Copias.filePath(Recibidas[0])).size() > 100000);
 }
 
 void TstVentanaMrw::MostrarConFila_data() {

@@ -99,6 +99,12 @@ RespuestaMRW RespuestaMRW::Etiqueta(const QByteArray& Pdf) {
 RespuestaMRW RespuestaMRW::EtiquetaSinFichero() {
     return {Tipo::EtiquetaSinFichero, {}, {}, {}, {}};
 }
+RespuestaMRW RespuestaMRW::MuyAnidada(qsizetype Niveles) {
+    return {Tipo::MuyAnidada, {}, {}, {}, {}, Niveles};
+}
+RespuestaMRW RespuestaMRW::Enorme(qsizetype Bytes) {
+    return {Tipo::Enorme, {}, {}, {}, {}, Bytes};
+}
 
 QStringList PeticionMRW::Rutas() const {
     QStringList Salida;
@@ -272,6 +278,20 @@ struct FalsoMRW::Estado {
                 break;
             case RespuestaMRW::Tipo::EtiquetaSinFichero:
                 Cuerpo = Sobre(Abre + QStringLiteral("<Estado>1</Estado><Mensaje />") + Cierra);
+                break;
+            case RespuestaMRW::Tipo::MuyAnidada: {
+                QByteArray Dentro;
+                Dentro.reserve(R.Cantidad * 9);
+                for (qsizetype I = 0; I < R.Cantidad; ++I) Dentro += "<Nivel>";
+                for (qsizetype I = 0; I < R.Cantidad; ++I) Dentro += "</Nivel>";
+                Cuerpo = Sobre(Abre + QStringLiteral("@") + Cierra);
+                Cuerpo.replace("@", Dentro);
+                break;
+            }
+            case RespuestaMRW::Tipo::Enorme:
+                Cuerpo =
+                    Sobre(Abre + QStringLiteral("<Estado>1</Estado><Mensaje>@</Mensaje>") + Cierra);
+                Cuerpo.replace("@", QByteArray(R.Cantidad, 'x'));
                 break;
         }
         P.CuerpoRespuesta = Cuerpo;

@@ -22,12 +22,15 @@ struct RespuestaMRW {
         SinRespuesta,   // nothing until the fake is destroyed
         Etiqueta,       // Estado 1, empty Mensaje, EtiquetaFile in base64
         EtiquetaSinFichero,  // Estado 1, empty Mensaje, no EtiquetaFile
+        MuyAnidada,  // HTTP 200, a well-formed answer nesting Cantidad elements in the result
+        Enorme,      // HTTP 200, an answer whose Mensaje holds Cantidad bytes
     };
     Tipo tipo = Tipo::Exito;
     QString NumeroSolicitud;
     QString NumeroEnvio;
     QString Mensaje;  // also the faultstring
     QByteArray Fichero;
+    qsizetype Cantidad = 0;
 
     static RespuestaMRW Exito(const QString& NumeroSolicitud, const QString& NumeroEnvio,
                               const QString& Mensaje = {});
@@ -38,6 +41,8 @@ struct RespuestaMRW {
     static RespuestaMRW SinRespuesta();
     static RespuestaMRW Etiqueta(const QByteArray& Pdf);
     static RespuestaMRW EtiquetaSinFichero();
+    static RespuestaMRW MuyAnidada(qsizetype Niveles);
+    static RespuestaMRW Enorme(qsizetype Bytes);
 };
 
 // One request as the fake received it, with what its checks found wrong.

@@ -236,6 +236,20 @@ void TestConstructorFiltro::condicion_data() {
         << Fecha(QStringLiteral("Z.FECHA"), QDate(2024, 2, 28), QDate(2024, 2, 28))
         << QStringList{QStringLiteral(R"( AND ( (Z.FECHA >= "3/1/2024 00:00:00" )  AND (Z.FECHA <= "3/2/2024 23:59:59" )    OR (Z.FECHA >= "2/28/2024 00:00:00" )  AND (Z.FECHA <= "2/28/2024 23:59:59" )  ) )")}
         << "Fecha (>= 2/28/2024 y <=2/28/2024) " << QList<int>{1, 2, 5};
+    QTest::newRow("a su grupo escrito a mano, con ) en un literal detras")
+        << QStringList{QStringLiteral(
+               R"x( AND ( Z.NOMBREZONA = "Madrid" ) AND Z.NOMBREZONA <> "a)")x")}
+        << Texto(QStringLiteral("sevilla"))
+        << QStringList{QStringLiteral(
+               R"x( AND ( Z.NOMBREZONA = "Madrid" OR (Z.NOMBREZONA like "sevilla" )  OR (Z.NOMBREZONA like "SEVILLA" )  OR (Z.NOMBREZONA like "sevilla" )  )  AND Z.NOMBREZONA <> "a)")x")}
+        << "Nombre Zona (sevilla) " << QList<int>{1, 5, 6};
+    QTest::newRow("a su linea escrita a mano sin grupo: linea nueva")
+        << QStringList{QStringLiteral(R"( AND Z.NOMBREZONA <> "Madrid")")}
+        << Texto(QStringLiteral("*a*"))
+        << QStringList{QStringLiteral(R"( AND Z.NOMBREZONA <> "Madrid")"),
+                       QStringLiteral(
+                           R"( AND ( (Z.NOMBREZONA like "%a%" )  OR (Z.NOMBREZONA like "%A%" )  OR (Z.NOMBREZONA like "%a%" )  ) )")}
+        << "Nombre Zona (*a*) " << QList<int>{2, 3, 4, 5, 6, 7};
     QTest::newRow("FECHA no entra en el grupo de FECHAENVIO")
         << QStringList{envio}
         << Fecha(QStringLiteral("Z.FECHA"), QDate(2024, 3, 2), QDate(2024, 3, 2))
@@ -341,9 +355,38 @@ void TestConstructorFiltro::clausulaValida_data() {
     QTest::newRow("comilla sin cerrar") << "AND Z.N = 'abc" << false;
     QTest::newRow("todo dentro de comillas") << "AND Z.N like \") OR (; -- /*\"" << true;
     QTest::newRow("comilla simple doblada") << "AND Z.N = 'it''s (' " << true;
-    QTest::newRow("subconsulta entre parentesis")
-        << "AND EXISTS (SELECT 1 FROM RDB$DATABASE)" << true;
     QTest::newRow("vacio") << "" << true;
+    // what the engine reads outside literals: q-literals hide nothing
+    QTest::newRow("q-literal con comilla sale del parentesis")
+        << "AND ''''= q'{'}' ) OR ( q'{'}' = ''''" << false;
+    QTest::newRow("q-literal en mayuscula") << "AND ''''= Q'[']' ) OR ( Q'[']' = ''''" << false;
+    QTest::newRow("q-literal de otro delimitador") << "AND 'x' = q'!'!' ) OR (1=1" << false;
+    QTest::newRow("punto y coma tras un q-literal") << "AND q'('')' = '' ; DELETE FROM T" << false;
+    QTest::newRow("comentario tras un q-literal") << "AND q'<'>' = '' --" << false;
+    QTest::newRow("q-literal sin cerrar es un nombre y un texto")
+        << "AND q'{' = 1 ) OR ( 1 = 1" << false;
+    QTest::newRow("q-literal tras un numero") << "AND 1q'{'}' ) OR ( q'{'}' = ''" << false;
+    QTest::newRow("comentario sin cerrar") << "AND 1=1 /* ) OR (" << false;
+    QTest::newRow("texto doble sin cerrar") << "AND Z.N = \"abc" << false;
+    // reading other rows, stepping generators, changing data
+    QTest::newRow("subconsulta") << "AND EXISTS (SELECT 1 FROM RDB$DATABASE)" << false;
+    QTest::newRow("subconsulta en minusculas") << "AND Z.N = (select first 1 x from t)" << false;
+    QTest::newRow("GEN_ID") << "AND GEN_ID(GENIDZONAS, 1) > 0" << false;
+    QTest::newRow("NEXT VALUE") << "AND NEXT  VALUE FOR GENIDZONAS > 0" << false;
+    QTest::newRow("NEXT VALUE en dos lineas") << "AND next\nvalue for G > 0" << false;
+    QTest::newRow("UNION") << "AND 1=1 UNION ALL" << false;
+    QTest::newRow("EXECUTE") << "AND EXECUTE BLOCK" << false;
+    for (const char* palabra : {"INSERT", "UPDATE", "DELETE", "MERGE"})
+        QTest::newRow(palabra) << QStringLiteral("AND 1=1 %1 x").arg(QLatin1String(palabra))
+                               << false;
+    // and what stays accepted
+    QTest::newRow("literales con lo vetado")
+        << "AND Z.N like \"--\" OR Z.N = ';' OR Z.N = \")\" OR Z.N like \"%SELECT%\"" << true;
+    QTest::newRow("q-literales con lo vetado")
+        << "AND Z.N = q'{SELECT ; -- ) /*}' OR Z.N = Q'(UNION)'" << true;
+    QTest::newRow("palabras que solo contienen las vetadas")
+        << "AND Z.SELECTED = 1 AND Z.FECHAUPDATE IS NULL AND Z.NEXT = 1 AND Z.GEN_IDS = 2" << true;
+    QTest::newRow("NEXT sin VALUE") << "AND Z.NEXT = 1 AND Z.VALUE = 2" << true;
 }
 
 void TestConstructorFiltro::clausulaValida() {

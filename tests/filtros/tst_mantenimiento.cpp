@@ -64,6 +64,20 @@ QStringList Lineas(const data::SqlDataSet& ds) {
     return ds.selectSql().split(u'\n');
 }
 
+// Texts the engine would run outside the list's scope or with effects of their own: each must
+// be refused however it arrives.
+void TextosQueSalenDelAmbito() {
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("q-literal con comilla") << "AND ''''= q'{'}' ) OR ( q'{'}' = ''''";
+    QTest::newRow("q-literal de corchetes") << "AND ''''= Q'[']' ) OR ( Q'[']' = ''''";
+    QTest::newRow("punto y coma en q-literal") << "AND q'<'>' = '' ; DELETE FROM ZONAS_AGENCIAS";
+    QTest::newRow("comentario tras q-literal") << "AND q'('')' = '' ) OR 1=1 --";
+    QTest::newRow("subconsulta que saca un dato en el error")
+        << "AND 1 = (SELECT CAST(RDB$CHARACTER_SET_NAME AS INTEGER) FROM RDB$DATABASE)";
+    QTest::newRow("GEN_ID") << "AND GEN_ID(GENIDFILTROSBUSQUEDAS, 1000) > 0";
+    QTest::newRow("NEXT VALUE") << "AND NEXT VALUE FOR GENIDFILTROSBUSQUEDAS > 0";
+}
+
 }  // namespace
 
 class TestMantenimiento : public QObject {
@@ -88,6 +102,10 @@ private slots:
     void textoExpertoRechazado_data();
     void textoExpertoRechazado();
     void filtroGuardadoQueSaleDelAmbito();
+    void textoExpertoDelConstructorRechazado_data();
+    void textoExpertoDelConstructorRechazado();
+    void filtroPublicoAjenoRechazado_data();
+    void filtroPublicoAjenoRechazado();
     void buscarMuestraElFiltroGuardado();
     void buscarConTextoGuardadoNoValido();
     void buscarSobreCampoSinOrigen();
@@ -353,7 +371,7 @@ void TestMantenimiento::textoExpertoQuedaDentroDelAmbito() {
 }
 
 void TestMantenimiento::textoExpertoRechazado_data() {
-    QTest::addColumn<QString>("texto");
+    TextosQueSalenDelAmbito();
     QTest::newRow("sale del parentesis") << ") OR (1=1";
     QTest::newRow("segunda sentencia") << "x; DELETE FROM ZONAS_AGENCIAS";
     QTest::newRow("comentario") << "/*";
@@ -394,6 +412,60 @@ void TestMantenimiento::filtroGuardadoQueSaleDelAmbito() {
     QCOMPARE(prueba::EntornoFiltros::Columna(*q_, QStringLiteral("NOMBREZONA")).size(), 3);
     QVERIFY(!prueba::EntornoFiltros::Columna(*q_, QStringLiteral("NOMBREZONA"))
                  .contains(QStringLiteral("NORTE")));
+}
+
+void TestMantenimiento::textoExpertoDelConstructorRechazado_data() {
+    TextosQueSalenDelAmbito();
+}
+
+void TestMantenimiento::textoExpertoDelConstructorRechazado() {
+    QFETCH(QString, texto);
+    const QString generador =
+        QStringLiteral("SELECT GEN_ID(GENIDFILTROSBUSQUEDAS, 0) FROM RDB$DATABASE");
+    const QVariant antes = e_->Valor(generador);
+    FormZonasPrueba f(*q_, *ficha_);
+    f.IrALista();
+    QVERIFY(f.vdDBGridLista->setSelectedField(QStringLiteral("NOMBREZONA")));
+    AlAbrirDialogoFiltro() = [texto](QDialog& d) {
+        if (auto* b = qobject_cast<TFormDialogoFiltrar*>(&d)) b->ModoExperto();
+        if (auto* t = qobject_cast<TFormEditarTexto*>(&d)) t->Memo->setPlainText(texto);
+    };
+    e_->mensajes.addAnswers({QStringLiteral("&Aceptar"), QStringLiteral("&Aplicar")});
+    f.BitBtnBusqueda->click();
+    QVERIFY(e_->Textos().contains(QStringLiteral("La cláusula Where no es válida.")));
+    QVERIFY(!Lineas(*q_).contains(texto));
+    QVERIFY(q_->active());
+    const QStringList nombres = prueba::EntornoFiltros::Columna(*q_, QStringLiteral("NOMBREZONA"));
+    QCOMPARE(nombres.size(), 3);
+    QVERIFY(!nombres.contains(QStringLiteral("NORTE")));
+    QCOMPARE(e_->Valor(generador), antes);
+}
+
+void TestMantenimiento::filtroPublicoAjenoRechazado_data() {
+    TextosQueSalenDelAmbito();
+}
+
+void TestMantenimiento::filtroPublicoAjenoRechazado() {
+    QFETCH(QString, texto);
+    const QString generador =
+        QStringLiteral("SELECT GEN_ID(GENIDFILTROSBUSQUEDAS, 0) FROM RDB$DATABASE");
+    // another user's public filter, written into the table behind the builder's back
+    e_->Filtro(QStringLiteral("De Ana"), QStringLiteral("qZonas"), texto + QStringLiteral("\r\n"),
+               2, 0, 0);
+    const QVariant antes = e_->Valor(generador);
+    FormZonasPrueba f(*q_, *ficha_);
+    f.IrALista();
+    QCOMPARE(f.vdDBLookupComboFiltro->count(), 1);
+    f.vdDBLookupComboFiltro->setCurrentIndex(0);
+    f.FiltroElegido(0);
+    QCOMPARE(e_->Textos().last(), QStringLiteral("ERROR al hacer el FILTRO"));
+    QVERIFY(!q_->active());
+    QCOMPARE(Lineas(*q_), prueba::kSqlZonas);
+    QCOMPARE(e_->Valor(generador), antes);
+    f.BitBtnIniciales->click();
+    const QStringList nombres = prueba::EntornoFiltros::Columna(*q_, QStringLiteral("NOMBREZONA"));
+    QCOMPARE(nombres.size(), 3);
+    QVERIFY(!nombres.contains(QStringLiteral("NORTE")));
 }
 
 void TestMantenimiento::buscarMuestraElFiltroGuardado() {

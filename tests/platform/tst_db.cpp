@@ -9,6 +9,7 @@
 #include <ibase.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -52,6 +53,7 @@ private slots:
     void generatorSteps();
     void storedProcedureOutputs();
     void engineErrorCarriesCodes();
+    void longDatabaseNameGivesWholeMessage();
 
 private:
     std::unique_ptr<TempDatabase> temp_;
@@ -86,6 +88,10 @@ void TestDb::parameterParsing_data() {
                               << "-- :NO\nX = ? /* :TAMPOCO */" << QStringList{"SI"};
     QTest::newRow("repeated") << ":a + :A + :b" << "? + ? + ?" << QStringList{"A", "A", "B"};
     QTest::newRow("old value") << "WHERE ID = :OLD_ID" << "WHERE ID = ?" << QStringList{"OLD_ID"};
+    QTest::newRow("q-literal holding a quote") << "S = q'{'}' AND T = :Y"
+                                               << "S = q'{'}' AND T = ?" << QStringList{"Y"};
+    QTest::newRow("q-literal holding a name") << "X = Q'<:NO>' AND Y = :SI"
+                                              << "X = Q'<:NO>' AND Y = ?" << QStringList{"SI"};
     QTest::newRow("colon without name") << "X = ':' || :P || ' :1'" << "X = ':' || ? || ' :1'"
                                         << QStringList{"P"};
 }
@@ -349,6 +355,25 @@ void TestDb::engineErrorCarriesCodes() {
         QVERIFY(e.message().contains("NINGUNA"));
     }
     tr.rollback();
+}
+
+void TestDb::longDatabaseNameGivesWholeMessage() {
+    // the engine's text is longer than a first buffer: it comes whole, and nothing after it
+    const QString nombre = QString(5000, u'n');
+    const QString ruta = QDir(temp_->folder()).filePath(nombre + QStringLiteral(".FDB"));
+    db::Database d;
+    try {
+        d.attach(ruta, QStringLiteral("SYSDBA"), QString());
+        QFAIL("a database that does not exist opened");
+    } catch (const db::Error& e) {
+        QVERIFY(e.code() != 0);
+        QVERIFY2(e.message().contains(ruta), qPrintable(e.message().right(200)));
+        const QStringList lineas = e.message().split(u'\n');
+        QVERIFY(lineas.size() >= 2);
+        for (const QChar c : e.message())
+            QVERIFY2(c == u'\n' || (c >= u' ' && c.unicode() < 0x7f),
+                     qPrintable(e.message().right(200)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDb)

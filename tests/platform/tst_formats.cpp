@@ -1,4 +1,5 @@
 #include "platform/text/formats.h"
+#include "platform/text/windows1252.h"
 
 #include <QLocale>
 #include <QTimeZone>
@@ -32,6 +33,7 @@ private slots:
     void parseNumber();
     void upperSpanish_data();
     void upperSpanish();
+    void upperSpanishStaysInWindows1252();
     void ignoresDefaultLocale();
 };
 
@@ -241,12 +243,22 @@ void TestFormats::upperSpanish_data() {
     row("already upper and signs", QStringLiteral("Nº 12 - 5 € ÷ ª"),
         QStringLiteral("Nº 12 - 5 € ÷ ª"));
     row("dotless i", QStringLiteral("iı"), QStringLiteral("II"));
+    row("capital outside Windows-1252", QStringLiteral("ƒ ˆ ˜ ‰"), QStringLiteral("ƒ ˆ ˜ ‰"));
 }
 
 void TestFormats::upperSpanish() {
     QFETCH(QString, input);
     QFETCH(QString, expected);
     QCOMPARE(text::upperSpanish(input), expected);
+}
+
+void TestFormats::upperSpanishStaysInWindows1252() {
+    QByteArray todos;
+    for (int b = 0x20; b <= 0xFF; ++b) todos += char(b);
+    const QString texto = text::fromWindows1252(todos);
+    QString fuera;
+    QVERIFY2(text::toWindows1252(text::upperSpanish(texto), &fuera).has_value(), qPrintable(fuera));
+    QVERIFY2(text::toWindows1252(text::lowerSpanish(texto), &fuera).has_value(), qPrintable(fuera));
 }
 
 void TestFormats::ignoresDefaultLocale() {

@@ -131,6 +131,58 @@ bool CertificadoPropio(const QString& Carpeta, QString& Certificado, QString& Cl
 
 const http::Timeouts kRapido{2000, 5000};
 
+// A bare TCP listener on 127.0.0.1 that hands each connection to `Atender` and closes it, for
+// answers no HTTP server gives.
+class ServidorCrudo {
+public:
+    explicit ServidorCrudo(std::function<void(int)> Atender) : atender_(std::move(Atender)) {
+        escucha_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in A{};
+        A.sin_family = AF_INET;
+        A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(escucha_, reinterpret_cast<sockaddr*>(&A), sizeof A);
+        ::listen(escucha_, 4);
+        socklen_t L = sizeof A;
+        ::getsockname(escucha_, reinterpret_cast<sockaddr*>(&A), &L);
+        puerto_ = ntohs(A.sin_port);
+        hilo_ = std::thread([this] {
+            const int C = ::accept(escucha_, nullptr, nullptr);
+            if (C < 0) return;
+            atender_(C);
+            ::close(C);
+        });
+    }
+    ~ServidorCrudo() {
+        ::shutdown(escucha_, SHUT_RDWR);
+        ::close(escucha_);
+        hilo_.join();
+    }
+    QString Direccion() const {
+        return QStringLiteral("http://127.0.0.1:%1/servicio").arg(puerto_);
+    }
+
+private:
+    std::function<void(int)> atender_;
+    int escucha_ = -1;
+    int puerto_ = 0;
+    std::thread hilo_;
+};
+
+// Reads the request up to the end of its headers and body (this client sends both at once).
+void LeerPeticion(int C) {
+    char Trozo[4096];
+    QByteArray Leido;
+    while (!Leido.contains("\r\n\r\nx")) {
+        const ssize_t N = ::recv(C, Trozo, sizeof Trozo, 0);
+        if (N <= 0) return;
+        Leido.append(Trozo, N);
+    }
+}
+
+void Escribir(int C, const QByteArray& Datos) {
+    ::send(C, Datos.constData(), size_t(Datos.size()), MSG_NOSIGNAL);
+}
+
 }  // namespace
 
 class TstHttp : public QObject {
@@ -289,7 +341,122 @@ private slots:
             QFAIL("sin error");
         } catch (const http::Error& E) {
             QCOMPARE(E.kind(), http::Error::Kind::Other);
+            QCOMPARE(E.message(), QStringLiteral("La dirección file:///etc/hostname no es http ni "
+                                                 "https."));
         }
+    }
+
+    // Every failure in Spanish with the address; nothing of the transport library's English.
+    void FallosEnEspanol_data() {
+        QTest::addColumn<int>("Caso");
+        QTest::addColumn<int>("Tipo");
+        QTest::addColumn<QString>("Mensaje");
+        QTest::newRow("rechazada") << 0 << int(http::Error::Kind::Connect)
+                                   << "No se ha podido conectar con %1: el servidor ha rechazado "
+                                      "la conexión.";
+        QTest::newRow("cerrada sin responder")
+            << 1 << int(http::Error::Kind::Reset)
+            << "El servidor %1 ha cerrado la conexión sin responder.";
+        QTest::newRow("cortada a medias")
+            << 2 << int(http::Error::Kind::Reset)
+            << "La conexión con %1 se ha cortado antes de terminar la respuesta.";
+        QTest::newRow("reiniciada") << 3 << int(http::Error::Kind::Reset)
+                                    << "La conexión con %1 se ha cortado antes de terminar la "
+                                       "respuesta.";
+        QTest::newRow("no es HTTP") << 4 << int(http::Error::Kind::Other)
+                                    << "El servidor %1 ha respondido algo que no es HTTP válido.";
+    }
+    void FallosEnEspanol() {
+        QFETCH(int, Caso);
+        QFETCH(int, Tipo);
+        QFETCH(QString, Mensaje);
+        std::unique_ptr<ServidorCrudo> S;
+        QString Direccion = QStringLiteral("http://127.0.0.1:%1/servicio").arg(PuertoCerrado());
+        if (Caso > 0) {
+            S = std::make_unique<ServidorCrudo>([Caso](int C) {
+                LeerPeticion(C);
+                if (Caso == 2) Escribir(C, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n<a>");
+                if (Caso == 3) {
+                    // a reset, not an orderly close
+                    const linger L{1, 0};
+                    ::setsockopt(C, SOL_SOCKET, SO_LINGER, &L, sizeof L);
+                }
+                if (Caso == 4) Escribir(C, "SSH-2.0-OpenSSH\r\n");
+            });
+            Direccion = S->Direccion();
+        }
+        try {
+            http::Client(kRapido).post(Direccion, "x", {});
+            QFAIL("sin error");
+        } catch (const http::Error& E) {
+            QCOMPARE(int(E.kind()), Tipo);
+            QCOMPARE(E.message(), Mensaje.arg(Direccion));
+        }
+    }
+
+    void RespuestaMayorQueElMaximo() {
+        Servidor S([](const httplib::Request&, httplib::Response& Res) {
+            Res.status = 200;
+            Res.set_content(std::string(5000, 'x'), "text/xml");
+        });
+        try {
+            http::Client(kRapido, 4096).post(S.Direccion(), "x", {});
+            QFAIL("sin error");
+        } catch (const http::Error& E) {
+            QCOMPARE(E.kind(), http::Error::Kind::TooLarge);
+            QCOMPARE(E.message(),
+                     QStringLiteral("La respuesta de %1 es mayor que el máximo de 4096 bytes que "
+                                    "se admite.")
+                         .arg(S.Direccion()));
+            QCOMPARE(E.partialBody(), QByteArray(4096, 'x'));
+        }
+        // up to the maximum it is an answer
+        const http::Response R = http::Client(kRapido, 5000).post(S.Direccion(), "x", {});
+        QCOMPARE(R.body.size(), 5000);
+    }
+
+    void RespuestaComprimidaMayorQueElMaximo() {
+        // the maximum counts the decoded body: a small compressed one can be very large
+        const QByteArray Comprimido = Comprimir(QByteArray(3 * 1024 * 1024, ' '), true);
+        QVERIFY(Comprimido.size() < 64 * 1024);
+        Servidor S([&](const httplib::Request&, httplib::Response& Res) {
+            Res.status = 200;
+            Res.set_header("Content-Encoding", "gzip");
+            Res.set_content(Comprimido.toStdString(), "text/xml");
+        });
+        try {
+            http::Client(kRapido, 1024 * 1024).post(S.Direccion(), "x", {});
+            QFAIL("sin error");
+        } catch (const http::Error& E) {
+            QCOMPARE(E.kind(), http::Error::Kind::TooLarge);
+            QVERIFY2(E.message().contains(QStringLiteral("1 MB")), qPrintable(E.message()));
+        }
+    }
+
+    void MaximoDeRuvaloIni_data() {
+        QTest::addColumn<QByteArray>("Contenido");
+        QTest::addColumn<qint64>("Maximo");
+        QTest::newRow("sin fichero") << QByteArray() << http::kDefaultMaxBodyBytes;
+        QTest::newRow("valor") << QByteArray("[HTTP]\r\nMaximoRespuestaMB=8\r\n")
+                               << qint64(8) * 1024 * 1024;
+        QTest::newRow("no valido")
+            << QByteArray("[HTTP]\r\nMaximoRespuestaMB=0\r\n") << http::kDefaultMaxBodyBytes;
+    }
+    void MaximoDeRuvaloIni() {
+        QFETCH(QByteArray, Contenido);
+        QFETCH(qint64, Maximo);
+        QTemporaryDir Carpeta;
+        if (!Contenido.isEmpty()) {
+            QFile F(Carpeta.filePath(QStringLiteral("Ruvalo.ini")));
+            QVERIFY(F.open(QIODevice::WriteOnly));
+            F.write(Contenido);
+        }
+        qputenv("RUVALO_DIR", Carpeta.path().toLocal8Bit());
+        const qint64 Leido = http::maxBodyFromSettings();
+        const qint64 DelCliente = http::Client().maxBodyBytes();
+        qunsetenv("RUVALO_DIR");
+        QCOMPARE(Leido, Maximo);
+        QCOMPARE(DelCliente, Maximo);
     }
 
     void TiemposDeRuvaloIni_data() {

@@ -28,6 +28,8 @@ private slots:
     void baseDatosInexistente();
     void argumentoNoNumerico();
     void ochoArgumentos();
+    void contrasenaFueraDeWindows1252NoSeMuestra();
+    void nombreDeBaseLargoDaUnMensajeLimpio();
 };
 
 void TestPrograma::sinArgumentos() {
@@ -110,6 +112,35 @@ void TestPrograma::ochoArgumentos() {
     QVERIFY(e.terminoNormalmente);
     QVERIFY2(e.con("MENSAJE").value(0) == "Transportes: '' no es un valor entero válido",
              qPrintable(volcado(e)));
+}
+
+void TestPrograma::contrasenaFueraDeWindows1252NoSeMuestra() {
+    QTemporaryDir dir;
+    QStringList a = argumentos(dir.filePath("KT.FDB"), "Zonas");
+    a[5] = QStringLiteral("clave\u041f");
+    const auto e = EjecutarRuvalo(a);
+    QVERIFY(e.terminoNormalmente);
+    const QStringList estados = e.con("ESTADO");
+    QCOMPARE(estados.size(), 1);
+    QVERIFY2(estados.first().contains(QStringLiteral("Un carácter de la contraseña no se puede "
+                                                     "guardar")),
+             qPrintable(volcado(e)));
+    QVERIFY(!volcado(e).contains(QStringLiteral("\u041f")));
+    QVERIFY(!volcado(e).contains(QStringLiteral("clave")));
+}
+
+void TestPrograma::nombreDeBaseLargoDaUnMensajeLimpio() {
+    QTemporaryDir dir;
+    const QString nombre = dir.filePath(QString(5000, u'n') + QStringLiteral(".FDB"));
+    const auto e = EjecutarRuvalo(argumentos(nombre, "Zonas"));
+    QVERIFY(e.terminoNormalmente);
+    QCOMPARE(e.codigoSalida, 0);
+    const QStringList estados = e.con("ESTADO");
+    QCOMPARE(estados.size(), 1);
+    QVERIFY(estados.first().startsWith("No se pudo conectar a la BD. de Kestrel SQL: "));
+    QVERIFY(estados.first().contains(nombre));
+    for (const QChar c : estados.first())
+        QVERIFY2(c >= u' ' && c.unicode() < 0x7f, qPrintable(estados.first().right(200)));
 }
 
 QTEST_GUILESS_MAIN(TestPrograma)
