@@ -284,6 +284,7 @@ void TestVentanaExpediciones::botonesDeMensajeriaYListados() {
     f->BitBtnMrwClick();
     QCOMPARE(mensajes_->recorded().last().text, QString("No hay ningún registro seleccionado"));
     // and so does a modify button without a list row, opening nothing
+    datos_->RxExpediciones.close();
     const qsizetype antes = mensajes_->recorded().size();
     f->BitBtnModificarMrwClick();
     QCOMPARE(mensajes_->recorded().size(), antes + 1);
