@@ -1,6 +1,7 @@
 #include "couriers/correosexpress/datoscorreosexpress.h"
 
 #include <stdexcept>
+#include "couriers/camposdocumento.h"
 
 const QString kActualizacionCorreosExpress = QStringLiteral(
     "UPDATE ALBARANESVENTA_AUX AV_A\n"
@@ -25,15 +26,9 @@ const QString kColumnasEnvio = QStringLiteral(
     "ALBARANESVENTA_AUX.NOTASTRASANPORTE, ALBARANESVENTA_AUX.ENTREGAR_SABADOS, "
     "CLIENTES.TARJETA_CLIENTE");
 
-QString Texto(const data::DataSet& Q, const char* Campo) {
-    return Q.fieldByName(QString::fromLatin1(Campo)).asString();
-}
-int Entero(const data::DataSet& Q, const char* Campo) {
-    return Q.fieldByName(QString::fromLatin1(Campo)).asInteger();
-}
-double Numero(const data::DataSet& Q, const char* Campo) {
-    return Q.fieldByName(QString::fromLatin1(Campo)).asFloat();
-}
+using mensajeria::Entero;
+using mensajeria::Numero;
+using mensajeria::Texto;
 
 }  // namespace
 

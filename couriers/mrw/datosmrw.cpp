@@ -1,5 +1,6 @@
 #include "couriers/mrw/datosmrw.h"
 
+#include "couriers/camposdocumento.h"
 #include "platform/db/statement.h"
 
 #include <QDateTime>
@@ -30,15 +31,9 @@ const QString kServicioMRW = QStringLiteral(
     "AND (TRANS_AGENCIASPRODUCTOSERVICIO.CLAVEINTEGRACION = '04') "
     "AND (TRANS_AGENCIASPRODUCTOSERVICIO.TIPO = 'S') ");
 
-QString Texto(const data::DataSet& Q, const char* Campo) {
-    return Q.fieldByName(QString::fromLatin1(Campo)).asString();
-}
-int Entero(const data::DataSet& Q, const char* Campo) {
-    return Q.fieldByName(QString::fromLatin1(Campo)).asInteger();
-}
-double Numero(const data::DataSet& Q, const char* Campo) {
-    return Q.fieldByName(QString::fromLatin1(Campo)).asFloat();
-}
+using mensajeria::Entero;
+using mensajeria::Numero;
+using mensajeria::Texto;
 
 }  // namespace
 

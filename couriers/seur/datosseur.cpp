@@ -1,5 +1,6 @@
 #include "couriers/seur/datosseur.h"
 
+#include "couriers/camposdocumento.h"
 #include "platform/db/statement.h"
 
 #include <QDateTime>
@@ -25,15 +26,9 @@ const QString kColumnasEnvio = QStringLiteral(
     "ALBARANESVENTA_AUX.NOTASTRASANPORTE, ALBARANESVENTA_AUX.ENTREGAR_SABADOS, "
     "ALBARANESVENTA_AUX.SEUR_TRAZA_ETIQUETA, ");
 
-QString Texto(const data::DataSet& Q, const char* Campo) {
-    return Q.fieldByName(QString::fromLatin1(Campo)).asString();
-}
-int Entero(const data::DataSet& Q, const char* Campo) {
-    return Q.fieldByName(QString::fromLatin1(Campo)).asInteger();
-}
-double Numero(const data::DataSet& Q, const char* Campo) {
-    return Q.fieldByName(QString::fromLatin1(Campo)).asFloat();
-}
+using mensajeria::Entero;
+using mensajeria::Numero;
+using mensajeria::Texto;
 
 }  // namespace
 
