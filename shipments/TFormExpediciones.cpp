@@ -539,14 +539,14 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
             });
     // the buttons that name a shipment and the documents panel follow the list
     QAbstractItemModel* modelo = vdDBGridExpediciones->model();
-    connect(modelo, &QAbstractItemModel::modelReset, this, [this] { seguirLista(); });
-    connect(modelo, &QAbstractItemModel::layoutChanged, this, [this] { seguirLista(); });
-    connect(modelo, &QAbstractItemModel::rowsRemoved, this, [this] { seguirLista(); });
-    connect(modelo, &QAbstractItemModel::rowsInserted, this, [this] { seguirLista(); });
+    connect(modelo, &QAbstractItemModel::modelReset, &vivo_, [this] { seguirLista(); });
+    connect(modelo, &QAbstractItemModel::layoutChanged, &vivo_, [this] { seguirLista(); });
+    connect(modelo, &QAbstractItemModel::rowsRemoved, &vivo_, [this] { seguirLista(); });
+    connect(modelo, &QAbstractItemModel::rowsInserted, &vivo_, [this] { seguirLista(); });
     // the tick column's title follows the mode, also over a layout loaded from the file
-    connect(modelo, &QAbstractItemModel::headerDataChanged, this, [this] { tituloTick(); });
+    connect(modelo, &QAbstractItemModel::headerDataChanged, &vivo_, [this] { tituloTick(); });
     // a page hidden with the focus in it hands the focus to the main window's chain
-    connect(Paginas, &QTabWidget::currentChanged, this, [this] { enfocarPagina(false); });
+    connect(Paginas, &QTabWidget::currentChanged, &vivo_, [this] { enfocarPagina(false); });
 }
 
 bool TFormExpediciones::hayFilas() const {
