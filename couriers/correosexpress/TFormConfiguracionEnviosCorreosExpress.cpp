@@ -111,10 +111,7 @@ void CargarConfiguracionCorreosExpress() {
 }
 
 void RegistrarVentanaCorreosExpress() {
-    CambiarVentanaMensajeria(Mensajeria::CorreosExpress, [] {
-        return std::unique_ptr<VentanaEtiquetaMensajeria>(
-            std::make_unique<VentanaEtiquetaCorreosExpress>());
-    });
+    RegistrarVentanaEtiqueta<VentanaEtiquetaCorreosExpress>(Mensajeria::CorreosExpress);
     CambiarConfiguracionMensajeria(Mensajeria::CorreosExpress, [](QWidget* Padre) {
         AbrirConfiguracionCorreosExpress(Padre);
     });
@@ -424,23 +421,4 @@ void TFormConfiguracionEnviosCorreosExpress::ReImprimirEtiqueta(int IdDocumento,
 int AbrirConfiguracionCorreosExpress(QWidget* Padre, const PiezasCorreosExpress& Piezas) {
     TFormConfiguracionEnviosCorreosExpress Ventana(Padre, Piezas);
     return Ventana.exec();
-}
-
-VentanaEtiquetaCorreosExpress::VentanaEtiquetaCorreosExpress(const PiezasCorreosExpress& Piezas)
-    : Ventana_(std::make_unique<TFormConfiguracionEnviosCorreosExpress>(nullptr, Piezas)) {}
-
-VentanaEtiquetaCorreosExpress::~VentanaEtiquetaCorreosExpress() = default;
-
-void VentanaEtiquetaCorreosExpress::Preparar() {
-    Ventana_->Preparar();
-}
-
-void VentanaEtiquetaCorreosExpress::GrabarEnvio(int IdDocumento, bool CerrarAplicacion,
-                                                const QString& TipoEnvio) {
-    Ventana_->GrabarEnvio(IdDocumento, CerrarAplicacion, TipoEnvio);
-}
-
-void VentanaEtiquetaCorreosExpress::ReImprimirEtiqueta(int IdDocumento, bool CerrarAplicacion,
-                                                       const QString& TipoEnvio) {
-    Ventana_->ReImprimirEtiqueta(IdDocumento, CerrarAplicacion, TipoEnvio);
 }

@@ -125,9 +125,7 @@ PiezasMRW& PiezasProgramaMRW() {
 }
 
 void RegistrarVentanaMRW() {
-    CambiarVentanaMensajeria(Mensajeria::MRW, [] {
-        return std::unique_ptr<VentanaEtiquetaMensajeria>(std::make_unique<VentanaEtiquetaMRW>());
-    });
+    RegistrarVentanaEtiqueta<VentanaEtiquetaMRW>(Mensajeria::MRW);
     CambiarConfiguracionMensajeria(Mensajeria::MRW,
                                    [](QWidget* Padre) { AbrirConfiguracionMRW(Padre); });
 }
@@ -476,23 +474,4 @@ void TFormConfiguracionMRW::ReImprimirEtiqueta(int IdDocumento, bool CerrarAplic
 int AbrirConfiguracionMRW(QWidget* Padre, const PiezasMRW& Piezas) {
     TFormConfiguracionMRW Ventana(Padre, Piezas);
     return Ventana.exec();
-}
-
-VentanaEtiquetaMRW::VentanaEtiquetaMRW(const PiezasMRW& Piezas)
-    : Ventana_(std::make_unique<TFormConfiguracionMRW>(nullptr, Piezas)) {}
-
-VentanaEtiquetaMRW::~VentanaEtiquetaMRW() = default;
-
-void VentanaEtiquetaMRW::Preparar() {
-    Ventana_->Preparar();
-}
-
-void VentanaEtiquetaMRW::GrabarEnvio(int IdDocumento, bool CerrarAplicacion,
-                                     const QString& TipoEnvio) {
-    Ventana_->GrabarEnvio(IdDocumento, CerrarAplicacion, TipoEnvio);
-}
-
-void VentanaEtiquetaMRW::ReImprimirEtiqueta(int IdDocumento, bool CerrarAplicacion,
-                                            const QString& TipoEnvio) {
-    Ventana_->ReImprimirEtiqueta(IdDocumento, CerrarAplicacion, TipoEnvio);
 }

@@ -145,9 +145,7 @@ PiezasSEUR& PiezasProgramaSEUR() {
 }
 
 void RegistrarVentanaSEUR() {
-    CambiarVentanaMensajeria(Mensajeria::SEUR, [] {
-        return std::unique_ptr<VentanaEtiquetaMensajeria>(std::make_unique<VentanaEtiquetaSEUR>());
-    });
+    RegistrarVentanaEtiqueta<VentanaEtiquetaSEUR>(Mensajeria::SEUR);
     CambiarConfiguracionMensajeria(Mensajeria::SEUR,
                                    [](QWidget* Padre) { AbrirConfiguracionSEUR(Padre); });
 }
@@ -653,21 +651,13 @@ int AbrirConfiguracionSEUR(QWidget* Padre, const PiezasSEUR& Piezas) {
     return Ventana.exec();
 }
 
-VentanaEtiquetaSEUR::VentanaEtiquetaSEUR(const PiezasSEUR& Piezas)
-    : Ventana_(std::make_unique<TFormConfiguracionEnviosSEUR>(nullptr, Piezas)) {}
-
-VentanaEtiquetaSEUR::~VentanaEtiquetaSEUR() = default;
-
+template <>
 void VentanaEtiquetaSEUR::Preparar() {
-    Ventana_->Inicializar();
+    Ventana().Inicializar();
 }
 
-void VentanaEtiquetaSEUR::GrabarEnvio(int IdDocumento, bool CerrarAplicacion,
-                                      const QString& TipoEnvio) {
-    Ventana_->GrabarEnvio(IdDocumento, CerrarAplicacion, TipoEnvio);
-}
-
+template <>
 void VentanaEtiquetaSEUR::ReImprimirEtiqueta(int IdDocumento, bool CerrarAplicacion,
                                              const QString&) {
-    Ventana_->GrabarEnvio(IdDocumento, CerrarAplicacion, QStringLiteral("REIMP"));
+    Ventana().GrabarEnvio(IdDocumento, CerrarAplicacion, QStringLiteral("REIMP"));
 }
