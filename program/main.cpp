@@ -5,6 +5,7 @@
 #include "couriers/mrw/TFormConfiguracionMRW.h"
 #include "couriers/seur/TDatosSEUR.h"
 #include "couriers/seur/TFormConfiguracionEnviosSEUR.h"
+#include "couriers/tipsa/TFormConfiguracionEnviosTIPSA.h"
 #include "output/TDatosInformes.h"
 #include "output/TFormMantenimientoListados.h"
 #include "shell/TDatos.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     RegistrarVentanaMRW();
     RegistrarVentanaSEUR();
     RegistrarVentanaCorreosExpress();
+    RegistrarVentanaTIPSA();
     RegistrarMantenimientoListados();
 
     // created in this order, as every module expects the ones before it
