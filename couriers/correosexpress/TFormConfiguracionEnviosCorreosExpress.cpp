@@ -6,6 +6,7 @@
 #include "couriers/TFormVentana_ServiciosAgencias.h"
 #include "couriers/TPanelEspera.h"
 #include "couriers/comunmensajeria.h"
+#include "couriers/lookupagencia.h"
 #include "platform/print/printing.h"
 #include "platform/ui/guard.h"
 #include "shell/TDatos.h"
@@ -153,25 +154,7 @@ TFormConfiguracionEnviosCorreosExpress::TFormConfiguracionEnviosCorreosExpress(
     };
 
     auto* LabelAgencia = new QLabel(QStringLiteral("Vincular Agencia"));
-    vdDBEditLookupAgencia = new TvdDBEditLookup;
-    vdDBEditLookupAgencia->setObjectName(QStringLiteral("vdDBEditLookupAgencia"));
-    vdDBEditLookupAgencia->setDataSource(Fuente);
-    vdDBEditLookupAgencia->setDataField(QStringLiteral("NOMBRE"));
-    vdDBEditLookupAgencia->setDataBase(Base);
-    vdDBEditLookupAgencia->setSQL(
-        {"select NOMBRE,", " CODIGO,", " IDAGENCIASTRANSPORTE", "from AGENCIASTRANSPORTE"});
-    vdDBEditLookupAgencia->FormatoCampos = {QStringLiteral("CODIGO@4@Código"),
-                                            QStringLiteral("NOMBRE@35@Nombre")};
-    vdDBEditLookupAgencia->setEtiqueta1(LabelAgencia);
-    vdDBEditLookupAgencia->OnConfirmarCambios = [this](QWidget&) {
-        ui::guard([&] {
-            const QVariant Id = vdDBEditLookupAgencia->DataSetResultado()
-                                    .fieldByName(QStringLiteral("IDAGENCIASTRANSPORTE"))
-                                    .value();
-            if (!Fila().editing()) Fila().edit();
-            Fila().fieldByName(QStringLiteral("ID_AGENCIATRANSPORTE")).setValue(Id);
-        });
-    };
+    vdDBEditLookupAgencia = CrearLookupAgencia(Fuente, LabelAgencia);
     Fila2(LabelAgencia, vdDBEditLookupAgencia);
 
     auto* LabelRuta = new QLabel(QStringLiteral("Ruta del fichero de envíos"));

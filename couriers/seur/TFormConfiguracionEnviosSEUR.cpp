@@ -8,6 +8,7 @@
 #include "couriers/TFormVentana_ServiciosAgencias.h"
 #include "couriers/TPanelEspera.h"
 #include "couriers/comunmensajeria.h"
+#include "couriers/lookupagencia.h"
 #include "platform/print/printing.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/messageservice.h"
@@ -173,23 +174,7 @@ TFormConfiguracionEnviosSEUR::TFormConfiguracionEnviosSEUR(QWidget* parent,
     };
 
     auto* LabelAgencia = new QLabel(QStringLiteral("Vincular Agencia"));
-    vdDBEditLookupAgencia = new TvdDBEditLookup;
-    vdDBEditLookupAgencia->setObjectName(QStringLiteral("vdDBEditLookupAgencia"));
-    vdDBEditLookupAgencia->setDataSource(Fuente);
-    vdDBEditLookupAgencia->setDataField(QStringLiteral("NOMBRE"));
-    vdDBEditLookupAgencia->setDataBase(Datos->tAgenciasIntegracion.database());
-    vdDBEditLookupAgencia->setSQL(
-        {"select NOMBRE,", " CODIGO,", " IDAGENCIASTRANSPORTE", "from AGENCIASTRANSPORTE"});
-    vdDBEditLookupAgencia->FormatoCampos = {QStringLiteral("CODIGO@4@Código"),
-                                            QStringLiteral("NOMBRE@35@Nombre")};
-    vdDBEditLookupAgencia->setEtiqueta1(LabelAgencia);
-    vdDBEditLookupAgencia->OnConfirmarCambios = [this](QWidget&) {
-        ui::guard([&] {
-            PonerCampo("ID_AGENCIATRANSPORTE", vdDBEditLookupAgencia->DataSetResultado()
-                                                   .fieldByName("IDAGENCIASTRANSPORTE")
-                                                   .value());
-        });
-    };
+    vdDBEditLookupAgencia = CrearLookupAgencia(Fuente, LabelAgencia);
     Fila2(LabelAgencia, vdDBEditLookupAgencia);
 
     struct Texto {

@@ -6,6 +6,7 @@
 #include "components/controles/tvddbedit.h"
 #include "couriers/TFormVentana_ServiciosAgencias.h"
 #include "couriers/comunmensajeria.h"
+#include "couriers/lookupagencia.h"
 #include "couriers/tipsa/datostipsa.h"
 #include "platform/ui/guard.h"
 #include "shell/TDatos.h"
@@ -126,26 +127,8 @@ TFormConfiguracionEnviosTIPSA::TFormConfiguracionEnviosTIPSA(QWidget* parent,
     Principal->addLayout(Rejilla);
 
     auto* LabelAgencia = new QLabel(QStringLiteral("Vincular Agencia"));
-    vdDBEditLookupAgencia = new TvdDBEditLookup;
-    vdDBEditLookupAgencia->setObjectName(QStringLiteral("vdDBEditLookupAgencia"));
-    vdDBEditLookupAgencia->setDataSource(Fuente);
-    vdDBEditLookupAgencia->setDataField(QStringLiteral("NOMBRE"));
-    vdDBEditLookupAgencia->setDataBase(Base);
-    vdDBEditLookupAgencia->setSQL(
-        {"select NOMBRE,", " CODIGO,", " IDAGENCIASTRANSPORTE", "from AGENCIASTRANSPORTE"});
-    vdDBEditLookupAgencia->FormatoCampos = {QStringLiteral("CODIGO@4@Código"),
-                                            QStringLiteral("NOMBRE@35@Nombre")};
-    vdDBEditLookupAgencia->setEtiqueta1(LabelAgencia);
+    vdDBEditLookupAgencia = CrearLookupAgencia(Fuente, LabelAgencia);
     vdDBEditLookupAgencia->setEtiqueta(true);
-    vdDBEditLookupAgencia->OnConfirmarCambios = [this](QWidget&) {
-        ui::guard([&] {
-            const QVariant Id = vdDBEditLookupAgencia->DataSetResultado()
-                                    .fieldByName(QStringLiteral("IDAGENCIASTRANSPORTE"))
-                                    .value();
-            if (!Fila().editing()) Fila().edit();
-            Fila().fieldByName(QStringLiteral("ID_AGENCIATRANSPORTE")).setValue(Id);
-        });
-    };
     Rejilla->addWidget(LabelAgencia, 0, 0);
     Rejilla->addWidget(vdDBEditLookupAgencia, 0, 1);
 
