@@ -3,15 +3,10 @@
 #include <QDomDocument>
 #include <QStringDecoder>
 
-#include <httplib.h>
+#include "fakes/servidorfalso.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <map>
-#include <mutex>
-#include <thread>
 
 namespace fakes {
 namespace {
@@ -312,16 +307,9 @@ PeticionTIPSA FalsoTIPSA::Revisar(const QString& Espacio, const QString& Ruta,
 }
 
 struct FalsoTIPSA::Estado {
+    explicit Estado(const QString& E) : Espacio(E) {}
+
     QString Espacio;
-    httplib::Server Servidor;
-    int Puerto = 0;
-    std::thread Hilo;
-    mutable std::mutex Cerrojo;
-    std::condition_variable Liberar;
-    bool Terminando = false;
-    std::atomic<bool> Acabado{false};
-    std::deque<RespuestaTIPSA> Guion;
-    std::vector<PeticionTIPSA> Recibidas;
     QStringList Tokens;
 
     QString Respuesta(const PeticionTIPSA& P, const RespuestaTIPSA& R) const {
@@ -383,7 +371,9 @@ struct FalsoTIPSA::Estado {
                     QString::fromStdString(Valor);
             Primero = false;
         }
-        std::unique_lock Bloqueo(Cerrojo);
+        std::unique_lock Bloqueo(Servidor.Cerrojo);
+        auto& Guion = Servidor.Guion;
+        auto& Recibidas = Servidor.Recibidas;
         PeticionTIPSA P =
             Revisar(Espacio, Ruta, QByteArray::fromStdString(Pet.get_header_value("Content-Type")),
                     QByteArray::fromStdString(Pet.get_header_value("SOAPAction")),
@@ -425,7 +415,7 @@ struct FalsoTIPSA::Estado {
                 break;
             case RespuestaTIPSA::Tipo::SinRespuesta:
                 Recibidas.push_back(P);
-                Liberar.wait(Bloqueo, [this] { return Terminando; });
+                Servidor.EsperarFin(Bloqueo);
                 Res.status = 503;
                 return;
             default:
@@ -437,55 +427,39 @@ struct FalsoTIPSA::Estado {
         Res.status = Codigo;
         Res.set_content(Cuerpo.toStdString(), Tipo.toStdString());
     }
+
+    // last: the server stops before the rest goes
+    ServidorFalso<RespuestaTIPSA, PeticionTIPSA> Servidor{
+        "TIPSA",
+        [this](const httplib::Request& Pet, httplib::Response& Res) { Atender(Pet, Res); }};
 };
 
-FalsoTIPSA::FalsoTIPSA(const QString& Espacio) : E_(std::make_unique<Estado>()) {
-    E_->Espacio = Espacio;
-    E_->Servidor.Post(".*", [this](const httplib::Request& Pet, httplib::Response& Res) {
-        E_->Atender(Pet, Res);
-    });
-    E_->Puerto = E_->Servidor.bind_to_any_port("127.0.0.1");
-    if (E_->Puerto <= 0) throw std::runtime_error("el servidor falso de TIPSA no tiene puerto");
-    E_->Hilo = std::thread([this] {
-        E_->Servidor.listen_after_bind();
-        E_->Acabado = true;
-    });
-    while (!E_->Servidor.is_running() && !E_->Acabado) std::this_thread::yield();
-}
+FalsoTIPSA::FalsoTIPSA(const QString& Espacio) : E_(std::make_unique<Estado>(Espacio)) {}
 
-FalsoTIPSA::~FalsoTIPSA() {
-    {
-        std::lock_guard Bloqueo(E_->Cerrojo);
-        E_->Terminando = true;
-    }
-    E_->Liberar.notify_all();
-    E_->Servidor.stop();
-    if (E_->Hilo.joinable()) E_->Hilo.join();
-}
+FalsoTIPSA::~FalsoTIPSA() = default;
 
 QString FalsoTIPSA::Espacio() const {
     return E_->Espacio;
 }
 QString FalsoTIPSA::DireccionLogin() const {
-    return QStringLiteral("http://127.0.0.1:%1/SOAP?service=LoginWSService").arg(E_->Puerto);
+    return QStringLiteral("http://127.0.0.1:%1/SOAP?service=LoginWSService")
+        .arg(E_->Servidor.Puerto());
 }
 QString FalsoTIPSA::DireccionEnvio() const {
-    return QStringLiteral("http://127.0.0.1:%1/SOAP?service=WebServService").arg(E_->Puerto);
+    return QStringLiteral("http://127.0.0.1:%1/SOAP?service=WebServService")
+        .arg(E_->Servidor.Puerto());
 }
 
 void FalsoTIPSA::Encolar(const RespuestaTIPSA& Respuesta) {
-    std::lock_guard Bloqueo(E_->Cerrojo);
-    E_->Guion.push_back(Respuesta);
+    E_->Servidor.Encolar(Respuesta);
 }
 
 int FalsoTIPSA::Pendientes() const {
-    std::lock_guard Bloqueo(E_->Cerrojo);
-    return static_cast<int>(E_->Guion.size());
+    return E_->Servidor.Pendientes();
 }
 
 std::vector<PeticionTIPSA> FalsoTIPSA::Peticiones() const {
-    std::lock_guard Bloqueo(E_->Cerrojo);
-    return E_->Recibidas;
+    return E_->Servidor.Peticiones();
 }
 
 QStringList FalsoTIPSA::Operaciones() const {
