@@ -84,7 +84,7 @@ soap::Registro EnvioTIPSA::Llamar(const QString& Copia, const QString& Contexto,
     return Respuesta;
 }
 
-QString EnvioTIPSA::IniciarSesion(const CuentaTIPSA& Cuenta, const QString& Contexto) {
+QString EnvioTIPSA::IniciarSesionTIPSA(const CuentaTIPSA& Cuenta, const QString& Contexto) {
     const soap::Registro Peticion = PeticionLoginCli(Cuenta);
     const soap::Registro Respuesta = Llamar(
         QStringLiteral("LOGIN"), QStringLiteral("el acceso para ") + Contexto,
@@ -101,7 +101,7 @@ QString EnvioTIPSA::IniciarSesion(const CuentaTIPSA& Cuenta, const QString& Cont
 
 QString EnvioTIPSA::Grabar(const DocumentoTIPSA& D) {
     const QString Contexto = QStringLiteral("la expedición %1").arg(D.IdAlbaranAux);
-    const QString Token = IniciarSesion(CuentaDe(Ajustes_, D.EsDropShipping()), Contexto);
+    const QString Token = IniciarSesionTIPSA(CuentaDe(Ajustes_, D.EsDropShipping()), Contexto);
     const soap::Registro Peticion =
         PeticionGrabaEnvio16(D, Ajustes_, Requerido(E_.Ahora, "Ahora")());
     const soap::Registro Respuesta = Llamar(
@@ -124,7 +124,7 @@ QString EnvioTIPSA::Grabar(const DocumentoTIPSA& D) {
 
 bool EnvioTIPSA::ImprimirEtiqueta(const QString& Numero, bool DropShipping) {
     const QString Contexto = QStringLiteral("la etiqueta del envío %1").arg(Numero);
-    const QString Token = IniciarSesion(CuentaDe(Ajustes_, DropShipping), Contexto);
+    const QString Token = IniciarSesionTIPSA(CuentaDe(Ajustes_, DropShipping), Contexto);
     const soap::Registro Peticion = PeticionConsEtiquetaEnvio6(Numero);
     const soap::Registro Respuesta = Llamar(
         QStringLiteral("ETIQUETA"), Contexto,
@@ -157,7 +157,7 @@ bool EnvioTIPSA::ImprimirEtiqueta(const QString& Numero, bool DropShipping) {
 int EnvioTIPSA::Borrar(const QString& Numero, bool DropShipping) {
     const QString Contexto = QStringLiteral("el borrado del envío %1").arg(Numero);
     const CuentaTIPSA& Cuenta = CuentaDe(Ajustes_, DropShipping);
-    const QString Token = IniciarSesion(Cuenta, Contexto);
+    const QString Token = IniciarSesionTIPSA(Cuenta, Contexto);
     const soap::Registro Peticion = PeticionBorraEnvio(Cuenta, Numero);
     const soap::Registro Respuesta = Llamar(
         QStringLiteral("BORRAENVIO"), Contexto,

@@ -61,7 +61,7 @@ public:
 
     // LoginCli with that account. A refusal (Result false, or no token) raises ErrorTIPSA with
     // TIPSA's strError, naming `Contexto`.
-    QString IniciarSesion(const CuentaTIPSA& Cuenta, const QString& Contexto);
+    QString IniciarSesionTIPSA(const CuentaTIPSA& Cuenta, const QString& Contexto);
 
     // Records or changes `D` at TIPSA and writes its number back. No number in the answer: the
     // notice kAvisoSinNumeroTIPSA, nothing written, an empty result. Faults and failures raise.
