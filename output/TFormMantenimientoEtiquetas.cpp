@@ -96,13 +96,17 @@ private:
         if (!ds || !ds->active() || ds->editing() || Datos->CargandoRxEtiquetas) return;
         const data::Field* f = ds->findField(QStringLiteral("IDALBARANESVENTA_AUX"));
         const QVariant clave = f && !ds->isEmpty() ? f->value() : QVariant();
-        if (clave.isNull() || clave == ultima_) return;
-        ultima_ = clave;
+        if (clave.isNull()) return;
+        // the record already shown is no move
+        const data::DataSet& t = Datos->tAlbaranesVenta_Aux;
+        const data::Field* actual = t.active() && !t.isEmpty()
+                                        ? t.findField(QStringLiteral("IDALBARANESVENTA_AUX"))
+                                        : nullptr;
+        if (actual && !actual->isNull() && actual->asInteger() == clave.toInt()) return;
         ui::guard(recargar_);
     }
 
     std::function<void()> recargar_;
-    QVariant ultima_;
 };
 
 // Shows an error as the error routines do, without their abort going further.
@@ -736,17 +740,17 @@ void TFormMantenimientoEtiquetas::configurarLookups() {
 
 void TFormMantenimientoEtiquetas::showEvent(QShowEvent* Evento) {
     TFormMantenimiento::showEvent(Evento);
-    if (!Evento->spontaneous() && !mostrado_) {
-        mostrado_ = true;
-        ui::guard([this] { FormShow(); });
-    }
+    if (!Evento->spontaneous()) ui::guard([this] { FormShow(); });
 }
 
 void TFormMantenimientoEtiquetas::FormShow() {
-    TFormMantenimiento::FormShow();
+    if (!mostrado_) TFormMantenimiento::FormShow();
+    mostrado_ = true;
+    // shown again by an open on another shipment: its data preparation has run, the record
+    // follows it
     Datos->CargandoRxEtiquetas = false;
     Actualizar();
-    DeshabilitarControles();
+    if (!EditandoFila()) DeshabilitarControles();
 }
 
 void TFormMantenimientoEtiquetas::FormDeactivate() {

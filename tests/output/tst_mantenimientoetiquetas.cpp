@@ -17,6 +17,7 @@
 #include "shell/llamadamensajeria.h"
 #include "shell/registromensajerias.h"
 #include "shell/rutinas.h"
+#include "shell/rutinasdatos.h"
 #include "shell/rutinasventanas.h"
 #include "shipments/TFormBuscarDocumentos.h"
 #include "shipments/TFormEtiquetasSinAlbaranAsociado.h"
@@ -127,6 +128,8 @@ private slots:
     void buscarExpedicionSoloDeLaEmpresa();
     void nuevaEtiqueta();
     void nuevaEtiquetaRechazadaSigueEnEdicion();
+    void eliminarEtiquetaNoPregunta();
+    void verAgrupacionYReagrupar();
 
 private:
     TFormMantenimientoEtiquetas* abrir(int IdExpedicion);
@@ -231,9 +234,15 @@ void TestMantenimientoEtiquetas::abreEnLaExpedicionDelModo() {
     contenedor_->ShowForm(new QWidget, false);
     QCOMPARE(f->PageControl->currentWidget(), f->TabSheetFicha);
     // the mode of the command line opens the same window on its shipment
-    contenedor_->ShowForm(f, false);
     FormPrincipalTransportes->Despacho.AbrirMantenimientoEtiquetas(e_->expedicionDeAlbaran(5));
     QCOMPARE(FormMantenimientoEtiquetas.data(), f);
+    QCOMPARE(contenedor_->ActiveForm(), f);
+    QCOMPARE(f->vdDBEditExpedicion->text(), QString::number(e_->expedicionDeAlbaran(5)));
+    QCOMPARE(f->LabelNumeroValor->text(), QStringLiteral("5"));
+    // and the record still follows the navigator
+    f->wwDBNavegador->BotonEstandar(TNavegadorMantenimiento::Primero)->click();
+    QCOMPARE(f->vdDBEditExpedicion->text(),
+             Datos->RxAV_AUX.fieldByName("IDALBARANESVENTA_AUX").asString());
 }
 
 void TestMantenimientoEtiquetas::recargaDocumentoYParte_data() {
@@ -917,6 +926,48 @@ void TestMantenimientoEtiquetas::nuevaEtiquetaRechazadaSigueEnEdicion() {
     Datos->RxAV_AUX.last();
     QCOMPARE(f->vdDBEditExpedicion->text(),
              Datos->RxAV_AUX.fieldByName("IDALBARANESVENTA_AUX").asString());
+}
+
+void TestMantenimientoEtiquetas::eliminarEtiquetaNoPregunta() {
+    e_->ejecutar(
+        "INSERT INTO ALBARANESVENTA_AUX (EMPRESA, CLIENTE, AGENCIATRANSPORTE, ALMACEN, "
+        "FECHA, BULTOS, PESO, PORTESPAGADOSSN, TRACKLING, ENTREGAR_SABADOS) VALUES "
+        "(1, 1, 5, 1, '2024-03-02 10:00:00', 1, 1, 1, 'BORRAR', 0)");
+    const int id = e_->valor("SELECT MAX(IDALBARANESVENTA_AUX) FROM ALBARANESVENTA_AUX").toInt();
+    const int otras = e_->valor("SELECT COUNT(*) FROM ALBARANESVENTA_AUX").toInt();
+    TFormMantenimientoEtiquetas* f = abrir(id);
+    QCOMPARE(f->vdDBEditTracking->text(), QStringLiteral("BORRAR"));
+    QVERIFY(f->wwDBNavegador->BotonEstandar(TNavegadorMantenimiento::Eliminar)->isHidden());
+    f->MenuEliminar->trigger();
+    QCOMPARE(avisos(), QStringList{});
+    // only that shipment went
+    QCOMPARE(e_->valor(QStringLiteral("SELECT COUNT(*) FROM ALBARANESVENTA_AUX "
+                                      "WHERE IDALBARANESVENTA_AUX = %1")
+                           .arg(id))
+                 .toInt(),
+             0);
+    QCOMPARE(e_->valor("SELECT COUNT(*) FROM ALBARANESVENTA_AUX").toInt(), otras - 1);
+    QVERIFY(!LocalizarRegistro(&Datos->RxAV_AUX, QStringLiteral("IDALBARANESVENTA_AUX"), id));
+}
+
+void TestMantenimientoEtiquetas::verAgrupacionYReagrupar() {
+    TFormMantenimientoEtiquetas* f = abrir(e_->expedicionDeAlbaran(3));
+    f->BitBtnVerAgrupacion->click();
+    const ui::Message visto = e_->mensajes().recorded().last();
+    QCOMPARE(visto.kind, ui::MessageKind::Notice);
+    avisos();
+    // "REAGRUPAR CARGAS CLIENTE": the shipment window on the client and agency, not from the menu
+    FabricasVentanas& F = Fabricas();
+    const FabricasVentanas antes = F;
+    QString pedido;
+    F.CrearExpediciones = [](TvdFormContainer&) -> QWidget* { return new QWidget; };
+    F.AsignarExpediciones = [&](QWidget&, int Cliente, const QString& Agencia, bool Menu) {
+        pedido = QStringLiteral("%1 %2 %3").arg(Cliente).arg(Agencia).arg(Menu);
+    };
+    f->BitBtnReagrupar->click();
+    F = antes;
+    QCOMPARE(pedido, QStringLiteral("2 SEU 0"));
+    if (FormExpediciones) delete FormExpediciones.data();
 }
 
 QTEST_MAIN(TestMantenimientoEtiquetas)
