@@ -7,6 +7,7 @@
 #include "couriers/seur/TFormConfiguracionEnviosSEUR.h"
 #include "couriers/tipsa/TFormConfiguracionEnviosTIPSA.h"
 #include "output/TDatosInformes.h"
+#include "output/TFormMantenimientoEtiquetas.h"
 #include "output/TFormMantenimientoListados.h"
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     RegistrarVentanaCorreosExpress();
     RegistrarVentanaTIPSA();
     RegistrarMantenimientoListados();
+    RegistrarMantenimientoEtiquetas();
 
     // created in this order, as every module expects the ones before it
     TDatos datos;
