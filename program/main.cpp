@@ -5,6 +5,7 @@
 #include "couriers/mrw/TFormConfiguracionMRW.h"
 #include "couriers/seur/TDatosSEUR.h"
 #include "couriers/seur/TFormConfiguracionEnviosSEUR.h"
+#include "couriers/tipsa/TFormConfiguracionEnviosTIPSA.h"
 #include "output/TDatosInformes.h"
 #include "output/TFormMantenimientoEtiquetas.h"
 #include "output/TFormMantenimientoListados.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     RegistrarVentanaMRW();
     RegistrarVentanaSEUR();
     RegistrarVentanaCorreosExpress();
+    RegistrarVentanaTIPSA();
     RegistrarMantenimientoListados();
     RegistrarMantenimientoEtiquetas();
 
