@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     RegistrarVentanaSEUR();
     RegistrarVentanaCorreosExpress();
     RegistrarMantenimientoListados();
+    RegistrarVistaPrevia();
 
     // created in this order, as every module expects the ones before it
     TDatos datos;
