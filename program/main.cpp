@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     RegistrarVentanaTIPSA();
     RegistrarMantenimientoListados();
     RegistrarMantenimientoEtiquetas();
+    RegistrarVistaPrevia();
 
     // created in this order, as every module expects the ones before it
     TDatos datos;

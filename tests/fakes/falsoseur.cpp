@@ -107,6 +107,12 @@ RespuestaSEUR RespuestaSEUR::Manifiesto(const QByteArray& Pdf, bool Envuelto) {
     R.Envuelto = Envuelto;
     return R;
 }
+RespuestaSEUR RespuestaSEUR::ManifiestoEnTexto(const QString& Texto) {
+    RespuestaSEUR R;
+    R.tipo = Tipo::TextoPlano;
+    R.Mensaje = Texto;
+    return R;
+}
 RespuestaSEUR RespuestaSEUR::Fallo(const QString& TextoFallo) {
     RespuestaSEUR R;
     R.tipo = Tipo::FalloSoap;
@@ -313,6 +319,11 @@ struct FalsoSEUR::Estado {
                                Cierra);
                 break;
             }
+            case RespuestaSEUR::Tipo::TextoPlano:
+                Cuerpo =
+                    Sobre(Abre + QStringLiteral("<ns1:out>%1</ns1:out>").arg(Escapar(R.Mensaje)) +
+                          Cierra);
+                break;
             case RespuestaSEUR::Tipo::FalloSoap:
                 Codigo = 500;
                 Cuerpo = Sobre(QStringLiteral("<soap:Fault><faultcode>soap:Server</faultcode>"
