@@ -79,12 +79,15 @@ ColoresFila ColoresExportacion(bool Marcada, bool Actual) {
 // "Nuevo Listado": the name of the new row and how its template is made.
 class TFormNuevoListado : public QDialog {
 public:
-    TFormNuevoListado(int Tipo, QWidget* parent = nullptr) : QDialog(parent) {
+    // `NombreTipo`: the new row's type as the template table names it.
+    TFormNuevoListado(const QString& NombreTipo, QWidget* parent = nullptr) : QDialog(parent) {
         setObjectName(QStringLiteral("FormNuevoListado"));
         setWindowTitle(QStringLiteral("Nuevo Listado"));
         auto* l = new QGridLayout(this);
         l->addWidget(new QLabel(QStringLiteral("Listado del tipo: "), this), 0, 0);
-        l->addWidget(new QLabel(NombreTipo(Tipo), this), 0, 1);
+        auto* Tipo = new QLabel(NombreTipo, this);
+        Tipo->setObjectName(QStringLiteral("LabelNombreTipoListado"));
+        l->addWidget(Tipo, 0, 1);
         l->addWidget(new QLabel(QStringLiteral("Nombre"), this), 1, 0);
         Nombre = new QLineEdit(this);
         Nombre->setObjectName(QStringLiteral("vdDBEditNombre"));
@@ -441,6 +444,10 @@ void TFormMantenimientoListados::Mostrar() {
     vdDBComboBoxImpresoras->clear();
     vdDBComboBoxImpresoras->addItems(print::printers());
     ActualizarTipos();
+    // a caller may ask for one template to be current
+    if (TipoListadoAbrir != 0)
+        qTiposListados.locate(QStringLiteral("TIPOLISTADO"), TipoListadoAbrir);
+    if (ListadoAbrir != 0) qListados.locate(QStringLiteral("IDLISTADOS"), ListadoAbrir);
     BotonImportar->show();
     BotonExportar->show();
 }
@@ -598,7 +605,7 @@ void TFormMantenimientoListados::Nuevo() {
     t.open();
     t.append();
     t.fieldByName(QStringLiteral("TIPOLISTADO")).setValue(Tipo);
-    TFormNuevoListado Dialogo(Tipo, this);
+    TFormNuevoListado Dialogo(t.fieldByName(QStringLiteral("NombreTipoListado")).asString(), this);
     QObject::connect(Dialogo.Nombre, &QLineEdit::textEdited, &Dialogo, [&t](const QString& v) {
         if (t.editing()) t.fieldByName(QStringLiteral("NOMBRE")).setValue(v);
     });

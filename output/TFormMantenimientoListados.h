@@ -64,6 +64,7 @@ public:
     ~TFormMantenimientoListados() override;
     bool EsVentanaMantenimiento() const override { return true; }
 
+    // The type and template made current on show; 0: none.
     int TipoListadoAbrir = 0;
     int ListadoAbrir = 0;
 

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -68,6 +69,7 @@ private slots:
     void listaDeExportacion();
     void nombresQueDanElMismoFichero();
     void impresoraCortadaA50();
+    void plantillaAbiertaAlMostrar();
 
 private:
     TFormMantenimientoListados* ventana() {
@@ -329,7 +331,9 @@ void TestMantenimientoListados::nuevoDesdeFicheroExterno() {
     }
     elegir(ventana()->vdDBGridTipos, QStringLiteral("NombreTipoListado"),
            QStringLiteral("Etiquetas SEUR (Alb. Venta)"));
+    QString tipo;
     ventana()->AlMostrarDialogo = [&](QDialog& d) {
+        tipo = d.findChild<QLabel*>(QStringLiteral("LabelNombreTipoListado"))->text();
         auto* nombre = d.findChild<QLineEdit*>(QStringLiteral("vdDBEditNombre"));
         nombre->setText(QStringLiteral("SEUR nueva"));
         emit nombre->textEdited(nombre->text());
@@ -337,6 +341,7 @@ void TestMantenimientoListados::nuevoDesdeFicheroExterno() {
     entorno_->mensajes().addAnswers({"Crear desde fichero externo", fichero, "Aceptar", "Sí"});
     boton("BotonNuevo")->click();
     ventana()->AlMostrarDialogo = {};
+    QCOMPARE(tipo, QStringLiteral("Etiquetas Envío Seur"));  // the template table's name
     QCOMPARE(avisos(), QStringList());
     entorno_->confirmarPrograma();
     QCOMPARE(
@@ -529,6 +534,16 @@ void TestMantenimientoListados::impresoraCortadaA50() {
     QCOMPARE(combo->currentText(), larga);
     Datos->tListados.cancel();
     QCOMPARE(combo->currentIndex(), -1);
+}
+
+void TestMantenimientoListados::plantillaAbiertaAlMostrar() {
+    ventana()->TipoListadoAbrir = 21107;
+    ventana()->ListadoAbrir = 2;
+    ventana()->Mostrar();
+    ventana()->TipoListadoAbrir = ventana()->ListadoAbrir = 0;
+    QCOMPARE(ventana()->qTiposListados.fieldByName("TIPOLISTADO").asInteger(), 21107);
+    QCOMPARE(Datos->tListados.fieldByName("IDLISTADOS").asInteger(), 2);
+    QCOMPARE(ventana()->vdDBEditNombre->text(), QStringLiteral("Etiqueta SEUR"));
 }
 
 QTEST_MAIN(TestMantenimientoListados)
