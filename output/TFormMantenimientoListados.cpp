@@ -214,6 +214,8 @@ TFormMantenimientoListados::TFormMantenimientoListados(QWidget* parent)
       dsFila_(&Datos->tListados) {
     setObjectName(QStringLiteral("FormMantenimientoListados"));
     setWindowTitle(QStringLiteral("Mantenimiento de Listados"));
+    // hosted from birth: it paints its own background over the container's
+    setAutoFillBackground(true);
     AlineamientoFormulario = fcfaClient;
     qTiposListados.setName(QStringLiteral("qTiposListados"));
     qTiposListados.setSelectSql(
@@ -264,8 +266,11 @@ TFormMantenimientoListados::TFormMantenimientoListados(QWidget* parent)
     vdDBGridTipos->setSelected({QStringLiteral("NombreTipoListado\t41\tTipos de Listados\tT")});
     vdDBGridTipos->setReadOnly(true);
     vdDBGridTipos->horizontalHeader()->setStretchLastSection(true);
-    vdDBGridTipos->setFixedWidth(vdDBGridTipos->PixelesDeAncho(41) + 30);
-    Cuerpo->addWidget(vdDBGridTipos);
+    vdDBGridTipos->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // at most its designed width; narrower windows share the room with the templates
+    vdDBGridTipos->setMaximumWidth(vdDBGridTipos->PixelesDeAncho(41) + 30);
+    vdDBGridTipos->setMinimumWidth(vdDBGridTipos->PixelesDeAncho(20));
+    Cuerpo->addWidget(vdDBGridTipos, 2);
     auto* Centro = new QVBoxLayout;
     vdDBGridListadosTipoActual = new TvdDBGrid(this);
     vdDBGridListadosTipoActual->setObjectName(QStringLiteral("vdDBGridListadosTipoActual"));
@@ -275,6 +280,8 @@ TFormMantenimientoListados::TFormMantenimientoListados(QWidget* parent)
          QStringLiteral("OBSERVACIONES\t30\tObservaciones\tT")});
     vdDBGridListadosTipoActual->setReadOnly(true);
     vdDBGridListadosTipoActual->horizontalHeader()->setStretchLastSection(true);
+    vdDBGridListadosTipoActual->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft |
+                                                                        Qt::AlignVCenter);
     Centro->addWidget(vdDBGridListadosTipoActual, 1);
     auto* Campos = new QGridLayout;
     auto* EtiquetaNombre = new QLabel(QStringLiteral("Nombre"), this);
@@ -313,7 +320,7 @@ TFormMantenimientoListados::TFormMantenimientoListados(QWidget* parent)
         "Un listado sin impresora se imprime en la impresora predeterminada de cada usuario"));
     Campos->addWidget(vdDBComboBoxImpresoras, 2, 1);
     Centro->addLayout(Campos);
-    Cuerpo->addLayout(Centro, 1);
+    Cuerpo->addLayout(Centro, 3);
     auto* Botones = new QVBoxLayout;
     Cuerpo->addLayout(Botones);
     auto Boton = [&](const char* Nombre, const QString& Texto,
