@@ -62,6 +62,7 @@ private slots:
     void blobAjenoNoSeMuestra();
     void selectorDeCopia();
     void selectorDeCopiaConLaBusqueda();
+    void copiaSinElegir();
     void imprimirUnTrabajoConCopias();
     void disenadorAceptarEscribeCancelarNo();
     void vistaPreviaDeLaPlantilla();
@@ -436,6 +437,27 @@ void TestDatosInformes::selectorDeCopiaConLaBusqueda() {
     entorno_->ejecutar("DELETE FROM LISTADOS WHERE IDLISTADOS = 23");
     entorno_->confirmarPrograma();
     tabla().refresh();
+}
+
+// Confirmed without a choice: a new row (no id) gets nothing; a saved row is offered its own
+// template (its id stays chosen), which the overwrite question then guards.
+void TestDatosInformes::copiaSinElegir() {
+    nuevaFila();
+    entorno_->mensajes().addAnswers({"&Aceptar", "&Aceptar"});
+    informes_->CopiarListado(21102);
+    QVERIFY(entorno_->mensajes().remainingAnswers().isEmpty());
+    QVERIFY(blob().isNull());
+    QCOMPARE(tabla().state(), data::State::Insert);
+    tabla().cancel();
+    irA(3);
+    const QByteArray antes = blob().value().toByteArray();
+    entorno_->mensajes().addAnswers({"&Aceptar", "&Aceptar", "&Cancelar"});
+    informes_->CopiarListado(21102);
+    QVERIFY(entorno_->mensajes().remainingAnswers().isEmpty());
+    const ui::Message pregunta = entorno_->mensajes().recorded().last();
+    QCOMPARE(pregunta.text, QStringLiteral("¿ Sobreescribir la plantilla actual ?"));
+    QCOMPARE(blob().value().toByteArray(), antes);
+    QCOMPARE(nuevos(), QStringList());
 }
 
 void TestDatosInformes::imprimirUnTrabajoConCopias() {
