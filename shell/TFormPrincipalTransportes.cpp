@@ -236,6 +236,8 @@ void TFormPrincipalTransportes::CrearAcciones() {
     for (QAction* Pendiente :
          {ActionMtoZonas, ActionMtoEtiquetas, ActionFacturacion, ActionFacturacionAduanas})
         Pendiente->setEnabled(false);
+    // the label window is live once output/ has put it in the factories
+    ActionMtoEtiquetas->setEnabled(bool(Fabricas().CrearMantenimientoEtiquetas));
 
     RxVentanas = new QMenu(this);
     RxVentanas->setObjectName(QStringLiteral("RxVentanas"));
