@@ -307,7 +307,9 @@ void TDatosInformes::CopiarListado(int TipoListado) {
         data::DataSet& Tabla = TablaListados();
         TFormCopiarPlantillaListado Dialogo;
         Dialogo.TipoListado = TipoListado;
-        if (Tabla.active() && !Tabla.fieldByName(QStringLiteral("IDLISTADOS")).isNull())
+        // a row being inserted has its generated id already, but no saved template yet
+        if (Tabla.active() && Tabla.state() != data::State::Insert &&
+            !Tabla.fieldByName(QStringLiteral("IDLISTADOS")).isNull())
             Dialogo.Listado = Tabla.fieldByName(QStringLiteral("IDLISTADOS")).asInteger();
         Dialogo.Cargar();
         if (AlMostrarDialogo) AlMostrarDialogo(Dialogo);
@@ -331,9 +333,12 @@ void TDatosInformes::CopiarListado(int TipoListado) {
             Consulta.setSelectSql(QStringLiteral("SELECT LISTADO FROM LISTADOS") +
                                   QStringLiteral(" WHERE (IDLISTADOS = %1)").arg(Dialogo.Listado));
             Consulta.open();
-            Origen = Consulta.fieldByName(QStringLiteral("LISTADO")).value();
+            if (!Consulta.isEmpty())
+                Origen = Consulta.fieldByName(QStringLiteral("LISTADO")).value();
             Consulta.close();
         }
+        // a template deleted meanwhile: nothing to copy
+        if (!Origen.isValid()) return;
         if (!Tabla.editing()) Tabla.edit();
         Blob.setValue(Origen);
         if (Tabla.editing()) Tabla.post();
