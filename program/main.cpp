@@ -5,6 +5,7 @@
 #include "couriers/mrw/TFormConfiguracionMRW.h"
 #include "couriers/seur/TDatosSEUR.h"
 #include "couriers/seur/TFormConfiguracionEnviosSEUR.h"
+#include "couriers/seur/etiquetastecseur.h"
 #include "output/TDatosInformes.h"
 #include "output/TFormMantenimientoListados.h"
 #include "shell/TDatos.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     RegistrarPreguntaYaGrabada();
     RegistrarVentanaMRW();
     RegistrarVentanaSEUR();
+    RegistrarEtiquetasTEC();
     RegistrarVentanaCorreosExpress();
     RegistrarMantenimientoListados();
 

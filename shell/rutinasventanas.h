@@ -76,6 +76,11 @@ struct FabricasVentanas {
         AsignarExpediciones;
     // Hosts the template maintenance window (filled by output/); empty: nothing opens.
     std::function<void()> AbrirMantenimientoListados;
+    // Mode "SEUR": one shipment's thermal-printer label files (filled by couriers/seur).
+    std::function<void(int IdAlbaranAux, double PesoTotalExpedicion)> ImprimirEtiquetasSEUR;
+    // The SEUR barcode labels of those rows (TDatos::RxAVSeur_AUX), shown modally (filled by
+    // output/); empty: nothing is printed.
+    std::function<void(data::DataSet& Dset)> GenerarEtiquetasSeur;
 };
 FabricasVentanas& Fabricas();
 
