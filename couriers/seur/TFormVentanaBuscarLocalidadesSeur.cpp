@@ -156,7 +156,12 @@ TFormVentanaBuscarLocalidadesSeur::TFormVentanaBuscarLocalidadesSeur(QWidget* pa
                         celda.data(Qt::DisplayRole).toString());
         Canvas.restore();
     };
-    vdDBGridLocalidades->setMinimumSize(560, 200);
+    // every column in sight, the tick one included
+    int Ancho = 2 * vdDBGridLocalidades->frameWidth() + 24;
+    for (const auto& [Caracteres, Titulo] :
+         {std::pair{15, "Código Postal"}, {5, "País "}, {60, "Localidad"}, {10, "Seleccionar"}})
+        Ancho += vdDBGridLocalidades->PixelesDeColumna(Caracteres, QString::fromUtf8(Titulo));
+    vdDBGridLocalidades->setMinimumSize(Ancho, 200);
     raiz->addWidget(vdDBGridLocalidades, 1);
 
     auto* grupo = new QGroupBox(QStringLiteral(" Modificar localidad         "), this);
