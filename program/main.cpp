@@ -5,7 +5,6 @@
 #include "couriers/mrw/TFormConfiguracionMRW.h"
 #include "couriers/seur/TDatosSEUR.h"
 #include "couriers/seur/TFormConfiguracionEnviosSEUR.h"
-#include "couriers/seur/etiquetastecseur.h"
 #include "output/TDatosInformes.h"
 #include "output/TFormMantenimientoListados.h"
 #include "shell/TDatos.h"
@@ -13,6 +12,7 @@
 #include "shell/TFormPrincipalTransportes.h"
 #include "shell/mensajes.h"
 #include "shipments/TFormExpediciones.h"
+#include "shipments/etiquetasseurfichero.h"
 
 #include <QApplication>
 
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     RegistrarPreguntaYaGrabada();
     RegistrarVentanaMRW();
     RegistrarVentanaSEUR();
-    RegistrarEtiquetasTEC();
+    RegistrarEtiquetasSEURFichero();
     RegistrarVentanaCorreosExpress();
     RegistrarMantenimientoListados();
 

@@ -8,6 +8,8 @@
 #include "components/rejilla/tvddbgrid.h"
 #include "couriers/comunmensajeria.h"
 #include "couriers/TFormModificarExpediciones.h"
+#include "couriers/seur/configuracionseur.h"
+#include "couriers/seur/envioficheroseur.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/memorydataset.h"
 #include "platform/text/formats.h"
@@ -50,7 +52,7 @@ struct Espera {
     ~Espera() { QApplication::restoreOverrideCursor(); }
 };
 
-// The SEUR send comes later: its button is there, never enabled.
+// A button shown or hidden, and disabled either way.
 void mostrar(QPushButton* b, bool visible) {
     b->setVisible(visible);
     b->setEnabled(false);
@@ -673,7 +675,7 @@ void TFormExpediciones::agenciaConfirmada() {
     BitBtnAgruparExpediciones->setVisible(false);
     const BotonesMensajeria b =
         ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
-    mostrar(BitBtnSEUR, b.Seur);
+    mostrarModificar(BitBtnSEUR, b.Seur);
     mostrarModificar(BitBtnModificarSeur, b.Seur);
     mostrarEnvio(BitBtnCorreoExpress, b.CorreosExpress, Mensajeria::CorreosExpress);
     mostrarModificar(BitBtnModificarCorreosExpress, b.CorreosExpress);
@@ -761,7 +763,7 @@ void TFormExpediciones::modoPulsado() {
     CheckBoxFecha->setChecked(!confirmadas);
     const BotonesMensajeria b =
         ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
-    mostrar(BitBtnSEUR, b.Seur);
+    mostrarModificar(BitBtnSEUR, b.Seur);
     mostrarEnvio(BitBtnCorreoExpress, b.CorreosExpress, Mensajeria::CorreosExpress);
     mostrarModificar(BitBtnModificarSeur, b.Seur || b.CorreosExpress);
     tituloTick();
@@ -774,7 +776,7 @@ void TFormExpediciones::aplicarReglaBotones() {
     mostrar(BitBtnMrw, false);
     const BotonesMensajeria b =
         ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
-    mostrar(BitBtnSEUR, b.Seur);
+    mostrarModificar(BitBtnSEUR, b.Seur);
     mostrarModificar(BitBtnModificarSeur, b.Seur);
     mostrarEnvio(BitBtnCorreoExpress, b.CorreosExpress, Mensajeria::CorreosExpress);
     mostrarModificar(BitBtnModificarCorreosExpress, b.CorreosExpress);
@@ -957,9 +959,47 @@ bool TFormExpediciones::listaVacia() {
     return true;
 }
 
-// The SEUR send comes with its own work; the list check comes first.
 void TFormExpediciones::BitBtnSEURClick() {
     if (listaVacia()) return;
+    ListaErroresSEUR.clear();
+    FicheroErroresSEUR = QStringLiteral("EXPEDICIONES_ERRONEAS.TXT");
+    auto* Tabla = dynamic_cast<data::MemoryDataSet*>(&Datos->RxExpediciones);
+    if (Tabla && Tabla->active()) Tabla->sortOnFields(QStringLiteral("IdAlbaranesVenta_Aux"), true);
+    PedirDato(QStringLiteral("Observaciones"),
+              QStringLiteral("Puede escribir unas observaciones para el envío si lo desea."),
+              ObservacionesEnvioSEUR);
+    lista_.SumarBultosActivo = false;
+    Datos->RxExpediciones.first();
+    if (ImpresionEtiquetasSEUR_WS == 1) return;
+    enviarFicheroSEUR();
+}
+
+// The file branch of the SEUR send: the send file, then the load manifest.
+void TFormExpediciones::enviarFicheroSEUR() {
+    struct Fin {
+        TFormExpediciones& f;
+        ~Fin() {
+            // the send unticks rejected rows: the total and the marks follow the list
+            f.recontarMarcadas();
+            f.marcarMarcadas();
+            f.refrescarPie();
+        }
+    } fin{*this};
+    GenerarEnvioSEUR(Datos->RxExpediciones);
+    // the extended load manifest of the send
+    if (ImprimirManifiestoSEURFichero) ImprimirManifiestoSEURFichero();
+}
+
+void TFormExpediciones::recontarMarcadas() {
+    data::DataSet& L = Datos->RxExpediciones;
+    if (!L.active()) return;
+    int Total = 0;
+    const data::Bookmark Marca = L.bookmark();
+    for (L.first(); !L.eof(); L.next())
+        if (L.fieldByName(QStringLiteral("Seleccionar")).asInteger() == 1)
+            Total += int(L.fieldByName(QStringLiteral("Bultos")).asFloat());
+    if (L.bookmarkValid(Marca)) L.gotoBookmark(Marca);
+    Datos->TotalBultosExpedicion = Total;
 }
 
 void TFormExpediciones::BitBtnModificarSeurClick() {

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -62,6 +64,8 @@ public:
     // send stays disabled until it arrives. The modify buttons, enabled whenever shown, open
     // their courier's modify dialog on the current row of the list.
     void BitBtnSEURClick();
+    // Prints the extended SEUR load manifest after a send by file; empty: none yet.
+    std::function<void()> ImprimirManifiestoSEURFichero;
     void BitBtnModificarSeurClick();
     void BitBtnCorreoExpressClick();
     void BitBtnModificarCorreosExpressClick();
@@ -122,6 +126,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void enviarFicheroSEUR();
+    // The tick total as the sum of the ticked rows' packages.
+    void recontarMarcadas();
     void crearSeleccion(QWidget* pagina);
     void crearDetalle(QWidget* pagina);
     void configurarLookups();

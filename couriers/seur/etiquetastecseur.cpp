@@ -40,18 +40,6 @@ QString Tres(int n) {
     return QString::number(n).rightJustified(3, u'0');
 }
 
-data::DataSet& Empresa() {
-    if (!DatosComunes) throw std::runtime_error("Sin módulo de datos comunes.");
-    if (!DatosComunes->tEmpresas.active()) DatosComunes->AbrirtEmpresas();
-    return DatosComunes->tEmpresas;
-}
-
-QString TextoEmpresa(const char* Campo) {
-    data::DataSet& e = Empresa();
-    return e.active() && !e.isEmpty() ? e.fieldByName(QString::fromLatin1(Campo)).asString()
-                                      : QString();
-}
-
 // The shipment's stored number, read from the shipment itself.
 QString TrackingGuardado(int IdExpedicion) {
     TvdIBQuery q(Datos->tAlbaranesVenta_Aux.database(),
@@ -176,8 +164,8 @@ void GenerarEtiquetasTEC(data::DataSet& Tabla, const RutaEtiquetaTEC& Ruta,
     if (auto* Memoria = dynamic_cast<data::MemoryDataSet*>(&Tabla))
         Memoria->sortOnFields(QStringLiteral("NombreCliente"));
     const int Listado = NumeroListado();
-    const EmpresaEtiquetaTEC E{TextoEmpresa("NOMBRE"), TextoEmpresa("DIRECCION"),
-                               TextoEmpresa("LOCALIDAD"), TextoEmpresa("PROVINCIA")};
+    const EmpresaEtiquetaTEC E{CampoEmpresaSEUR("NOMBRE"), CampoEmpresaSEUR("DIRECCION"),
+                               CampoEmpresaSEUR("LOCALIDAD"), CampoEmpresaSEUR("PROVINCIA")};
     const QString Carpeta = files::toLocalPath(RutaFicheroEnvioSEUR);
     const bool RutaResuelta =
         !Ruta.DelegacionDestino.trimmed().isEmpty() && !Ruta.Plataforma.trimmed().isEmpty();
@@ -251,7 +239,7 @@ void ImprimirEtiquetasSEUR(int IdAlbaran_Aux, double PesoTotalExpedicion) {
     data::DataSet& Lista = Datos->RxExpediciones;
     Lista.first();
     if (Lista.isEmpty()) return;
-    const QString Origen = R(TextoEmpresa("CODIGOPOSTAL"), 2, " ");
+    const QString Origen = R(CampoEmpresaSEUR("CODIGOPOSTAL"), 2, " ");
     const QString Localidad = R(Lista.fieldByName(QStringLiteral("Localidad")).asString(), 25, " ");
     const QString CPostal = R(Lista.fieldByName(QStringLiteral("CPostal")).asString(), 7, " ");
     RutaSEUR Destino;
@@ -264,8 +252,4 @@ void ImprimirEtiquetasSEUR(int IdAlbaran_Aux, double PesoTotalExpedicion) {
         Destino.Delegacion.isEmpty() ? QString() : Destino.Delegacion.rightJustified(3, u'0'),
         Destino.Plataforma, Destino.LineaTransporte, Destino.PlataformaDestino};
     GenerarEtiquetasTEC(Lista, Ruta, PesoTotalExpedicion);
-}
-
-void RegistrarEtiquetasTEC() {
-    Fabricas().ImprimirEtiquetasSEUR = &ImprimirEtiquetasSEUR;
 }

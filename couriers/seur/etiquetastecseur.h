@@ -73,7 +73,6 @@ ImpresoraTEC& ImpresionEtiquetasTEC();
 void GenerarEtiquetasTEC(data::DataSet& Tabla, const RutaEtiquetaTEC& Ruta,
                          std::optional<double> PesoTotal = std::nullopt);
 
-// Mode "SEUR": the TEC files of one shipment with that total weight.
+// Mode "SEUR": the TEC files of one shipment with that total weight. The list is filled from
+// TDatos::vdIBQuery1ExpedicionSEUR, which must read the list's columns.
 void ImprimirEtiquetasSEUR(int IdAlbaran_Aux, double PesoTotalExpedicion);
-// Puts the mode's job in the window factories. Called once at start-up.
-void RegistrarEtiquetasTEC();
