@@ -6,6 +6,7 @@
 #include "couriers/seur/TDatosSEUR.h"
 #include "couriers/seur/TFormConfiguracionEnviosSEUR.h"
 #include "output/TDatosInformes.h"
+#include "output/TFormGenerarEtiquetasSeur.h"
 #include "output/TFormMantenimientoListados.h"
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     RegistrarEtiquetasSEURFichero();
     RegistrarVentanaCorreosExpress();
     RegistrarMantenimientoListados();
+    RegistrarEtiquetasSEUR();
 
     // created in this order, as every module expects the ones before it
     TDatos datos;
