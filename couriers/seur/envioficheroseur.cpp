@@ -375,6 +375,12 @@ void GenerarEnvioSEUR(data::DataSet& Tabla) {
     const bool E999 = EmpresaSEUR999();
     const QDateTime Reloj = Ahora();
     const QString Carpeta = files::toLocalPath(RutaFicheroEnvioSEUR);
+    // checked first: a shipment written back without its record would be lost to SEUR
+    if (Carpeta.trimmed().isEmpty() || !QFileInfo(Carpeta).isDir())
+        throw std::runtime_error(QStringLiteral("No existe la carpeta de envío a SEUR \"%1\". "
+                                                "Revise la Configuración de SEUR.")
+                                     .arg(QDir::toNativeSeparators(Carpeta))
+                                     .toStdString());
 
     // 1-2: the day's file
     Tabla.first();

@@ -90,6 +90,7 @@ private slots:
     void mismoDia();
     void empresa999();
     void ficheroDeErrores();
+    void carpetaInexistente();
 
 private:
     void cargar(const QList<int>& Notas);
@@ -486,6 +487,25 @@ void TestEnvioFicheroSEUR::ficheroDeErrores() {
     QCOMPARE(entorno_->mensajesNuevos().last(),
              QString("Las etiquetas de las expediciones que anteriormente le hemos detallado, no "
                      "se pueden imprimir."));
+}
+
+void TestEnvioFicheroSEUR::carpetaInexistente() {
+    const QString Falta = QDir(carpeta_->path()).filePath("no-existe");
+    entorno_->ejecutar(
+        QStringLiteral("UPDATE TRANS_AGENCIASINTEGRACION SET RUTAFICHEROENVIO = '%1' "
+                       "WHERE ID_TRANS_AGENCIASINTEGRACION = 1")
+            .arg(Falta));
+    cargar({3});
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             GenerarEnvioSEUR(entorno_->datos().RxExpediciones));
+    entorno_->ejecutar(
+        QStringLiteral("UPDATE TRANS_AGENCIASINTEGRACION SET RUTAFICHEROENVIO = '%1' "
+                       "WHERE ID_TRANS_AGENCIASINTEGRACION = 1")
+            .arg(carpeta_->path()));
+    // nothing written back, no number drawn
+    QVERIFY(entorno_->valor("SELECT TRACKLING FROM ALBARANESVENTA_AUX WHERE ALBARANVENTA = 3")
+                .isNull());
+    QCOMPARE(contador(), 100);
 }
 
 QTEST_MAIN(TestEnvioFicheroSEUR)
