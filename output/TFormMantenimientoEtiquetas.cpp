@@ -11,6 +11,7 @@
 #include "components/rejilla/tvddbgrid.h"
 #include "couriers/mrw/TFormConfiguracionMRW.h"
 #include "output/TDatosInformes.h"
+#include "output/TFormGenerarEtiquetasSeur.h"
 #include "output/TFormImprimirListado.h"
 #include "platform/barcode/barcode.h"
 #include "platform/db/error.h"
@@ -1233,9 +1234,12 @@ void TFormMantenimientoEtiquetas::DespacharMensajeria(Mensajeria m) {
             throw;
         }
         Datos->Consultas.close();
-        // the SEUR template label comes with the SEUR file routines
+        // without SEUR's web services the label is our own 21107 template
         if (ImpresionWS != 1) {
-            Aviso(AvisoSinIntegracion(PalabraMensajeria(m)));
+            LlamarConRecarga([] {
+                ImprimirEtiquetaSEURPlantilla(campo("IDALBARANESVENTA_AUX").asInteger(),
+                                              campo("LISTADO_NOMBRE").asString());
+            });
             return;
         }
     }

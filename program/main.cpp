@@ -8,12 +8,14 @@
 #include "couriers/tipsa/TFormConfiguracionEnviosTIPSA.h"
 #include "output/TDatosInformes.h"
 #include "output/TFormMantenimientoEtiquetas.h"
+#include "output/TFormGenerarEtiquetasSeur.h"
 #include "output/TFormMantenimientoListados.h"
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
 #include "shell/mensajes.h"
 #include "shipments/TFormExpediciones.h"
+#include "shipments/etiquetasseurfichero.h"
 
 #include <QApplication>
 
@@ -33,11 +35,13 @@ int main(int argc, char** argv) {
     RegistrarPreguntaYaGrabada();
     RegistrarVentanaMRW();
     RegistrarVentanaSEUR();
+    RegistrarEtiquetasSEURFichero();
     RegistrarVentanaCorreosExpress();
     RegistrarVentanaTIPSA();
     RegistrarMantenimientoListados();
     RegistrarMantenimientoEtiquetas();
     RegistrarVistaPrevia();
+    RegistrarEtiquetasSEUR();
 
     // created in this order, as every module expects the ones before it
     TDatos datos;

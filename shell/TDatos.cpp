@@ -530,6 +530,10 @@ int TDatos::contador(const QString& Generador, int Peticion, int Numero) {
             Sql = QStringLiteral("SELECT GEN_ID(%1, 0) AS CONTADOR FROM RDB$DATABASE");
             break;
         case 2: Sql = QStringLiteral("SELECT GEN_ID(%1, 1) AS CONTADOR FROM RDB$DATABASE"); break;
+        case 4:
+            Sql = QStringLiteral("SELECT GEN_ID(%1, ") + QString::number(Numero) +
+                  QStringLiteral(") AS CONTADOR FROM RDB$DATABASE");
+            break;
         default: Sql = QStringLiteral("SELECT GEN_ID(%1, 0) AS CONTADOR FROM RDB$DATABASE"); break;
         }
         IBSQLContadorBultosSEUR.close();

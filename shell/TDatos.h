@@ -48,6 +48,8 @@ public:
     // Peticion 1 sets the counter to Numero, 2 advances it by one, 3 reads it. Each call runs
     // in the counters' own transaction and commits it, so the value stays whatever happens to
     // the shared transaction. Failures propagate.
+    // Peticion 4 adds Numero in one generator step and returns the value after it, so a block
+    // of numbers is never shared by two running copies.
     int ContadorSEUR(int Peticion, int Numero);
     int ContadorInternoSEUR(int Peticion, int Numero);
 

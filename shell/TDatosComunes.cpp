@@ -190,6 +190,7 @@ void TDatosComunes::ConectarBDSeur(const QString& RutaPorDefecto) {
         if (!QFileInfo(BaseDatosPorDefecto).isFile())
             throw odbc::Error(QStringLiteral("No existe el fichero ") + BaseDatosPorDefecto);
         if (!ADOConnection.isOpen()) ADOConnection.open(Cadena, true);
+        if (AlConectarBDSeur) AlConectarBDSeur();
     } catch (const ui::Abort&) {
         throw;
     } catch (const std::exception& E) {

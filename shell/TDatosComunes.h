@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 namespace db {
 class Database;
 class Transaction;
@@ -40,6 +42,9 @@ public:
     // (Re)connects the SEUR destinations file in that folder; any failure goes to the main
     // window's status bar and the program goes on without the file.
     void ConectarBDSeur(const QString& RutaPorDefecto);
+    // Run after every connection ConectarBDSeur makes (the SEUR lookups read the file then);
+    // what it throws reaches the status bar as a failed connection.
+    std::function<void()> AlConectarBDSeur;
 
     // The driver named in Ruvalo.ini (section "SEUR", key "ControladorODBC"), "MDBTools" when
     // missing, and the attribute that names its file.

@@ -698,6 +698,8 @@ void TFormPrincipalTransportes::ImprimirEtiquetasSEUR(int IdAlbaran_Aux,
     if (!Despacho.ImprimirEtiquetasSEUR) return;
     Despacho.ImprimirEtiquetasSEUR(IdAlbaran_Aux, PesoTotalExpedicion);
     close();
+    // asked while the window is being shown: the queued quit still ends the program
+    ui::quitApplication();
 }
 
 void TFormPrincipalTransportes::EnviarAlbaranTIPSA(int IdAlbaran) {

@@ -156,6 +156,9 @@ void ConectarVentanasDespacho(DespachoModos& Despacho) {
     Despacho.AbrirMantenimientoZonas = &AbrirMantenimientoZonas;
     Despacho.AbrirMantenimientoEtiquetas = &AbrirMantenimientoEtiquetas;
     Despacho.AbrirExpediciones = &AbrirExpediciones;
+    // a mode whose job is not there leaves the main window open
+    if (Fabricas().ImprimirEtiquetasSEUR)
+        Despacho.ImprimirEtiquetasSEUR = Fabricas().ImprimirEtiquetasSEUR;
 }
 
 QStringList SentenciaAgenciaAlmacen(int IdAgencia, int IdAlmacen) {

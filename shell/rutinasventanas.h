@@ -82,6 +82,11 @@ struct FabricasVentanas {
     // Shows prepared pages in the report preview, which lives on by itself (filled by output/);
     // empty: nothing shows.
     std::function<void(const report::Document& Paginas)> MostrarVistaPrevia;
+    // Mode "SEUR": one shipment's thermal-printer label files (filled by couriers/seur).
+    std::function<void(int IdAlbaranAux, double PesoTotalExpedicion)> ImprimirEtiquetasSEUR;
+    // The SEUR barcode labels of those rows (TDatos::RxAVSeur_AUX), shown modally (filled by
+    // output/); empty: nothing is printed.
+    std::function<void(data::DataSet& Dset)> GenerarEtiquetasSeur;
 };
 FabricasVentanas& Fabricas();
 

@@ -8,6 +8,8 @@
 #include "components/rejilla/tvddbgrid.h"
 #include "couriers/comunmensajeria.h"
 #include "couriers/TFormModificarExpediciones.h"
+#include "couriers/seur/configuracionseur.h"
+#include "couriers/seur/envioficheroseur.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/memorydataset.h"
 #include "platform/text/formats.h"
@@ -51,7 +53,7 @@ struct Espera {
     ~Espera() { QApplication::restoreOverrideCursor(); }
 };
 
-// Shown or hidden, disabled.
+// A button shown or hidden, and disabled either way.
 void mostrar(QPushButton* b, bool visible) {
     b->setVisible(visible);
     b->setEnabled(false);
@@ -689,7 +691,7 @@ void TFormExpediciones::agenciaConfirmada() {
     BitBtnAgruparExpediciones->setVisible(false);
     const BotonesMensajeria b =
         ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
-    mostrarEnvioSEUR(b.Seur);
+    mostrarModificar(BitBtnSEUR, b.Seur);
     mostrarModificar(BitBtnModificarSeur, b.Seur);
     mostrarEnvio(BitBtnCorreoExpress, b.CorreosExpress, Mensajeria::CorreosExpress);
     mostrarModificar(BitBtnModificarCorreosExpress, b.CorreosExpress);
@@ -777,7 +779,7 @@ void TFormExpediciones::modoPulsado() {
     CheckBoxFecha->setChecked(!confirmadas);
     const BotonesMensajeria b =
         ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
-    mostrarEnvioSEUR(b.Seur);
+    mostrarModificar(BitBtnSEUR, b.Seur);
     mostrarEnvio(BitBtnCorreoExpress, b.CorreosExpress, Mensajeria::CorreosExpress);
     mostrarModificar(BitBtnModificarSeur, b.Seur || b.CorreosExpress);
     tituloTick();
@@ -790,7 +792,7 @@ void TFormExpediciones::aplicarReglaBotones() {
     mostrar(BitBtnMrw, false);
     const BotonesMensajeria b =
         ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
-    mostrarEnvioSEUR(b.Seur);
+    mostrarModificar(BitBtnSEUR, b.Seur);
     mostrarModificar(BitBtnModificarSeur, b.Seur);
     mostrarEnvio(BitBtnCorreoExpress, b.CorreosExpress, Mensajeria::CorreosExpress);
     mostrarModificar(BitBtnModificarCorreosExpress, b.CorreosExpress);
@@ -973,20 +975,12 @@ bool TFormExpediciones::listaVacia() {
     return true;
 }
 
-// Only the web-service branch is built; the send file's branch adds its own condition here.
-bool TFormExpediciones::envioSEURPosible() const {
-    return ImpresionEtiquetasSEUR_WS == 1;
-}
-
-void TFormExpediciones::mostrarEnvioSEUR(bool Visible) {
-    BitBtnSEUR->setVisible(Visible);
-    BitBtnSEUR->setEnabled(Visible && envioSEURPosible());
-}
-
 void TFormExpediciones::BitBtnSEURClick() {
     if (listaVacia()) return;
-    if (auto* Tabla = dynamic_cast<data::MemoryDataSet*>(&Datos->RxExpediciones))
-        Tabla->sortOnFields(QStringLiteral("IdAlbaranesVenta_Aux"), true);
+    ListaErroresSEUR.clear();
+    FicheroErroresSEUR = QStringLiteral("EXPEDICIONES_ERRONEAS.TXT");
+    auto* Tabla = dynamic_cast<data::MemoryDataSet*>(&Datos->RxExpediciones);
+    if (Tabla && Tabla->active()) Tabla->sortOnFields(QStringLiteral("IdAlbaranesVenta_Aux"), true);
     PedirDato(QStringLiteral("Observaciones"),
               QStringLiteral("Puede escribir unas observaciones para el envío si lo desea."),
               ObservacionesEnvioSEUR);
@@ -998,7 +992,38 @@ void TFormExpediciones::BitBtnSEURClick() {
         ImprimirManifiestoSEURWebService();
         return;
     }
-    // the send file (GenerarEnvioSEUR) and then ImprimirManifiestoSEUR go here
+    enviarFicheroSEUR();
+}
+
+// The file branch of the SEUR send: the send file, then the load manifest.
+void TFormExpediciones::enviarFicheroSEUR() {
+    struct Fin {
+        TFormExpediciones& f;
+        ~Fin() {
+            // the send unticks rejected rows: the total and the marks follow the list
+            f.recontarMarcadas();
+            f.marcarMarcadas();
+            f.refrescarPie();
+        }
+    } fin{*this};
+    GenerarEnvioSEUR(Datos->RxExpediciones);
+    // the load manifest of the send (tests put their own in its place)
+    if (ImprimirManifiestoSEURFichero)
+        ImprimirManifiestoSEURFichero();
+    else
+        ImprimirManifiestoSEUR();
+}
+
+void TFormExpediciones::recontarMarcadas() {
+    data::DataSet& L = Datos->RxExpediciones;
+    if (!L.active()) return;
+    int Total = 0;
+    const data::Bookmark Marca = L.bookmark();
+    for (L.first(); !L.eof(); L.next())
+        if (L.fieldByName(QStringLiteral("Seleccionar")).asInteger() == 1)
+            Total += int(L.fieldByName(QStringLiteral("Bultos")).asFloat());
+    if (L.bookmarkValid(Marca)) L.gotoBookmark(Marca);
+    Datos->TotalBultosExpedicion = Total;
 }
 
 void TFormExpediciones::ListadosDeExpediciones() {

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -71,6 +73,8 @@ public:
     // The modify buttons, enabled whenever shown, open their courier's modify dialog on the
     // current row of the list.
     void BitBtnSEURClick();
+    // Prints the extended SEUR load manifest after a send by file; empty: none yet.
+    std::function<void()> ImprimirManifiestoSEURFichero;
     void BitBtnModificarSeurClick();
     void BitBtnCorreoExpressClick();
     void BitBtnModificarCorreosExpressClick();
@@ -131,6 +135,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void enviarFicheroSEUR();
+    // The tick total as the sum of the ticked rows' packages.
+    void recontarMarcadas();
     void crearSeleccion(QWidget* pagina);
     void crearDetalle(QWidget* pagina);
     void configurarLookups();
@@ -147,9 +154,6 @@ private:
     void marcarMarcadas();
     bool listaVacia();
     void enviarMarcadas(Mensajeria mensajeria);
-    // The SEUR send button: shown by the courier rule, enabled where a SEUR send can run.
-    void mostrarEnvioSEUR(bool Visible);
-    bool envioSEURPosible() const;
     void modificar(Mensajeria mensajeria);
     void cerrar();
     CriteriosSeleccion criterios() const;

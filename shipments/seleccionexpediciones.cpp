@@ -117,6 +117,8 @@ void ambas(SentenciasSeleccion& s, const QString& linea) {
 
 }  // namespace
 
+QStringList SentenciaListaAlbaranes() { return sentenciaAlbaranes(); }
+
 SentenciasSeleccion ConstruirSQLSeleccion(const CriteriosSeleccion& C) {
     SentenciasSeleccion s{sentenciaAlbaranes(), sentenciaRMA()};
     ambas(s, QStringLiteral("WHERE((AUX.EMPRESA = :parEmpresa) AND (AUX.AGENCIATRANSPORTE IS NOT NULL))"));

@@ -43,6 +43,9 @@ struct SentenciasSeleccion {
 };
 
 SentenciasSeleccion ConstruirSQLSeleccion(const CriteriosSeleccion& Criterios);
+// The delivery-note statement's columns and joins, without its WHERE: what a query needs to
+// fill the shipment list.
+QStringList SentenciaListaAlbaranes();
 
 // Which courier buttons show (and are enabled). `NombreAgencia` is the agency name label.
 struct BotonesMensajeria {

@@ -3,6 +3,7 @@
 #include "components/TvdIBQuery.h"
 #include "couriers/comunmensajeria.h"
 #include "shell/TDatos.h"
+#include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
 
 #include <stdexcept>
@@ -89,4 +90,16 @@ void CargarConfiguracionSEUR() {
     RemitentePortalPisoSEUR = texto("REMITENTE_PORTALPISO");
     RutaFicheroEnvioSEUR = texto("RUTAFICHEROENVIO");
     NombreProductoSEUR = NombreProducto(texto("CLAVEINTEGRACION"), texto("PRODUCTOCONTRATADO"));
+}
+
+QString CampoEmpresaSEUR(const char* Columna) {
+    if (!DatosComunes) return {};
+    if (!DatosComunes->tEmpresas.active()) DatosComunes->AbrirtEmpresas();
+    const data::DataSet& e = DatosComunes->tEmpresas;
+    if (!e.active() || e.isEmpty()) return {};
+    return e.fieldByName(QString::fromLatin1(Columna)).asString();
+}
+
+bool EmpresaSEUR999() {
+    return CampoEmpresaSEUR("NIF") == QLatin1String("999");
 }

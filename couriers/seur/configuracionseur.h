@@ -36,3 +36,9 @@ int CodigoNumericoSEUR(const QString& Codigo);
 // one, fills the values above from it (the product's name from the "01" products catalogue);
 // without a row nothing changes. Database errors reach the caller.
 void CargarConfiguracionSEUR();
+
+// A column of the run's company row (TDatosComunes::tEmpresas, opened when closed); empty
+// without one.
+QString CampoEmpresaSEUR(const char* Columna);
+// The company's tax id is "999": its own address stands for the warehouses' on SEUR's path.
+bool EmpresaSEUR999();

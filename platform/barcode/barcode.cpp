@@ -3,6 +3,7 @@
 #include <zint.h>
 
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -111,6 +112,52 @@ QByteArray toBmp(const Bars& bars, int moduleWidth, int height) {
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "BMP");
+    return out;
+}
+
+Bars withWideWidth(const Bars& bars, int wide) {
+    Bars out;
+    int posicion = 0;
+    int fin = 0;  // end of the previous bar in the encoder's modules
+    for (const Bar& b : bars.bars) {
+        const int hueco = b.start - fin;
+        if (hueco > 0) posicion += hueco > 1 ? wide : 1;
+        Bar n;
+        n.start = posicion;
+        n.width = b.width > 1 ? wide : 1;
+        out.bars.push_back(n);
+        posicion += n.width;
+        fin = b.start + b.width;
+    }
+    out.modules = posicion;
+    return out;
+}
+
+QByteArray toBmpWithText(const Bars& bars, int moduleWidth, int barHeight, const QString& text,
+                         const QFont& font) {
+    moduleWidth = std::max(1, moduleWidth);
+    barHeight = std::max(1, barHeight);
+    const QFontMetrics metrics(font);
+    const int textHeight = text.isEmpty() ? 0 : metrics.height() + 2;
+    const int width = (bars.modules + 2 * kQuietZone) * moduleWidth;
+    QImage image(width, barHeight + textHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        for (const Bar& b : bars.bars)
+            painter.fillRect((kQuietZone + b.start) * moduleWidth, 0, b.width * moduleWidth,
+                             barHeight, Qt::black);
+        if (!text.isEmpty()) {
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(QRect(0, barHeight + 1, width, textHeight), Qt::AlignCenter, text);
+        }
+    }
+    const QImage mono = image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    mono.save(&buffer, "BMP");
     return out;
 }
 

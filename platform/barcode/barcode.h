@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+class QFont;
 class QPainter;
 
 // One-dimensional barcodes, encoded by zint, as bars of a width in modules: drawn as vectors
@@ -51,5 +52,13 @@ void paint(QPainter& painter, const QRectF& area, const Bars& bars);
 // A 1-bit-deep picture of the bars, `moduleWidth` pixels a module, with a quiet zone of ten
 // modules each side, as BMP file bytes.
 QByteArray toBmp(const Bars& bars, int moduleWidth, int height);
+
+// The same bars with every wide element (bar or space) `wide` modules across and every narrow
+// one a module: a two-width symbology at another wide-to-narrow ratio than the encoder draws.
+Bars withWideWidth(const Bars& bars, int wide);
+
+// As toBmp, `barHeight` pixels of bars with `text` centred below them in `font`.
+QByteArray toBmpWithText(const Bars& bars, int moduleWidth, int barHeight, const QString& text,
+                         const QFont& font);
 
 }  // namespace barcode

@@ -477,8 +477,6 @@ void TestMantenimientoEtiquetas::despacho_data() {
         << "";
     fila("SEUR grabada sin modificar")
         << 1 << t14 << 0 << false << true << 1 << -1 << QStringList{} << "" << kAvisoNoReimpresa;
-    fila("SEUR de plantilla") << 1 << t13 << 0 << false << true << 0 << -1 << QStringList{} << ""
-                              << "La integración con SEUR aún no está disponible.";
     fila("SEUR de una devolución: el albarán")
         << 1 << t13 << 0 << true << true << 1 << -1 << QStringList{"GrabarEnvio 0 AV"} << ""
         << "";

@@ -301,8 +301,8 @@ void TestListadosExpediciones::menuListadoYBotonSEUR() {
         if (a->text() == "Listado Normal") a->trigger();
     QCOMPARE(vistas_, 1);
     QCOMPARE(valorTras(*vista_, "Agencia"), QString("SEU"));
-    // an agency without SEUR's web services: the button shows, disabled, and the menu's
-    // manifest is the printed one
+    // an agency without SEUR's web services: the button shows, enabled for the send file, and
+    // the menu's manifest is the printed one
     entorno_->ejecutar(
         "UPDATE TRANS_AGENCIASINTEGRACION SET SEUR_IMPRESION_WS = 0 "
         "WHERE CLAVEINTEGRACION = '01'");
@@ -311,7 +311,7 @@ void TestListadosExpediciones::menuListadoYBotonSEUR() {
     f.AplicarSeleccion();
     QCOMPARE(f.ImpresionEtiquetasSEUR_WS, 0);
     QVERIFY(!f.BitBtnSEUR->isHidden());
-    QVERIFY(!f.BitBtnSEUR->isEnabled());
+    QVERIFY(f.BitBtnSEUR->isEnabled());
     const size_t Antes = falso_->Peticiones().size();
     for (QAction* a : f.pmListados->actions())
         if (a->text() == "Manifiesto SEUR") a->trigger();
