@@ -10,6 +10,7 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/messageservice.h"
 #include "shell/mensajes.h"
+#include "shell/rutinasventanas.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -424,4 +425,15 @@ bool TFormVistaPrevia::TeclaPulsada(QKeyEvent* e) {
         default:
             return false;
     }
+}
+
+void RegistrarVistaPrevia() {
+    Fabricas().MostrarVistaPrevia = [](report::Document Paginas) {
+        auto* Vista = new TFormVistaPrevia(std::move(Paginas));
+        Vista->setAttribute(Qt::WA_DeleteOnClose);
+        Vista->showMaximized();
+        Vista->Vista()->fitPage();
+        Vista->activateWindow();
+        Vista->Activar();
+    };
 }

@@ -91,3 +91,7 @@ private:
     QStatusBar* estado_;
     bool exportacionLanzada_ = false;
 };
+
+// Puts the preview into the window factories (Fabricas().MostrarVistaPrevia), so the fixed
+// reports of the shipment windows show in it.
+void RegistrarVistaPrevia();

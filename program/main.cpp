@@ -7,11 +7,13 @@
 #include "couriers/seur/TFormConfiguracionEnviosSEUR.h"
 #include "output/TDatosInformes.h"
 #include "output/TFormMantenimientoListados.h"
+#include "output/TFormVistaPrevia.h"
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
 #include "shell/mensajes.h"
 #include "shipments/TFormExpediciones.h"
+#include "shipments/TFormFacturacion.h"
 
 #include <QApplication>
 
@@ -28,11 +30,13 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Transportes"));
     InstalarTratamientoErrores();
     RegistrarVentanaExpediciones();
+    RegistrarVentanaFacturacion();
     RegistrarPreguntaYaGrabada();
     RegistrarVentanaMRW();
     RegistrarVentanaSEUR();
     RegistrarVentanaCorreosExpress();
     RegistrarMantenimientoListados();
+    RegistrarVistaPrevia();
 
     // created in this order, as every module expects the ones before it
     TDatos datos;

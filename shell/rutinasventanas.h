@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/contenedor/tvdformcontainer.h"
+#include "platform/report/layout.h"
 
 #include <QPointer>
 #include <QString>
@@ -76,6 +77,9 @@ struct FabricasVentanas {
         AsignarExpediciones;
     // Hosts the template maintenance window (filled by output/); empty: nothing opens.
     std::function<void()> AbrirMantenimientoListados;
+    // Shows prepared pages in the report preview, maximised and fitted to the page (filled by
+    // output/); empty: nothing shows.
+    std::function<void(report::Document Paginas)> MostrarVistaPrevia;
 };
 FabricasVentanas& Fabricas();
 

@@ -230,7 +230,7 @@ void TestVentanaPrincipal::accionesPendientesDeshabilitadas_data() {
     QTest::newRow("expediciones") << "ActionExpediciones"
                                   << "Expediciones" << true;
     QTest::newRow("facturacion") << "ActionFacturacion"
-                                 << "Facturación Portes" << false;
+                                 << "Facturación Portes" << true;
     QTest::newRow("seur") << "ActionConfigSEUR"
                           << "Config. Envíos a SEUR" << true;
     QTest::newRow("listados") << "ActionMantenimientoListados"
