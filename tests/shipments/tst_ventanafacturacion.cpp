@@ -12,6 +12,7 @@
 #include "fixtures/hostdatabase.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/db/transaction.h"
+#include "platform/text/formats.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/scriptedmessageservice.h"
 #include "shell/TDatos.h"
@@ -244,6 +245,16 @@ void TestVentanaFacturacion::pieBajoSusColumnas() {
     QTest::mouseClick(f->vdBotonEliminarSeleccion, Qt::LeftButton);
     QCOMPARE(pie->Texto("Previsto"), QString("0,00"));
     QCOMPARE(pie->Texto("PortesAlbaran"), QString("0,00"));
+    // a click on a tick posts the row and the footer follows at once
+    data::DataSet& l = f->Lista().RxFacturacion;
+    const QModelIndex i =
+        g->model()->index(0, g->modeloDatos()->columnOf(&l.fieldByName("Facturar")));
+    g->scrollTo(i);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
+    QVERIFY(!l.editing());
+    QCOMPARE(f->Lista().Marcadas(), 1);
+    QCOMPARE(pie->Texto("Previsto"),
+             text::formatNumber(l.valueAt(0, l.fieldByName("Previsto")).toDouble(), "#,##0.00"));
 }
 
 void TestVentanaFacturacion::confirmarDesdeLaVentana() {
