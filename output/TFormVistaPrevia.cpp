@@ -10,6 +10,7 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/messageservice.h"
 #include "shell/mensajes.h"
+#include "shell/rutinasventanas.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -425,3 +426,4 @@ bool TFormVistaPrevia::TeclaPulsada(QKeyEvent* e) {
             return false;
     }
 }
+

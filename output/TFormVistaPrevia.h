@@ -91,3 +91,4 @@ private:
     QStatusBar* estado_;
     bool exportacionLanzada_ = false;
 };
+

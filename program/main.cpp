@@ -15,6 +15,7 @@
 #include "shell/TFormPrincipalTransportes.h"
 #include "shell/mensajes.h"
 #include "shipments/TFormExpediciones.h"
+#include "shipments/TFormFacturacion.h"
 #include "shipments/etiquetasseurfichero.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Transportes"));
     InstalarTratamientoErrores();
     RegistrarVentanaExpediciones();
+    RegistrarVentanaFacturacion();
     RegistrarPreguntaYaGrabada();
     RegistrarVentanaMRW();
     RegistrarVentanaSEUR();

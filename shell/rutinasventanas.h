@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/contenedor/tvdformcontainer.h"
+#include "platform/report/layout.h"
 
 #include <QPointer>
 #include <QString>

@@ -159,10 +159,11 @@ void TitulosEnDosLineas(TvdDBGrid& Rejilla) {
     h->setMinimumHeight(Rejilla.fontMetrics().lineSpacing() * 2 + 8);
 }
 
-void OrdenarRejillaPorCampo(TvdDBGrid& Rejilla, const QString& Campo) {
+void OrdenarRejillaPorCampo(TvdDBGrid& Rejilla, const QString& Campo, bool PorOrigen) {
     auto* Tabla = dynamic_cast<data::MemoryDataSet*>(Rejilla.dataSet());
     const data::Field* f = Tabla ? Tabla->findField(Campo) : nullptr;
-    if (!f) {
+    const QString Clave = !f ? QString() : PorOrigen ? f->origin() : Campo;
+    if (Clave.trimmed().isEmpty()) {
         AvisoError(QStringLiteral("No se puede ordenar por este Campo."), QString());
         return;
     }
@@ -170,7 +171,7 @@ void OrdenarRejillaPorCampo(TvdDBGrid& Rejilla, const QString& Campo) {
                           QStringLiteral("\n\r¿ Desea Ordenar por el campo: ") + f->displayLabel() +
                               QStringLiteral(" Ascendentemente ?")))
         return;
-    Tabla->sortOnFields(Campo, true);
+    Tabla->sortOnFields(Clave, true);
     Tabla->first();
 }
 

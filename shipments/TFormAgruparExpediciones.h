@@ -13,8 +13,9 @@ class QPushButton;
 class TvdDBGrid;
 
 // A title click of a shipment grid: asks, then sorts its memory table on that field, ascending
-// and ignoring case, and goes to the first row.
-void OrdenarRejillaPorCampo(TvdDBGrid& Rejilla, const QString& Campo);
+// and ignoring case, and goes to the first row. `PorOrigen`: on the field's origin instead,
+// and a field without one is refused before the question.
+void OrdenarRejillaPorCampo(TvdDBGrid& Rejilla, const QString& Campo, bool PorOrigen = false);
 
 // The rows of a shipment grid: while the grid has the focus its current row shows sky blue with
 // a bold navy font; with GrisAgrupadas, rows already taken into a group (Agrupado 1) show silver.

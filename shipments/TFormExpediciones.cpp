@@ -5,6 +5,7 @@
 #include "components/controles/tvddbdatetimepicker.h"
 #include "components/controles/tvdradiogroup.h"
 #include "components/rejilla/modelorejilla.h"
+#include "components/rejilla/pierejilla.h"
 #include "components/rejilla/tvddbgrid.h"
 #include "couriers/comunmensajeria.h"
 #include "couriers/TFormModificarExpediciones.h"
@@ -467,23 +468,10 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
                 ui::guard([this] { MostrarDocumentos(vdDBGridMasInfo->isHidden()); });
             });
     // the footer: the tick total under the packages column
-    auto* pie = new QWidget(pagina);
-    pie->setFixedHeight(fontMetrics().height() + 8);
-    LabelTotalBultos = new QLabel(pie);
-    LabelTotalBultos->setObjectName(QStringLiteral("LabelTotalBultos"));
-    LabelTotalBultos->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LabelTotalBultos->setFrameShape(QFrame::Panel);
-    LabelTotalBultos->setFrameShadow(QFrame::Sunken);
-    QFont negrita = LabelTotalBultos->font();
-    negrita.setBold(true);
-    LabelTotalBultos->setFont(negrita);
-    l->addWidget(pie);
-    QHeaderView* cabeceraRejilla = vdDBGridExpediciones->horizontalHeader();
-    connect(cabeceraRejilla, &QHeaderView::sectionResized, &vivo_, [this] { colocarPie(); });
-    connect(cabeceraRejilla, &QHeaderView::sectionMoved, &vivo_, [this] { colocarPie(); });
-    connect(cabeceraRejilla, &QHeaderView::geometriesChanged, &vivo_, [this] { colocarPie(); });
-    connect(vdDBGridExpediciones->horizontalScrollBar(), &QScrollBar::valueChanged, &vivo_,
-            [this] { colocarPie(); });
+    PieExpediciones = new PieRejilla(*vdDBGridExpediciones, pagina);
+    LabelTotalBultos =
+        PieExpediciones->Celda(QStringLiteral("Bultos"), QStringLiteral("LabelTotalBultos"));
+    l->addWidget(PieExpediciones);
 
     auto* b = new QHBoxLayout;
     vdBotonSeleccionarTodos = new QPushButton(QStringLiteral("Seleccionar Todos"), pagina);
@@ -879,20 +867,7 @@ void TFormExpediciones::refrescarPie() {
 }
 
 void TFormExpediciones::colocarPie() {
-    const rejilla::ModeloRejilla* m = vdDBGridExpediciones->modeloRejilla();
-    const int columna = m ? m->columnaDeCampo(QStringLiteral("Bultos")) : -1;
-    QHeaderView* h = vdDBGridExpediciones->horizontalHeader();
-    if (columna < 0 || columna >= h->count() || h->isSectionHidden(columna)) {
-        LabelTotalBultos->setVisible(false);
-        return;
-    }
-    const QWidget* vista = vdDBGridExpediciones->viewport();
-    const QPoint origen =
-        LabelTotalBultos->parentWidget()->mapFromGlobal(vista->mapToGlobal(QPoint(0, 0)));
-    const int ancho = std::max(h->sectionSize(columna), LabelTotalBultos->sizeHint().width());
-    LabelTotalBultos->setGeometry(origen.x() + h->sectionViewportPosition(columna), 1, ancho,
-                                  LabelTotalBultos->parentWidget()->height() - 2);
-    LabelTotalBultos->setVisible(true);
+    PieExpediciones->Colocar();
 }
 
 void TFormExpediciones::ConfirmarExpedicion() {

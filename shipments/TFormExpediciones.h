@@ -20,6 +20,7 @@ class QTabWidget;
 class QToolButton;
 class TvdDBDateTimePicker;
 class TvdDBEditLookup;
+class PieRejilla;
 class TvdDBGrid;
 class TvdRadioGroup;
 
@@ -109,6 +110,7 @@ public:
     QTabWidget* Paginas = nullptr;
     TvdDBGrid* vdDBGridExpediciones = nullptr;
     TvdDBGrid* vdDBGridMasInfo = nullptr;
+    PieRejilla* PieExpediciones = nullptr;
     QLabel* LabelTotalBultos = nullptr;
     QPushButton* vdBotonSeleccionarTodos = nullptr;
     QPushButton* vdBotonEliminarSeleccion = nullptr;

@@ -13,12 +13,18 @@ namespace {
 
 class Layouter {
 public:
-    Layouter(const Report& report, const Binding& binding) : report_(report), binding_(binding) {}
+    Layouter(const Report& report, const Binding& binding) : report_(report), binding_(binding) {
+        for (const Band& b : report.bands)
+            for (const Element& e : b.elements)
+                if (e.kind == ElementKind::Field && e.sum && !e.source.isEmpty() &&
+                    !sumSources_.contains(e.source))
+                    sumSources_ << e.source;
+    }
 
     Document run() {
         doc_.title = report_.name;
         texts_ = binding_.texts;
-        sums_.assign(binding_.totals.size(), 0.0);
+        totals_.assign(binding_.totals.size(), 0.0);
         const PageSetup& p = report_.page;
         data::DataSet* main = binding_.main;
         const bool rows = main && main->active() && !main->isEmpty();
@@ -89,8 +95,6 @@ private:
         const Band* header = report_.band(BandKind::PageHeader);
         const Band* footer = report_.band(BandKind::PageFooter);
         const Band* detail = report_.band(BandKind::Detail);
-        const Band* groupHeader = report_.band(BandKind::GroupHeader);
-        const Band* groupFooter = report_.band(BandKind::GroupFooter);
         const Band* summary = report_.band(BandKind::Summary);
         const double bottom = p.sheetHeight() - p.marginBottom - (footer ? footer->height : 0);
         double y = 0;
@@ -111,11 +115,21 @@ private:
         };
         startPage();
         if (title) put(*title, -1);
-        const QString groupSource = groupHeader
-                                        ? groupHeader->groupField
-                                        : (groupFooter ? groupFooter->groupField : QString());
+        const std::vector<Level> levels = groupLevels();
+        const int count = int(levels.size());
+        levelSums_.assign(size_t(count), {});
+        totalSums_.clear();
+        // footers from the innermost level up to `from`, on the row that closes their groups
+        auto footers = [&](int from) {
+            for (int k = count - 1; k >= from; --k) {
+                if (!levels[size_t(k)].footer) continue;
+                sums_ = &levelSums_[size_t(k)];
+                put(*levels[size_t(k)].footer, -1);
+            }
+            sums_ = &totalSums_;
+        };
         if (rows || binding_.placeholders) {
-            QString lastGroup;
+            QStringList last;
             bool first = true;
             int index = 0;
             if (rows) main->first();
@@ -125,22 +139,69 @@ private:
                     continue;
                 }
                 beginRecord();
-                if (!groupSource.isEmpty()) {
-                    const QString group = rows ? valueText(groupSource, QString()) : QString();
-                    if (first || group != lastGroup) {
-                        if (!first && groupFooter) put(*groupFooter, -1);
-                        if (groupHeader) put(*groupHeader, -1);
-                        lastGroup = group;
-                    }
+                QStringList values;
+                for (const Level& l : levels)
+                    values << (rows ? valueText(l.field, QString()) : QString());
+                int changed = first ? 0 : count;
+                for (int k = 0; k < count && changed == count; ++k)
+                    if (values.at(k) != last.at(k)) changed = k;
+                if (!first && changed < count) {
+                    main->prior();
+                    footers(changed);
+                    main->next();
+                }
+                for (int k = changed; k < count; ++k) {
+                    levelSums_[size_t(k)].clear();
+                    if (levels[size_t(k)].header) put(*levels[size_t(k)].header, -1);
                 }
                 if (detail) put(*detail, rows ? index : -1);
+                if (rows) addSums();
+                last = values;
                 first = false;
                 ++index;
                 if (rows) main->next();
             }
-            if (!groupSource.isEmpty() && groupFooter) put(*groupFooter, -1);
+            // the cursor is past the end on the last row, which closes every group
+            footers(0);
         }
         if (summary) put(*summary, -1);
+    }
+
+    // The groups of the bands, outermost first.
+    struct Level {
+        QString field;
+        const Band* header = nullptr;
+        const Band* footer = nullptr;
+    };
+    std::vector<Level> groupLevels() const {
+        std::vector<Level> levels;
+        auto levelOf = [&](const QString& field) -> Level* {
+            if (field.isEmpty()) return levels.empty() ? nullptr : &levels.back();
+            for (Level& l : levels)
+                if (l.field.compare(field, Qt::CaseInsensitive) == 0) return &l;
+            levels.push_back({field});
+            return &levels.back();
+        };
+        for (BandKind kind : {BandKind::GroupHeader, BandKind::GroupFooter})
+            for (const Band& b : report_.bands) {
+                if (b.kind != kind) continue;
+                Level* l = levelOf(b.groupField);
+                if (!l) continue;
+                const Band*& slot = kind == BandKind::GroupHeader ? l->header : l->footer;
+                if (!slot) slot = &b;
+            }
+        return levels;
+    }
+
+    // Adds the current row to every open group's sums and to the report's.
+    void addSums() {
+        if (sumSources_.isEmpty()) return;
+        for (const QString& source : sumSources_) {
+            data::Field* f = field(source);
+            const double v = f && !f->isNull() ? f->asFloat() : 0;
+            for (auto& level : levelSums_) level[source] += v;
+            totalSums_[source] += v;
+        }
     }
 
     void beginRecord() { doc_.records.emplace_back(); }
@@ -150,7 +211,7 @@ private:
     bool printRow() {
         if (binding_.printsRow && !binding_.printsRow()) return false;
         for (size_t i = 0; i < binding_.totals.size(); ++i)
-            if (binding_.totals[i].value) sums_[i] += binding_.totals[i].value();
+            if (binding_.totals[i].value) totals_[i] += binding_.totals[i].value();
         if (binding_.beforeRow) binding_.beforeRow(texts_);
         return true;
     }
@@ -165,8 +226,8 @@ private:
         const QString name = source.mid(QStringView(kVariableTotal).size());
         for (size_t i = 0; i < binding_.totals.size(); ++i) {
             if (binding_.totals[i].name != name) continue;
-            out = mask.isEmpty() ? text::shortestNumber(sums_[i])
-                                 : text::formatNumber(sums_[i], mask);
+            out = mask.isEmpty() ? text::shortestNumber(totals_[i])
+                                 : text::formatNumber(totals_[i], mask);
             return true;
         }
         throw LayoutError(QStringLiteral("El listado usa un total desconocido: %1").arg(name));
@@ -184,7 +245,10 @@ private:
                 case ElementKind::Text:
                 case ElementKind::Field: {
                     item.kind = Primitive::Kind::Text;
-                    item.text = e.kind == ElementKind::Text ? e.text : valueText(e.source, e.mask);
+                    if (e.kind == ElementKind::Text)
+                        item.text = e.text;
+                    else
+                        item.text = e.sum ? sumText(e.source, e.mask) : valueText(e.source, e.mask);
                     if (record >= 0) doc_.records.back() << item.text;
                     page().items.push_back(item);
                     break;
@@ -289,6 +353,12 @@ private:
         return f->asString();
     }
 
+    QString sumText(const QString& source, const QString& mask) const {
+        if (placeholderMode()) return u'[' + source + u']';
+        const double v = sums_ ? sums_->value(source) : 0;
+        return mask.isEmpty() ? text::shortestNumber(v) : text::formatNumber(v, mask);
+    }
+
     QByteArray blob(const QString& source) {
         if (placeholderMode()) return {};
         data::Field* f = field(source);
@@ -300,7 +370,13 @@ private:
     const Binding& binding_;
     Document doc_;
     Texts texts_;
-    std::vector<double> sums_;
+    // the caller's totals, in the order of Binding::totals
+    std::vector<double> totals_;
+    // The sources of the sum elements, and their sums: per open group level and overall.
+    QStringList sumSources_;
+    std::vector<QHash<QString, double>> levelSums_;
+    QHash<QString, double> totalSums_;
+    const QHash<QString, double>* sums_ = &totalSums_;
 };
 
 }  // namespace

@@ -73,7 +73,8 @@ QStringList attributesOf(ElementKind kind) {
               << "align"
               << "wrap"
               << "mask"
-              << "frame";
+              << "frame"
+              << "sum";
             break;
         case ElementKind::Barcode:
             a << "source"
@@ -262,6 +263,7 @@ private:
         e.wrap = flag("wrap");
         e.mask = text("mask");
         e.frame = flag("frame");
+        e.sum = flag("sum");
         e.lineWidth = decimal("line-width", e.lineWidth);
         e.fit =
             choice("fit", PictureFit::Keep,
@@ -407,6 +409,8 @@ QByteArray write(const Report& r) {
             else
                 xml.writeEmptyElement(elementKindName(e.kind));
             for (const QString& a : attributesOf(e.kind)) {
+                // written only when set, so templates without sums keep their bytes
+                if (a == u"sum" && !e.sum) continue;
                 QString v;
                 if (a == u"x")
                     v = number(e.x);
@@ -434,6 +438,8 @@ QByteArray write(const Report& r) {
                     v = e.mask;
                 else if (a == u"frame")
                     v = flagText(e.frame);
+                else if (a == u"sum")
+                    v = flagText(e.sum);
                 else if (a == u"text")
                     v = e.text;
                 else if (a == u"symbology")

@@ -79,13 +79,19 @@ struct Element {
     QByteArray picture;  // a picture taken from a file, stored in the template (BMP or PNG)
     double lineWidth = 0.2;
     bool frame = false;  // text, field and picture: a box around them
+    // Field: the sum of its numeric source over the rows of its band's group (a group footer)
+    // or of the whole report (summary and the other bands); null values add nothing.
+    bool sum = false;
     friend bool operator==(const Element&, const Element&) = default;
 };
 
 struct Band {
     BandKind kind = BandKind::Detail;
     double height = 20;
-    QString groupField;  // group header and footer: "dataset.FIELD" whose change starts a group
+    // Group header and footer: "dataset.FIELD" whose change starts a group. Several groups
+    // nest in the order of their headers, the first the outermost; a footer belongs to the
+    // header of its field (one with no field to the innermost group).
+    QString groupField;
     std::vector<Element> elements;
     friend bool operator==(const Band&, const Band&) = default;
 };

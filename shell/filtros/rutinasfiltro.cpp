@@ -63,13 +63,17 @@ QString OrigenesDeCampos(const data::DataSet* DataSet, const QStringList& Campos
     return origenes.join(QStringLiteral(", "));
 }
 
+int LineaWhere(const QStringList& Sql) {
+    for (int i = 1; i < Sql.size(); ++i)
+        if (EsLineaWhere(Sql[i])) return i;
+    return -1;
+}
+
 QStringList SqlSinFiltro(const QStringList& Sql) {
     QStringList out = Sql;
-    for (int i = 1; i < out.size(); ++i) {
-        if (!EsLineaWhere(out[i])) continue;
+    const int i = LineaWhere(out);
+    if (i >= 0)
         while (out.size() > i + 2) out.removeAt(i + 1);
-        break;
-    }
     return out;
 }
 

@@ -22,8 +22,11 @@ QString OrigenDeCampo(const data::DataSet* DataSet, const QString& Campo);
 // The origins of the named fields joined by ", "; names without an origin are left out.
 QString OrigenesDeCampos(const data::DataSet* DataSet, const QStringList& Campos);
 
-// The SQL lines without filter lines: from the second line on, the first line holding "WHERE"
-// at its start or between blanks is kept, and every line after it but the last goes.
+// The WHERE line of a list query: from the second line on, the first line holding "WHERE" at
+// its start or between blanks; -1 when there is none.
+int LineaWhere(const QStringList& Sql);
+// The SQL lines without filter lines: the WHERE line is kept, and every line after it but the
+// last goes.
 QStringList SqlSinFiltro(const QStringList& Sql);
 // The SQL lines with the WHERE block (BloqueWhere) before the last line.
 QStringList SqlConFiltro(const QStringList& Sql, const QStringList& Where);

@@ -196,7 +196,7 @@ void TestVentanaPrincipal::columnaDeBotones_data() {
     QTest::newRow("zonas") << "PanelZonasTarifas" << b12 + "Zonas y Tarifas" << false;
     QTest::newRow("etiquetas") << "PanelEtiquetas" << b12 + "Mant. Expediciones" << false;
     QTest::newRow("expediciones") << "PanelExpediciones" << b12 + "Asignar Expediciones" << true;
-    QTest::newRow("facturacion") << "PanelFacturacion" << b12 + "Facturación" << false;
+    QTest::newRow("facturacion") << "PanelFacturacion" << b12 + "Facturación" << true;
     QTest::newRow("seur") << "PanelConfigEnvios" << b12 + "Config. Envíos" << true;
     QTest::newRow("correos express") << "PanelConfigEnvios1" << b12 + "Config. Envíos" << true;
     QTest::newRow("tipsa") << "PanelConfigEnviosTIPSA" << b12 + "Config. Envíos" << false;
@@ -230,7 +230,7 @@ void TestVentanaPrincipal::accionesPendientesDeshabilitadas_data() {
     QTest::newRow("expediciones") << "ActionExpediciones"
                                   << "Expediciones" << true;
     QTest::newRow("facturacion") << "ActionFacturacion"
-                                 << "Facturación Portes" << false;
+                                 << "Facturación Portes" << true;
     QTest::newRow("seur") << "ActionConfigSEUR"
                           << "Config. Envíos a SEUR" << true;
     QTest::newRow("listados") << "ActionMantenimientoListados"
@@ -388,9 +388,10 @@ void TestVentanaPrincipal::accionAbreSuVentana() {
     };
     auto* a = principal_->ActionListPrincipal->findChild<QAction*>(accion);
     QVERIFY(a);
+    const bool activa = a->isEnabled();
     a->setEnabled(true);
     a->trigger();
-    a->setEnabled(false);
+    a->setEnabled(activa);
     QCOMPARE(llamadas, QStringList{llamada});
     QVERIFY(principal_->FormContainer->ActiveForm());
 }
@@ -424,11 +425,13 @@ void TestVentanaPrincipal::entradaFacturacionEjecutaLaFacturacion() {
         ++creadas;
         return new VentanaPrueba(QStringLiteral("Facturación"), true);
     };
+    // the window is there: the entry starts enabled; disabled, it opens nothing
+    QVERIFY(principal_->ActionFacturacion->isEnabled());
+    principal_->ActionFacturacion->setEnabled(false);
     emit principal_->MenuFacturacion->aboutToShow();
     QCOMPARE(creadas, 0);
     principal_->ActionFacturacion->setEnabled(true);
     emit principal_->MenuFacturacion->aboutToShow();
-    principal_->ActionFacturacion->setEnabled(false);
     QCOMPARE(creadas, 1);
 }
 

@@ -1,0 +1,582 @@
+#include "shipments/facturacion.h"
+
+#include "platform/db/transaction.h"
+#include "platform/report/layout.h"
+#include "platform/ui/messageservice.h"
+#include "shell/TDatos.h"
+#include "shell/filtros/rutinasfiltro.h"
+#include "shell/mensajes.h"
+#include "shell/rutinasdatos.h"
+#include "shell/rutinasventanas.h"
+
+#include <QDateTime>
+
+namespace {
+
+const char* const kCamposFacturacion =
+    "IdAlbaranesVenta_Aux:I,Fecha:T,NombreCliente:S50,Localidad:S35,Provincia:S25,CPostal:S10,"
+    "Telefono:S20,Telefono2:S20,Direccion:S1024,Email:S128,Pais:S25,Cliente:I,Previsto:F,"
+    "Facturar:H,Facturado:F,CostePortes:F,PortesAlbaran:F,Bultos:I,Peso:F,Tracking:S35,"
+    "NumeroAlbaran:I,ReferenciaAlbaran:S20,CodigoSerie:S20,CPostalAlmacen:I,Agencia:I,"
+    "NombreAgencia:S35,CodigoAgencia:S4,Factura:I,SerieFactura:S20,NFactura:I,FechaFactura:D,"
+    "Es_RMA:I";
+
+const QStringList kActualizarExpedicion = {
+    QStringLiteral("UPDATE ALBARANESVENTA_AUX SET"),
+    QStringLiteral("STATUSFACTURA = :STATUSFACTURA,"), QStringLiteral("FACTURADO = :FACTURADO,"),
+    QStringLiteral("FACTURA = :FACTURA"),
+    QStringLiteral("WHERE (IDALBARANESVENTA_AUX = :IDALBARANESVENTA_AUX)")};
+
+const QString kPendiente = QStringLiteral("Pendiente de Facturar");
+
+// The labels the sort question names.
+const std::pair<const char*, const char*> kRotulos[] = {{"IdAlbaranesVenta_Aux", "Nº Expedición"},
+                                                        {"NombreCliente", "Cliente"},
+                                                        {"CostePortes", "Coste Agrup. Portes"},
+                                                        {"Es_RMA", "RMA"},
+                                                        {"PortesAlbaran", "Portes"},
+                                                        {"CPostal", "C. Postal"},
+                                                        {"CPostalAlmacen", "C.P Almacen"},
+                                                        {"NombreAgencia", "Agencia"},
+                                                        {"NFactura", "Nº Factura"},
+                                                        {"FechaFactura", "Fecha Factura"},
+                                                        {"SerieFactura", "Serie "},
+                                                        {"NumeroAlbaran", "Nº Documento"},
+                                                        {"ReferenciaAlbaran", "Ref. Documento"},
+                                                        {"Direccion", "Dirección"},
+                                                        {"Telefono", "Teléfono"}};
+
+QString literal(int valor) {
+    return u'"' + QString::number(valor) + u'"';
+}
+
+bool esDevolucion(const data::DataSet& q) {
+    return q.fieldByName(QStringLiteral("ES_RMA")).asInteger() == 1;
+}
+
+// The value of the first column for a return, of the second for a delivery note.
+QVariant segunDocumento(const data::DataSet& q, const char* Devolucion, const char* Albaran) {
+    return q.fieldByName(QString::fromLatin1(esDevolucion(q) ? Devolucion : Albaran)).value();
+}
+
+// The integer a text holds; NULL when it holds none.
+QVariant entero(const data::Field& f) {
+    bool ok = false;
+    const int v = f.asString().trimmed().toInt(&ok);
+    return ok ? QVariant(v) : QVariant();
+}
+
+// The row's send date, or its document's when it has none.
+QVariant fechaDeFila(const data::DataSet& q) {
+    const data::Field& envio = q.fieldByName(QStringLiteral("FECHAENVIO"));
+    if (!envio.isNull()) return envio.value();
+    return segunDocumento(q, "FECHARMA", "FECHAALBARAN");
+}
+
+}  // namespace
+
+QStringList ConstruirSQLFacturacion(const QStringList& Sql, const CriteriosFacturacion& C) {
+    QStringList out = Sql;
+    const int where = LineaWhere(out);
+    if (where >= 0) out = out.mid(0, where + 1);
+    if (C.Modo == ModoFacturacionPendiente)
+        out << QStringLiteral("AND (AUX.STATUSFACTURA = ") + literal(0) + u')';
+    else if (C.Modo == ModoFacturacionFacturado)
+        out << QStringLiteral("AND (AUX.STATUSFACTURA = ") + literal(1) + u')';
+    if (C.UnaAgencia)
+        out << QStringLiteral("AND (AUX.AGENCIATRANSPORTE = ") + literal(C.IdAgencia) + u')';
+    out << QStringLiteral("ORDER BY AUX.FECHAENVIO, AUX.FACTURA");
+    return out;
+}
+
+TListaFacturacion::TListaFacturacion(TDatos& Datos) : datos_(Datos) {
+    definir(RxFacturacion, QStringLiteral("RxFacturacion"));
+    definir(RxFacturacionListado, QStringLiteral("RxFacturacionListado"));
+    RxFacturacionListado.addField(QStringLiteral("TextoPendiente"), data::FieldType::String, 25);
+    dsRxFacturacion.setDataSet(&RxFacturacion);
+    dsRxFacturacionListado.setDataSet(&RxFacturacionListado);
+    // a tick is posted at once; every post outside loading recalculates the footer
+    RxFacturacion.fieldByName(QStringLiteral("Facturar")).onChange = [this](data::Field& f) {
+        if (!cargando && f.dataSet()->state() == data::State::Edit) f.dataSet()->post();
+    };
+    RxFacturacion.afterPost = [this](data::DataSet&) {
+        if (!cargando) CalcularPie();
+    };
+}
+
+TListaFacturacion::~TListaFacturacion() {
+    RxFacturacion.afterPost = nullptr;
+}
+
+void TListaFacturacion::definir(TvdRxMemoryData& Tabla, const QString& Nombre) {
+    Tabla.setName(Nombre);
+    DefinirCampos(Tabla, kCamposFacturacion);
+    // the sort on a title click goes by origin: every field but the note's carriage charge
+    for (int i = 0; i < Tabla.fieldCount(); ++i) {
+        data::Field* f = Tabla.field(i);
+        if (f->fieldName() != QLatin1String("PortesAlbaran")) f->setOrigin(f->fieldName());
+    }
+    for (const auto& [campo, rotulo] : kRotulos)
+        Tabla.fieldByName(QString::fromLatin1(campo)).setDisplayLabel(QString::fromUtf8(rotulo));
+    Tabla.fieldByName(QStringLiteral("Fecha")).setDisplayFormat(QStringLiteral("dd/mm/yyyy hh:mm"));
+    Tabla.fieldByName(QStringLiteral("FechaFactura"))
+        .setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
+    for (const char* c : {"Previsto", "Facturado"})
+        Tabla.fieldByName(QString::fromLatin1(c)).setDisplayFormat(QStringLiteral("#,##0.000"));
+}
+
+void TListaFacturacion::AplicarSeleccion() {
+    RxFacturacion.close();
+    RxFacturacionListado.close();
+    SumaPrevisto = SumaFacturado = SumaPortesAlbaran = 0;
+    DesbloquearCampos(&RxFacturacion);
+    vacio = true;
+    TConsultaLista& q = datos_.qFacturacion;
+    q.close();
+    q.setSelectSql(ConstruirSQLFacturacion(q.selectSql().split(u'\n'), Criterios).join(u'\n'));
+    datos_.AbrirqFacturacion();
+    if (!q.active() || q.isEmpty()) {
+        q.close();
+        Aviso(QStringLiteral("No existe ningún registro con esas especificaciones."));
+        if (AlCalcularPie) AlCalcularPie();
+        return;
+    }
+    vacio = false;
+    CargarFacturacion();
+    BloquearCamposLista(&RxFacturacion);
+    RxFacturacion.first();
+    if (AlCalcularPie) AlCalcularPie();
+}
+
+void TListaFacturacion::copiarFila(bool Listado) {
+    data::DataSet& q = datos_.qFacturacion;
+    TvdRxMemoryData& t = Listado ? RxFacturacionListado : RxFacturacion;
+    auto de = [&](const char* c) -> const data::Field& {
+        return q.fieldByName(QString::fromLatin1(c));
+    };
+    auto a = [&](const char* c) -> data::Field& { return t.fieldByName(QString::fromLatin1(c)); };
+    t.append();
+    a("IdAlbaranesVenta_Aux").setValue(de("IDALBARANESVENTA_AUX").value());
+    a("Fecha").setValue(Listado ? de("FECHAENVIO").value() : fechaDeFila(q));
+    CargarDatosDestinatario(&q, &t);
+    a("Previsto").setValue(de("PREVISTO").value());
+    a("Facturar").setValue(de("STATUSFACTURA").asInteger());
+    const data::Field& facturado = de("FACTURADO");
+    const bool tomarFacturado = Listado ? !facturado.isNull() && facturado.asFloat() != 0
+                                        : de("STATUSFACTURA").asInteger() != 0;
+    a("Facturado").setValue(tomarFacturado ? facturado.value() : de("PREVISTO").value());
+    a("CostePortes").setValue(segunDocumento(q, "COSTOSPORTESRMA", "COSTE_PORTES"));
+    a("PortesAlbaran").setValue(esDevolucion(q) ? QVariant(0.0) : de("PORTESALBARAN").value());
+    // packages as an integer: the fraction goes
+    a("Bultos").setValue(int(de("BULTOS").asFloat()));
+    a("Peso").setValue(de("PESO").value());
+    a("Tracking").setValue(de("TRACKLING").value());
+    a("NumeroAlbaran").setValue(segunDocumento(q, "NUMERORMA", "NUMEROALBARAN"));
+    a("ReferenciaAlbaran").setValue(segunDocumento(q, "REFERENCIARMA", "REFERENCIAALBARAN"));
+    a("CodigoSerie")
+        .setValue(Listado ? de("CODIGOSERIE").value()
+                          : segunDocumento(q, "CODIGOSERIERMA", "CODIGOSERIE"));
+    a("CPostalAlmacen").setValue(entero(de("CODIGOPOSTALALMACEN")));
+    a("Agencia").setValue(de("AGENCIATRANSPORTE").value());
+    a("NombreAgencia").setValue(de("NOMBREAGENCIA").value());
+    a("CodigoAgencia").setValue(de("CODIGOAGENCIA").value());
+    a("Factura").setValue(de("FACTURA").value());
+    if (!de("FACTURA").isNull()) {
+        const data::DataSet& f = datos_.tFacturacionOtros;
+        if (f.active() && !f.isEmpty()) {
+            a("SerieFactura").setValue(f.fieldByName(QStringLiteral("SERIE")).value());
+            a("NFactura").setValue(f.fieldByName(QStringLiteral("NUMERO")).value());
+            a("FechaFactura").setValue(f.fieldByName(QStringLiteral("FECHA")).value());
+        }
+    }
+    a("Es_RMA").setValue(de("ES_RMA").asInteger());
+    if (Listado && (de("FACTURA").isNull() || de("FACTURA").asInteger() == 0))
+        a("TextoPendiente").setValue(kPendiente);
+}
+
+void TListaFacturacion::CargarFacturacion() {
+    for (TvdRxMemoryData* t : {&RxFacturacion, &RxFacturacionListado}) {
+        t->close();
+        t->open();
+        t->disableControls();
+    }
+    struct Fin {
+        TListaFacturacion& l;
+        ~Fin() {
+            l.RxFacturacion.enableControls();
+            l.RxFacturacionListado.enableControls();
+            l.cargando = false;
+        }
+    } fin{*this};
+    cargando = true;
+    data::DataSet& q = datos_.qFacturacion;
+    TvdIBDataSet& otros = datos_.tFacturacionOtros;
+    const data::Field& factura = q.fieldByName(QStringLiteral("FACTURA"));
+    QVariant anterior;
+    bool primera = true;
+    for (q.first(); !q.eof(); q.next()) {
+        const bool cambio = primera || factura.value() != anterior;
+        primera = false;
+        anterior = factura.value();
+        if (cambio && !factura.isNull()) {
+            otros.setParam(QStringLiteral("IDFACTURASTRANSPORTE"), factura.value());
+            datos_.AbrirdsFacturacionOtros();
+        }
+        copiarFila(false);
+        if (!Criterios.TodasFechas) {
+            const data::Field& fecha = RxFacturacion.fieldByName(QStringLiteral("Fecha"));
+            const QDate dia = fecha.isNull() ? QDate() : fecha.asDateTime().date();
+            if (!dia.isValid() || dia < Criterios.Desde || dia > Criterios.Hasta) {
+                RxFacturacion.cancel();
+                continue;
+            }
+        }
+        RxFacturacion.post();
+        copiarFila(true);
+        RxFacturacionListado.post();
+    }
+}
+
+void TListaFacturacion::CalcularPie() {
+    if (calculando_) return;
+    struct Fin {
+        bool& b;
+        ~Fin() { b = false; }
+    } fin{calculando_};
+    calculando_ = true;
+    if (RxFacturacion.editing()) RxFacturacion.post();
+    SumaPrevisto = SumaFacturado = SumaPortesAlbaran = 0;
+    if (RxFacturacion.active()) {
+        const data::Field& facturar = RxFacturacion.fieldByName(QStringLiteral("Facturar"));
+        const data::Field& previsto = RxFacturacion.fieldByName(QStringLiteral("Previsto"));
+        const data::Field& facturado = RxFacturacion.fieldByName(QStringLiteral("Facturado"));
+        const data::Field& portes = RxFacturacion.fieldByName(QStringLiteral("PortesAlbaran"));
+        for (int r = 0; r < RxFacturacion.recordCount(); ++r) {
+            if (RxFacturacion.valueAt(r, facturar).toInt() != 1) continue;
+            SumaPrevisto += RxFacturacion.valueAt(r, previsto).toDouble();
+            SumaFacturado += RxFacturacion.valueAt(r, facturado).toDouble();
+            SumaPortesAlbaran += RxFacturacion.valueAt(r, portes).toDouble();
+        }
+    }
+    ++PasadasPie;
+    if (AlCalcularPie) AlCalcularPie();
+}
+
+void TListaFacturacion::MarcarTodos(bool Marcar) {
+    data::DataSet& L = RxFacturacion;
+    if (!L.active()) return;
+    if (L.editing()) L.post();
+    const data::Bookmark actual = L.bookmark();
+    DesbloquearCampos(&L);
+    {
+        L.disableControls();
+        struct Fin {
+            TListaFacturacion& l;
+            ~Fin() {
+                l.RxFacturacion.enableControls();
+                BloquearCamposLista(&l.RxFacturacion);
+                l.cargando = false;
+            }
+        } fin{*this};
+        cargando = true;
+        data::Field& facturar = L.fieldByName(QStringLiteral("Facturar"));
+        for (L.first(); !L.eof(); L.next()) {
+            L.edit();
+            facturar.setValue(Marcar ? 1 : 0);
+            L.post();
+        }
+        if (L.bookmarkValid(actual)) L.gotoBookmark(actual);
+    }
+    CalcularPie();
+}
+
+int TListaFacturacion::Marcadas() const {
+    if (!RxFacturacion.active()) return 0;
+    const data::Field& facturar = RxFacturacion.fieldByName(QStringLiteral("Facturar"));
+    int n = 0;
+    for (int r = 0; r < RxFacturacion.recordCount(); ++r)
+        if (RxFacturacion.valueAt(r, facturar).toInt() == 1) ++n;
+    return n;
+}
+
+bool TListaFacturacion::PrepararFactura(bool HayAgencia, int IdAgencia, const QDate& Hoy) {
+    if (!HayAgencia) {
+        Aviso(QStringLiteral("Para confirmar la factura debe elegir una agencia"));
+        return false;
+    }
+    if (vacio) {
+        Aviso(QStringLiteral("No hay ningún registro seleccionado"));
+        return false;
+    }
+    // an amount still being typed belongs in the total
+    CalcularPie();
+    TvdIBDataSet& f = datos_.tFacturacionOtros;
+    f.setParam(QStringLiteral("IDFACTURASTRANSPORTE"), 0);
+    datos_.AbrirdsFacturacionOtros();
+    f.append();
+    f.fieldByName(QStringLiteral("TOTAL")).setValue(SumaFacturado);
+    f.fieldByName(QStringLiteral("FECHA")).setValue(QDateTime(Hoy, QTime(0, 0), Qt::UTC));
+    f.fieldByName(QStringLiteral("AGENCIA")).setValue(IdAgencia);
+    return true;
+}
+
+bool TListaFacturacion::AceptarFactura() {
+    TvdIBDataSet& f = datos_.tFacturacionOtros;
+    if (f.editing()) f.updateRecord();
+    if (!f.active() || f.fieldByName(QStringLiteral("FECHA")).isNull()) {
+        Aviso(QStringLiteral("Debe elegir una fecha para la factura"));
+        return false;
+    }
+    if (ui::messages().choose(QStringLiteral("Factura de la Agencia de Transporte"),
+                              QStringLiteral("¿Desea confirmar los cambios?"),
+                              {QStringLiteral("&Sí"), QStringLiteral("&No")}, 0, 1) != 0)
+        return true;
+    ConfirmarCambiosDataSource(&datos_.dsFacturacionOtros);
+    if (f.editing()) return true;
+    const QVariant id = f.fieldByName(QStringLiteral("IDFACTURASTRANSPORTE")).value();
+    TvdIBQuery& c = datos_.Consultas;
+    {
+        // the updates made stay, also when a later one fails
+        struct Confirmar {
+            TvdIBQuery& c;
+            ~Confirmar() {
+                db::Transaction* t = c.assignedTransaction();
+                try {
+                    if (t && t->active()) t->commitRetaining();
+                } catch (...) {
+                }
+            }
+        } confirmar{c};
+        data::DataSet& L = RxFacturacion;
+        if (L.editing()) L.post();
+        const data::Field& facturar = L.fieldByName(QStringLiteral("Facturar"));
+        const data::Field& facturado = L.fieldByName(QStringLiteral("Facturado"));
+        const data::Field& expedicion = L.fieldByName(QStringLiteral("IdAlbaranesVenta_Aux"));
+        c.close();
+        c.setSelectSql(kActualizarExpedicion.join(u'\n'));
+        for (int r = 0; r < L.recordCount(); ++r) {
+            if (L.valueAt(r, facturar).toInt() != 1) continue;
+            c.setParam(QStringLiteral("STATUSFACTURA"), 1);
+            c.setParam(QStringLiteral("FACTURADO"), L.valueAt(r, facturado));
+            c.setParam(QStringLiteral("FACTURA"), id);
+            c.setParam(QStringLiteral("IDALBARANESVENTA_AUX"), L.valueAt(r, expedicion));
+            c.execSQL();
+        }
+    }
+    c.close();
+    if (RxFacturacion.active()) RxFacturacion.emptyTable();
+    DesbloquearCampos(&RxFacturacion);
+    datos_.qFacturacion.close();
+    f.close();
+    // the list is empty until the next selection: no second invoice of these sums
+    vacio = true;
+    SumaPrevisto = SumaFacturado = SumaPortesAlbaran = 0;
+    if (AlCalcularPie) AlCalcularPie();
+    return true;
+}
+
+void TListaFacturacion::TerminarFactura() {
+    TvdIBDataSet& f = datos_.tFacturacionOtros;
+    if (f.editing()) f.cancel();
+    f.close();
+}
+
+report::Report TListaFacturacion::TQuickReportFacturacion(const QString& Desde,
+                                                          const QString& Hasta) const {
+    using namespace report;
+    Report r;
+    r.name = QStringLiteral("Facturación del Transporte");
+    r.dataset = QStringLiteral("RxFacturacionListado");
+    r.page.paper = QStringLiteral("A4");
+    const QString ds = r.dataset + u'.';
+    auto texto = [](double x, double y, double w, const QString& t, double size = 7,
+                    bool negrita = false, Align al = Align::Left) {
+        Element e;
+        e.kind = ElementKind::Text;
+        e.x = x;
+        e.y = y;
+        e.width = w;
+        e.height = size * 0.5;
+        e.text = t;
+        e.font.size = size;
+        e.font.bold = negrita;
+        e.align = al;
+        return e;
+    };
+    auto campo = [](double x, double y, double w, const QString& fuente,
+                    const QString& mascara = {}, Align al = Align::Left, double size = 7,
+                    bool negrita = false) {
+        Element e;
+        e.kind = ElementKind::Field;
+        e.x = x;
+        e.y = y;
+        e.width = w;
+        e.height = size * 0.5;
+        e.source = fuente;
+        e.mask = mascara;
+        e.align = al;
+        e.font.size = size;
+        e.font.bold = negrita;
+        return e;
+    };
+    auto linea = [](double y) {
+        Element e;
+        e.kind = ElementKind::Line;
+        e.x = 0;
+        e.y = y;
+        e.width = 190;
+        e.height = 0;
+        return e;
+    };
+
+    // the columns: heading, x, width, the detail's source, mask and alignment
+    struct Columna {
+        const char* titulo;
+        double x, ancho;
+        const char* fuente;
+        const char* mascara;
+        Align al;
+    };
+    const Columna columnas[] = {{"Fecha Envío", 0, 14, "Fecha", "dd/mm/yyyy", Align::Left},
+                                {"Previsto", 14, 13, "Previsto", "#,##0.000", Align::Right},
+                                {"Facturado", 27, 13, "Facturado", "#,##0.000", Align::Right},
+                                {"Tracking", 41, 18, "Tracking", nullptr, Align::Left},
+                                {"Bultos", 59, 8, "Bultos", nullptr, Align::Right},
+                                {"Kilos", 67, 10, "Peso", "#,##0.00", Align::Right},
+                                {"Destino", 78, 20, "Localidad", nullptr, Align::Left},
+                                {"Ref. Albarán", 98, 16, "ReferenciaAlbaran", nullptr, Align::Left},
+                                {"Cliente", 114, 24, "NombreCliente", nullptr, Align::Left},
+                                {"Origen", 138, 9, "CPostalAlmacen", nullptr, Align::Left},
+                                {"Documento", 147, 13, nullptr, nullptr, Align::Left},
+                                {"Portes Alb.", 160, 10, "PortesAlbaran", "#,##0.00", Align::Right},
+                                {"Coste Agrup.", 170, 11, "CostePortes", "#,##0.00", Align::Right},
+                                {"Nº Exp.", 181, 9, "IdAlbaranesVenta_Aux", nullptr, Align::Right}};
+    auto x = [&](const char* fuente) {
+        for (const Columna& c : columnas)
+            if (c.fuente && QLatin1String(c.fuente) == QLatin1String(fuente)) return c;
+        return columnas[0];
+    };
+    // the four sums of a footer under their columns
+    auto sumas = [&](Band& b, double y) {
+        for (const char* s : {"Facturado", "Previsto", "PortesAlbaran", "CostePortes"}) {
+            const Columna c = x(s);
+            Element e = campo(c.x - 4, y, c.ancho + 4, ds + QLatin1String(s),
+                              QStringLiteral("#,##0.00"), Align::Right, 7, true);
+            e.sum = true;
+            b.elements.push_back(e);
+        }
+    };
+
+    Band cabecera;
+    cabecera.kind = BandKind::PageHeader;
+    cabecera.height = 26;
+    cabecera.elements = {texto(45, 2, 100, QStringLiteral("Facturación de Agencias de Transporte"),
+                               12, true, Align::Center),
+                         texto(150, 2, 15, QStringLiteral("Usuario:"), 7, true),
+                         campo(165, 2, 25, QStringLiteral("qUsuario.USUARIO")),
+                         texto(150, 6, 15, QStringLiteral("Fecha:"), 7, true),
+                         campo(165, 6, 14, QString::fromUtf16(kVariableDate)),
+                         campo(179, 6, 11, QString::fromUtf16(kVariableTime)),
+                         texto(150, 10, 15, QStringLiteral("Página"), 7, true),
+                         campo(165, 10, 10, QString::fromUtf16(kVariablePage)),
+                         texto(45, 12, 40, QStringLiteral("Período de Facturación"), 8, true),
+                         texto(85, 12, 20, Desde, 8),
+                         texto(105, 12, 6, QStringLiteral("al"), 8),
+                         texto(111, 12, 20, Hasta, 8),
+                         linea(24)};
+    Element logo;
+    logo.kind = ElementKind::Picture;
+    logo.x = 0;
+    logo.y = 0;
+    logo.width = 40;
+    logo.height = 20;
+    logo.source = QStringLiteral("qEmpresa.LOGOTIPO");
+    cabecera.elements.push_back(logo);
+
+    Band agencia;
+    agencia.kind = BandKind::GroupHeader;
+    agencia.groupField = ds + QStringLiteral("Agencia");
+    agencia.height = 7;
+    agencia.elements = {
+        texto(0, 1, 18, QStringLiteral("Agencia"), 9, true),
+        campo(18, 1, 15, ds + QStringLiteral("CodigoAgencia"), {}, Align::Left, 9, true),
+        campo(35, 1, 100, ds + QStringLiteral("NombreAgencia"), {}, Align::Left, 9, true)};
+
+    Band factura;
+    factura.kind = BandKind::GroupHeader;
+    factura.groupField = ds + QStringLiteral("Factura");
+    factura.height = 11;
+    factura.elements = {
+        texto(0, 0.5, 12, QStringLiteral("Factura"), 8, true),
+        campo(12, 0.5, 12, ds + QStringLiteral("SerieFactura"), {}, Align::Left, 8),
+        campo(24, 0.5, 16, ds + QStringLiteral("NFactura"), {}, Align::Left, 8),
+        texto(45, 0.5, 22, QStringLiteral("Fecha Factura"), 8, true),
+        campo(67, 0.5, 20, ds + QStringLiteral("FechaFactura"), QStringLiteral("dd/mm/yyyy"),
+              Align::Left, 8),
+        campo(95, 0.5, 50, ds + QStringLiteral("TextoPendiente"), {}, Align::Left, 8, true)};
+    for (const Columna& c : columnas)
+        factura.elements.push_back(
+            texto(c.x, 6, c.ancho, QString::fromUtf8(c.titulo), 6.5, true, c.al));
+    factura.elements.push_back(linea(10));
+
+    Band detalle;
+    detalle.kind = BandKind::Detail;
+    detalle.height = 4;
+    for (const Columna& c : columnas) {
+        if (!c.fuente) continue;
+        detalle.elements.push_back(campo(c.x, 0, c.ancho, ds + QLatin1String(c.fuente),
+                                         c.mascara ? QString::fromLatin1(c.mascara) : QString(),
+                                         c.al, 6.5));
+    }
+    const Columna documento = columnas[10];
+    detalle.elements.push_back(
+        campo(documento.x, 0, 5, ds + QStringLiteral("CodigoSerie"), {}, Align::Right, 6.5));
+    detalle.elements.push_back(texto(documento.x + 5, 0, 1.5, QStringLiteral("/"), 6.5));
+    detalle.elements.push_back(campo(documento.x + 6.5, 0, 6.5,
+                                     ds + QStringLiteral("NumeroAlbaran"), {}, Align::Left, 6.5));
+
+    Band pieFactura;
+    pieFactura.kind = BandKind::GroupFooter;
+    pieFactura.groupField = factura.groupField;
+    pieFactura.height = 6;
+    pieFactura.elements = {texto(0, 1, 20, QStringLiteral("Totales"), 7, true)};
+    sumas(pieFactura, 1);
+
+    Band pieAgencia;
+    pieAgencia.kind = BandKind::GroupFooter;
+    pieAgencia.groupField = agencia.groupField;
+    pieAgencia.height = 8;
+    pieAgencia.elements = {linea(0.5), texto(0, 2, 25, QStringLiteral("Total Agencia"), 8, true)};
+    sumas(pieAgencia, 2);
+
+    Band resumen;
+    resumen.kind = BandKind::Summary;
+    resumen.height = 9;
+    resumen.elements = {linea(0.5), texto(0, 2.5, 25, QStringLiteral("Total General"), 9, true)};
+    sumas(resumen, 2.5);
+
+    r.bands = {cabecera, agencia, factura, detalle, pieFactura, pieAgencia, resumen};
+    return r;
+}
+
+void TListaFacturacion::Listado(const QString& Desde, const QString& Hasta) {
+    struct Cerrar {
+        TDatos& d;
+        ~Cerrar() {
+            d.qUsuario.close();
+            d.qEmpresa.close();
+        }
+    } cerrar{datos_};
+    datos_.AbrirqUsuario();
+    datos_.AbrirqEmpresa();
+    if (RxFacturacionListado.active())
+        RxFacturacionListado.sortOnFields(QStringLiteral("Agencia;Factura"), true);
+    report::Registry registro;
+    registro.add(QStringLiteral("qUsuario"), &datos_.qUsuario);
+    registro.add(QStringLiteral("qEmpresa"), &datos_.qEmpresa);
+    report::Binding enlace;
+    enlace.main = &RxFacturacionListado;
+    enlace.registry = &registro;
+    report::Document paginas = report::layout(TQuickReportFacturacion(Desde, Hasta), enlace);
+    if (Fabricas().MostrarVistaPrevia) Fabricas().MostrarVistaPrevia(std::move(paginas));
+}

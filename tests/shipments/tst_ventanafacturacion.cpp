@@ -1,0 +1,363 @@
+// The carrier invoicing window hosted in the main window, offscreen: opened by "Facturación
+// Portes" and its panel, its controls at start, the blinking selection, the grid's columns,
+// title sorts (refused for "Portes"), the footer under its columns, the invoice dialog through
+// the message service and the listing handed to the preview.
+#include "components/busqueda/tvddbeditlookup.h"
+#include "components/contenedor/tvdformcontainer.h"
+#include "components/controles/tvddbdatetimepicker.h"
+#include "components/controles/tvddbedit.h"
+#include "components/controles/tvdradiogroup.h"
+#include "components/rejilla/pierejilla.h"
+#include "components/rejilla/tvddbgrid.h"
+#include "fixtures/hostdatabase.h"
+#include "platform/data/datasetmodel.h"
+#include "platform/db/transaction.h"
+#include "platform/text/formats.h"
+#include "platform/ui/headless.h"
+#include "platform/ui/scriptedmessageservice.h"
+#include "shell/TDatos.h"
+#include "shell/TDatosComunes.h"
+#include "shell/TFormPrincipalTransportes.h"
+#include "shell/panelesmenu.h"
+#include "shell/rutinasventanas.h"
+#include "shipments/TFormExpediciones.h"
+#include "shipments/TFormFacturacion.h"
+#include "support/entornoexpediciones.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <memory>
+
+class TestVentanaFacturacion : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void abreDesdeElMenuYElPanel_data();
+    void abreDesdeElMenuYElPanel();
+    void controlesAlAbrir();
+    void seleccionPendienteYModo();
+    void ordenarPorTitulo();
+    void pieBajoSusColumnas();
+    void confirmarDesdeLaVentana();
+    void dialogoSinFechaYCancelar();
+    void listadoEnLaVistaPrevia();
+    void capturas();
+
+private:
+    TFormFacturacion* abrir();
+    // The grid's rows of agency 5 only, each with its own expected cost.
+    void agenciaCinco();
+    QVariant valor(const QString& sql) { return e_->valor(sql); }
+    TFormPrincipalTransportes* principal_ = nullptr;
+    TDatos* datos_ = nullptr;
+    ui::ScriptedMessageService* mensajes_ = nullptr;
+    std::unique_ptr<testsupport::EntornoExpediciones> e_;
+    std::vector<report::Document> vistas_;
+};
+
+void TestVentanaFacturacion::init() {
+    e_ = std::make_unique<testsupport::EntornoExpediciones>();
+    principal_ = &e_->principal();
+    datos_ = &e_->datos();
+    mensajes_ = &e_->mensajes();
+    RegistrarVentanaFacturacion();
+    vistas_.clear();
+    Fabricas().MostrarVistaPrevia = [this](report::Document d) { vistas_.push_back(d); };
+    principal_->resize(1400, 800);
+    principal_->show();
+}
+
+void TestVentanaFacturacion::cleanup() {
+    TFormFacturacion::AlAbrirDatosFactura() = nullptr;
+    if (principal_) principal_->CerrarVentanasAbiertas();
+    e_.reset();
+    Fabricas() = FabricasVentanas();
+}
+
+TFormFacturacion* TestVentanaFacturacion::abrir() {
+    principal_->ActionFacturacion->trigger();
+    return qobject_cast<TFormFacturacion*>(FormFacturacion.data());
+}
+
+void TestVentanaFacturacion::agenciaCinco() {
+    e_->ejecutar("UPDATE ALBARANESVENTA_AUX SET AGENCIATRANSPORTE = NULL");
+    e_->ejecutar(
+        "UPDATE ALBARANESVENTA_AUX SET AGENCIATRANSPORTE = 5, PREVISTO = 10 * ALBARANVENTA "
+        "WHERE ALBARANVENTA IN (1, 2, 4, 8)");
+}
+
+void TestVentanaFacturacion::abreDesdeElMenuYElPanel_data() {
+    QTest::addColumn<bool>("panel");
+    QTest::newRow("Facturación Portes") << false;
+    QTest::newRow("panel Facturación") << true;
+}
+
+void TestVentanaFacturacion::abreDesdeElMenuYElPanel() {
+    QFETCH(bool, panel);
+    QVERIFY(principal_->ActionFacturacion->isEnabled());
+    QVERIFY(principal_->PanelFacturacion->isEnabled());
+    if (panel)
+        QTest::mouseClick(principal_->PanelFacturacion, Qt::LeftButton);
+    else
+        principal_->ActionFacturacion->trigger();
+    auto* f = qobject_cast<TFormFacturacion*>(FormFacturacion.data());
+    QVERIFY(f);
+    QCOMPARE(principal_->FormContainer->ActiveForm(), f);
+    QCOMPARE(f->windowTitle(), QString("Facturacion de Portes"));
+    // opened again: the same window
+    principal_->ActionFacturacion->trigger();
+    QCOMPARE(FormFacturacion.data(), f);
+}
+
+void TestVentanaFacturacion::controlesAlAbrir() {
+    TFormFacturacion* f = abrir();
+    QVERIFY(f);
+    QCOMPARE(f->RadioGroupModos->itemIndex(), 0);
+    QCOMPARE(f->RadioGroupModos->items(), (QStringList{"Pendiente", "Facturado", "Todo"}));
+    QVERIFY(f->CheckBoxTodas->isChecked());
+    QCOMPARE(f->CheckBoxTodas->text(), QString("Todas  "));
+    QVERIFY(!f->DateTimePickerDesde->isEnabled());
+    QCOMPARE(f->DateTimePickerHasta->date(), QDate::currentDate());
+    QCOMPARE(f->DateTimePickerDesde->date(), QDate::currentDate().addDays(-30));
+    QVERIFY(f->RadioButtonTodas->isChecked());
+    QVERIFY(!f->vdDBEditLookupAgencia->isEnabled());
+    QVERIFY(!f->BitBtnAceptar->isEnabled());
+    QCOMPARE(f->BitBtnAceptar->text(), QString("&Confirmar factura"));
+    QVERIFY(!f->Lista().RxFacturacion.active());
+    // the grid's columns in order, with their titles
+    QStringList titulos;
+    const QStringList columnas = f->vdDBGridFacturacion->Selected();
+    for (const QString& c : columnas) titulos << c.section('\t', 2, 2);
+    QCOMPARE(titulos, (QStringList{"Nº Expedición",
+                                   "Fecha",
+                                   "Cliente",
+                                   "Previsto",
+                                   "Facturar",
+                                   "Facturado",
+                                   "Coste Agrup. Portes",
+                                   "RMA",
+                                   "Portes",
+                                   "Bultos",
+                                   "Peso",
+                                   "Localidad",
+                                   "Tracking",
+                                   "Provincia",
+                                   "C. Postal",
+                                   "C.P Almacen",
+                                   "Agencia",
+                                   "Factura",
+                                   "Nº Factura",
+                                   "Fecha Factura",
+                                   "Serie ",
+                                   "Nº Documento",
+                                   "Ref. Documento",
+                                   "Dirección",
+                                   "Teléfono"}));
+    QVERIFY(f->vdDBGridFacturacion->EsCasilla("Facturar"));
+    QVERIFY(f->vdDBGridFacturacion->EsCasilla("Es_RMA"));
+}
+
+void TestVentanaFacturacion::seleccionPendienteYModo() {
+    agenciaCinco();
+    TFormFacturacion* f = abrir();
+    QVERIFY(f);
+    // a selection control: "Aplicar" in red, the confirmation waits
+    f->CheckBoxTodas->setChecked(false);
+    QVERIFY(f->DateTimePickerDesde->isEnabled());
+    QVERIFY(f->SpeedButtonSeleccion->isEnabled());
+    QCOMPARE(f->SpeedButtonSeleccion->text(), QString("Aplicar"));
+    QVERIFY(f->TimerSeleccion.isActive());
+    f->CheckBoxTodas->setChecked(true);
+    QTest::mouseClick(f->SpeedButtonSeleccion, Qt::LeftButton);
+    QVERIFY(!f->TimerSeleccion.isActive());
+    QCOMPARE(f->SpeedButtonSeleccion->text(), QString("Selección"));
+    QVERIFY(f->BitBtnAceptar->isEnabled());
+    QCOMPARE(f->Lista().RxFacturacion.recordCount(), 3);
+    // " Seleccionar" enables the lookup and shows the name; " Todas " clears it
+    f->RadioButtonAgencia->setChecked(true);
+    QVERIFY(f->vdDBEditLookupAgencia->isEnabled());
+    QVERIFY(f->LabelNombreAgencia->isVisible());
+    QVERIFY(!f->BitBtnAceptar->isEnabled());
+    f->RadioButtonTodas->setChecked(true);
+    QVERIFY(!f->vdDBEditLookupAgencia->isEnabled());
+    // a mode change applies at once; only "Pendiente" may confirm
+    f->RadioGroupModos->boton(1)->setChecked(true);
+    QCOMPARE(f->Lista().RxFacturacion.recordCount(), 1);
+    QVERIFY(!f->BitBtnAceptar->isEnabled());
+    f->RadioGroupModos->boton(2)->setChecked(true);
+    QCOMPARE(f->Lista().RxFacturacion.recordCount(), 4);
+    QVERIFY(!f->BitBtnAceptar->isEnabled());
+}
+
+void TestVentanaFacturacion::ordenarPorTitulo() {
+    agenciaCinco();
+    TFormFacturacion* f = abrir();
+    f->RadioGroupModos->boton(2)->setChecked(true);
+    TvdDBGrid* g = f->vdDBGridFacturacion;
+    data::DataSet& l = f->Lista().RxFacturacion;
+    const qsizetype antes = mensajes_->recorded().size();
+    // "Portes" has no origin: refused, nothing asked
+    g->OnTitleButtonClick(*g, "PortesAlbaran");
+    QCOMPARE(mensajes_->recorded().size(), antes + 1);
+    QCOMPARE(mensajes_->recorded().last().text.trimmed(),
+             QString("No se puede ordenar por este Campo."));
+    // "Previsto" asks and sorts ascending
+    mensajes_->addAnswers({"Aceptar"});
+    g->OnTitleButtonClick(*g, "Previsto");
+    QCOMPARE(mensajes_->recorded().last().caption, QString("Confirmar Ordenación"));
+    QCOMPARE(mensajes_->recorded().last().text,
+             QString("\n\r¿ Desea Ordenar por el campo: Previsto Ascendentemente ?"));
+    QList<double> previstos;
+    for (l.first(); !l.eof(); l.next()) previstos << l.fieldByName("Previsto").asFloat();
+    QCOMPARE(previstos, (QList<double>{10, 20, 40, 80}));
+}
+
+void TestVentanaFacturacion::pieBajoSusColumnas() {
+    agenciaCinco();
+    TFormFacturacion* f = abrir();
+    QTest::mouseClick(f->SpeedButtonSeleccion, Qt::LeftButton);
+    const int pasadas = f->Lista().PasadasPie;
+    QTest::mouseClick(f->vdBotonSeleccionarTodos, Qt::LeftButton);
+    QCOMPARE(f->Lista().PasadasPie, pasadas + 1);
+    PieRejilla* pie = f->PieFacturacion;
+    QCOMPARE(pie->Texto("Previsto"), QString("70,00"));
+    QCOMPARE(pie->Texto("Facturado"), QString("70,00"));
+    // each cell stands under its column
+    TvdDBGrid* g = f->vdDBGridFacturacion;
+    QHeaderView* h = g->horizontalHeader();
+    for (const char* c : {"Previsto", "Facturado", "PortesAlbaran"}) {
+        QLabel* celda = pie->Celda(c);
+        QVERIFY(celda->isVisible());
+        const int columna = g->modeloDatos()->columnOf(&g->dataSet()->fieldByName(c));
+        const int x = g->viewport()->mapTo(f, QPoint(h->sectionViewportPosition(columna), 0)).x();
+        QCOMPARE(celda->mapTo(f, QPoint(0, 0)).x(), x);
+    }
+    QTest::mouseClick(f->vdBotonEliminarSeleccion, Qt::LeftButton);
+    QCOMPARE(pie->Texto("Previsto"), QString("0,00"));
+    QCOMPARE(pie->Texto("PortesAlbaran"), QString("0,00"));
+    // a click on a tick posts the row and the footer follows at once
+    data::DataSet& l = f->Lista().RxFacturacion;
+    const QModelIndex i =
+        g->model()->index(0, g->modeloDatos()->columnOf(&l.fieldByName("Facturar")));
+    g->scrollTo(i);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
+    QVERIFY(!l.editing());
+    QCOMPARE(f->Lista().Marcadas(), 1);
+    QCOMPARE(pie->Texto("Previsto"),
+             text::formatNumber(l.valueAt(0, l.fieldByName("Previsto")).toDouble(), "#,##0.00"));
+}
+
+void TestVentanaFacturacion::confirmarDesdeLaVentana() {
+    agenciaCinco();
+    TFormFacturacion* f = abrir();
+    f->RadioButtonAgencia->setChecked(true);
+    f->vdDBEditLookupAgencia->CargarDataSetResultadoSinVentana("PRO", true, false, false);
+    QCOMPARE(f->idAgencia, 5);
+    QTest::mouseClick(f->SpeedButtonSeleccion, Qt::LeftButton);
+    QTest::mouseClick(f->vdBotonSeleccionarTodos, Qt::LeftButton);
+    TFormDatosFactura* visto = nullptr;
+    TFormFacturacion::AlAbrirDatosFactura() = [&](TFormDatosFactura& d) {
+        visto = &d;
+        QCOMPARE(d.LabelNombreAgencia->text(), QString("TRANSPORTES PROPIOS"));
+        QCOMPARE(d.LabelEnvios->text(), QString("3"));
+        QCOMPARE(d.LabelTotalPrevisto->text(), QString("70,000"));
+        QCOMPARE(d.DateTimePickerFecha->date(), QDate::currentDate());
+        datos_->tFacturacionOtros.fieldByName("SERIE").setValue("V");
+        datos_->tFacturacionOtros.fieldByName("NUMERO").setValue(9);
+    };
+    mensajes_->addAnswers({"Aceptar", "&Sí"});
+    QTest::mouseClick(f->BitBtnAceptar, Qt::LeftButton);
+    QVERIFY(visto);
+    QCOMPARE(mensajes_->remainingAnswers(), QStringList());
+    QCOMPARE(
+        valor("SELECT TOTAL FROM FACTURASTRANSPORTE WHERE SERIE = 'V' AND NUMERO = 9").toDouble(),
+        70.0);
+    QCOMPARE(valor("SELECT COUNT(*) FROM ALBARANESVENTA_AUX WHERE STATUSFACTURA = 1 AND "
+                   "FACTURA = (SELECT IDFACTURASTRANSPORTE FROM FACTURASTRANSPORTE WHERE SERIE = "
+                   "'V')")
+                 .toInt(),
+             3);
+    QCOMPARE(f->PieFacturacion->Texto("Facturado"), QString("0,00"));
+}
+
+void TestVentanaFacturacion::dialogoSinFechaYCancelar() {
+    agenciaCinco();
+    TFormFacturacion* f = abrir();
+    f->RadioButtonAgencia->setChecked(true);
+    f->vdDBEditLookupAgencia->CargarDataSetResultadoSinVentana("PRO", true, false, false);
+    QTest::mouseClick(f->SpeedButtonSeleccion, Qt::LeftButton);
+    int vistas = 0;
+    TFormFacturacion::AlAbrirDatosFactura() = [&](TFormDatosFactura&) {
+        if (++vistas == 1) datos_->tFacturacionOtros.fieldByName("FECHA").clear();
+    };
+    // no date: the message and the dialog again, then "Cancelar" writes nothing
+    mensajes_->addAnswers({"Aceptar", "Cancelar"});
+    const int facturas = valor("SELECT COUNT(*) FROM FACTURASTRANSPORTE").toInt();
+    QTest::mouseClick(f->BitBtnAceptar, Qt::LeftButton);
+    QCOMPARE(vistas, 2);
+    bool aviso = false;
+    for (const ui::Message& m : mensajes_->recorded())
+        aviso |= m.text == "Debe elegir una fecha para la factura";
+    QVERIFY(aviso);
+    QCOMPARE(valor("SELECT COUNT(*) FROM FACTURASTRANSPORTE").toInt(), facturas);
+    QVERIFY(!datos_->tFacturacionOtros.active());
+    QCOMPARE(f->Lista().RxFacturacion.recordCount(), 3);
+}
+
+void TestVentanaFacturacion::listadoEnLaVistaPrevia() {
+    agenciaCinco();
+    TFormFacturacion* f = abrir();
+    f->RadioGroupModos->boton(2)->setChecked(true);
+    f->DateTimePickerDesde->setDate(QDate(2024, 2, 1));
+    f->DateTimePickerHasta->setDate(QDate(2024, 2, 29));
+    QTest::mouseClick(f->SpeedButtonListado, Qt::LeftButton);
+    QCOMPARE(vistas_.size(), size_t(1));
+    QStringList t;
+    for (const report::Primitive& p : vistas_.front().pages.front().items) t << p.text;
+    QVERIFY(t.contains("Facturación de Agencias de Transporte"));
+    QVERIFY(t.contains("01/02/2024"));
+    QVERIFY(t.contains("29/02/2024"));
+    QVERIFY(t.contains("Pendiente de Facturar"));
+    QVERIFY(t.contains("Total General"));
+    QCOMPARE(vistas_.front().title, QString("Facturación del Transporte"));
+    // the user and company were read for it and closed again
+    QVERIFY(!datos_->qUsuario.active());
+    QVERIFY(!datos_->qEmpresa.active());
+}
+
+void TestVentanaFacturacion::capturas() {
+    agenciaCinco();
+    // on its own, as wide as a working screen gives it (the offscreen screen is small)
+    TFormFacturacion f;
+    f.resize(1300, 560);
+    f.show();
+    f.RadioGroupModos->boton(2)->setChecked(true);
+    QTest::mouseClick(f.vdBotonSeleccionarTodos, Qt::LeftButton);
+    QApplication::processEvents();
+    QVERIFY(f.grab().save(QDir::temp().filePath("facturacion_ventana.png")));
+    TFormFacturacion::AlAbrirDatosFactura() = [&](TFormDatosFactura& d) {
+        d.adjustSize();
+        d.grab().save(QDir::temp().filePath("facturacion_dialogo.png"));
+    };
+    f.RadioGroupModos->boton(0)->setChecked(true);
+    f.RadioButtonAgencia->setChecked(true);
+    f.vdDBEditLookupAgencia->CargarDataSetResultadoSinVentana("PRO", true, false, false);
+    QTest::mouseClick(f.SpeedButtonSeleccion, Qt::LeftButton);
+    QTest::mouseClick(f.vdBotonSeleccionarTodos, Qt::LeftButton);
+    mensajes_->addAnswers({"Cancelar"});
+    QTest::mouseClick(f.BitBtnAceptar, Qt::LeftButton);
+    QVERIFY(QFile::exists(QDir::temp().filePath("facturacion_dialogo.png")));
+}
+
+QTEST_MAIN(TestVentanaFacturacion)
+#include "tst_ventanafacturacion.moc"
