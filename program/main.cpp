@@ -12,6 +12,7 @@
 #include "shell/TFormPrincipalTransportes.h"
 #include "shell/mensajes.h"
 #include "shipments/TFormExpediciones.h"
+#include "shipments/TFormMantenimientoZonas.h"
 
 #include <QApplication>
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     RegistrarVentanaSEUR();
     RegistrarVentanaCorreosExpress();
     RegistrarMantenimientoListados();
+    RegistrarMantenimientoZonas();
 
     // created in this order, as every module expects the ones before it
     TDatos datos;

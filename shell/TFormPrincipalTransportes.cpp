@@ -233,8 +233,7 @@ void TFormPrincipalTransportes::CrearAcciones() {
 
     // Windows still to come: their actions stay disabled until the window is there. The
     // customs-charges invoicing has no window at all.
-    for (QAction* Pendiente :
-         {ActionMtoZonas, ActionMtoEtiquetas, ActionFacturacion, ActionFacturacionAduanas})
+    for (QAction* Pendiente : {ActionMtoEtiquetas, ActionFacturacion, ActionFacturacionAduanas})
         Pendiente->setEnabled(false);
 
     RxVentanas = new QMenu(this);
