@@ -28,6 +28,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -350,6 +351,7 @@ void TFormMantenimientoZonas::crearControles() {
     vdDBRadioGroupPaletsBultos->setItems(
         {QStringLiteral(" Peso"), QStringLiteral(" Palets"), QStringLiteral(" Toneladas")});
     vdDBRadioGroupPaletsBultos->setItemIndex(0);
+    vdDBRadioGroupPaletsBultos->setFixedHeight(48);
     Tarifas->addWidget(vdDBRadioGroupPaletsBultos);
     PageControlTarifas = new QTabWidget(Contenido);
     PageControlTarifas->setObjectName(QStringLiteral("PageControlTarifas"));
@@ -379,14 +381,15 @@ void TFormMantenimientoZonas::crearControles() {
     Pie->addWidget(vdDBEditPrecioKg, 0, 1);
     Pie->addWidget(lCambio, 1, 0);
     Pie->addWidget(vdDBEditCambioTonelada, 1, 1);
-    Tarifas->addLayout(Pie);
     LabelTarifaPorKilo = new QLabel(Contenido);
     LabelTarifaPorKilo->setObjectName(QStringLiteral("LabelTarifaPorKilo"));
     LabelTarifaPorKilo->setFont(negrita);
     LabelAgenciaKgSuperados = new QLabel(Contenido);
     LabelAgenciaKgSuperados->setObjectName(QStringLiteral("LabelAgenciaKgSuperados"));
-    Tarifas->addWidget(LabelTarifaPorKilo);
-    Tarifas->addWidget(LabelAgenciaKgSuperados);
+    Pie->addWidget(LabelTarifaPorKilo, 0, 2);
+    Pie->addWidget(LabelAgenciaKgSuperados, 1, 2);
+    Pie->setColumnStretch(2, 1);
+    Tarifas->addLayout(Pie);
     Bandas->addLayout(Tarifas, 1);
 
     auto* Reexpedicion = new QVBoxLayout;
@@ -662,10 +665,10 @@ void TFormMantenimientoZonas::FormDeactivate() {
     PageControl->setCurrentWidget(TabSheetFicha);
 }
 
-void TFormMantenimientoZonas::changeEvent(QEvent* Evento) {
-    TFormMantenimiento::changeEvent(Evento);
-    if (Evento->type() == QEvent::ActivationChange && !isActiveWindow())
-        ui::guard([this] { FormDeactivate(); });
+void TFormMantenimientoZonas::hideEvent(QHideEvent* Evento) {
+    // the container shows another window: this one comes back on its record tab
+    TFormMantenimiento::hideEvent(Evento);
+    if (!Evento->spontaneous()) ui::guard([this] { FormDeactivate(); });
 }
 
 void TFormMantenimientoZonas::vdBotonAyudaFichaClick() {

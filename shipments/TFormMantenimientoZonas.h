@@ -132,7 +132,7 @@ public:
 protected:
     void showEvent(QShowEvent* Evento) override;
     bool eventFilter(QObject* Objeto, QEvent* Evento) override;
-    void changeEvent(QEvent* Evento) override;
+    void hideEvent(QHideEvent* Evento) override;
 
 private:
     void crearControles();

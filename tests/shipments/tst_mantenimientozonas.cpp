@@ -2,9 +2,11 @@
 // rows: the data module's zone events (template, pending and new origins, the origin going with
 // its last zone), the band and destination rules, the province of a typed postal code, the copy
 // of a zone's bands, and the window offscreen with its dialogs driven as a user would.
+#include "components/busqueda/tvddbeditlookup.h"
 #include "components/contenedor/tvdformcontainer.h"
 #include "components/controles/tvddbedit.h"
 #include "components/controles/tvdradiogroup.h"
+#include "components/rejilla/tvddbgrid.h"
 #include "fixtures/hostdatabase.h"
 #include "platform/data/memorydataset.h"
 #include "platform/db/error.h"
@@ -108,6 +110,7 @@ private slots:
     void duplicarFallidoNoCambiaNada();
 
     void ventanaAbreEnLaFicha();
+    void teclasDeDestinos();
     void etiquetasDeLaAgencia_data();
     void etiquetasDeLaAgencia();
     void selectorYPestanasALaPar();
@@ -238,6 +241,17 @@ void TestMantenimientoZonas::nuevaZonaUsaLaPlantilla() {
     QCOMPARE(d.RxZonas.recordCount(), origenes + 1);
     for (int i = 1; i < 12; ++i) QCOMPARE(d.PlantillaNuevaZona[i], origen[i]);
     QCOMPARE(d.RxZonas.fieldByName("CODIGOAGENCIA").asString(), QString("PRO"));
+    // a warehouse without postal code is refused with the notice
+    data::MemoryDataSet sinCodigo;
+    DefinirCampos(sinCodigo, "CODIGO:S4,NOMBRE:S35,CODIGOPOSTAL:S10,IDALMACENES:I");
+    sinCodigo.open();
+    sinCodigo.appendRecord({"S01", "Almacén sin código", QVariant(), 4});
+    QVERIFY(!AplicarAlmacenZona(sinCodigo));
+    QCOMPARE(mensajesNuevos(),
+             QStringList{"Aviso: El Almacén seleccionado no tiene código postal.\r\n\r\nDebe "
+                         "introducir ese dato en la ficha del almacén, \r\ncon el programa "
+                         "KestrelSQL"});
+    QCOMPARE(d.RxZonas.fieldByName("CODIGOALMACEN").asString(), QString("A01"));
     QCOMPARE(d.tZonas.fieldByName("AGENCIA").asInteger(), 5);
     QCOMPARE(d.tZonas.fieldByName("CPOSTAL").asString(), QString("28021"));
     d.tZonas.cancel();
@@ -621,6 +635,50 @@ void TestMantenimientoZonas::ventanaAbreEnLaFicha() {
     QCOMPARE(datos_->RxZonas.fieldByName("AGENCIA").asInteger(), 1);
     QCOMPARE(datos_->tZonas.fieldByName("AGENCIA").asInteger(), 1);
     QCOMPARE(datos_->tDestinos.recordCount(), 5);
+    // hidden on the list tab (the container shows another window): back on the record tab
+    w.PageControl->setCurrentWidget(w.TabSheetLista);
+    w.hide();
+    QCOMPARE(w.PageControl->currentWidget(), w.TabSheetFicha);
+    QCOMPARE(w.ModoMantenimiento, 2);
+}
+
+// Enter on the postal code loads its row from the postal-code database without a search
+// window; the country column sets the country the lookups search in.
+void TestMantenimientoZonas::teclasDeDestinos() {
+    TFormMantenimientoZonas w;
+    w.show();
+    TDatos& d = *datos_;
+    TvdDBGrid* g = w.vdDBGridDestinos;
+    d.tDestinos.insert();
+    d.tDestinos.fieldByName("CPOSTAL").setValue("46001");
+    QVERIFY(g->setSelectedField("CPOSTAL"));
+    int tecla = Qt::Key_Return;
+    w.TeclaDestinos(tecla);
+    QCOMPARE(tecla, 0);
+    QCOMPARE(d.tDestinos.fieldByName("LOCALIDAD").asString(), QString("VALENCIA"));
+    QCOMPARE(d.tDestinos.fieldByName("PROVINCIA").asString(), QString("VALENCIA"));
+    QCOMPARE(g->SelectedField()->fieldName(), QString("LOCALIDAD"));
+    // a country of the row: both lookups search in it, and Enter goes on to the grid
+    d.tDestinos.fieldByName("CODIGOPAIS").setValue("PT");
+    QVERIFY(g->setSelectedField("CODIGOPAIS"));
+    tecla = Qt::Key_Return;
+    w.TeclaDestinos(tecla);
+    QCOMPARE(tecla, int(Qt::Key_Return));
+    QCOMPARE(w.vdDBEditLookupCPDestino->ParamByName("PAIS").asString(), QString("PT"));
+    // a code unknown in that country writes nothing
+    d.tDestinos.fieldByName("LOCALIDAD").setValue("LISBOA");
+    QVERIFY(g->setSelectedField("CPOSTAL"));
+    tecla = Qt::Key_Return;
+    w.TeclaDestinos(tecla);
+    QCOMPARE(d.tDestinos.fieldByName("LOCALIDAD").asString(), QString("LISBOA"));
+    // no country: Spain, and the key goes on
+    d.tDestinos.fieldByName("CODIGOPAIS").clear();
+    QVERIFY(g->setSelectedField("CPOSTAL"));
+    tecla = Qt::Key_Return;
+    w.TeclaDestinos(tecla);
+    QCOMPARE(tecla, int(Qt::Key_Return));
+    QCOMPARE(w.vdDBEditLookupCPDestino->ParamByName("PAIS").asString(), QString("ES"));
+    d.tDestinos.cancel();
 }
 
 void TestMantenimientoZonas::etiquetasDeLaAgencia_data() {
