@@ -20,6 +20,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -110,6 +111,7 @@ TNavegadorMantenimiento::TNavegadorMantenimiento(QWidget* parent) : QWidget(pare
 }
 
 void TNavegadorMantenimiento::Pulsar(Boton b) {
+    if (Sustituir && Sustituir(b)) return;
     data::DataSet* ds = fuente_ ? fuente_->dataSet() : nullptr;
     if (!ds || !ds->active()) return;
     switch (b) {
@@ -317,6 +319,21 @@ TFormMantenimiento::TFormMantenimiento(QWidget* parent) : QWidget(parent) {
     ui::connectGuarded(wwDBNavegador->wwDBNavegadorCerrarFormulario, &QToolButton::clicked, this,
                        [this] { CerrarFormularioClick(); });
     wwDBNavegador->OnInsertar = [this] { wwDBNavigator1InsertClick(); };
+    wwDBNavegador->Sustituir = [this](TNavegadorMantenimiento::Boton b) {
+        return AccionNavegador(b);
+    };
+}
+
+bool TFormMantenimiento::AccionNavegador(TNavegadorMantenimiento::Boton) {
+    return false;
+}
+
+void TFormMantenimiento::FormDeactivate() {}
+
+void TFormMantenimiento::hideEvent(QHideEvent* Evento) {
+    QWidget::hideEvent(Evento);
+    // only a hide of this window itself: the main window's own hide is no deactivation
+    if (isHidden() && !Evento->spontaneous()) ui::guard([this] { FormDeactivate(); });
 }
 
 TFormMantenimiento::~TFormMantenimiento() {

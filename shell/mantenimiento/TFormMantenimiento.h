@@ -42,7 +42,8 @@ public:
     data::DataSource* DataSource() const { return fuente_; }
     void setDataSource(data::DataSource* Fuente) { fuente_ = Fuente; }
     QToolButton* BotonEstandar(Boton b) const { return botones_.at(b); }
-    // Runs what the standard button does; an insert also fires OnInsertar.
+    // Runs what the standard button does; an insert also fires OnInsertar. A window that
+    // answers Sustituir with true has run its own action in place of the standard one.
     void Pulsar(Boton b);
 
     QToolButton* wwDBNavegadorImprimir;
@@ -50,6 +51,7 @@ public:
     QToolButton* wwDBNavegadorVentanas;
     QToolButton* wwDBNavegadorCerrarFormulario;
     std::function<void()> OnInsertar;
+    std::function<bool(Boton)> Sustituir;
 
 private:
     data::DataSource* fuente_ = nullptr;
@@ -91,7 +93,8 @@ public:
     // posted is still committed. False when the post or the commit failed.
     bool ConfirmarCambiosDataSet(bool HacerPost);
     void IrALista();
-    void IrAFicha();
+    // The go-to-record step; the tab change and the deactivation run the window's own.
+    virtual void IrAFicha();
     // Applies the saved filter IdFiltroActivo; false when it is not among this list's filters.
     bool ProcedureAplicarFiltro();
     void OrdenarLista(bool Ascendente);
@@ -114,6 +117,14 @@ public:
 
     // The list query, when the list is one.
     TvdIBQuery* ConsultaLista() const;
+
+    // --- hooks for the windows
+    // A standard navigator button (also pressed by the edit menu): a window that runs its own
+    // action in its place returns true, and the navigator's action on its source does not run.
+    // What the window throws ends the press as any action's error does (ui::Abort silently).
+    virtual bool AccionNavegador(TNavegadorMantenimiento::Boton Boton);
+    // The container shows another window in this one's place. The base does nothing.
+    virtual void FormDeactivate();
 
     // --- components
     TNavegadorMantenimiento* wwDBNavegador;
@@ -147,6 +158,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* Evento) override;
+    void hideEvent(QHideEvent* Evento) override;
     bool eventFilter(QObject* Objeto, QEvent* Evento) override;
 
 private:

@@ -7,6 +7,7 @@
 #include "components/contenedor/tvdformcontainer.h"
 #include "components/rejilla/tvddbgrid.h"
 #include "entornofiltros.h"
+#include "platform/ui/guard.h"
 #include "shell/filtros/TFormDialogoFiltrar.h"
 #include "shell/filtros/constructorfiltro.h"
 #include "shell/filtros/dialogosfiltro.h"
@@ -58,6 +59,25 @@ public:
     }
     data::DataSource dsQuery, dsFicha, dsModificar;
     int Aperturas = 0;
+};
+
+// A window that runs its own go-to-record, insert and post and counts its deactivations.
+class FormConGanchos : public FormZonasPrueba {
+public:
+    using FormZonasPrueba::FormZonasPrueba;
+    bool AccionNavegador(TNavegadorMantenimiento::Boton Boton) override {
+        Pulsados.append(Boton);
+        if (Boton == TNavegadorMantenimiento::Confirmar) throw ui::Abort();
+        return Boton == TNavegadorMantenimiento::Anadir;
+    }
+    void IrAFicha() override {
+        ++Fichas;
+        FormZonasPrueba::IrAFicha();
+    }
+    void FormDeactivate() override { ++Desactivaciones; }
+    QList<TNavegadorMantenimiento::Boton> Pulsados;
+    int Fichas = 0;
+    int Desactivaciones = 0;
 };
 
 QStringList Lineas(const data::SqlDataSet& ds) {
@@ -112,6 +132,7 @@ private slots:
     void nombreDeFiltroQueNoExiste();
     void irAFichaAnadeLaClave();
     void cerrarConRegistroSinGrabar();
+    void ganchosDeLaVentana();
     void confirmarCambiosDataSetNoPierdeNada();
     void confirmarCambiosDataSetNoCancelaUnaAlta();
 
@@ -589,6 +610,45 @@ void TestMantenimiento::cerrarConRegistroSinGrabar() {
     f->wwDBNavegador->wwDBNavegadorCerrarFormulario->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!f);
+    EstablecerContenedorFormularios(nullptr);
+}
+
+void TestMantenimiento::ganchosDeLaVentana() {
+    TvdFormContainer contenedor;
+    EstablecerContenedorFormularios(&contenedor);
+    auto* f = new FormConGanchos(*q_, *ficha_);
+    contenedor.ShowForm(f, false);
+    f->PageControl->setCurrentWidget(f->TabSheetLista);
+    f->IrALista();
+    f->PageControl->setCurrentWidget(f->TabSheetFicha);
+    QCOMPARE(f->Fichas, 1);
+    QCOMPARE(ficha_->recordCount(), 1);
+    // the window's insert runs in place of the navigator's, from the button and from the menu
+    f->wwDBNavegador->BotonEstandar(TNavegadorMantenimiento::Anadir)->click();
+    f->MenuAnadir->trigger();
+    QVERIFY(!ficha_->editing());
+    QCOMPARE(ficha_->recordCount(), 1);
+    // an action the window leaves alone is the navigator's
+    f->wwDBNavegador->BotonEstandar(TNavegadorMantenimiento::Modificar)->click();
+    QVERIFY(ficha_->editing());
+    // a window's abort ends the press silently, the navigator's post not run
+    const qsizetype mensajes = e_->mensajes.recorded().size();
+    f->wwDBNavegador->BotonEstandar(TNavegadorMantenimiento::Confirmar)->click();
+    QVERIFY(ficha_->editing());
+    QCOMPARE(e_->mensajes.recorded().size(), mensajes);
+    ficha_->cancel();
+    QCOMPARE(f->Pulsados,
+             (QList<TNavegadorMantenimiento::Boton>{
+                 TNavegadorMantenimiento::Anadir, TNavegadorMantenimiento::Anadir,
+                 TNavegadorMantenimiento::Modificar, TNavegadorMantenimiento::Confirmar}));
+    // another window in its place deactivates it; the main window's own hide does not
+    contenedor.show();
+    contenedor.hide();
+    QCOMPARE(f->Desactivaciones, 0);
+    contenedor.show();
+    contenedor.ShowForm(new QWidget, false);
+    QCOMPARE(f->Desactivaciones, 1);
+    delete f;
     EstablecerContenedorFormularios(nullptr);
 }
 
