@@ -199,10 +199,6 @@ void TDatos::PrepararZonas() {
         // a destination without postal code stays being edited, unsaved
         if (vacio(ds, "CPOSTAL")) throw ui::Abort();
     };
-    tDestinos.onPostError = [](data::DataSet&, const std::exception& E) {
-        ui::messages().error(QStringLiteral("ERROR"), MensajeExcepcion(E));
-        return data::ErrorAction::Abort;
-    };
 }
 
 void TDatos::DuplicarTarifasZona(int IdZonaOrigen, int IdZonaDestino) {

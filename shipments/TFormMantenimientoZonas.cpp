@@ -28,7 +28,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -179,10 +178,16 @@ TFormMantenimientoZonas::TFormMantenimientoZonas(QWidget* parent) : TFormManteni
     seguidores_->Zona.setDataSource(&D().dsZonas);
     seguidores_->Origen.activo = true;
     seguidores_->Zona.activo = true;
+    // while the window is open a refused destination shows the server's message as "ERROR"
+    D().tDestinos.onPostError = [](data::DataSet&, const std::exception& E) {
+        ui::messages().error(QStringLiteral("ERROR"), MensajeExcepcion(E));
+        return data::ErrorAction::Abort;
+    };
     ModoMantenimiento = 2;
 }
 
 TFormMantenimientoZonas::~TFormMantenimientoZonas() {
+    if (Datos) D().tDestinos.onPostError = nullptr;
     seguidores_.reset();
     contexto_.reset();
     for (TvdDBGrid* g : {vdDBGridZonas, vdDBGridDestinos, vdDBGridTarifasPeso,
@@ -505,9 +510,6 @@ void TFormMantenimientoZonas::configurarLookups() {
 
 void TFormMantenimientoZonas::conectar() {
     QObject* c = contexto_.get();
-    // the tab change: the base's steps, then this window's own record step
-    ui::connectGuarded(PageControl, &QTabWidget::currentChanged, c,
-                       [this](int) { PageControlChange(); });
     ui::connectGuarded(BotonZonasAnadir, &QToolButton::clicked, c, [this] { InsertarZona(); });
     ui::connectGuarded(BotonZonasEliminar, &QToolButton::clicked, c, [this] { BorrarZona(); });
     ui::connectGuarded(BotonZonasModificar, &QToolButton::clicked, c, [this] { ModificarZona(); });
@@ -649,26 +651,9 @@ void TFormMantenimientoZonas::IrAFicha() {
     }
 }
 
-void TFormMantenimientoZonas::PageControlChange() {
-    if (PageControl->currentWidget() == TabSheetLista) {
-        ModoMantenimiento = 1;
-        vdDBGridLista->setFocus();
-    } else {
-        IrAFicha();
-        ModoMantenimiento = 2;
-        vdDBGridZonas->setFocus();
-    }
-}
-
 void TFormMantenimientoZonas::FormDeactivate() {
     if (PageControl->currentWidget() != TabSheetLista) return;
     PageControl->setCurrentWidget(TabSheetFicha);
-}
-
-void TFormMantenimientoZonas::hideEvent(QHideEvent* Evento) {
-    // the container shows another window: this one comes back on its record tab
-    TFormMantenimiento::hideEvent(Evento);
-    if (!Evento->spontaneous()) ui::guard([this] { FormDeactivate(); });
 }
 
 void TFormMantenimientoZonas::vdBotonAyudaFichaClick() {

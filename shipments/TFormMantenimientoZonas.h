@@ -39,9 +39,8 @@ public:
 
     // --- handlers
     void FormShow();
-    void IrAFicha();
-    void FormDeactivate();
-    void PageControlChange();
+    void IrAFicha() override;
+    void FormDeactivate() override;
     void vdBotonAyudaFichaClick();
     // The origin row changed, or the refresh button: the zones of the new origin.
     void OrigenSeleccionado();
@@ -52,7 +51,7 @@ public:
     void PestanaTarifaElegida(int Indice);
     // The record navigator's buttons act on the zone, its moves on the origins: false for the
     // moves, which the base runs.
-    bool AccionNavegador(TNavegadorMantenimiento::Boton Boton);
+    bool AccionNavegador(TNavegadorMantenimiento::Boton Boton) override;
     // The zones navigator
     void InsertarZona();
     void ModificarZona();
@@ -132,7 +131,6 @@ public:
 protected:
     void showEvent(QShowEvent* Evento) override;
     bool eventFilter(QObject* Objeto, QEvent* Evento) override;
-    void hideEvent(QHideEvent* Evento) override;
 
 private:
     void crearControles();

@@ -461,7 +461,10 @@ void TestMantenimientoZonas::reglasDeDestinos() {
                                   "FROM DESTINOS WHERE ZONA = %1")
                        .arg(zona)),
              QStringList{"15001/0/ES"});
-    // the server's refusal in the error box "ERROR"
+    // in the window, the server's refusal in the error box "ERROR"
+    TFormMantenimientoZonas w;
+    AbrirConsultaAgencia(5, "28021", &d.tZonas);
+    QVERIFY(LocalizarRegistro(&d.tZonas, "IDZONAS", zona));
     mensajesNuevos();
     d.tDestinos.edit();
     d.tDestinos.fieldByName("ZONA").setValue(999999);
@@ -649,7 +652,9 @@ void TestMantenimientoZonas::teclasDeDestinos() {
     w.show();
     TDatos& d = *datos_;
     TvdDBGrid* g = w.vdDBGridDestinos;
-    d.tDestinos.insert();
+    // the first destination, 08001 BARCELONA, given another code
+    d.tDestinos.first();
+    d.tDestinos.edit();
     d.tDestinos.fieldByName("CPOSTAL").setValue("46001");
     QVERIFY(g->setSelectedField("CPOSTAL"));
     int tecla = Qt::Key_Return;
@@ -880,21 +885,47 @@ void TestMantenimientoZonas::otrosSuplementos() {
     QCOMPARE(almacen, QString("Recargo palets"));
 }
 
+// The record navigator (and the edit menu) act on the zone; its moves go through the origins.
 void TestMantenimientoZonas::navegadorActuaSobreLaZona() {
     TFormMantenimientoZonas w;
     w.show();
     TDatos& d = *datos_;
-    QVERIFY(w.AccionNavegador(TNavegadorMantenimiento::Modificar));
+    TNavegadorMantenimiento& n = *w.wwDBNavegador;
+    QCOMPARE(n.DataSource(), &d.dsRxZonas);
+    n.BotonEstandar(TNavegadorMantenimiento::Modificar)->click();
     QCOMPARE(d.tZonas.state(), data::State::Edit);
+    QVERIFY(!d.RxZonas.editing());
     mensajesNuevos();
-    QVERIFY(w.AccionNavegador(TNavegadorMantenimiento::Eliminar));
+    n.BotonEstandar(TNavegadorMantenimiento::Eliminar)->click();
     QCOMPARE(mensajesNuevos(), QStringList{"Aviso: Para poder borrar una zona\r\ndebe confirmar "
                                            "antes los cambios."});
-    QVERIFY(w.AccionNavegador(TNavegadorMantenimiento::Cancelar));
+    n.BotonEstandar(TNavegadorMantenimiento::Cancelar)->click();
     QVERIFY(!d.tZonas.editing());
-    QVERIFY(!w.AccionNavegador(TNavegadorMantenimiento::Siguiente));
+    w.MenuModificar->trigger();
+    QCOMPARE(d.tZonas.state(), data::State::Edit);
+    w.BotonZonasCancelar->click();
+    QVERIFY(!d.tZonas.editing());
+    // the moves are the base's, over the origins, and the zones follow
+    const int antes = d.RxZonas.fieldByName("AGENCIA").asInteger();
+    n.BotonEstandar(d.RxZonas.recNo() == 1 ? TNavegadorMantenimiento::Siguiente
+                                           : TNavegadorMantenimiento::Primero)
+        ->click();
+    QVERIFY(d.RxZonas.fieldByName("AGENCIA").asInteger() != antes);
+    QCOMPARE(d.tZonas.fieldByName("AGENCIA").asInteger(),
+             d.RxZonas.fieldByName("AGENCIA").asInteger());
+    // a zone deleted by the navigator goes from the database
+    const int zona = nuevaZona(5, QStringLiteral("NAVEGADOR"), QStringLiteral("N1"));
+    d.PrepararMantenimientoZonas(5, 1);
+    w.RefrescarZonas();
+    QVERIFY(LocalizarRegistro(&d.tZonas, "IDZONAS", zona));
+    n.BotonEstandar(TNavegadorMantenimiento::Eliminar)->click();
+    QCOMPARE(
+        valor(QStringLiteral("SELECT COUNT(*) FROM ZONAS_AGENCIAS WHERE IDZONAS = %1").arg(zona))
+            .toInt(),
+        0);
     d.PrepararMantenimientoZonas(2, 1);
-    QVERIFY(w.AccionNavegador(TNavegadorMantenimiento::Eliminar));
+    w.RefrescarZonas();
+    n.BotonEstandar(TNavegadorMantenimiento::Eliminar)->click();
     QCOMPARE(mensajesNuevos(), QStringList{"Aviso: No hay ninguna zona seleccionada"});
 }
 
