@@ -2,8 +2,9 @@
 // window moves from a small zone to one of 1,000 and of 10,000 destinations, which reopens its
 // destinations and bands (the grids follow) and, here, fetches every destination, as scrolling
 // to the end would. The bare side prepares, opens and fetches the destinations' statement into
-// one buffer through the object API and keeps nothing. Prints both times and their ratio;
-// figures are medians of six rounds.
+// one buffer through the object API and keeps nothing; it prepares its statement and starts its
+// transaction each round, where the window's datasets keep theirs prepared, so a ratio below 1
+// is possible. Prints both times and their ratio; figures are medians of six rounds.
 //
 //   bench_zonas            zones of 1,000 and 10,000 destinations
 //   bench_zonas --smoke    a zone of 200, to check that it runs
@@ -68,8 +69,9 @@ void medir(testsupport::EntornoExpediciones& e, TFormMantenimientoZonas& w, int 
     const int zona =
         e.valor(QStringLiteral("INSERT INTO ZONAS_AGENCIAS (AGENCIA, NOMBREZONA, CODIGOZONA, "
                                "CPOSTAL, LOCALIDAD, PRECIOKG, GRUPOEMPRESAS) VALUES (5, 'GRANDE "
-                               "%1', 'G%1', '28021', 'MADRID', 0, 1) RETURNING IDZONAS")
-                    .arg(destinos))
+                               "%1', 'G%2', '28021', 'MADRID', 0, 1) RETURNING IDZONAS")
+                    .arg(destinos)
+                    .arg(destinos / 1000))
             .toInt();
     e.ejecutar(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO "
                               "BEGIN INSERT INTO DESTINOS (IDDESTINOS, ZONA, CPOSTAL, LOCALIDAD, "
