@@ -8,7 +8,6 @@
 //
 //   bench_zonas            zones of 1,000 and 10,000 destinations
 //   bench_zonas --smoke    a zone of 200, to check that it runs
-#include "platform/db/impl/client.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/guard.h"
 #include "shell/TDatos.h"
@@ -18,6 +17,7 @@
 #include "support/esquema.h"
 #include "support/tempdatabase.h"
 
+#include "fetchdesnudo.h"
 #include "medidas.h"
 
 #include <QApplication>
@@ -31,37 +31,6 @@ namespace {
 
 double ms(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-double fetchDesnudo(db::Database& database, const QByteArray& sql, qint64& suma) {
-    db::Transaction tr(database, db::TransactionOptions::sharedHost());
-    db::impl::Status status;
-    QElapsedTimer t;
-    t.start();
-    Firebird::IStatement* st =
-        database.handle()->prepare(&status, tr.handle(), 0, sql.constData(), 1,
-                                   Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-    status.check();
-    Firebird::IMessageMetadata* meta = st->getOutputMetadata(&status);
-    const unsigned n = meta->getCount(&status);
-    std::vector<unsigned> nulos;
-    for (unsigned i = 0; i < n; ++i) nulos.push_back(meta->getNullOffset(&status, i));
-    std::vector<unsigned char> buffer(meta->getMessageLength(&status));
-    Firebird::IResultSet* cursor = st->openCursor(&status, tr.handle(), nullptr, nullptr, meta, 0);
-    status.check();
-    while (cursor->fetchNext(&status, buffer.data()) == Firebird::IStatus::RESULT_OK)
-        for (unsigned i = 0; i < n; ++i) {
-            short nulo = 0;
-            std::memcpy(&nulo, buffer.data() + nulos[i], sizeof nulo);
-            suma += nulo ? 0 : 1;
-        }
-    status.check();
-    cursor->close(&status);
-    meta->release();
-    st->free(&status);
-    const double r = ms(t);
-    tr.commit();
-    return r;
 }
 
 void medir(testsupport::EntornoExpediciones& e, TFormMantenimientoZonas& w, int destinos) {
@@ -106,7 +75,7 @@ void medir(testsupport::EntornoExpediciones& e, TFormMantenimientoZonas& w, int 
             filas = d.tDestinos.recordCount();
             return v;
         },
-        [&] { return fetchDesnudo(e.host().database(), sql, suma); },
+        [&] { return bench::fetchDesnudo(e.host().database(), sql, suma); },
     });
     std::printf("%-14d %12d %14.1f %12.1f %8.2f\n", destinos, filas, t[0], t[1], t[0] / t[1]);
 }

@@ -21,31 +21,13 @@ TFormAltaNuevaZona::TFormAltaNuevaZona(QWidget* parent) : QDialog(parent) {
     auto* l = new QGridLayout(this);
     const auto edit = [this](const char* Nombre, data::DataSource* Fuente, const char* Campo,
                              QLabel* Titulo) {
-        auto* e = new TvdDBEdit(this);
-        e->setObjectName(QString::fromLatin1(Nombre));
-        e->setDataSource(Fuente);
-        e->setDataField(QString::fromLatin1(Campo));
-        if (Titulo) {
-            e->setEtiqueta1(Titulo);
-            e->setEtiqueta(true);
-        }
-        return e;
+        return EditZona(this, Nombre, Fuente, Campo, Titulo, false);
     };
-    const auto nombre = [&](const char* Objeto, const char* Campo) {
-        TvdDBEdit* e = edit(Objeto, &Datos->dsRxZonas, Campo, nullptr);
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-        return e;
+    const auto nombre = [this](const char* Objeto, const char* Campo) {
+        return EditZona(this, Objeto, &Datos->dsRxZonas, Campo, nullptr, true);
     };
     const auto lookup = [this](const char* Objeto, const char* Campo, QLabel* Titulo) {
-        auto* e = new TvdDBEditLookup(this);
-        e->setObjectName(QString::fromLatin1(Objeto));
-        e->setDataSource(&Datos->dsRxZonas);
-        e->setDataField(QString::fromLatin1(Campo));
-        e->setEtiqueta1(Titulo);
-        e->setEtiqueta(true);
-        e->setFixedWidth(80);
-        return e;
+        return LookupZona(this, Objeto, &Datos->dsRxZonas, Campo, Titulo);
     };
     auto* lNombre = new QLabel(QStringLiteral("Nombre Zona"), this);
     auto* lCodigo = new QLabel(QStringLiteral("Código Zona"), this);

@@ -49,22 +49,10 @@ TFormDuplicarTarifas::TFormDuplicarTarifas(int IdZonaOrigen, QWidget* parent)
 
     auto* l = new QGridLayout(this);
     const auto lookup = [this](const char* Objeto, const char* Campo, QLabel* Titulo) {
-        auto* e = new TvdDBEditLookup(this);
-        e->setObjectName(QString::fromLatin1(Objeto));
-        e->setDataSource(&dsRxDuplicar);
-        e->setDataField(QString::fromLatin1(Campo));
-        e->setEtiqueta1(Titulo);
-        e->setEtiqueta(true);
-        e->setFixedWidth(80);
-        return e;
+        return LookupZona(this, Objeto, &dsRxDuplicar, Campo, Titulo);
     };
     const auto nombre = [this](const char* Objeto, const char* Campo) {
-        auto* e = new TvdDBEdit(this);
-        e->setObjectName(QString::fromLatin1(Objeto));
-        e->setDataSource(&dsRxDuplicar);
-        e->setDataField(QString::fromLatin1(Campo));
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
+        TvdDBEdit* e = EditZona(this, Objeto, &dsRxDuplicar, Campo, nullptr, true);
         e->setMinimumWidth(35 * fontMetrics().averageCharWidth());
         return e;
     };

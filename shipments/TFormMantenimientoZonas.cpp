@@ -201,21 +201,9 @@ void TFormMantenimientoZonas::crearControles() {
     ScrollBox->setWidget(Contenido);
     auto* Todo = new QVBoxLayout(Contenido);
 
-    const auto edit = [&](QWidget* Padre, const char* Nombre, data::DataSource* Fuente,
-                          const char* Campo, QLabel* Titulo, bool SoloLectura) {
-        auto* e = new TvdDBEdit(Padre);
-        e->setObjectName(QString::fromLatin1(Nombre));
-        e->setDataSource(Fuente);
-        e->setDataField(QString::fromLatin1(Campo));
-        if (Titulo) {
-            e->setEtiqueta1(Titulo);
-            e->setEtiqueta(true);
-        }
-        if (SoloLectura) {
-            e->setReadOnly(true);
-            e->setFocusPolicy(Qt::NoFocus);
-        }
-        return e;
+    const auto edit = [](QWidget* Padre, const char* Nombre, data::DataSource* Fuente,
+                         const char* Campo, QLabel* Titulo, bool SoloLectura) {
+        return EditZona(Padre, Nombre, Fuente, Campo, Titulo, SoloLectura);
     };
     const auto grid = [&](QWidget* Padre, const char* Nombre, data::DataSource* Fuente,
                           const QStringList& Columnas) {
@@ -234,13 +222,8 @@ void TFormMantenimientoZonas::crearControles() {
     auto* lAgencia = new QLabel(QStringLiteral("Agencia"), Origen);
     auto* lAlmacen = new QLabel(QStringLiteral("Almacén"), Origen);
     auto* lCPostal = new QLabel(QStringLiteral("C.P. Origen"), Origen);
-    vdDBEditLookupAgencia = new TvdDBEditLookup(Origen);
-    vdDBEditLookupAgencia->setObjectName(QStringLiteral("vdDBEditLookupAgencia"));
-    vdDBEditLookupAgencia->setDataSource(&D().dsRxZonas);
-    vdDBEditLookupAgencia->setDataField(QStringLiteral("CODIGOAGENCIA"));
-    vdDBEditLookupAgencia->setEtiqueta1(lAgencia);
-    vdDBEditLookupAgencia->setEtiqueta(true);
-    vdDBEditLookupAgencia->setFixedWidth(80);
+    vdDBEditLookupAgencia =
+        LookupZona(Origen, "vdDBEditLookupAgencia", &D().dsRxZonas, "CODIGOAGENCIA", lAgencia);
     vdDBEditNombreAgencia =
         edit(Origen, "vdDBEditNombreAgencia", &D().dsRxZonas, "NOMBREAGENCIA", nullptr, true);
     vdDBImageAgencia = new TvdDBImage(Origen);
@@ -249,13 +232,8 @@ void TFormMantenimientoZonas::crearControles() {
     vdDBImageAgencia->setDataField(QStringLiteral("AGENCIA_FOTO"));
     vdDBImageAgencia->setReadOnly(true);
     vdDBImageAgencia->setFixedSize(96, 48);
-    vdDBEditLookupAlmacen = new TvdDBEditLookup(Origen);
-    vdDBEditLookupAlmacen->setObjectName(QStringLiteral("vdDBEditLookupAlmacen"));
-    vdDBEditLookupAlmacen->setDataSource(&D().dsRxZonas);
-    vdDBEditLookupAlmacen->setDataField(QStringLiteral("CODIGOALMACEN"));
-    vdDBEditLookupAlmacen->setEtiqueta1(lAlmacen);
-    vdDBEditLookupAlmacen->setEtiqueta(true);
-    vdDBEditLookupAlmacen->setFixedWidth(80);
+    vdDBEditLookupAlmacen =
+        LookupZona(Origen, "vdDBEditLookupAlmacen", &D().dsRxZonas, "CODIGOALMACEN", lAlmacen);
     vdDBEditNombreAlmacen =
         edit(Origen, "vdDBEditNombreAlmacen", &D().dsRxZonas, "NOMBREALMACEN", nullptr, true);
     vdDBEditLocalidadAlmacen =
@@ -356,7 +334,7 @@ void TFormMantenimientoZonas::crearControles() {
     vdDBRadioGroupPaletsBultos->setItems(
         {QStringLiteral(" Peso"), QStringLiteral(" Palets"), QStringLiteral(" Toneladas")});
     vdDBRadioGroupPaletsBultos->setItemIndex(0);
-    vdDBRadioGroupPaletsBultos->setFixedHeight(48);
+    vdDBRadioGroupPaletsBultos->setFixedHeight(vdDBRadioGroupPaletsBultos->sizeHint().height());
     Tarifas->addWidget(vdDBRadioGroupPaletsBultos);
     PageControlTarifas = new QTabWidget(Contenido);
     PageControlTarifas->setObjectName(QStringLiteral("PageControlTarifas"));

@@ -1,6 +1,7 @@
 #include "shipments/zonas.h"
 
 #include "components/busqueda/tvddbeditlookup.h"
+#include "components/controles/tvddbedit.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/messageservice.h"
 #include "shell/TDatos.h"
@@ -189,4 +190,33 @@ bool AplicarAlmacenZona(data::DataSet& Elegido) {
     poner(d.tZonas, "CPOSTAL", CPostal);
     d.PlantillaAlmacen(Id, Codigo, Nombre, CPostal, Localidad, Provincia);
     return true;
+}
+
+TvdDBEdit* EditZona(QWidget* Padre, const char* Nombre, data::DataSource* Fuente, const char* Campo,
+                    QLabel* Titulo, bool SoloLectura) {
+    auto* e = new TvdDBEdit(Padre);
+    e->setObjectName(QString::fromLatin1(Nombre));
+    e->setDataSource(Fuente);
+    e->setDataField(QString::fromLatin1(Campo));
+    if (Titulo) {
+        e->setEtiqueta1(Titulo);
+        e->setEtiqueta(true);
+    }
+    if (SoloLectura) {
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
+    return e;
+}
+
+TvdDBEditLookup* LookupZona(QWidget* Padre, const char* Nombre, data::DataSource* Fuente,
+                            const char* Campo, QLabel* Titulo) {
+    auto* e = new TvdDBEditLookup(Padre);
+    e->setObjectName(QString::fromLatin1(Nombre));
+    e->setDataSource(Fuente);
+    e->setDataField(QString::fromLatin1(Campo));
+    e->setEtiqueta1(Titulo);
+    e->setEtiqueta(true);
+    e->setFixedWidth(80);
+    return e;
 }

@@ -40,3 +40,17 @@ void AplicarAgenciaZona(data::DataSet& Elegida);
 // A warehouse chosen while a zone is inserted: the pending origin row, the zone's postal code
 // and the template. One without postal code is refused with a message; false then.
 bool AplicarAlmacenZona(data::DataSet& Elegido);
+
+class QLabel;
+class QWidget;
+class TvdDBEdit;
+namespace data {
+class DataSource;
+}
+
+// The bound controls of the zones window and its dialogs: an edit (read-only ones take no
+// focus) and a code lookup 80 pixels wide, each with its caption label.
+TvdDBEdit* EditZona(QWidget* Padre, const char* Nombre, data::DataSource* Fuente, const char* Campo,
+                    QLabel* Titulo, bool SoloLectura);
+TvdDBEditLookup* LookupZona(QWidget* Padre, const char* Nombre, data::DataSource* Fuente,
+                            const char* Campo, QLabel* Titulo);
