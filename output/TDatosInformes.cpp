@@ -15,6 +15,7 @@
 #include "shell/TFormPrincipalTransportes.h"
 #include "shell/mensajes.h"
 #include "shell/rutinasdatos.h"
+#include "shell/rutinasventanas.h"
 
 #include <QApplication>
 #include <QFile>
@@ -93,6 +94,16 @@ data::DataSet& TablaListados() {
 void EnEdicion(data::DataSet& Tabla) {
     if (!Tabla.active()) Tabla.open();
     if (!Tabla.editing()) Tabla.edit();
+}
+
+// The preview of prepared pages, maximised on top; it frees itself when closed.
+void AbrirVistaPrevia(report::Document Paginas) {
+    auto* Vista = new TFormVistaPrevia(std::move(Paginas));
+    Vista->setAttribute(Qt::WA_DeleteOnClose);
+    if (DatosInformes) DatosInformes->UltimaVistaPrevia = Vista;
+    Vista->showMaximized();
+    Vista->activateWindow();
+    Vista->Activar();
 }
 
 }  // namespace
@@ -267,12 +278,7 @@ void TDatosInformes::PrevisualizarListado(data::Field& BlobField) {
         fSalvarListado = fCargarListado = false;
         const report::Report Plantilla =
             GeneradorListadosAfterReportLoaded(BlobField.value().toByteArray());
-        auto* Vista = new TFormVistaPrevia(PrepararPaginas(Plantilla));
-        Vista->setAttribute(Qt::WA_DeleteOnClose);
-        UltimaVistaPrevia = Vista;
-        Vista->showMaximized();
-        Vista->activateWindow();
-        Vista->Activar();
+        AbrirVistaPrevia(PrepararPaginas(Plantilla));
     });
 }
 
@@ -301,7 +307,9 @@ void TDatosInformes::CopiarListado(int TipoListado) {
         data::DataSet& Tabla = TablaListados();
         TFormCopiarPlantillaListado Dialogo;
         Dialogo.TipoListado = TipoListado;
-        if (Tabla.active() && !Tabla.fieldByName(QStringLiteral("IDLISTADOS")).isNull())
+        // a row being inserted has its generated id already, but no saved template yet
+        if (Tabla.active() && Tabla.state() != data::State::Insert &&
+            !Tabla.fieldByName(QStringLiteral("IDLISTADOS")).isNull())
             Dialogo.Listado = Tabla.fieldByName(QStringLiteral("IDLISTADOS")).asInteger();
         Dialogo.Cargar();
         if (AlMostrarDialogo) AlMostrarDialogo(Dialogo);
@@ -325,9 +333,12 @@ void TDatosInformes::CopiarListado(int TipoListado) {
             Consulta.setSelectSql(QStringLiteral("SELECT LISTADO FROM LISTADOS") +
                                   QStringLiteral(" WHERE (IDLISTADOS = %1)").arg(Dialogo.Listado));
             Consulta.open();
-            Origen = Consulta.fieldByName(QStringLiteral("LISTADO")).value();
+            if (!Consulta.isEmpty())
+                Origen = Consulta.fieldByName(QStringLiteral("LISTADO")).value();
             Consulta.close();
         }
+        // a template deleted meanwhile: nothing to copy
+        if (!Origen.isValid()) return;
         if (!Tabla.editing()) Tabla.edit();
         Blob.setValue(Origen);
         if (Tabla.editing()) Tabla.post();
@@ -339,4 +350,10 @@ void TDatosInformes::CargarRxDatosSeleccion(int TipoListado, const QString& Nomb
     RxDatosSeleccion.close();
     RxDatosSeleccion.open();
     RxDatosSeleccion.appendRecord({TipoListado, NombreListado, TituloListado});
+}
+
+void RegistrarVistaPrevia() {
+    Fabricas().MostrarVistaPrevia = [](const report::Document& Paginas) {
+        AbrirVistaPrevia(Paginas);
+    };
 }

@@ -90,3 +90,7 @@ private:
 };
 
 extern TDatosInformes* DatosInformes;
+
+// Puts the preview into the window factories (Fabricas().MostrarVistaPrevia), so the fixed
+// reports of the shipment window show in it without including output/.
+void RegistrarVistaPrevia();

@@ -2,8 +2,8 @@
 
 #include <QDialog>
 
-class QListWidget;
 class QPushButton;
+class TvdDBEditLookup;
 
 // "Copiar Plantilla": picks another template of the same type and company group, of access
 // level 5 or more, to copy into the current row.
@@ -15,15 +15,18 @@ public:
 
     int TipoListado = 0;
     int GrupoEmpresas = 0;
-    // The row being edited on creation (left out of the list); the chosen template afterwards.
+    // The row being edited on creation (left out of the search); the chosen template afterwards.
     int Listado = 0;
 
-    // Fills the list for TipoListado, the current company group and Listado.
+    // Gives the lookup TipoListado, Listado and the current company group (done on show too).
     void Cargar();
-    // Confirms the template of that name (as a click in the list does); false when not listed.
+    // Looks the name up as leaving the edit does and confirms it; false when not found.
     bool Elegir(const QString& Nombre);
 
-    QListWidget* vdDBEditLookupListados = nullptr;
+    TvdDBEditLookup* vdDBEditLookupListados = nullptr;
     QPushButton* BitBtnAceptar = nullptr;
     QPushButton* BitBtnCancelar = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };

@@ -54,12 +54,14 @@ QDoubleSpinBox* Medida(QWidget* Padre, double Maximo = 2000) {
 
 }  // namespace
 
-// The current band at its size, its elements drawn as boxes; a click selects, a drag moves.
+// The current band at its size, its elements drawn as boxes; a click selects, a drag moves, a
+// drag of the selected element's corner handle resizes.
 class TLienzoListado : public QWidget {
 public:
     explicit TLienzoListado(TFormEdicionListado& d) : QWidget(nullptr), d_(d) {
         setObjectName(QStringLiteral("LienzoListado"));
         setFocusPolicy(Qt::StrongFocus);
+        setMouseTracking(true);
         ajustar();
     }
     void ajustar() {
@@ -116,9 +118,15 @@ protected:
             p.setFont(f);
             p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, t);
         }
+        if (const QRectF a = asa(); !a.isNull()) p.fillRect(a.adjusted(1, 1, -1, -1), Qt::red);
     }
     void mousePressEvent(QMouseEvent* ev) override {
         setFocus();
+        arrastre_ = ev->position();
+        movido_ = false;
+        // the selected element's corner handle resizes it
+        redimensionando_ = sobreAsa(ev->position());
+        if (redimensionando_) return;
         const Band* b = d_.listado_.band(d_.banda_);
         int elegido = -1;
         if (b)
@@ -131,28 +139,47 @@ protected:
                     elegido = i;
             }
         d_.Seleccionar(elegido);
-        arrastre_ = ev->position();
-        movido_ = false;
     }
     void mouseMoveEvent(QMouseEvent* ev) override {
-        if (!(ev->buttons() & Qt::LeftButton) || d_.seleccion_ < 0) return;
+        if (!(ev->buttons() & Qt::LeftButton)) {
+            setCursor(sobreAsa(ev->position()) ? Qt::SizeFDiagCursor : Qt::ArrowCursor);
+            return;
+        }
+        if (d_.seleccion_ < 0) return;
         const QPointF delta = (ev->position() - arrastre_) / kPixelesMm;
         const double dx = std::round(delta.x() * 2) / 2, dy = std::round(delta.y() * 2) / 2;
         if (dx == 0 && dy == 0) return;
         if (!movido_) d_.Guardar();
         movido_ = true;
         Element* e = d_.Elemento();
-        e->x = std::max(0.0, e->x + dx);
-        e->y = std::max(0.0, e->y + dy);
+        if (redimensionando_) {
+            e->width = std::max(0.0, e->width + dx);
+            e->height = std::max(0.0, e->height + dy);
+        } else {
+            e->x = std::max(0.0, e->x + dx);
+            e->y = std::max(0.0, e->y + dy);
+        }
         arrastre_ += QPointF(dx, dy) * kPixelesMm;
         d_.Actualizar();
     }
+    void mouseReleaseEvent(QMouseEvent*) override { redimensionando_ = false; }
     void keyPressEvent(QKeyEvent* ev) override { d_.keyPressEvent(ev); }
 
 private:
+    // The handle at the selected element's bottom right corner, in pixels.
+    QRectF asa() const {
+        const Element* e = d_.ElementoSeleccionado();
+        if (!e) return {};
+        const QPointF esquina((e->x + e->width) * kPixelesMm, (e->y + e->height) * kPixelesMm);
+        return QRectF(esquina - QPointF(kAsa, kAsa), QSizeF(2 * kAsa, 2 * kAsa));
+    }
+    bool sobreAsa(const QPointF& p) const { return asa().contains(p); }
+
+    static constexpr double kAsa = 4;
     TFormEdicionListado& d_;
     QPointF arrastre_;
     bool movido_ = false;
+    bool redimensionando_ = false;
 };
 
 TFormEdicionListado::TFormEdicionListado(Report Listado, const Registry& Conjuntos,

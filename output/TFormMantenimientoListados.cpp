@@ -13,7 +13,11 @@
 #include "shell/mensajes.h"
 #include "shell/rutinasdatos.h"
 
-#include <QComboBox>
+#include "components/controles/tvddbcombobox.h"
+#include "components/controles/tvddbedit.h"
+#include "components/rejilla/modelorejilla.h"
+#include "components/rejilla/tvddbgrid.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
@@ -22,9 +26,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QSet>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -59,15 +64,30 @@ void Entero(QByteArray& Registro, int Desplazamiento, qint32 Valor) {
         Registro[Desplazamiento + i] = char((quint32(Valor) >> (8 * i)) & 0xFF);
 }
 
+struct ColoresFila {
+    QColor Fondo;  // invalid: the grid's
+    QColor Texto;
+};
+
+// The export list: the current row white on navy, ticked rows in blue.
+ColoresFila ColoresExportacion(bool Marcada, bool Actual) {
+    if (Actual) return {QColor(0, 0, 0x80), Qt::white};
+    if (Marcada) return {QColor(), QColor(0, 0, 0xFF)};
+    return {QColor(), Qt::black};
+}
+
 // "Nuevo Listado": the name of the new row and how its template is made.
 class TFormNuevoListado : public QDialog {
 public:
-    TFormNuevoListado(int Tipo, QWidget* parent = nullptr) : QDialog(parent) {
+    // `NombreTipo`: the new row's type as the template table names it.
+    TFormNuevoListado(const QString& NombreTipo, QWidget* parent = nullptr) : QDialog(parent) {
         setObjectName(QStringLiteral("FormNuevoListado"));
         setWindowTitle(QStringLiteral("Nuevo Listado"));
         auto* l = new QGridLayout(this);
         l->addWidget(new QLabel(QStringLiteral("Listado del tipo: "), this), 0, 0);
-        l->addWidget(new QLabel(NombreTipo(Tipo), this), 0, 1);
+        auto* Tipo = new QLabel(NombreTipo, this);
+        Tipo->setObjectName(QStringLiteral("LabelNombreTipoListado"));
+        l->addWidget(Tipo, 0, 1);
         l->addWidget(new QLabel(QStringLiteral("Nombre"), this), 1, 0);
         Nombre = new QLineEdit(this);
         Nombre->setObjectName(QStringLiteral("vdDBEditNombre"));
@@ -157,27 +177,76 @@ RegistroIndiceListado NombresExportacion(int TipoListado) {
     return r;
 }
 
+TFormEditarObservaciones::TFormEditarObservaciones(const QString& Texto, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("FormEditarObservaciones"));
+    setWindowTitle(QStringLiteral("Editar Observaciones"));
+    resize(500, 250);
+    auto* l = new QVBoxLayout(this);
+    Memo = new QPlainTextEdit(this);
+    Memo->setObjectName(QStringLiteral("MemoObservaciones"));
+    Memo->setPlainText(Texto);
+    l->addWidget(Memo, 1);
+    auto* Botones = new QHBoxLayout;
+    Botones->addStretch(1);
+    auto* Aceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
+    auto* Cancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+    Botones->addWidget(Aceptar);
+    Botones->addWidget(Cancelar);
+    l->addLayout(Botones);
+    connect(Aceptar, &QPushButton::clicked, this, [this] { done(1); });
+    connect(Cancelar, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+QString TFormEditarObservaciones::Texto() const {
+    return Memo->toPlainText();
+}
+
 TFormMantenimientoListados::TFormMantenimientoListados(QWidget* parent)
     : QWidget(parent),
       qTiposListados(&FormPrincipalTransportes->BaseDatosKESTREL,
                      &FormPrincipalTransportes->IBTTransportes),
       qListados(&FormPrincipalTransportes->BaseDatosKESTREL,
-                &FormPrincipalTransportes->IBTTransportes) {
+                &FormPrincipalTransportes->IBTTransportes),
+      dsTiposListados(&qTiposListados),
+      dsListadosTipoActual(&qListados),
+      dsRxExportacionGlobal(&RxExportacionGlobal),
+      dsFila_(&Datos->tListados) {
     setObjectName(QStringLiteral("FormMantenimientoListados"));
     setWindowTitle(QStringLiteral("Mantenimiento de Listados"));
+    // hosted from birth: it paints its own background over the container's
+    setAutoFillBackground(true);
     AlineamientoFormulario = fcfaClient;
     qTiposListados.setName(QStringLiteral("qTiposListados"));
     qTiposListados.setSelectSql(
         QStringLiteral("SELECT DISTINCT TipoListado FROM LISTADOS Listados WHERE (GrupoEmpresas = "
                        ":ParGrupoEmpresas) AND ((TipoListado = 21102) OR (TipoListado = 21107))"));
+    qTiposListados.addCalculatedField(QStringLiteral("NombreTipoListado"), data::FieldType::String,
+                                      50);
+    qTiposListados.onCalcFields = [](data::DataSet& ds) {
+        ds.fieldByName(QStringLiteral("NombreTipoListado"))
+            .setValue(NombreTipo(ds.fieldByName(QStringLiteral("TIPOLISTADO")).asInteger()));
+    };
+    qTiposListados.afterScroll = [this](data::DataSet&) {
+        if (!ActualizandoTipoListado) RecargarListados();
+    };
     qListados.setName(QStringLiteral("qListados"));
     qListados.setSelectSql(QStringLiteral(
         "SELECT DISTINCT NOMBRE, OBSERVACIONES, IdListados FROM listados WHERE (TipoListado = "
         ":ParTipoListado) AND (GrupoEmpresas = :ParGrupoEmpresas) ORDER BY nombre"));
+    qListados.afterScroll = [this](data::DataSet&) {
+        if (!RecargandoListados_) LocalizarListado();
+    };
     RxExportacionGlobal.setName(QStringLiteral("RxExportacionGlobal"));
     DefinirCampos(RxExportacionGlobal,
                   "Seleccion:I,NombreTipoListado:S50,NOMBRE:S50,NombreDataSetPrincipal:S100,"
                   "NombreMenu:S50,OBSERVACIONES:S1024,TIPOLISTADO:H,PRIVADO:I,IdListado:I");
+    dsFila_.onDataChange = [this](data::DataSource&, data::Field* Campo) {
+        if (!Campo || Campo->fieldName().compare(QLatin1String("IMPRESORA_DEFECTO"),
+                                                 Qt::CaseInsensitive) == 0)
+            MostrarImpresora();
+    };
+    dsFila_.onStateChange = [this](data::DataSource&) { MostrarImpresora(); };
 
     auto* Principal = new QVBoxLayout(this);
     auto* Titulo = new QLabel(QStringLiteral("Editor de Listados"), this);
@@ -191,37 +260,67 @@ TFormMantenimientoListados::TFormMantenimientoListados(QWidget* parent)
     Principal->addWidget(Pestana);
     auto* Cuerpo = new QHBoxLayout;
     Principal->addLayout(Cuerpo, 1);
-    auto* Izquierda = new QVBoxLayout;
-    Izquierda->addWidget(new QLabel(QStringLiteral("Tipos de Listados"), this));
-    vdDBGridTipos = new QListWidget(this);
+    vdDBGridTipos = new TvdDBGrid(this);
     vdDBGridTipos->setObjectName(QStringLiteral("vdDBGridTipos"));
-    vdDBGridTipos->setFixedWidth(41 * fontMetrics().averageCharWidth());
-    Izquierda->addWidget(vdDBGridTipos);
-    Cuerpo->addLayout(Izquierda);
+    vdDBGridTipos->setDataSource(&dsTiposListados);
+    vdDBGridTipos->setSelected({QStringLiteral("NombreTipoListado\t41\tTipos de Listados\tT")});
+    vdDBGridTipos->setReadOnly(true);
+    vdDBGridTipos->horizontalHeader()->setStretchLastSection(true);
+    vdDBGridTipos->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // at most its designed width; narrower windows share the room with the templates
+    vdDBGridTipos->setMaximumWidth(vdDBGridTipos->PixelesDeAncho(41) + 30);
+    vdDBGridTipos->setMinimumWidth(vdDBGridTipos->PixelesDeAncho(20));
+    Cuerpo->addWidget(vdDBGridTipos, 2);
     auto* Centro = new QVBoxLayout;
-    Centro->addWidget(new QLabel(QStringLiteral("Nombre"), this));
-    vdDBGridListadosTipoActual = new QListWidget(this);
+    vdDBGridListadosTipoActual = new TvdDBGrid(this);
     vdDBGridListadosTipoActual->setObjectName(QStringLiteral("vdDBGridListadosTipoActual"));
+    vdDBGridListadosTipoActual->setDataSource(&dsListadosTipoActual);
+    vdDBGridListadosTipoActual->setSelected(
+        {QStringLiteral("NOMBRE\t35\tNombre\tT"),
+         QStringLiteral("OBSERVACIONES\t30\tObservaciones\tT")});
+    vdDBGridListadosTipoActual->setReadOnly(true);
+    vdDBGridListadosTipoActual->horizontalHeader()->setStretchLastSection(true);
+    vdDBGridListadosTipoActual->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft |
+                                                                        Qt::AlignVCenter);
     Centro->addWidget(vdDBGridListadosTipoActual, 1);
     auto* Campos = new QGridLayout;
-    Campos->addWidget(new QLabel(QStringLiteral("Nombre"), this), 0, 0);
-    vdDBEditNombre = new QLineEdit(this);
+    auto* EtiquetaNombre = new QLabel(QStringLiteral("Nombre"), this);
+    Campos->addWidget(EtiquetaNombre, 0, 0);
+    vdDBEditNombre = new TvdDBEdit(this);
     vdDBEditNombre->setObjectName(QStringLiteral("vdDBEditNombre"));
+    vdDBEditNombre->setDataSource(&Datos->dsListados);
+    vdDBEditNombre->setDataField(QStringLiteral("NOMBRE"));
     vdDBEditNombre->setMaxLength(50);
+    vdDBEditNombre->setEtiqueta1(EtiquetaNombre);
     Campos->addWidget(vdDBEditNombre, 0, 1);
-    Campos->addWidget(new QLabel(QStringLiteral("Observaciones"), this), 1, 0);
-    vdDBEditObservaciones = new QLineEdit(this);
+    auto* EtiquetaObservaciones = new QLabel(QStringLiteral("Observaciones"), this);
+    Campos->addWidget(EtiquetaObservaciones, 1, 0);
+    vdDBEditObservaciones = new TvdDBEdit(this);
     vdDBEditObservaciones->setObjectName(QStringLiteral("vdDBEditObservaciones"));
-    vdDBEditObservaciones->setMaxLength(1024);
+    vdDBEditObservaciones->setDataSource(&Datos->dsListados);
+    vdDBEditObservaciones->setDataField(QStringLiteral("OBSERVACIONES"));
+    vdDBEditObservaciones->setEtiqueta1(EtiquetaObservaciones);
+    // typing goes to the memo dialog; the moving keys still move on
+    vdDBEditObservaciones->onKeyDown = [this](QWidget&, int& Tecla, Qt::KeyboardModifiers) {
+        static const QSet<int> Pasan = {Qt::Key_Tab,     Qt::Key_Backtab, Qt::Key_Shift,
+                                        Qt::Key_Control, Qt::Key_Alt,     Qt::Key_Meta,
+                                        Qt::Key_AltGr,   Qt::Key_Escape,  Qt::Key_Left,
+                                        Qt::Key_Right,   Qt::Key_Home,    Qt::Key_End};
+        if (Pasan.contains(Tecla)) return;
+        Tecla = 0;
+        EditarObservaciones();
+    };
     Campos->addWidget(vdDBEditObservaciones, 1, 1);
-    Campos->addWidget(new QLabel(QStringLiteral("Impresora"), this), 2, 0);
-    vdDBComboBoxImpresoras = new QComboBox(this);
+    auto* EtiquetaImpresora = new QLabel(QStringLiteral("Impresora"), this);
+    Campos->addWidget(EtiquetaImpresora, 2, 0);
+    vdDBComboBoxImpresoras = new TvdDBComboBox(this);
     vdDBComboBoxImpresoras->setObjectName(QStringLiteral("vdDBComboBoxImpresoras"));
+    vdDBComboBoxImpresoras->setEtiqueta1(EtiquetaImpresora);
     vdDBComboBoxImpresoras->setToolTip(QStringLiteral(
         "Un listado sin impresora se imprime en la impresora predeterminada de cada usuario"));
     Campos->addWidget(vdDBComboBoxImpresoras, 2, 1);
     Centro->addLayout(Campos);
-    Cuerpo->addLayout(Centro, 1);
+    Cuerpo->addLayout(Centro, 3);
     auto* Botones = new QVBoxLayout;
     Cuerpo->addLayout(Botones);
     auto Boton = [&](const char* Nombre, const QString& Texto,
@@ -256,58 +355,91 @@ TFormMantenimientoListados::TFormMantenimientoListados(QWidget* parent)
     auto* Panel = new QVBoxLayout(PanelExportacion);
     Panel->addWidget(
         new QLabel(QStringLiteral("Seleccione los Listados a Exportar"), PanelExportacion));
-    GridExportacion = new QTableWidget(PanelExportacion);
+    GridExportacion = new TvdDBGrid(PanelExportacion);
     GridExportacion->setObjectName(QStringLiteral("GridExportacion"));
-    GridExportacion->setColumnCount(3);
-    GridExportacion->setHorizontalHeaderLabels(
-        {QStringLiteral("Seleccion"), QStringLiteral("Tipo Listado"), QStringLiteral("Listado")});
-    GridExportacion->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridExportacion->setDataSource(&dsRxExportacionGlobal);
+    GridExportacion->setSelected({QStringLiteral("Seleccion\t9\tSeleccion"),
+                                  QStringLiteral("NombreTipoListado\t35\tTipo Listado\tT"),
+                                  QStringLiteral("NOMBRE\t50\tListado\tT")});
+    GridExportacion->AsignarCasilla(QStringLiteral("Seleccion"));
     GridExportacion->horizontalHeader()->setStretchLastSection(true);
+    GridExportacion->setTitleButtons(true);
+    GridExportacion->OnTitleButtonClick = [this](TvdDBGrid&, const QString& Campo) {
+        OrdenarExportacion(Campo);
+    };
+    GridExportacion->OnKeyDown = [](TvdDBGrid& Rejilla, int& Tecla, Qt::KeyboardModifiers) {
+        const data::Field* Campo = Rejilla.SelectedField();
+        if (Campo && !Rejilla.EsCasilla(Campo->fieldName()) && Tecla >= Qt::Key_Space &&
+            Tecla <= Qt::Key_ydiaeresis)
+            Tecla = 0;
+    };
+    GridExportacion->OnDrawColumnCell = [](TvdDBGrid& Rejilla, QPainter& Lienzo, const QRect& Rect,
+                                           int, data::Field* Campo, QStyle::State) {
+        if (!Campo || Rejilla.EsCasilla(Campo->fieldName())) return;
+        const QModelIndex Celda = Rejilla.indexAt(Rect.center());
+        if (!Celda.isValid()) return;
+        const bool Actual = Celda.row() == Rejilla.currentIndex().row();
+        const QAbstractItemModel* m = Rejilla.model();
+        const int Columna = Rejilla.modeloRejilla()->columnaDeCampo(QStringLiteral("Seleccion"));
+        const bool Marcada =
+            Columna >= 0 &&
+            m->data(m->index(Celda.row(), Columna), Qt::CheckStateRole).toInt() == Qt::Checked;
+        if (!Actual && !Marcada) return;
+        const ColoresFila Colores = ColoresExportacion(Marcada, Actual);
+        Lienzo.setClipRect(Rect);
+        if (Colores.Fondo.isValid())
+            Lienzo.fillRect(Rect, Colores.Fondo);
+        else
+            Lienzo.fillRect(Rect, Rejilla.palette().base());
+        Lienzo.setPen(Colores.Texto);
+        Lienzo.setFont(Rejilla.font());
+        Lienzo.drawText(Rect.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                        Celda.data(Qt::DisplayRole).toString());
+    };
+    ui::connectGuarded(
+        GridExportacion, &QAbstractItemView::clicked, this, [this](const QModelIndex& Celda) {
+            const data::Field* Campo = GridExportacion->modeloRejilla()->campo(Celda.column());
+            // the tick column toggles itself
+            if (Campo && !GridExportacion->EsCasilla(Campo->fieldName())) AlternarSeleccion();
+        });
     Panel->addWidget(GridExportacion, 1);
     auto* PanelBotones = new QHBoxLayout;
     Panel->addLayout(PanelBotones);
-    auto BotonPanel = [&](const QString& Texto, std::function<void()> Accion) {
+    auto BotonPanel = [&](const char* Nombre, const QString& Texto, std::function<void()> Accion) {
         auto* b = new QPushButton(Texto, PanelExportacion);
+        b->setObjectName(QString::fromLatin1(Nombre));
         PanelBotones->addWidget(b);
         ui::connectGuarded(b, &QPushButton::clicked, this, std::move(Accion));
     };
-    auto Marcar = [this](bool Todos) {
-        for (int i = 0; i < GridExportacion->rowCount(); ++i)
-            GridExportacion->item(i, 0)->setCheckState(Todos ? Qt::Checked : Qt::Unchecked);
-    };
-    BotonPanel(QStringLiteral("Seleccionar Todos"), [Marcar] { Marcar(true); });
-    BotonPanel(QStringLiteral("Desmarcar"), [Marcar] { Marcar(false); });
-    BotonPanel(QStringLiteral("Aceptar"), [this] { AceptarExportacion(); });
-    BotonPanel(QStringLiteral("Salir"), [this] { SalirExportacion(); });
+    BotonPanel("BotonSeleccionarTodos", QStringLiteral("Seleccionar Todos"),
+               [this] { MarcarExportacion(true); });
+    BotonPanel("BotonDesmarcar", QStringLiteral("Desmarcar"), [this] { MarcarExportacion(false); });
+    BotonPanel("BotonAceptarExportacion", QStringLiteral("Aceptar"),
+               [this] { AceptarExportacion(); });
+    BotonPanel("BotonSalirExportacion", QStringLiteral("Salir"), [this] { SalirExportacion(); });
     Principal->addWidget(PanelExportacion);
     PanelExportacion->hide();
 
-    ui::connectGuarded(vdDBGridTipos, &QListWidget::currentRowChanged, this, [this] {
-        if (!ActualizandoTipoListado) RecargarListados();
-    });
-    ui::connectGuarded(vdDBGridListadosTipoActual, &QListWidget::currentRowChanged, this,
-                       [this] { LocalizarListado(); });
-    auto Escribir = [this](const QString& Campo, const QString& Valor) {
-        if (MostrandoFila_) return;
+    ui::connectGuarded(vdDBComboBoxImpresoras, &QComboBox::activated, this, [this](int i) {
         data::DataSet& t = Datos->tListados;
         if (!t.active() || t.isEmpty()) return;
         if (!t.editing()) t.edit();
-        t.fieldByName(Campo).setValue(Valor);
-    };
-    ui::connectGuarded(vdDBEditNombre, &QLineEdit::textEdited, this,
-                       [Escribir](const QString& v) { Escribir(QStringLiteral("NOMBRE"), v); });
-    ui::connectGuarded(
-        vdDBEditObservaciones, &QLineEdit::textEdited, this,
-        [Escribir](const QString& v) { Escribir(QStringLiteral("OBSERVACIONES"), v); });
-    ui::connectGuarded(vdDBComboBoxImpresoras, &QComboBox::activated, this,
-                       [this, Escribir](int i) {
-                           // the column holds 50 characters; "contains" still finds the printer
-                           Escribir(QStringLiteral("IMPRESORA_DEFECTO"),
-                                    vdDBComboBoxImpresoras->itemText(i).left(50));
-                       });
+        // the column holds 50 characters; "contains" still finds the printer
+        t.fieldByName(QStringLiteral("IMPRESORA_DEFECTO"))
+            .setValue(vdDBComboBoxImpresoras->itemText(i).left(50));
+    });
 }
 
 TFormMantenimientoListados::~TFormMantenimientoListados() {
+    // the grids and edits outlive these sources and the window's datasets
+    for (TvdDBGrid* g : {vdDBGridTipos, vdDBGridListadosTipoActual, GridExportacion})
+        g->setDataSource(nullptr);
+    vdDBEditNombre->setDataSource(nullptr);
+    vdDBEditObservaciones->setDataSource(nullptr);
+    dsFila_.onDataChange = {};
+    dsFila_.onStateChange = {};
+    qTiposListados.afterScroll = {};
+    qListados.afterScroll = {};
     qTiposListados.close();
     qListados.close();
 }
@@ -319,6 +451,10 @@ void TFormMantenimientoListados::Mostrar() {
     vdDBComboBoxImpresoras->clear();
     vdDBComboBoxImpresoras->addItems(print::printers());
     ActualizarTipos();
+    // a caller may ask for one template to be current
+    if (TipoListadoAbrir != 0)
+        qTiposListados.locate(QStringLiteral("TIPOLISTADO"), TipoListadoAbrir);
+    if (ListadoAbrir != 0) qListados.locate(QStringLiteral("IDLISTADOS"), ListadoAbrir);
     BotonImportar->show();
     BotonExportar->show();
 }
@@ -330,74 +466,87 @@ int TFormMantenimientoListados::TipoActual() const {
     return f ? f->asInteger() : 0;
 }
 
+namespace {
+
+int TipoDe(const TvdIBQuery& q) {
+    return q.active() && !q.isEmpty() ? q.fieldByName(QStringLiteral("TIPOLISTADO")).asInteger()
+                                      : 0;
+}
+
+}  // namespace
+
 void TFormMantenimientoListados::ActualizarTipos() {
     ActualizandoTipoListado = true;
-    const int Anterior =
-        vdDBGridTipos->currentItem() ? vdDBGridTipos->currentItem()->data(Qt::UserRole).toInt() : 0;
-    vdDBGridTipos->clear();
-    qTiposListados.close();
-    qTiposListados.setParam(QStringLiteral("ParGrupoEmpresas"), Grupo());
-    qTiposListados.open();
-    int Fila = 0;
-    for (qTiposListados.first(); !qTiposListados.eof(); qTiposListados.next()) {
-        const int Tipo = qTiposListados.fieldByName(QStringLiteral("TIPOLISTADO")).asInteger();
-        auto* i = new QListWidgetItem(NombreTipo(Tipo), vdDBGridTipos);
-        i->setData(Qt::UserRole, Tipo);
-        if (Tipo == Anterior) Fila = vdDBGridTipos->count() - 1;
+    try {
+        const int Anterior = TipoDe(qTiposListados);
+        qTiposListados.disableControls();
+        qTiposListados.close();
+        qTiposListados.setParam(QStringLiteral("ParGrupoEmpresas"), Grupo());
+        qTiposListados.open();
+        if (Anterior != 0) qTiposListados.locate(QStringLiteral("TIPOLISTADO"), Anterior);
+        qTiposListados.enableControls();
+    } catch (...) {
+        qTiposListados.enableControls();
+        ActualizandoTipoListado = false;
+        throw;
     }
-    if (vdDBGridTipos->count() > 0) vdDBGridTipos->setCurrentRow(Fila);
     ActualizandoTipoListado = false;
     RecargarListados();
 }
 
 void TFormMantenimientoListados::RecargarListados() {
-    const int Anterior = vdDBGridListadosTipoActual->currentItem()
-                             ? vdDBGridListadosTipoActual->currentItem()->data(Qt::UserRole).toInt()
-                             : 0;
-    const QSignalBlocker Bloqueo(vdDBGridListadosTipoActual);
-    vdDBGridListadosTipoActual->clear();
-    const int Tipo =
-        vdDBGridTipos->currentItem() ? vdDBGridTipos->currentItem()->data(Qt::UserRole).toInt() : 0;
-    qListados.close();
-    qListados.setParam(QStringLiteral("ParTipoListado"), Tipo);
-    qListados.setParam(QStringLiteral("ParGrupoEmpresas"), Grupo());
-    qListados.open();
-    int Fila = 0;
-    for (qListados.first(); !qListados.eof(); qListados.next()) {
-        const int Id = qListados.fieldByName(QStringLiteral("IDLISTADOS")).asInteger();
-        auto* i = new QListWidgetItem(qListados.fieldByName(QStringLiteral("NOMBRE")).asString(),
-                                      vdDBGridListadosTipoActual);
-        i->setData(Qt::UserRole, Id);
-        if (Id == Anterior) Fila = vdDBGridListadosTipoActual->count() - 1;
+    RecargandoListados_ = true;
+    try {
+        const int Anterior = qListados.active() && !qListados.isEmpty()
+                                 ? qListados.fieldByName(QStringLiteral("IDLISTADOS")).asInteger()
+                                 : 0;
+        qListados.close();
+        qListados.setParam(QStringLiteral("ParTipoListado"), TipoDe(qTiposListados));
+        qListados.setParam(QStringLiteral("ParGrupoEmpresas"), Grupo());
+        qListados.open();
+        if (Anterior != 0) qListados.locate(QStringLiteral("IDLISTADOS"), Anterior);
+    } catch (...) {
+        RecargandoListados_ = false;
+        throw;
     }
-    if (vdDBGridListadosTipoActual->count() > 0) vdDBGridListadosTipoActual->setCurrentRow(Fila);
+    RecargandoListados_ = false;
     LocalizarListado();
 }
 
 void TFormMantenimientoListados::LocalizarListado() {
     data::DataSet& t = Datos->tListados;
-    if (t.active() && !t.editing() && vdDBGridListadosTipoActual->currentItem()) {
+    if (t.active() && !t.editing() && qListados.active() && !qListados.isEmpty()) {
         t.setAutoCalcFields(false);
         t.locate(QStringLiteral("IDLISTADOS"),
-                 vdDBGridListadosTipoActual->currentItem()->data(Qt::UserRole));
+                 qListados.fieldByName(QStringLiteral("IDLISTADOS")).value());
         t.setAutoCalcFields(true);
     }
-    MostrarFila();
+    MostrarImpresora();
 }
 
-void TFormMantenimientoListados::MostrarFila() {
-    MostrandoFila_ = true;
+void TFormMantenimientoListados::MostrarImpresora() {
     const data::DataSet& t = Datos->tListados;
-    const bool Fila = t.active() && !t.isEmpty();
-    vdDBEditNombre->setText(Fila ? t.fieldByName(QStringLiteral("NOMBRE")).asString() : QString());
-    vdDBEditObservaciones->setText(Fila ? t.fieldByName(QStringLiteral("OBSERVACIONES")).asString()
-                                        : QString());
-    const QString Impresora =
-        Fila ? t.fieldByName(QStringLiteral("IMPRESORA_DEFECTO")).asString() : QString();
+    const QString Impresora = t.active() && !t.isEmpty()
+                                  ? t.fieldByName(QStringLiteral("IMPRESORA_DEFECTO")).asString()
+                                  : QString();
+    const QSignalBlocker Bloqueo(vdDBComboBoxImpresoras);
     vdDBComboBoxImpresoras->setCurrentIndex(
         Impresora.isEmpty() ? -1
                             : vdDBComboBoxImpresoras->findText(Impresora, Qt::MatchStartsWith));
-    MostrandoFila_ = false;
+}
+
+void TFormMantenimientoListados::EditarObservaciones() {
+    data::DataSet& t = Datos->tListados;
+    if (!t.active() || t.isEmpty()) return;
+    TFormEditarObservaciones Dialogo(t.fieldByName(QStringLiteral("OBSERVACIONES")).asString(),
+                                     this);
+    if (AlMostrarDialogo) AlMostrarDialogo(Dialogo);
+    const int Respuesta =
+        ui::messages().runDialog(Dialogo, QStringLiteral("Editar Observaciones"), QString(),
+                                 {QStringLiteral("&Aceptar"), QStringLiteral("&Cancelar")});
+    if (Respuesta != 0) return;
+    if (!t.editing()) t.edit();
+    t.fieldByName(QStringLiteral("OBSERVACIONES")).setValue(Dialogo.Texto().left(1024));
 }
 
 void TFormMantenimientoListados::AccionListado(int Operacion, int TipoListado) {
@@ -456,15 +605,14 @@ void TFormMantenimientoListados::Importar() {
 }
 
 void TFormMantenimientoListados::Nuevo() {
-    const int Tipo =
-        vdDBGridTipos->currentItem() ? vdDBGridTipos->currentItem()->data(Qt::UserRole).toInt() : 0;
+    const int Tipo = TipoDe(qTiposListados);
     TvdIBDataSet& t = Datos->tListados;
     t.close();
     t.setParam(QStringLiteral("GrupoEmpresas"), Grupo());
     t.open();
     t.append();
     t.fieldByName(QStringLiteral("TIPOLISTADO")).setValue(Tipo);
-    TFormNuevoListado Dialogo(Tipo, this);
+    TFormNuevoListado Dialogo(t.fieldByName(QStringLiteral("NombreTipoListado")).asString(), this);
     QObject::connect(Dialogo.Nombre, &QLineEdit::textEdited, &Dialogo, [&t](const QString& v) {
         if (t.editing()) t.fieldByName(QStringLiteral("NOMBRE")).setValue(v);
     });
@@ -564,46 +712,78 @@ void TFormMantenimientoListados::ExportacionGlobal() {
 }
 
 void TFormMantenimientoListados::LlenarExportacion() {
-    RxExportacionGlobal.close();
-    RxExportacionGlobal.open();
-    TvdIBQuery Exportacion(&FormPrincipalTransportes->BaseDatosKESTREL,
-                           &FormPrincipalTransportes->IBTTransportes);
-    Exportacion.setName(QStringLiteral("ExportacionGlobal"));
-    Exportacion.setSelectSql(QStringLiteral("SELECT * FROM LISTADOS"));
-    Exportacion.open();
-    for (Exportacion.first(); !Exportacion.eof(); Exportacion.next()) {
-        const RegistroIndiceListado n =
-            NombresExportacion(Exportacion.fieldByName(QStringLiteral("TIPOLISTADO")).asInteger());
-        RxExportacionGlobal.appendRecord(
-            {0, n.NombreTipoListado, Exportacion.fieldByName(QStringLiteral("NOMBRE")).asString(),
-             n.NombreDataSetPrincipal, n.NombreMenu,
-             Exportacion.fieldByName(QStringLiteral("OBSERVACIONES")).asString(), n.TipoListado,
-             Exportacion.fieldByName(QStringLiteral("PRIVADO")).asInteger(),
-             Exportacion.fieldByName(QStringLiteral("IDLISTADOS")).asInteger()});
+    RxExportacionGlobal.disableControls();
+    try {
+        RxExportacionGlobal.close();
+        RxExportacionGlobal.open();
+        TvdIBQuery Exportacion(&FormPrincipalTransportes->BaseDatosKESTREL,
+                               &FormPrincipalTransportes->IBTTransportes);
+        Exportacion.setName(QStringLiteral("ExportacionGlobal"));
+        Exportacion.setSelectSql(QStringLiteral("SELECT * FROM LISTADOS"));
+        Exportacion.open();
+        for (Exportacion.first(); !Exportacion.eof(); Exportacion.next()) {
+            const RegistroIndiceListado n = NombresExportacion(
+                Exportacion.fieldByName(QStringLiteral("TIPOLISTADO")).asInteger());
+            RxExportacionGlobal.appendRecord(
+                {0, n.NombreTipoListado,
+                 Exportacion.fieldByName(QStringLiteral("NOMBRE")).asString(),
+                 n.NombreDataSetPrincipal, n.NombreMenu,
+                 Exportacion.fieldByName(QStringLiteral("OBSERVACIONES")).asString(), n.TipoListado,
+                 Exportacion.fieldByName(QStringLiteral("PRIVADO")).asInteger(),
+                 Exportacion.fieldByName(QStringLiteral("IDLISTADOS")).asInteger()});
+        }
+        Exportacion.close();
+        RxExportacionGlobal.sortOnFields(QStringLiteral("NombreTipoListado"), true, true);
+        RxExportacionGlobal.first();
+    } catch (...) {
+        RxExportacionGlobal.enableControls();
+        throw;
     }
-    Exportacion.close();
-    RxExportacionGlobal.sortOnFields(QStringLiteral("NombreTipoListado"), true, true);
-    GridExportacion->setRowCount(0);
-    int Fila = 0;
-    for (RxExportacionGlobal.first(); !RxExportacionGlobal.eof();
-         RxExportacionGlobal.next(), ++Fila) {
-        GridExportacion->insertRow(Fila);
-        auto* Marca = new QTableWidgetItem;
-        Marca->setCheckState(Qt::Unchecked);
-        Marca->setData(Qt::UserRole, RxExportacionGlobal.recNo());
-        GridExportacion->setItem(Fila, 0, Marca);
-        GridExportacion->setItem(
-            Fila, 1,
-            new QTableWidgetItem(
-                RxExportacionGlobal.fieldByName(QStringLiteral("NombreTipoListado")).asString()));
-        GridExportacion->setItem(
-            Fila, 2,
-            new QTableWidgetItem(
-                RxExportacionGlobal.fieldByName(QStringLiteral("NOMBRE")).asString()));
+    RxExportacionGlobal.enableControls();
+}
+
+void TFormMantenimientoListados::PostearExportacion() {
+    if (RxExportacionGlobal.active() && RxExportacionGlobal.editing()) RxExportacionGlobal.post();
+}
+
+void TFormMantenimientoListados::MarcarExportacion(bool Marcar) {
+    data::DataSet& t = RxExportacionGlobal;
+    if (!t.active()) return;
+    PostearExportacion();
+    const int Fila = t.recNo();
+    t.disableControls();
+    try {
+        for (t.first(); !t.eof(); t.next()) {
+            t.edit();
+            t.fieldByName(QStringLiteral("Seleccion")).setValue(Marcar ? 1 : 0);
+            t.post();
+        }
+        if (Fila > 0) t.setRecNo(Fila);
+    } catch (...) {
+        t.enableControls();
+        throw;
     }
+    t.enableControls();
+}
+
+void TFormMantenimientoListados::AlternarSeleccion() {
+    data::DataSet& t = RxExportacionGlobal;
+    if (!t.active() || t.isEmpty()) return;
+    if (!t.editing()) t.edit();
+    data::Field& Seleccion = t.fieldByName(QStringLiteral("Seleccion"));
+    Seleccion.setValue(Seleccion.asInteger() == 1 ? 0 : 1);
+    t.post();
+}
+
+void TFormMantenimientoListados::OrdenarExportacion(const QString& Campo) {
+    if (!RxExportacionGlobal.active() || !RxExportacionGlobal.findField(Campo)) return;
+    PostearExportacion();
+    RxExportacionGlobal.sortOnFields(Campo, true, false);
+    RxExportacionGlobal.first();
 }
 
 void TFormMantenimientoListados::AceptarExportacion() {
+    PostearExportacion();
     NombreFichero = QDir(Directorio).filePath(QStringLiteral("Listados.QRX"));
     QFile Indice(NombreFichero);
     auto Fallo = [&](const QString& Fichero) {
@@ -616,12 +796,17 @@ void TFormMantenimientoListados::AceptarExportacion() {
         Fallo(NombreFichero);
         return;
     }
-    for (int Fila = 0; Fila < GridExportacion->rowCount(); ++Fila) {
-        if (GridExportacion->item(Fila, 0)->checkState() != Qt::Checked) continue;
-        RxExportacionGlobal.setRecNo(GridExportacion->item(Fila, 0)->data(Qt::UserRole).toInt());
-        auto Campo = [this](const char* n) -> data::Field& {
-            return RxExportacionGlobal.fieldByName(QLatin1String(n));
+    // in the list's order, as the user sorted it
+    std::vector<RegistroIndiceListado> Marcados;
+    std::vector<int> Ids;
+    data::DataSet& t = RxExportacionGlobal;
+    t.disableControls();
+    const int Fila = t.recNo();
+    for (t.first(); !t.eof(); t.next()) {
+        auto Campo = [&t](const char* n) -> data::Field& {
+            return t.fieldByName(QLatin1String(n));
         };
+        if (Campo("Seleccion").asInteger() != 1) continue;
         RegistroIndiceListado r;
         r.NombreTipoListado = Campo("NombreTipoListado").asString();
         r.Nombre = Campo("NOMBRE").asString().replace(u'/', u'-');
@@ -630,12 +815,19 @@ void TFormMantenimientoListados::AceptarExportacion() {
         r.Observaciones = Campo("OBSERVACIONES").asString();
         r.TipoListado = Campo("TIPOLISTADO").asInteger();
         r.Privado = Campo("PRIVADO").asInteger();
+        Marcados.push_back(r);
+        Ids.push_back(Campo("IdListado").asInteger());
+    }
+    if (Fila > 0) t.setRecNo(Fila);
+    t.enableControls();
+    for (size_t i = 0; i < Marcados.size(); ++i) {
+        const RegistroIndiceListado& r = Marcados[i];
         TvdIBQuery qListado(&FormPrincipalTransportes->BaseDatosKESTREL,
                             &FormPrincipalTransportes->IBTTransportes);
         qListado.setName(QStringLiteral("qListado"));
         qListado.setSelectSql(
             QStringLiteral("SELECT LISTADO FROM LISTADOS where IDLISTADOS = :ParIdListado"));
-        qListado.setParam(QStringLiteral("ParIdListado"), Campo("IdListado").asInteger());
+        qListado.setParam(QStringLiteral("ParIdListado"), Ids[i]);
         qListado.open();
         const QByteArray Bytes =
             qListado.fieldByName(QStringLiteral("LISTADO")).value().toByteArray();
@@ -662,7 +854,6 @@ void TFormMantenimientoListados::AceptarExportacion() {
 
 void TFormMantenimientoListados::SalirExportacion() {
     PanelExportacion->hide();
-    GridExportacion->setRowCount(0);
     RxExportacionGlobal.close();
 }
 

@@ -2,6 +2,7 @@
 
 #include "components/TvdIBQuery.h"
 #include "components/TvdRxMemoryData.h"
+#include "platform/data/datasource.h"
 #include "shell/rutinasventanas.h"
 
 #include <QDialog>
@@ -11,12 +12,11 @@
 #include <functional>
 #include <vector>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
-class QTableWidget;
+class TvdDBComboBox;
+class TvdDBEdit;
+class TvdDBGrid;
 
 // One record of the index file "Listados.QRX".
 struct RegistroIndiceListado {
@@ -45,6 +45,14 @@ public:
     QString Directorio;
 };
 
+// "Editar Observaciones": the observations of the current template in a memo.
+class TFormEditarObservaciones : public QDialog {
+public:
+    explicit TFormEditarObservaciones(const QString& Texto, QWidget* parent = nullptr);
+    QString Texto() const;
+    QPlainTextEdit* Memo;
+};
+
 // "Mantenimiento de Listados": the company group's label templates, made from a file or
 // another template, edited, previewed, imported, exported one by one or all at once with
 // "Listados.QRX", deleted.
@@ -56,6 +64,7 @@ public:
     ~TFormMantenimientoListados() override;
     bool EsVentanaMantenimiento() const override { return true; }
 
+    // The type and template made current on show; 0: none.
     int TipoListadoAbrir = 0;
     int ListadoAbrir = 0;
 
@@ -83,30 +92,44 @@ public:
     void ExportacionGlobal();
     void AceptarExportacion();
     void SalirExportacion();
+    // "Seleccionar Todos" and "Desmarcar".
+    void MarcarExportacion(bool Marcar);
+    // A click in the export list: the current row ticked or unticked.
+    void AlternarSeleccion();
+    // A column title clicked: the export list sorted on it, ascending, ignoring case.
+    void OrdenarExportacion(const QString& Campo);
+    // The memo dialog over the observations of the current row.
+    void EditarObservaciones();
 
     TvdIBQuery qTiposListados;
     TvdIBQuery qListados;
     TvdRxMemoryData RxExportacionGlobal;
+    data::DataSource dsTiposListados;
+    data::DataSource dsListadosTipoActual;
+    data::DataSource dsRxExportacionGlobal;
 
-    QListWidget* vdDBGridTipos = nullptr;
-    QListWidget* vdDBGridListadosTipoActual = nullptr;
-    QLineEdit* vdDBEditNombre = nullptr;
-    QLineEdit* vdDBEditObservaciones = nullptr;
-    QComboBox* vdDBComboBoxImpresoras = nullptr;
+    TvdDBGrid* vdDBGridTipos = nullptr;
+    TvdDBGrid* vdDBGridListadosTipoActual = nullptr;
+    TvdDBEdit* vdDBEditNombre = nullptr;
+    TvdDBEdit* vdDBEditObservaciones = nullptr;
+    TvdDBComboBox* vdDBComboBoxImpresoras = nullptr;
     QPushButton* BotonImportar = nullptr;
     QPushButton* BotonExportar = nullptr;
     QWidget* PanelExportacion = nullptr;
-    QTableWidget* GridExportacion = nullptr;
+    TvdDBGrid* GridExportacion = nullptr;
 
     QString Directorio;
     QString NombreFichero;
     bool ActualizandoTipoListado = false;
 
 private:
-    void MostrarFila();
+    void MostrarImpresora();
     void LlenarExportacion();
+    void PostearExportacion();
 
-    bool MostrandoFila_ = false;
+    // The row of Datos.dsListados, watched to show its printer.
+    data::DataSource dsFila_;
+    bool RecargandoListados_ = false;
 };
 
 extern QPointer<QWidget> FormMantenimientoListados;

@@ -5,7 +5,9 @@
 #include "couriers/mrw/TFormConfiguracionMRW.h"
 #include "couriers/seur/TDatosSEUR.h"
 #include "couriers/seur/TFormConfiguracionEnviosSEUR.h"
+#include "couriers/tipsa/TFormConfiguracionEnviosTIPSA.h"
 #include "output/TDatosInformes.h"
+#include "output/TFormMantenimientoEtiquetas.h"
 #include "output/TFormMantenimientoListados.h"
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
@@ -33,8 +35,11 @@ int main(int argc, char** argv) {
     RegistrarVentanaMRW();
     RegistrarVentanaSEUR();
     RegistrarVentanaCorreosExpress();
+    RegistrarVentanaTIPSA();
     RegistrarMantenimientoListados();
     RegistrarMantenimientoZonas();
+    RegistrarMantenimientoEtiquetas();
+    RegistrarVistaPrevia();
 
     // created in this order, as every module expects the ones before it
     TDatos datos;

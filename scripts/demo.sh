@@ -37,6 +37,16 @@ if ! grep -q '^\[CorreosExpress\]' "$demo/Ruvalo.ini"; then
   printf 'DireccionGrabacion=http://127.0.0.1:9/wpsc/apiRestGrabacionEnvio/json/grabacionEnvio\r\n' >> "$demo/Ruvalo.ini"
   printf 'DireccionEtiqueta=http://127.0.0.1:9/wspsc/apiRestEtiquetaTransporte/json/etiquetaTransporte\r\n' >> "$demo/Ruvalo.ini"
 fi
+# TIPSA's four addresses as well, at the same unserved port.
+if ! grep -q '^\[TIPSA\]' "$demo/Ruvalo.ini"; then
+  printf '[TIPSA]\r\nEspacioNombres=urn:tipsa.demo.invalid\r\n' >> "$demo/Ruvalo.ini"
+  for servicio in Login:LoginWSService Envio:WebServService; do
+    for modo in Produccion Pruebas; do
+      printf 'Direccion%s%s=http://127.0.0.1:9/SOAP?service=%s\r\n' "${servicio%%:*}" "$modo" \
+        "${servicio#*:}" >> "$demo/Ruvalo.ini"
+    done
+  done
+fi
 # The courier folders an installation brings (the program itself creates only TIPSA's).
 mkdir -p "$demo/SEUR_XML" "$demo/CORREOS_EXPRESS" "$demo/MRW"
 # As the host starts it: company, group, database, user id, user, password, reserved, mode,

@@ -235,6 +235,8 @@ void TFormPrincipalTransportes::CrearAcciones() {
     // customs-charges invoicing has no window at all.
     for (QAction* Pendiente : {ActionMtoEtiquetas, ActionFacturacion, ActionFacturacionAduanas})
         Pendiente->setEnabled(false);
+    // the label window is live once output/ has put it in the factories
+    ActionMtoEtiquetas->setEnabled(bool(Fabricas().CrearMantenimientoEtiquetas));
 
     RxVentanas = new QMenu(this);
     RxVentanas->setObjectName(QStringLiteral("RxVentanas"));

@@ -1,5 +1,7 @@
 #include "shell/despachomodos.h"
 
+#include <utility>
+
 void EjecutarModoEtiqueta(const DespachoModos& despacho, Mensajeria mensajeria, int IdDocumento) {
     if (!despacho.LeerEstadoEtiqueta || !despacho.CrearVentanaEtiqueta) return;
     if (despacho.HayVentanaEtiqueta && !despacho.HayVentanaEtiqueta(mensajeria)) return;
@@ -18,6 +20,24 @@ void EjecutarModoEtiqueta(const DespachoModos& despacho, Mensajeria mensajeria, 
     };
     servicios.CrearVentana = despacho.CrearVentanaEtiqueta;
     LlamarMensajeria(peticion, estado, servicios);
+}
+
+namespace {
+
+FabricaVentanaTIPSA& FabricaTIPSA() {
+    static FabricaVentanaTIPSA Fabrica;
+    return Fabrica;
+}
+
+}  // namespace
+
+std::unique_ptr<VentanaTIPSA> CrearVentanaTIPSARegistrada() {
+    const FabricaVentanaTIPSA& Fabrica = FabricaTIPSA();
+    return Fabrica ? Fabrica() : nullptr;
+}
+
+FabricaVentanaTIPSA CambiarVentanaTIPSA(FabricaVentanaTIPSA Fabrica) {
+    return std::exchange(FabricaTIPSA(), std::move(Fabrica));
 }
 
 namespace {

@@ -21,6 +21,12 @@ public:
     virtual void BorrarEnvio(const QString& CodAlbaran, bool CerrarAplicacion) = 0;
 };
 
+// The program's TIPSA window, put here at start-up by its courier; null while none is.
+using FabricaVentanaTIPSA = std::function<std::unique_ptr<VentanaTIPSA>()>;
+std::unique_ptr<VentanaTIPSA> CrearVentanaTIPSARegistrada();
+// Puts `Fabrica` in place of the TIPSA window; returns the one before, so tests can put it back.
+FabricaVentanaTIPSA CambiarVentanaTIPSA(FabricaVentanaTIPSA Fabrica);
+
 struct DespachoModos {
     // Working windows
     std::function<void(int IdAgencia, int IdAlmacen)> AbrirMantenimientoZonas;
@@ -36,8 +42,8 @@ struct DespachoModos {
     std::function<std::unique_ptr<VentanaEtiquetaMensajeria>(Mensajeria)> CrearVentanaEtiqueta;
     // Whether the courier has a window yet; empty: every courier that CrearVentanaEtiqueta makes.
     std::function<bool(Mensajeria)> HayVentanaEtiqueta;
-    // TIPSA modes
-    std::function<std::unique_ptr<VentanaTIPSA>()> CrearVentanaTIPSA;
+    // TIPSA modes; the registered window unless replaced
+    std::function<std::unique_ptr<VentanaTIPSA>()> CrearVentanaTIPSA = &CrearVentanaTIPSARegistrada;
 };
 
 // Runs a label mode through the courier caller rule (kind "AV", CerrarAplicacion true): reads

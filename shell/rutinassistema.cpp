@@ -136,3 +136,9 @@ bool EstablecerImpresoraDefectoNT(int Indice) {
 }
 
 bool ComprobarInstanciaPrevia() { return true; }
+
+bool ComprobarNombreFichero(const QString& Nombre, const QString& Que) {
+    if (!Nombre.contains(u'/') && !Nombre.contains(u'\\')) return true;
+    Aviso(QStringLiteral("%1 no puede contener \"/\" ni \"\\\": \"%2\".").arg(Que, Nombre));
+    return false;
+}

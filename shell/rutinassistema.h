@@ -48,3 +48,8 @@ void EstablecerImpresoraDefecto(int Indice);
 bool EstablecerImpresoraDefectoNT(int Indice);
 // Always true: the start-up goes on whether or not another instance runs.
 bool ComprobarInstanciaPrevia();
+
+// A name that becomes part of a file name (a user's, a saved set's): "/" or "\" would reach
+// another folder. Such a name shows "<Que> no puede contener "/" ni "\": "<Nombre>"." and gives
+// false, so the caller writes, deletes and starts nothing.
+bool ComprobarNombreFichero(const QString& Nombre, const QString& Que);

@@ -16,6 +16,9 @@ namespace data {
 class DataSet;
 class SqlDataSet;
 }  // namespace data
+namespace report {
+struct Document;
+}
 
 // What a hosted window carries so the open and close routines can place it. Windows derive
 // from QWidget and from this.
@@ -76,6 +79,9 @@ struct FabricasVentanas {
         AsignarExpediciones;
     // Hosts the template maintenance window (filled by output/); empty: nothing opens.
     std::function<void()> AbrirMantenimientoListados;
+    // Shows prepared pages in the report preview, which lives on by itself (filled by output/);
+    // empty: nothing shows.
+    std::function<void(const report::Document& Paginas)> MostrarVistaPrevia;
 };
 FabricasVentanas& Fabricas();
 

@@ -20,6 +20,7 @@
 #include "shipments/TFormAgruparExpediciones.h"
 #include "shipments/TFormDatosExpedicion.h"
 #include "shipments/enviomensajeria.h"
+#include "shipments/listadosexpediciones.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -50,7 +51,7 @@ struct Espera {
     ~Espera() { QApplication::restoreOverrideCursor(); }
 };
 
-// The SEUR send comes later: its button is there, never enabled.
+// Shown or hidden, disabled.
 void mostrar(QPushButton* b, bool visible) {
     b->setVisible(visible);
     b->setEnabled(false);
@@ -122,6 +123,21 @@ TFormExpediciones::TFormExpediciones(QWidget* parent) : QWidget(parent), lista_(
         // each list arrives with its report; "Listado para SEUR" stays disabled for good
         pmListados->addAction(QString::fromUtf8(t))->setEnabled(false);
     }
+    const auto listado = [this](const QString& Texto, const std::function<void()>& Accion) {
+        for (QAction* a : pmListados->actions()) {
+            if (a->text() != Texto) continue;
+            a->setEnabled(true);
+            connect(a, &QAction::triggered, this, [Accion] { ui::guard(Accion); });
+        }
+    };
+    listado(QStringLiteral("Listados de Expediciones"), [this] { ListadosDeExpediciones(); });
+    listado(QStringLiteral("Listado Normal"), [this] { ImprimirListadoNormal(); });
+    listado(QStringLiteral("Manifiesto SEUR"), [this] {
+        if (ImpresionEtiquetasSEUR_WS == 1)
+            ImprimirManifiestoSEURWebService();
+        else
+            ImprimirManifiestoSEUR();
+    });
 
     Paginas = new QTabWidget(this);
     auto* seleccion = new QWidget(Paginas);
@@ -673,7 +689,7 @@ void TFormExpediciones::agenciaConfirmada() {
     BitBtnAgruparExpediciones->setVisible(false);
     const BotonesMensajeria b =
         ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
-    mostrar(BitBtnSEUR, b.Seur);
+    mostrarEnvioSEUR(b.Seur);
     mostrarModificar(BitBtnModificarSeur, b.Seur);
     mostrarEnvio(BitBtnCorreoExpress, b.CorreosExpress, Mensajeria::CorreosExpress);
     mostrarModificar(BitBtnModificarCorreosExpress, b.CorreosExpress);
@@ -761,7 +777,7 @@ void TFormExpediciones::modoPulsado() {
     CheckBoxFecha->setChecked(!confirmadas);
     const BotonesMensajeria b =
         ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
-    mostrar(BitBtnSEUR, b.Seur);
+    mostrarEnvioSEUR(b.Seur);
     mostrarEnvio(BitBtnCorreoExpress, b.CorreosExpress, Mensajeria::CorreosExpress);
     mostrarModificar(BitBtnModificarSeur, b.Seur || b.CorreosExpress);
     tituloTick();
@@ -774,7 +790,7 @@ void TFormExpediciones::aplicarReglaBotones() {
     mostrar(BitBtnMrw, false);
     const BotonesMensajeria b =
         ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
-    mostrar(BitBtnSEUR, b.Seur);
+    mostrarEnvioSEUR(b.Seur);
     mostrarModificar(BitBtnModificarSeur, b.Seur);
     mostrarEnvio(BitBtnCorreoExpress, b.CorreosExpress, Mensajeria::CorreosExpress);
     mostrarModificar(BitBtnModificarCorreosExpress, b.CorreosExpress);
@@ -957,9 +973,55 @@ bool TFormExpediciones::listaVacia() {
     return true;
 }
 
-// The SEUR send comes with its own work; the list check comes first.
+// Only the web-service branch is built; the send file's branch adds its own condition here.
+bool TFormExpediciones::envioSEURPosible() const {
+    return ImpresionEtiquetasSEUR_WS == 1;
+}
+
+void TFormExpediciones::mostrarEnvioSEUR(bool Visible) {
+    BitBtnSEUR->setVisible(Visible);
+    BitBtnSEUR->setEnabled(Visible && envioSEURPosible());
+}
+
 void TFormExpediciones::BitBtnSEURClick() {
     if (listaVacia()) return;
+    if (auto* Tabla = dynamic_cast<data::MemoryDataSet*>(&Datos->RxExpediciones))
+        Tabla->sortOnFields(QStringLiteral("IdAlbaranesVenta_Aux"), true);
+    PedirDato(QStringLiteral("Observaciones"),
+              QStringLiteral("Puede escribir unas observaciones para el envío si lo desea."),
+              ObservacionesEnvioSEUR);
+    lista_.SumarBultosActivo = false;
+    if (Datos->RxExpediciones.active()) Datos->RxExpediciones.first();
+    if (ImpresionEtiquetasSEUR_WS == 1) {
+        // with SEUR's web services every shipment was recorded with its label: only the
+        // manifest is left
+        ImprimirManifiestoSEURWebService();
+        return;
+    }
+    // the send file (GenerarEnvioSEUR) and then ImprimirManifiestoSEUR go here
+}
+
+void TFormExpediciones::ListadosDeExpediciones() {
+    ContextoListadoExpediciones C;
+    if (FormPrincipalTransportes) {
+        const TFormPrincipalTransportes& P = *FormPrincipalTransportes;
+        C = {P.IdEmpresa, P.IdGrupoEmpresas, P.NombreBaseDatos, P.IdUsuario, P.Usuario, P.Password};
+    }
+    ::ListadosDeExpediciones(Datos->qExpediciones.selectSql(), C);
+}
+
+void TFormExpediciones::ImprimirListadoNormal() {
+    ::ImprimirListadoNormal(*Datos, {vdDBEditLookupAgencia->text(), LabelNombreAgencia->text(),
+                                     vdDBEditLookupAlmacen->text(), LabelNombreAlmacenes->text()});
+}
+
+void TFormExpediciones::ImprimirManifiestoSEUR() {
+    ::ImprimirManifiestoSEUR(*Datos);
+}
+
+void TFormExpediciones::ImprimirManifiestoSEURWebService() {
+    ::ImprimirManifiestoSEURWebService(QDateTime(
+        DateTimePickerFechaDesde->date(), horaFechas_.isValid() ? horaFechas_ : QTime(0, 0)));
 }
 
 void TFormExpediciones::BitBtnModificarSeurClick() {
@@ -1005,6 +1067,7 @@ void TFormExpediciones::showEvent(QShowEvent* event) {
 void TFormExpediciones::FormShow() {
     lista_.SumarBultosActivo = false;
     const QDate hoy = QDate::currentDate();
+    horaFechas_ = QTime::currentTime();
     for (TvdDBDateTimePicker* d :
          {DateTimePickerFechaDesde, DateTimePickerFechaHasta, DateTimePickerFechaAlbaranDesde,
           DateTimePickerFechaAlbaranHasta})

@@ -4,6 +4,7 @@
 #include "shell/rutinasventanas.h"
 #include "shipments/listaexpediciones.h"
 
+#include <QTime>
 #include <QTimer>
 #include <QWidget>
 
@@ -57,10 +58,18 @@ public:
     // chosen columns.
     void OrdenarPorColumnas();
 
+    // The "Listado" menu (pmListados): the hand-off to the host's listing program, the shipment
+    // list, and the SEUR manifest (fetched from SEUR's service for a web-service agency).
+    void ListadosDeExpediciones();
+    void ImprimirListadoNormal();
+    void ImprimirManifiestoSEUR();
+    void ImprimirManifiestoSEURWebService();
+
     // The courier buttons. MRW and Correos Express send every ticked shipment in id order
-    // through the courier caller rule, each enabled once its courier has a window; the SEUR
-    // send stays disabled until it arrives. The modify buttons, enabled whenever shown, open
-    // their courier's modify dialog on the current row of the list.
+    // through the courier caller rule, each enabled once its courier has a window; SEUR's is
+    // enabled for an agency with SEUR's web services, whose send fetches the day's manifest.
+    // The modify buttons, enabled whenever shown, open their courier's modify dialog on the
+    // current row of the list.
     void BitBtnSEURClick();
     void BitBtnModificarSeurClick();
     void BitBtnCorreoExpressClick();
@@ -138,6 +147,9 @@ private:
     void marcarMarcadas();
     bool listaVacia();
     void enviarMarcadas(Mensajeria mensajeria);
+    // The SEUR send button: shown by the courier rule, enabled where a SEUR send can run.
+    void mostrarEnvioSEUR(bool Visible);
+    bool envioSEURPosible() const;
     void modificar(Mensajeria mensajeria);
     void cerrar();
     CriteriosSeleccion criterios() const;
@@ -153,6 +165,8 @@ private:
 
     TListaExpediciones lista_;
     bool rojo_ = false;
+    // The time of day the date pickers were set to now: a picker keeps it with its date.
+    QTime horaFechas_;
     // The context of the connections to the grids, their models and headers. Declared last, so
     // it goes first: a grid being destroyed reaches no handler of a half-destroyed window.
     QObject vivo_;

@@ -4,6 +4,8 @@
 #include "shell/mensajes.h"
 #include "shell/rutinasdatos.h"
 
+#include <algorithm>
+
 TListaExpediciones::TListaExpediciones(TDatos& Datos) : datos_(Datos) {
     datos_.VentanaExpediciones = this;
 }
@@ -158,6 +160,15 @@ void TListaExpediciones::EliminarSeleccion() {
     D.IncidenciasExpediciones = true;
 }
 
+int BultosEnteros(double Bultos) {
+    // a count no list reaches stays inside an int instead of overflowing
+    return int(std::clamp(Bultos, -2e9, 2e9));
+}
+
+bool FilaConBultos(const QVariant& Seleccionar, const QVariant& Bultos) {
+    return Seleccionar.toInt() == 1 && BultosEnteros(Bultos.toDouble()) >= 1;
+}
+
 int TListaExpediciones::MarcadasConBultos() const {
     const data::DataSet& L = datos_.RxExpediciones;
     if (!L.active()) return 0;
@@ -165,7 +176,7 @@ int TListaExpediciones::MarcadasConBultos() const {
     const data::Field& Bultos = L.fieldByName(QStringLiteral("Bultos"));
     int n = 0;
     for (int i = 0; i < L.recordCount(); ++i)
-        if (L.valueAt(i, Sel).toInt() == 1 && int(L.valueAt(i, Bultos).toDouble()) > 0) ++n;
+        if (FilaConBultos(L.valueAt(i, Sel), L.valueAt(i, Bultos))) ++n;
     return n;
 }
 

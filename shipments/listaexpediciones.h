@@ -5,7 +5,14 @@
 
 #include <functional>
 
+class QVariant;
 class TDatos;
+
+// Packages as a whole number, the fraction dropped, as every count of the list takes them.
+int BultosEnteros(double Bultos);
+// A ticked row with at least one whole package: the rows the confirmation counts and the lists
+// and manifests print and total.
+bool FilaConBultos(const QVariant& Seleccionar, const QVariant& Bultos);
 
 // The shipment window's list logic without its widgets: the selection it applies, whether the
 // applied selection is stale, whether a list is loaded (vacio), the tick total and the bulk

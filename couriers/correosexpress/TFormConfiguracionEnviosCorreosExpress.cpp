@@ -6,6 +6,7 @@
 #include "couriers/TFormVentana_ServiciosAgencias.h"
 #include "couriers/TPanelEspera.h"
 #include "couriers/comunmensajeria.h"
+#include "couriers/lookupagencia.h"
 #include "platform/print/printing.h"
 #include "platform/ui/guard.h"
 #include "shell/TDatos.h"
@@ -111,10 +112,7 @@ void CargarConfiguracionCorreosExpress() {
 }
 
 void RegistrarVentanaCorreosExpress() {
-    CambiarVentanaMensajeria(Mensajeria::CorreosExpress, [] {
-        return std::unique_ptr<VentanaEtiquetaMensajeria>(
-            std::make_unique<VentanaEtiquetaCorreosExpress>());
-    });
+    RegistrarVentanaEtiqueta<VentanaEtiquetaCorreosExpress>(Mensajeria::CorreosExpress);
     CambiarConfiguracionMensajeria(Mensajeria::CorreosExpress, [](QWidget* Padre) {
         AbrirConfiguracionCorreosExpress(Padre);
     });
@@ -156,25 +154,7 @@ TFormConfiguracionEnviosCorreosExpress::TFormConfiguracionEnviosCorreosExpress(
     };
 
     auto* LabelAgencia = new QLabel(QStringLiteral("Vincular Agencia"));
-    vdDBEditLookupAgencia = new TvdDBEditLookup;
-    vdDBEditLookupAgencia->setObjectName(QStringLiteral("vdDBEditLookupAgencia"));
-    vdDBEditLookupAgencia->setDataSource(Fuente);
-    vdDBEditLookupAgencia->setDataField(QStringLiteral("NOMBRE"));
-    vdDBEditLookupAgencia->setDataBase(Base);
-    vdDBEditLookupAgencia->setSQL(
-        {"select NOMBRE,", " CODIGO,", " IDAGENCIASTRANSPORTE", "from AGENCIASTRANSPORTE"});
-    vdDBEditLookupAgencia->FormatoCampos = {QStringLiteral("CODIGO@4@Código"),
-                                            QStringLiteral("NOMBRE@35@Nombre")};
-    vdDBEditLookupAgencia->setEtiqueta1(LabelAgencia);
-    vdDBEditLookupAgencia->OnConfirmarCambios = [this](QWidget&) {
-        ui::guard([&] {
-            const QVariant Id = vdDBEditLookupAgencia->DataSetResultado()
-                                    .fieldByName(QStringLiteral("IDAGENCIASTRANSPORTE"))
-                                    .value();
-            if (!Fila().editing()) Fila().edit();
-            Fila().fieldByName(QStringLiteral("ID_AGENCIATRANSPORTE")).setValue(Id);
-        });
-    };
+    vdDBEditLookupAgencia = CrearLookupAgencia(Fuente, LabelAgencia);
     Fila2(LabelAgencia, vdDBEditLookupAgencia);
 
     auto* LabelRuta = new QLabel(QStringLiteral("Ruta del fichero de envíos"));
@@ -424,23 +404,4 @@ void TFormConfiguracionEnviosCorreosExpress::ReImprimirEtiqueta(int IdDocumento,
 int AbrirConfiguracionCorreosExpress(QWidget* Padre, const PiezasCorreosExpress& Piezas) {
     TFormConfiguracionEnviosCorreosExpress Ventana(Padre, Piezas);
     return Ventana.exec();
-}
-
-VentanaEtiquetaCorreosExpress::VentanaEtiquetaCorreosExpress(const PiezasCorreosExpress& Piezas)
-    : Ventana_(std::make_unique<TFormConfiguracionEnviosCorreosExpress>(nullptr, Piezas)) {}
-
-VentanaEtiquetaCorreosExpress::~VentanaEtiquetaCorreosExpress() = default;
-
-void VentanaEtiquetaCorreosExpress::Preparar() {
-    Ventana_->Preparar();
-}
-
-void VentanaEtiquetaCorreosExpress::GrabarEnvio(int IdDocumento, bool CerrarAplicacion,
-                                                const QString& TipoEnvio) {
-    Ventana_->GrabarEnvio(IdDocumento, CerrarAplicacion, TipoEnvio);
-}
-
-void VentanaEtiquetaCorreosExpress::ReImprimirEtiqueta(int IdDocumento, bool CerrarAplicacion,
-                                                       const QString& TipoEnvio) {
-    Ventana_->ReImprimirEtiqueta(IdDocumento, CerrarAplicacion, TipoEnvio);
 }

@@ -2,6 +2,7 @@
 
 #include "couriers/correosexpress/datoscorreosexpress.h"
 #include "couriers/correosexpress/enviocorreosexpress.h"
+#include "couriers/ventanaetiquetamensajeria.h"
 #include "shell/llamadamensajeria.h"
 
 #include <QDialog>
@@ -122,17 +123,6 @@ int AbrirConfiguracionCorreosExpress(
     QWidget* Padre, const PiezasCorreosExpress& Piezas = PiezasProgramaCorreosExpress());
 
 // The window as the label modes, the shipment window and the label window call it.
-class VentanaEtiquetaCorreosExpress : public VentanaEtiquetaMensajeria {
-public:
-    explicit VentanaEtiquetaCorreosExpress(
-        const PiezasCorreosExpress& Piezas = PiezasProgramaCorreosExpress());
-    ~VentanaEtiquetaCorreosExpress() override;
-    void Preparar() override;
-    void GrabarEnvio(int IdDocumento, bool CerrarAplicacion, const QString& TipoEnvio) override;
-    void ReImprimirEtiqueta(int IdDocumento, bool CerrarAplicacion,
-                            const QString& TipoEnvio) override;
-    TFormConfiguracionEnviosCorreosExpress& Ventana() { return *Ventana_; }
-
-private:
-    std::unique_ptr<TFormConfiguracionEnviosCorreosExpress> Ventana_;
-};
+using VentanaEtiquetaCorreosExpress =
+    VentanaEtiquetaDe<TFormConfiguracionEnviosCorreosExpress, PiezasCorreosExpress,
+                      &PiezasProgramaCorreosExpress>;

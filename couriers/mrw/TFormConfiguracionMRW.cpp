@@ -8,6 +8,7 @@
 #include "couriers/TFormVentana_ServiciosAgencias.h"
 #include "couriers/TPanelEspera.h"
 #include "couriers/comunmensajeria.h"
+#include "couriers/lookupagencia.h"
 #include "platform/print/printing.h"
 #include "platform/ui/guard.h"
 #include "shell/TDatos.h"
@@ -125,9 +126,7 @@ PiezasMRW& PiezasProgramaMRW() {
 }
 
 void RegistrarVentanaMRW() {
-    CambiarVentanaMensajeria(Mensajeria::MRW, [] {
-        return std::unique_ptr<VentanaEtiquetaMensajeria>(std::make_unique<VentanaEtiquetaMRW>());
-    });
+    RegistrarVentanaEtiqueta<VentanaEtiquetaMRW>(Mensajeria::MRW);
     CambiarConfiguracionMensajeria(Mensajeria::MRW,
                                    [](QWidget* Padre) { AbrirConfiguracionMRW(Padre); });
 }
@@ -160,26 +159,8 @@ TFormConfiguracionMRW::TFormConfiguracionMRW(QWidget* parent, const PiezasMRW& P
     int F = 0;
 
     auto* LabelAgencia = new QLabel(QStringLiteral("Vincular Agencia"));
-    vdDBEditLookupAgencia = new TvdDBEditLookup;
-    vdDBEditLookupAgencia->setObjectName(QStringLiteral("vdDBEditLookupAgencia"));
-    vdDBEditLookupAgencia->setDataSource(Fuente);
-    vdDBEditLookupAgencia->setDataField(QStringLiteral("NOMBRE"));
-    vdDBEditLookupAgencia->setDataBase(Datos->tAgenciasIntegracion.database());
-    vdDBEditLookupAgencia->setSQL(
-        {"select NOMBRE,", " CODIGO,", " IDAGENCIASTRANSPORTE", "from AGENCIASTRANSPORTE"});
-    vdDBEditLookupAgencia->FormatoCampos = {QStringLiteral("CODIGO@4@Código"),
-                                            QStringLiteral("NOMBRE@35@Nombre")};
-    vdDBEditLookupAgencia->setEtiqueta1(LabelAgencia);
+    vdDBEditLookupAgencia = CrearLookupAgencia(Fuente, LabelAgencia);
     vdDBEditLookupAgencia->setEtiqueta(true);
-    vdDBEditLookupAgencia->OnConfirmarCambios = [this](QWidget&) {
-        ui::guard([&] {
-            const QVariant Id = vdDBEditLookupAgencia->DataSetResultado()
-                                    .fieldByName("IDAGENCIASTRANSPORTE")
-                                    .value();
-            if (!Fila().editing()) Fila().edit();
-            Fila().fieldByName(QStringLiteral("ID_AGENCIATRANSPORTE")).setValue(Id);
-        });
-    };
     Rejilla->addWidget(LabelAgencia, F, 0);
     Rejilla->addWidget(vdDBEditLookupAgencia, F++, 1);
 
@@ -476,23 +457,4 @@ void TFormConfiguracionMRW::ReImprimirEtiqueta(int IdDocumento, bool CerrarAplic
 int AbrirConfiguracionMRW(QWidget* Padre, const PiezasMRW& Piezas) {
     TFormConfiguracionMRW Ventana(Padre, Piezas);
     return Ventana.exec();
-}
-
-VentanaEtiquetaMRW::VentanaEtiquetaMRW(const PiezasMRW& Piezas)
-    : Ventana_(std::make_unique<TFormConfiguracionMRW>(nullptr, Piezas)) {}
-
-VentanaEtiquetaMRW::~VentanaEtiquetaMRW() = default;
-
-void VentanaEtiquetaMRW::Preparar() {
-    Ventana_->Preparar();
-}
-
-void VentanaEtiquetaMRW::GrabarEnvio(int IdDocumento, bool CerrarAplicacion,
-                                     const QString& TipoEnvio) {
-    Ventana_->GrabarEnvio(IdDocumento, CerrarAplicacion, TipoEnvio);
-}
-
-void VentanaEtiquetaMRW::ReImprimirEtiqueta(int IdDocumento, bool CerrarAplicacion,
-                                            const QString& TipoEnvio) {
-    Ventana_->ReImprimirEtiqueta(IdDocumento, CerrarAplicacion, TipoEnvio);
 }

@@ -2,7 +2,7 @@
 
 #include "couriers/mrw/datosmrw.h"
 #include "couriers/mrw/enviomrw.h"
-#include "shell/registromensajerias.h"
+#include "couriers/ventanaetiquetamensajeria.h"
 
 #include <QDialog>
 #include <QString>
@@ -133,16 +133,4 @@ void MostrarServicioAuxMRW(QLabel& Etiqueta, TvdDBEdit& Edit, const QString& Ser
 int AbrirConfiguracionMRW(QWidget* Padre, const PiezasMRW& Piezas = PiezasProgramaMRW());
 
 // The MRW window as the label modes and the shipment window call it.
-class VentanaEtiquetaMRW : public VentanaEtiquetaMensajeria {
-public:
-    explicit VentanaEtiquetaMRW(const PiezasMRW& Piezas = PiezasProgramaMRW());
-    ~VentanaEtiquetaMRW() override;
-    void Preparar() override;
-    void GrabarEnvio(int IdDocumento, bool CerrarAplicacion, const QString& TipoEnvio) override;
-    void ReImprimirEtiqueta(int IdDocumento, bool CerrarAplicacion,
-                            const QString& TipoEnvio) override;
-    TFormConfiguracionMRW& Ventana() { return *Ventana_; }
-
-private:
-    std::unique_ptr<TFormConfiguracionMRW> Ventana_;
-};
+using VentanaEtiquetaMRW = VentanaEtiquetaDe<TFormConfiguracionMRW, PiezasMRW, &PiezasProgramaMRW>;

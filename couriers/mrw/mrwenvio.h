@@ -1,5 +1,6 @@
 #pragma once
 
+#include "couriers/soap/registro.h"
 #include "couriers/soap/soap.h"
 
 #include <QByteArray>
@@ -13,31 +14,12 @@
 // reader they drive, and the call. Every element travels qualified in the MRW namespace.
 namespace mrw {
 
-enum class TipoElemento {
-    Texto,     // optional: written only when assigned, empty text as an empty element
-    Entero,    // always written, as decimal text; read absent as 0
-    Registro,  // a record element, written when assigned
-    Lista,     // a list element holding one item element per entry, written when assigned
-    Bytes,     // optional, base64 on the wire
-};
-
-struct DefinicionRegistro;
-
-struct DefinicionElemento {
-    const char* Nombre;
-    TipoElemento Tipo = TipoElemento::Texto;
-    const DefinicionRegistro* Registro = nullptr;  // of the record, or of each list item
-    const char* NombreItem = nullptr;              // list: the element of each item
-};
-
-struct DefinicionRegistro {
-    const char* Nombre;
-    const DefinicionRegistro* Base;  // its elements come first
-    std::vector<DefinicionElemento> Elementos;
-
-    // Base's elements first, then the record's own.
-    std::vector<DefinicionElemento> Todos() const;
-};
+// The record machinery is the SOAP layer's; MRW's records are written only where assigned.
+using soap::DefinicionElemento;
+using soap::DefinicionRegistro;
+using soap::EscribirRegistro;
+using soap::Registro;
+using soap::TipoElemento;
 
 // A list type: its item element and item record.
 struct DefinicionLista {
@@ -80,60 +62,8 @@ extern const Operacion TransmitirEnvio, TransmitirEnvioEC, TransmEnvio, TransmEn
 // The seven operations in the port's order.
 const std::array<const Operacion*, 7>& OperacionesMRWEnvioSoap();
 
-// The value of one record: per element its value and whether it was assigned. A record owns
-// the records and list items inside it. Naming an element the record does not have, or using
-// it as another kind, is a programming error (std::logic_error).
-class Registro {
-public:
-    explicit Registro(const DefinicionRegistro& Definicion);
-
-    const DefinicionRegistro& Definicion() const { return *Definicion_; }
-
-    bool Asignado(const char* Elemento) const;
-
-    void Asignar(const char* Elemento, const QString& Valor);
-    QString Texto(const char* Elemento) const;
-
-    void AsignarEntero(const char* Elemento, int Valor);
-    int Entero(const char* Elemento) const;
-
-    void AsignarBytes(const char* Elemento, const QByteArray& Valor);
-    QByteArray Bytes(const char* Elemento) const;
-
-    // The record element, assigned (empty) the first time.
-    Registro& Subregistro(const char* Elemento);
-    // Null while not assigned.
-    const Registro* SubregistroAsignado(const char* Elemento) const;
-
-    // Assigns the list without adding an item: written as an empty list element.
-    void AsignarLista(const char* Lista);
-    // Appends an item (the list is then assigned) and returns it.
-    Registro& AnadirItem(const char* Lista);
-    const std::vector<Registro>& Items(const char* Lista) const;
-
-private:
-    struct Valor {
-        bool Asignado = false;
-        QString Texto;
-        int Entero = 0;
-        QByteArray Bytes;
-        std::vector<Registro> Registros;  // record: its one value; list: the items
-    };
-
-    std::size_t Indice(const char* Elemento, TipoElemento Tipo) const;
-    Valor& Asignar(const char* Elemento, TipoElemento Tipo);
-
-    const DefinicionRegistro* Definicion_;
-    std::vector<DefinicionElemento> Elementos_;
-    std::vector<Valor> Valores_;
-};
-
-// The record as the element `Nombre`, every element in namespace `Espacio`.
-soap::Elemento EscribirRegistro(const Registro& R, const QString& Espacio, const QString& Nombre);
-
-// Reads `Origen`'s children into a record of `Definicion`: elements of `Espacio` by name; others
-// and unknown ones are ignored; absent ones stay unassigned. A bad integer or base64 text raises
-// soap::ErrorSoap Malformada.
+// Reads `Origen`'s children into a record of `Definicion`, elements of `Espacio` by name (as
+// soap::LeerRegistro, naming MRW in its errors).
 Registro LeerRegistro(const soap::Elemento& Origen, const DefinicionRegistro& Definicion,
                       const QString& Espacio);
 

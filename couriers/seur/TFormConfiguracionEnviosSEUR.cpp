@@ -8,6 +8,7 @@
 #include "couriers/TFormVentana_ServiciosAgencias.h"
 #include "couriers/TPanelEspera.h"
 #include "couriers/comunmensajeria.h"
+#include "couriers/lookupagencia.h"
 #include "platform/print/printing.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/messageservice.h"
@@ -145,9 +146,7 @@ PiezasSEUR& PiezasProgramaSEUR() {
 }
 
 void RegistrarVentanaSEUR() {
-    CambiarVentanaMensajeria(Mensajeria::SEUR, [] {
-        return std::unique_ptr<VentanaEtiquetaMensajeria>(std::make_unique<VentanaEtiquetaSEUR>());
-    });
+    RegistrarVentanaEtiqueta<VentanaEtiquetaSEUR>(Mensajeria::SEUR);
     CambiarConfiguracionMensajeria(Mensajeria::SEUR,
                                    [](QWidget* Padre) { AbrirConfiguracionSEUR(Padre); });
 }
@@ -175,23 +174,7 @@ TFormConfiguracionEnviosSEUR::TFormConfiguracionEnviosSEUR(QWidget* parent,
     };
 
     auto* LabelAgencia = new QLabel(QStringLiteral("Vincular Agencia"));
-    vdDBEditLookupAgencia = new TvdDBEditLookup;
-    vdDBEditLookupAgencia->setObjectName(QStringLiteral("vdDBEditLookupAgencia"));
-    vdDBEditLookupAgencia->setDataSource(Fuente);
-    vdDBEditLookupAgencia->setDataField(QStringLiteral("NOMBRE"));
-    vdDBEditLookupAgencia->setDataBase(Datos->tAgenciasIntegracion.database());
-    vdDBEditLookupAgencia->setSQL(
-        {"select NOMBRE,", " CODIGO,", " IDAGENCIASTRANSPORTE", "from AGENCIASTRANSPORTE"});
-    vdDBEditLookupAgencia->FormatoCampos = {QStringLiteral("CODIGO@4@Código"),
-                                            QStringLiteral("NOMBRE@35@Nombre")};
-    vdDBEditLookupAgencia->setEtiqueta1(LabelAgencia);
-    vdDBEditLookupAgencia->OnConfirmarCambios = [this](QWidget&) {
-        ui::guard([&] {
-            PonerCampo("ID_AGENCIATRANSPORTE", vdDBEditLookupAgencia->DataSetResultado()
-                                                   .fieldByName("IDAGENCIASTRANSPORTE")
-                                                   .value());
-        });
-    };
+    vdDBEditLookupAgencia = CrearLookupAgencia(Fuente, LabelAgencia);
     Fila2(LabelAgencia, vdDBEditLookupAgencia);
 
     struct Texto {
@@ -653,21 +636,13 @@ int AbrirConfiguracionSEUR(QWidget* Padre, const PiezasSEUR& Piezas) {
     return Ventana.exec();
 }
 
-VentanaEtiquetaSEUR::VentanaEtiquetaSEUR(const PiezasSEUR& Piezas)
-    : Ventana_(std::make_unique<TFormConfiguracionEnviosSEUR>(nullptr, Piezas)) {}
-
-VentanaEtiquetaSEUR::~VentanaEtiquetaSEUR() = default;
-
+template <>
 void VentanaEtiquetaSEUR::Preparar() {
-    Ventana_->Inicializar();
+    Ventana().Inicializar();
 }
 
-void VentanaEtiquetaSEUR::GrabarEnvio(int IdDocumento, bool CerrarAplicacion,
-                                      const QString& TipoEnvio) {
-    Ventana_->GrabarEnvio(IdDocumento, CerrarAplicacion, TipoEnvio);
-}
-
+template <>
 void VentanaEtiquetaSEUR::ReImprimirEtiqueta(int IdDocumento, bool CerrarAplicacion,
                                              const QString&) {
-    Ventana_->GrabarEnvio(IdDocumento, CerrarAplicacion, QStringLiteral("REIMP"));
+    Ventana().GrabarEnvio(IdDocumento, CerrarAplicacion, QStringLiteral("REIMP"));
 }

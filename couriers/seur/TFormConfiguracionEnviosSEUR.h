@@ -2,6 +2,7 @@
 
 #include "couriers/seur/datosseur.h"
 #include "couriers/seur/envioseur.h"
+#include "couriers/ventanaetiquetamensajeria.h"
 #include "shell/llamadamensajeria.h"
 
 #include <QDialog>
@@ -147,16 +148,10 @@ int AbrirConfiguracionSEUR(QWidget* Padre, const PiezasSEUR& Piezas = PiezasProg
 
 // The SEUR window as the label modes and the label printing window call it: preparing it is
 // Inicializar; a reprint is GrabarEnvio with "REIMP".
-class VentanaEtiquetaSEUR : public VentanaEtiquetaMensajeria {
-public:
-    explicit VentanaEtiquetaSEUR(const PiezasSEUR& Piezas = PiezasProgramaSEUR());
-    ~VentanaEtiquetaSEUR() override;
-    void Preparar() override;
-    void GrabarEnvio(int IdDocumento, bool CerrarAplicacion, const QString& TipoEnvio) override;
-    void ReImprimirEtiqueta(int IdDocumento, bool CerrarAplicacion,
-                            const QString& TipoEnvio) override;
-    TFormConfiguracionEnviosSEUR& Ventana() { return *Ventana_; }
-
-private:
-    std::unique_ptr<TFormConfiguracionEnviosSEUR> Ventana_;
-};
+using VentanaEtiquetaSEUR =
+    VentanaEtiquetaDe<TFormConfiguracionEnviosSEUR, PiezasSEUR, &PiezasProgramaSEUR>;
+template <>
+void VentanaEtiquetaSEUR::Preparar();
+template <>
+void VentanaEtiquetaSEUR::ReImprimirEtiqueta(int IdDocumento, bool CerrarAplicacion,
+                                             const QString& TipoEnvio);

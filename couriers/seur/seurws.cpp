@@ -141,18 +141,30 @@ soap::Llamada LlamadaManifiesto(const InstalacionSEUR& I, const PeticionManifies
     return L;
 }
 
+QString TextoRespuestaManifiesto(const soap::Elemento& Cuerpo, const QString& Origen) {
+    return Resultado(Cuerpo, "generacionPDFDetallePorFecha", Origen).Texto;
+}
+
+ManifiestoDecodificado DecodificarManifiesto(const QString& Texto) {
+    QString Base64 = Texto;
+    Base64.remove(u'\r').remove(u'\n');
+    ManifiestoDecodificado M;
+    // a character outside Latin-1 is outside the alphabet too
+    const QByteArray Bytes = Base64.toLatin1();
+    if (QString::fromLatin1(Bytes) != Base64) return M;
+    auto Decodificado =
+        QByteArray::fromBase64Encoding(Bytes, QByteArray::AbortOnBase64DecodingErrors);
+    if (!Decodificado) return M;
+    M.Base64 = true;
+    M.Pdf = std::move(Decodificado.decoded);
+    return M;
+}
+
 QByteArray LeerRespuestaManifiesto(const soap::Elemento& Cuerpo, const QString& Origen) {
-    const soap::Elemento& Out = Resultado(Cuerpo, "generacionPDFDetallePorFecha", Origen);
-    QByteArray Base64 = Out.Texto.toLatin1();
-    Base64.replace('\r', QByteArray())
-        .replace('\n', QByteArray())
-        .replace(' ', QByteArray())
-        .replace('\t', QByteArray());
-    const auto Pdf =
-        QByteArray::fromBase64Encoding(Base64, QByteArray::AbortOnBase64DecodingErrors);
-    if (!Pdf || !Pdf.decoded.startsWith("%PDF-"))
-        throw NoEsperada(Origen, QStringLiteral("no trae el manifiesto en PDF"));
-    return Pdf.decoded;
+    const ManifiestoDecodificado M =
+        DecodificarManifiesto(TextoRespuestaManifiesto(Cuerpo, Origen));
+    if (!M.EsPdf()) throw NoEsperada(Origen, QStringLiteral("no trae el manifiesto en PDF"));
+    return M.Pdf;
 }
 
 RespuestaEtiquetaSEUR ImpresionIntegracionConECBWS(const InstalacionSEUR& I,

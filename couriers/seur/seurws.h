@@ -70,6 +70,17 @@ soap::Llamada LlamadaManifiesto(const InstalacionSEUR& I, const PeticionManifies
 // The PDF of the answer's Base64 `out` (line breaks allowed). Anything else raises
 // soap::ErrorSoap Malformada.
 QByteArray LeerRespuestaManifiesto(const soap::Elemento& Cuerpo, const QString& Origen);
+// The answer's `out` as it came: an answer of another operation, or without `out`, raises
+// soap::ErrorSoap Malformada.
+QString TextoRespuestaManifiesto(const soap::Elemento& Cuerpo, const QString& Origen);
+// The manifest in `out`'s text, decoded whole once its line breaks are removed: Base64 false
+// when the text is not Base64 (the service answers some refusals in plain text).
+struct ManifiestoDecodificado {
+    bool Base64 = false;
+    QByteArray Pdf;
+    bool EsPdf() const { return Base64 && Pdf.startsWith("%PDF-"); }
+};
+ManifiestoDecodificado DecodificarManifiesto(const QString& Texto);
 
 // The calls themselves; failures raise soap::ErrorSoap (or std::runtime_error for a missing
 // setting or a copy that cannot be written).

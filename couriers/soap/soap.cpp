@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <map>
 #include <optional>
@@ -325,6 +326,30 @@ QByteArray CuerpoEnUtf8(const QByteArray& Cuerpo, const QByteArray& TipoContenid
     return Texto.toUtf8();
 }
 
+QByteArray XmlSinSecretos(const QByteArray& Xml, const QStringList& Secretos) {
+    QXmlStreamReader Lector(Xml);
+    QByteArray Salida;
+    QXmlStreamWriter Escritor(&Salida);
+    int Dentro = 0;  // depth inside a secret element
+    while (!Lector.atEnd()) {
+        Lector.readNext();
+        if (Lector.hasError()) break;
+        if (Lector.tokenType() == QXmlStreamReader::DTD) return {};
+        if (Lector.isStartElement() && (Dentro > 0 || Secretos.contains(Lector.name()))) {
+            ++Dentro;
+            if (Dentro == 1) Escritor.writeCurrentToken(Lector);
+            continue;
+        }
+        if (Dentro > 0) {
+            if (Lector.isEndElement() && --Dentro == 0) Escritor.writeCurrentToken(Lector);
+            continue;
+        }
+        Escritor.writeCurrentToken(Lector);
+    }
+    if (Lector.hasError()) return {};
+    return Salida;
+}
+
 QByteArray TextoPeticion(const Llamada& L) {
     return EscribirSobre(L.Cabecera, L.Cuerpo, L.Forma);
 }
@@ -354,7 +379,19 @@ Elemento Llamar(const Llamada& L, const Copias* Copias, const http::Client& Clie
                                                                    : ErrorSoap::Tipo::Transporte,
                         Error.message());
     }
-    if (Copias) EscribirCopia(Copias->Carpeta, Copias->Recibido, Respuesta.body);
+    if (Copias) {
+        QByteArray Copia = Respuesta.body;
+        if (!Copias->SecretosRespuesta.isEmpty()) {
+            QByteArray Limpia;
+            try {
+                Limpia = XmlSinSecretos(CuerpoEnUtf8(Respuesta.body, Respuesta.contentType, Origen),
+                                        Copias->SecretosRespuesta);
+            } catch (const ErrorSoap&) {
+            }
+            if (!Limpia.isNull()) Copia = Limpia;
+        }
+        EscribirCopia(Copias->Carpeta, Copias->Recibido, Copia);
+    }
 
     const bool Correcta = Respuesta.status >= 200 && Respuesta.status < 300;
     auto ErrorHttp = [&] {

@@ -79,13 +79,19 @@ Elemento LeerSobre(const QByteArray& Bytes, const QString& Origen);
 void EscribirCopia(const QString& Carpeta, const QString& Nombre, const QByteArray& Bytes);
 
 // Where a call keeps its copies: the request as sent but with the secrets emptied, and the
-// answer's bytes unchanged.
+// answer's bytes unchanged, or, when the answer carries secrets of its own, the answer as read
+// with those emptied (an answer that does not read as XML is kept as it came).
 struct Copias {
     QString Carpeta;
     QString Enviado;  // empty: no request copy
     QString Recibido;
     QStringList Secretos{QStringLiteral("Password")};
+    QStringList SecretosRespuesta{};
 };
+
+// `Xml` token by token with the text of every element whose local name is in `Secretos`
+// emptied; null when `Xml` is not well-formed XML.
+QByteArray XmlSinSecretos(const QByteArray& Xml, const QStringList& Secretos);
 
 struct Llamada {
     QString Direccion;  // the service's endpoint

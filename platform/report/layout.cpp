@@ -17,6 +17,8 @@ public:
 
     Document run() {
         doc_.title = report_.name;
+        texts_ = binding_.texts;
+        sums_.assign(binding_.totals.size(), 0.0);
         const PageSetup& p = report_.page;
         data::DataSet* main = binding_.main;
         const bool rows = main && main->active() && !main->isEmpty();
@@ -68,6 +70,7 @@ private:
         if (rows) {
             int index = 0;
             for (main->first(); !main->eof(); main->next()) {
+                if (!printRow()) continue;
                 beginRecord();
                 cell(index, index);
                 ++index;
@@ -117,6 +120,10 @@ private:
             int index = 0;
             if (rows) main->first();
             while (rows ? !main->eof() : first) {
+                if (rows && !printRow()) {
+                    main->next();
+                    continue;
+                }
                 beginRecord();
                 if (!groupSource.isEmpty()) {
                     const QString group = rows ? valueText(groupSource, QString()) : QString();
@@ -137,6 +144,33 @@ private:
     }
 
     void beginRecord() { doc_.records.emplace_back(); }
+
+    // The caller's condition for the current row; a row that prints adds to the totals and
+    // sets its texts.
+    bool printRow() {
+        if (binding_.printsRow && !binding_.printsRow()) return false;
+        for (size_t i = 0; i < binding_.totals.size(); ++i)
+            if (binding_.totals[i].value) sums_[i] += binding_.totals[i].value();
+        if (binding_.beforeRow) binding_.beforeRow(texts_);
+        return true;
+    }
+
+    // "#texto.NAME" and "#total.NAME"; false for any other source.
+    bool codeValue(const QString& source, const QString& mask, QString& out) const {
+        if (source.startsWith(QStringView(kVariableText))) {
+            out = texts_.value(source.mid(QStringView(kVariableText).size()));
+            return true;
+        }
+        if (!source.startsWith(QStringView(kVariableTotal))) return false;
+        const QString name = source.mid(QStringView(kVariableTotal).size());
+        for (size_t i = 0; i < binding_.totals.size(); ++i) {
+            if (binding_.totals[i].name != name) continue;
+            out = mask.isEmpty() ? text::shortestNumber(sums_[i])
+                                 : text::formatNumber(sums_[i], mask);
+            return true;
+        }
+        throw LayoutError(QStringLiteral("El listado usa un total desconocido: %1").arg(name));
+    }
 
     void place(const Band& band, double x0, double y0, int record) {
         for (const Element& e : band.elements) {
@@ -240,6 +274,7 @@ private:
         if (source == QStringView(kVariableDate)) return text::formatDate(QDate::currentDate());
         if (source == QStringView(kVariableTime))
             return QTime::currentTime().toString(QStringLiteral("HH:mm"));
+        if (QString code; codeValue(source, mask, code)) return code;
         if (placeholderMode()) return u'[' + source + u']';
         data::Field* f = field(source);
         if (!f) return u'[' + source + u']';
@@ -264,6 +299,8 @@ private:
     const Report& report_;
     const Binding& binding_;
     Document doc_;
+    Texts texts_;
+    std::vector<double> sums_;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -63,6 +64,18 @@ private:
     QHash<QString, std::pair<QString, data::DataSet*>> sets_;
 };
 
+// Texts a report built in code sets, shown by field elements whose source is "#texto.NAME".
+using Texts = QHash<QString, QString>;
+inline constexpr char16_t kVariableText[] = u"#texto.";
+// A sum over the printed detail rows, shown by field elements whose source is "#total.NAME"
+// (formatted by the element's mask). Every layout starts it at 0.
+inline constexpr char16_t kVariableTotal[] = u"#total.";
+struct Total {
+    QString name;
+    // The current row's share (1 counts the rows).
+    std::function<double()> value;
+};
+
 struct Binding {
     // Drives the detail band: one band or label per row, from its first row. Fields naming the
     // template's main dataset read this one, whatever it is called.
@@ -71,6 +84,16 @@ struct Binding {
     // The designer's preview: without rows, one detail (every label cell) with the field names
     // in brackets.
     bool placeholders = false;
+
+    // Reports built in code. Whether the main dataset's current row prints; a row that does
+    // not is passed over as if it were not there. Empty: every row prints.
+    std::function<bool()> printsRow{};
+    // The texts as the layout starts; a text no one set is empty.
+    Texts texts{};
+    // Called for each row that prints, before its band is placed: the texts it changes stay
+    // for every band placed after it.
+    std::function<void(Texts&)> beforeRow{};
+    std::vector<Total> totals{};
 };
 
 // A field that names an unknown dataset or field, or data a barcode cannot carry.

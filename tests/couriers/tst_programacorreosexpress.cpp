@@ -8,6 +8,7 @@
 #include "platform/print/printing.h"
 #include "support/esquema.h"
 #include "support/programa.h"
+#include "support/programamensajeria.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -20,7 +21,9 @@
 using fakes::FalsoCorreosExpress;
 using fakes::RespuestaCEX;
 using testsupport::Ejecucion;
+using testsupport::LeerFichero;
 using testsupport::ProgramaEnMarcha;
+using testsupport::Volcado;
 
 Q_DECLARE_METATYPE(RespuestaCEX)
 
@@ -32,15 +35,6 @@ const QString kPassword = QStringLiteral("demo-cex-2");  // the sample row's pas
 const QString kNumero = QStringLiteral("3230005550009");
 const QString kGrabado = QStringLiteral("3230005550001");
 constexpr int kMarginMs = 1000;
-
-QByteArray Leer(const QString& Ruta) {
-    QFile F(Ruta);
-    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
-}
-
-QString Volcado(const Ejecucion& E) {
-    return E.lineas.join(u'\n');
-}
 
 }  // namespace
 
@@ -65,7 +59,7 @@ private slots:
     void GrabadoYModificado();
 
 private:
-    QStringList Argumentos() const;
+    std::unique_ptr<ProgramaEnMarcha> Arrancar(const QStringList& Respuestas = {});
     void Ejecutar(const QString& Sql);
     QVariantList Envio();
     void PonerEstado(const QString& Trackling, int Modificado);
@@ -74,43 +68,27 @@ private:
     QStringList Etiquetas() const;
     void SinSecretos(const Ejecucion& E);
 
-    std::unique_ptr<fixtures::HostDatabase> host_;
-    std::unique_ptr<QTemporaryDir> app_;
+    std::unique_ptr<testsupport::EntornoProgramaMensajeria> e_;
     std::unique_ptr<FalsoCorreosExpress> falso_;
     int idExpedicion_ = 0;
 };
 
-QStringList TstProgramaCorreosExpress::Argumentos() const {
-    // argument 13: the delivery note of agency "CORREOS EXPRESS"
-    return {"1",
-            "1",
-            host_->path(),
-            "1",
-            fixtures::kUser,
-            fixtures::kPassword,
-            "0",
-            "EtiquetaTIPSACORREOSEPRESS",
-            "0",
-            "0",
-            "0",
-            "ALM",
-            "9"};
+// The mode and its argument 13, the delivery note of agency "CORREOS EXPRESS".
+std::unique_ptr<ProgramaEnMarcha> TstProgramaCorreosExpress::Arrancar(
+    const QStringList& Respuestas) {
+    return e_->Arrancar(QStringLiteral("EtiquetaTIPSACORREOSEPRESS"), QStringLiteral("9"),
+                        Respuestas);
 }
 
 void TstProgramaCorreosExpress::Ejecutar(const QString& Sql) {
-    db::Transaction t(host_->database());
-    testsupport::EjecutarSql(t, Sql);
-    t.commit();
+    e_->Ejecutar(Sql);
 }
 
 QVariantList TstProgramaCorreosExpress::Envio() {
-    db::Transaction t(host_->database());
-    const QVariantList Fila = testsupport::Fila(
-        t, QStringLiteral("SELECT INTEGRACION_NALBARAN, TRACKLING, STATUSENVIO, FECHAENVIO, "
-                          "ENVIOWSMODIFICADO_SN, IDALBARANESVENTA_AUX FROM ALBARANESVENTA_AUX "
-                          "WHERE ALBARANVENTA = 9"));
-    t.commit();
-    return Fila;
+    return e_->Fila(
+        QStringLiteral("SELECT INTEGRACION_NALBARAN, TRACKLING, STATUSENVIO, FECHAENVIO, "
+                       "ENVIOWSMODIFICADO_SN, IDALBARANESVENTA_AUX FROM ALBARANESVENTA_AUX "
+                       "WHERE ALBARANVENTA = 9"));
 }
 
 void TstProgramaCorreosExpress::PonerEstado(const QString& Trackling, int Modificado) {
@@ -124,11 +102,11 @@ void TstProgramaCorreosExpress::PonerEstado(const QString& Trackling, int Modifi
 }
 
 QString TstProgramaCorreosExpress::Carpeta(const QString& Nombre) const {
-    return QDir(app_->path()).filePath(Nombre);
+    return e_->Carpeta(Nombre);
 }
 
 QList<print::CapturedJob> TstProgramaCorreosExpress::Trabajos() const {
-    return print::capturedJobs(Carpeta(QStringLiteral("Capturas")));
+    return e_->Trabajos();
 }
 
 QStringList TstProgramaCorreosExpress::Etiquetas() const {
@@ -138,39 +116,28 @@ QStringList TstProgramaCorreosExpress::Etiquetas() const {
 // Nothing of the password in any file of the run, nor on standard error.
 void TstProgramaCorreosExpress::SinSecretos(const Ejecucion& E) {
     QVERIFY(!Volcado(E).contains(kPassword));
-    QDirIterator Todos(app_->path(), QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator Todos(e_->Carpeta(), QDir::Files, QDirIterator::Subdirectories);
     while (Todos.hasNext()) {
         const QString F = Todos.next();
-        QVERIFY2(!Leer(F).contains(kPassword.toUtf8()), qPrintable(F));
+        QVERIFY2(!LeerFichero(F).contains(kPassword.toUtf8()), qPrintable(F));
     }
 }
 
 void TstProgramaCorreosExpress::initTestCase() {
-    host_ = std::make_unique<fixtures::HostDatabase>(testsupport::OpcionesConEsquema(true));
+    e_ = std::make_unique<testsupport::EntornoProgramaMensajeria>();
     idExpedicion_ = Envio().value(5).toInt();
     QVERIFY(idExpedicion_ > 0);
 }
 
 void TstProgramaCorreosExpress::cleanupTestCase() {
-    host_.reset();
+    e_.reset();
 }
 
 void TstProgramaCorreosExpress::init() {
     falso_ = std::make_unique<FalsoCorreosExpress>();
-    app_ = std::make_unique<QTemporaryDir>();
-    QDir(app_->path()).mkdir(QStringLiteral("CORREOS_EXPRESS"));
-    {
-        files::IniFile Ini(Carpeta(QStringLiteral("Ruvalo.ini")));
-        Ini.writeString("SEUR", "ControladorODBC", "SQLite3");
-        Ini.writeString("Impresion", "Sistema", "Captura");
-        Ini.writeString("Impresion", "Impresoras", "Oficina;Etiquetas");
-        Ini.writeString("Impresion", "ImpresoraPredeterminada", "Oficina");
-        Ini.writeString("Impresion", "CarpetaCaptura", "Capturas");
-        Ini.writeString("CorreosExpress", "DireccionGrabacion", falso_->DireccionGrabacion());
-        Ini.writeString("CorreosExpress", "DireccionEtiqueta", falso_->DireccionEtiqueta());
-        Ini.writeString("HTTP", "ConexionMs", "2000");
-        Ini.writeString("HTTP", "EsperaMs", "2000");
-    }
+    e_->NuevaCarpeta({QStringLiteral("CORREOS_EXPRESS")});
+    e_->Ajuste("CorreosExpress", "DireccionGrabacion", falso_->DireccionGrabacion());
+    e_->Ajuste("CorreosExpress", "DireccionEtiqueta", falso_->DireccionEtiqueta());
     files::IniFile(Carpeta(QStringLiteral("Config_Envios_CORREOEXPRESS.ini")))
         .writeInteger(QStringLiteral("CORREOEXPRES_B46000001"),
                       QStringLiteral("IMPRESORAETIQUETAS"), 1);
@@ -178,17 +145,15 @@ void TstProgramaCorreosExpress::init() {
 }
 
 void TstProgramaCorreosExpress::cleanup() {
-    if (!host_->database().attached()) host_->reattach();
+    e_->Reenganchar();
     falso_.reset();
-    app_.reset();
 }
 
 void TstProgramaCorreosExpress::Graba() {
     falso_->Encolar(RespuestaCEX::Grabacion(0, QString(), kNumero, {kPdf1, kPdf2}));
-    host_->detach();
-    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
-    const Ejecucion E = Programa.esperarFin();
-    host_->reattach();
+    const auto Programa = Arrancar();
+    const Ejecucion E = Programa->esperarFin();
+    e_->Reenganchar();
     QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
     QCOMPARE(E.codigoSalida, 0);
     QVERIFY2(E.con("MENSAJE").isEmpty(), qPrintable(Volcado(E)));
@@ -210,10 +175,10 @@ void TstProgramaCorreosExpress::Graba() {
     QCOMPARE(Fila.value(4).toInt(), 0);
 
     const QString Base = Carpeta("CORREOS_EXPRESS/Etiqueta" + kNumero);
-    QCOMPARE(Leer(Base + "0.bin"), fakes::LineasBase64(kPdf1));
-    QCOMPARE(Leer(Base + "0.pdf"), kPdf1);
-    QCOMPARE(Leer(Base + "1.bin"), fakes::LineasBase64(kPdf2));
-    QCOMPARE(Leer(Base + "1.pdf"), kPdf2);
+    QCOMPARE(LeerFichero(Base + "0.bin"), fakes::LineasBase64(kPdf1));
+    QCOMPARE(LeerFichero(Base + "0.pdf"), kPdf1);
+    QCOMPARE(LeerFichero(Base + "1.bin"), fakes::LineasBase64(kPdf2));
+    QCOMPARE(LeerFichero(Base + "1.pdf"), kPdf2);
     const auto Jobs = Trabajos();
     QCOMPARE(Jobs.size(), 2);
     for (const auto& J : Jobs) {
@@ -229,10 +194,9 @@ void TstProgramaCorreosExpress::Rechazo() {
     const QVariantList Antes = Envio();
     falso_->Encolar(RespuestaCEX::Grabacion("1", QStringLiteral("Código postal de destino erróneo"),
                                             QString(), {}));
-    host_->detach();
-    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
-    const Ejecucion E = Programa.esperarFin();
-    host_->reattach();
+    const auto Programa = Arrancar();
+    const Ejecucion E = Programa->esperarFin();
+    e_->Reenganchar();
     QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
     QCOMPARE(E.codigoSalida, 0);
     QCOMPARE(E.con("MENSAJE"), QStringList{"Transportes: Código postal de destino erróneo"});
@@ -262,12 +226,11 @@ void TstProgramaCorreosExpress::FallosQueDejanElProgramaAbierto() {
     QFETCH(QString, texto);
     const QVariantList Antes = Envio();
     falso_->Encolar(respuesta);
-    host_->detach();
-    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
-    const QString Linea = Programa.esperarLinea(QStringLiteral("MENSAJE "));
-    QVERIFY2(Programa.sigueEnMarchaTras(kMarginMs), qPrintable(Linea));
-    const Ejecucion E = Programa.terminar();
-    host_->reattach();
+    const auto Programa = Arrancar();
+    const QString Linea = Programa->esperarLinea(QStringLiteral("MENSAJE "));
+    QVERIFY2(Programa->sigueEnMarchaTras(kMarginMs), qPrintable(Linea));
+    const Ejecucion E = Programa->terminar();
+    e_->Reenganchar();
     QVERIFY2(Linea.contains(texto), qPrintable(Linea));
     QVERIFY2(Linea.contains(QStringLiteral("expedición %1").arg(idExpedicion_)), qPrintable(Linea));
     QCOMPARE(E.con("MENSAJE").size(), 1);
@@ -284,12 +247,11 @@ void TstProgramaCorreosExpress::EtiquetaMalaDejaLaGrabacion() {
         200, "application/json",
         "{\"codigoRetorno\":0,\"mensajeRetorno\":\"\",\"datosResultado\":\"" + kNumero.toLatin1() +
             "\",\"etiqueta\":[{\"etiqueta1\":\"no es base64!\"}]}"));
-    host_->detach();
-    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
-    const QString Linea = Programa.esperarLinea(QStringLiteral("MENSAJE "));
-    QVERIFY2(Programa.sigueEnMarchaTras(kMarginMs), qPrintable(Linea));
-    const Ejecucion E = Programa.terminar();
-    host_->reattach();
+    const auto Programa = Arrancar();
+    const QString Linea = Programa->esperarLinea(QStringLiteral("MENSAJE "));
+    QVERIFY2(Programa->sigueEnMarchaTras(kMarginMs), qPrintable(Linea));
+    const Ejecucion E = Programa->terminar();
+    e_->Reenganchar();
     QVERIFY2(Linea.contains(QStringLiteral("expedición %1").arg(idExpedicion_)), qPrintable(Linea));
     QVERIFY2(Linea.contains(kNumero), qPrintable(Linea));
     const QVariantList Fila = Envio();
@@ -304,12 +266,11 @@ void TstProgramaCorreosExpress::SinCarpetaNoSaleNada() {
     const QVariantList Antes = Envio();
     QVERIFY(QDir(Carpeta("CORREOS_EXPRESS")).removeRecursively());
     falso_->Encolar(RespuestaCEX::Grabacion(0, QString(), kNumero, {kPdf1}));
-    host_->detach();
-    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
-    const QString Linea = Programa.esperarLinea(QStringLiteral("MENSAJE "));
-    QVERIFY2(Programa.sigueEnMarchaTras(kMarginMs), qPrintable(Linea));
-    Programa.terminar();
-    host_->reattach();
+    const auto Programa = Arrancar();
+    const QString Linea = Programa->esperarLinea(QStringLiteral("MENSAJE "));
+    QVERIFY2(Programa->sigueEnMarchaTras(kMarginMs), qPrintable(Linea));
+    Programa->terminar();
+    e_->Reenganchar();
     QVERIFY2(Linea.contains(QStringLiteral("CORREOS_EXPRESS")), qPrintable(Linea));
     QVERIFY(falso_->Peticiones().empty());
     QCOMPARE(Envio(), Antes);
@@ -320,10 +281,9 @@ void TstProgramaCorreosExpress::Reimprime() {
     PonerEstado(kGrabado, 0);
     const QVariantList Antes = Envio();
     falso_->Encolar(RespuestaCEX::Etiquetas({kPdf1}));
-    host_->detach();
-    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
-    const Ejecucion E = Programa.esperarFin();
-    host_->reattach();
+    const auto Programa = Arrancar();
+    const Ejecucion E = Programa->esperarFin();
+    e_->Reenganchar();
     QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
     QCOMPARE(E.codigoSalida, 0);
     QVERIFY2(E.con("MENSAJE").isEmpty(), qPrintable(Volcado(E)));
@@ -337,7 +297,7 @@ void TstProgramaCorreosExpress::Reimprime() {
     QCOMPARE(Envio(), Antes);
     QCOMPARE(Etiquetas(),
              (QStringList{"Etiqueta" + kGrabado + "0.pdf", "Etiqueta" + kGrabado + "0.txt"}));
-    QCOMPARE(Leer(Carpeta("CORREOS_EXPRESS/Etiqueta" + kGrabado + "0.pdf")), kPdf1);
+    QCOMPARE(LeerFichero(Carpeta("CORREOS_EXPRESS/Etiqueta" + kGrabado + "0.pdf")), kPdf1);
     QCOMPARE(Trabajos().size(), 1);
     QCOMPARE(Trabajos()[0].printer, QStringLiteral("Etiquetas"));
     QCOMPARE(Trabajos()[0].data, kPdf1);
@@ -348,12 +308,11 @@ void TstProgramaCorreosExpress::Reimprime() {
 void TstProgramaCorreosExpress::ReimpresionSinEtiquetas() {
     PonerEstado(kGrabado, 0);
     falso_->Encolar(RespuestaCEX::Crudo(200, "application/json", "{\"codigoRetorno\":\"0\"}"));
-    host_->detach();
-    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
-    const QString Linea = Programa.esperarLinea(QStringLiteral("MENSAJE "));
-    QVERIFY2(Programa.sigueEnMarchaTras(kMarginMs), qPrintable(Linea));
-    Programa.terminar();
-    host_->reattach();
+    const auto Programa = Arrancar();
+    const QString Linea = Programa->esperarLinea(QStringLiteral("MENSAJE "));
+    QVERIFY2(Programa->sigueEnMarchaTras(kMarginMs), qPrintable(Linea));
+    Programa->terminar();
+    e_->Reenganchar();
     QVERIFY2(Linea.contains(QStringLiteral("no trae etiquetas")), qPrintable(Linea));
     QVERIFY2(Linea.contains(QStringLiteral("expedición %1").arg(idExpedicion_)), qPrintable(Linea));
     QVERIFY(Etiquetas().isEmpty());
@@ -377,19 +336,18 @@ void TstProgramaCorreosExpress::GrabadoYModificado() {
     const QVariantList Antes = Envio();
     if (grabaciones) falso_->Encolar(RespuestaCEX::Grabacion(0, QString(), kNumero, {kPdf1}));
     if (reimpresiones) falso_->Encolar(RespuestaCEX::Etiquetas({kPdf1}));
-    host_->detach();
-    ProgramaEnMarcha Programa(Argumentos(), {respuesta}, app_->path());
-    const QString Pregunta = Programa.esperarLinea(QStringLiteral("MENSAJE "));
+    const auto Programa = Arrancar({respuesta});
+    const QString Pregunta = Programa->esperarLinea(QStringLiteral("MENSAJE "));
     Ejecucion E;
     if (grabaciones + reimpresiones) {
-        E = Programa.esperarFin();
+        E = Programa->esperarFin();
         QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
         QCOMPARE(E.codigoSalida, 0);
     } else {
-        QVERIFY2(Programa.sigueEnMarchaTras(kMarginMs), qPrintable(Pregunta));
-        E = Programa.terminar();
+        QVERIFY2(Programa->sigueEnMarchaTras(kMarginMs), qPrintable(Pregunta));
+        E = Programa->terminar();
     }
-    host_->reattach();
+    e_->Reenganchar();
     QVERIFY2(Pregunta.contains(QStringLiteral("La Expedición 9 ha sido Modificada y YA estaba "
                                               "GRABADA en el Sistema de CORREOS EXPRESS")),
              qPrintable(Volcado(E)));

@@ -8,6 +8,7 @@
 #include "platform/print/printing.h"
 #include "support/esquema.h"
 #include "support/programa.h"
+#include "support/programamensajeria.h"
 #include "support/servidorcups.h"
 
 #include <QDir>
@@ -21,8 +22,10 @@
 using fakes::FalsoMRW;
 using fakes::RespuestaMRW;
 using testsupport::Ejecucion;
+using testsupport::LeerFichero;
 using testsupport::ProgramaEnMarcha;
 using testsupport::ServidorCups;
+using testsupport::Volcado;
 
 namespace {
 
@@ -31,15 +34,6 @@ const QString kPassword = QStringLiteral("demo-mrw-4");  // the sample row's MRW
 const QString kGrabado = QStringLiteral("027000000555");
 // How long a program that should stay open is watched after its message.
 constexpr int kMarginMs = 1000;
-
-QByteArray Leer(const QString& Ruta) {
-    QFile F(Ruta);
-    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
-}
-
-QString Volcado(const Ejecucion& E) {
-    return E.lineas.join(u'\n');
-}
 
 QStringList Operaciones(const FalsoMRW& F) {
     QStringList S;
@@ -70,7 +64,7 @@ private slots:
     void EtiquetaPorCups();
 
 private:
-    QStringList Argumentos() const;
+    std::unique_ptr<ProgramaEnMarcha> Arrancar(const QStringList& Respuestas = {});
     void Ejecutar(const QString& Sql);
     QVariantList Envio();
     void PonerEstado(const QString& Trackling, int Modificado);
@@ -79,33 +73,25 @@ private:
     QStringList Pdfs() const;
     void UsarCups();
 
-    std::unique_ptr<fixtures::HostDatabase> host_;
-    std::unique_ptr<QTemporaryDir> app_;
+    std::unique_ptr<testsupport::EntornoProgramaMensajeria> e_;
     std::unique_ptr<FalsoMRW> falso_;
     std::unique_ptr<ServidorCups> cups_;
 };
 
-QStringList TstProgramaMrw::Argumentos() const {
-    // argument 13: the delivery note
-    return {
-        "1", "1", host_->path(), "1", fixtures::kUser, fixtures::kPassword, "0", "EtiquetaMRW", "0",
-        "0", "0", "ALM",         "5"};
+// The mode and its argument 13, the delivery note.
+std::unique_ptr<ProgramaEnMarcha> TstProgramaMrw::Arrancar(const QStringList& Respuestas) {
+    return e_->Arrancar(QStringLiteral("EtiquetaMRW"), QStringLiteral("5"), Respuestas);
 }
 
 void TstProgramaMrw::Ejecutar(const QString& Sql) {
-    db::Transaction t(host_->database());
-    testsupport::EjecutarSql(t, Sql);
-    t.commit();
+    e_->Ejecutar(Sql);
 }
 
 // Note 5's shipment as a fresh attachment sees it.
 QVariantList TstProgramaMrw::Envio() {
-    db::Transaction t(host_->database());
-    const QVariantList Fila = testsupport::Fila(
-        t, QStringLiteral("SELECT INTEGRACION_NALBARAN, TRACKLING, STATUSENVIO, FECHAENVIO, "
-                          "ENVIOWSMODIFICADO_SN FROM ALBARANESVENTA_AUX WHERE ALBARANVENTA = 5"));
-    t.commit();
-    return Fila;
+    return e_->Fila(
+        QStringLiteral("SELECT INTEGRACION_NALBARAN, TRACKLING, STATUSENVIO, FECHAENVIO, "
+                       "ENVIOWSMODIFICADO_SN FROM ALBARANESVENTA_AUX WHERE ALBARANVENTA = 5"));
 }
 
 void TstProgramaMrw::PonerEstado(const QString& Trackling, int Modificado) {
@@ -119,11 +105,11 @@ void TstProgramaMrw::PonerEstado(const QString& Trackling, int Modificado) {
 }
 
 QString TstProgramaMrw::Carpeta(const QString& Nombre) const {
-    return QDir(app_->path()).filePath(Nombre);
+    return e_->Carpeta(Nombre);
 }
 
 QList<print::CapturedJob> TstProgramaMrw::Trabajos() const {
-    return print::capturedJobs(Carpeta(QStringLiteral("Capturas")));
+    return e_->Trabajos();
 }
 
 QStringList TstProgramaMrw::Pdfs() const {
@@ -142,7 +128,7 @@ void TstProgramaMrw::UsarCups() {
 void TstProgramaMrw::initTestCase() {
     // one server for the process, before anything asks CUPS
     cups_ = std::make_unique<ServidorCups>();
-    host_ = std::make_unique<fixtures::HostDatabase>(testsupport::OpcionesConEsquema(true));
+    e_ = std::make_unique<testsupport::EntornoProgramaMensajeria>();
     // the note's own date goes out, so the run does not depend on today; a street with "€"
     Ejecutar(
         "UPDATE TRANS_AGENCIASINTEGRACION SET OPCION_FECHAENVIO = 1 "
@@ -153,50 +139,37 @@ void TstProgramaMrw::initTestCase() {
 }
 
 void TstProgramaMrw::cleanupTestCase() {
-    host_.reset();
+    e_.reset();
     cups_.reset();
 }
 
 void TstProgramaMrw::init() {
     falso_ = std::make_unique<FalsoMRW>();
-    app_ = std::make_unique<QTemporaryDir>();
-    QDir(app_->path()).mkdir(QStringLiteral("MRW"));
-    {
-        files::IniFile Ini(Carpeta(QStringLiteral("Ruvalo.ini")));
-        Ini.writeString("SEUR", "ControladorODBC", "SQLite3");
-        Ini.writeString("Impresion", "Sistema", "Captura");
-        Ini.writeString("Impresion", "Impresoras", "Oficina;Etiquetas");
-        Ini.writeString("Impresion", "ImpresoraPredeterminada", "Oficina");
-        Ini.writeString("Impresion", "CarpetaCaptura", "Capturas");
-        Ini.writeString("MRW", "DireccionProduccion", falso_->Direccion());
-        // a test service nobody answers: a send there would fail, not pass unseen
-        Ini.writeString("MRW", "DireccionPruebas", "http://127.0.0.1:9/MRWEnvio.asmx");
-        Ini.writeString("MRW", "EspacioNombres", falso_->Espacio());
-        Ini.writeString("HTTP", "ConexionMs", "2000");
-        Ini.writeString("HTTP", "EsperaMs", "2000");
-    }
+    e_->NuevaCarpeta({QStringLiteral("MRW")});
+    e_->Ajuste("MRW", "DireccionProduccion", falso_->Direccion());
+    // a test service nobody answers: a send there would fail, not pass unseen
+    e_->Ajuste("MRW", "DireccionPruebas", "http://127.0.0.1:9/MRWEnvio.asmx");
+    e_->Ajuste("MRW", "EspacioNombres", falso_->Espacio());
     files::IniFile(Carpeta(QStringLiteral("Config_Envios_MRW.ini")))
         .writeInteger(QStringLiteral("MRW_B46000001"), QStringLiteral("IMPRESORAETIQUETAS"), 1);
     PonerEstado(QString(), 0);
 }
 
 void TstProgramaMrw::cleanup() {
-    if (!host_->database().attached()) host_->reattach();
+    e_->Reenganchar();
     if (cups_->enMarcha()) {
         cups_->cancelarTrabajos();
         cups_->administrar(QStringLiteral("cupsaccept"), {QStringLiteral("Etiquetas")});
     }
     falso_.reset();
-    app_.reset();
 }
 
 void TstProgramaMrw::AlbaranNacional() {
     falso_->Encolar(RespuestaMRW::Exito(QStringLiteral("SOL-77"), QStringLiteral("027000000077")));
     falso_->Encolar(RespuestaMRW::Etiqueta(kPdf));
-    host_->detach();
-    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
-    const Ejecucion E = Programa.esperarFin();
-    host_->reattach();
+    const auto Programa = Arrancar();
+    const Ejecucion E = Programa->esperarFin();
+    e_->Reenganchar();
     QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
     QCOMPARE(E.codigoSalida, 0);
     QVERIFY2(E.con("MENSAJE").isEmpty(), qPrintable(Volcado(E)));
@@ -223,7 +196,7 @@ void TstProgramaMrw::AlbaranNacional() {
     QCOMPARE(Fila.value(4).toInt(), 0);
 
     // the label as decoded, saved and printed once on the company's label printer
-    QCOMPARE(Leer(Carpeta("MRW/Etiqueta027000000077.pdf")), kPdf);
+    QCOMPARE(LeerFichero(Carpeta("MRW/Etiqueta027000000077.pdf")), kPdf);
     const auto Jobs = Trabajos();
     QCOMPARE(Jobs.size(), 1);
     QCOMPARE(Jobs[0].printer, QStringLiteral("Etiquetas"));
@@ -231,12 +204,13 @@ void TstProgramaMrw::AlbaranNacional() {
     QCOMPARE(Jobs[0].data, kPdf);
 
     // the copies: answers unchanged, requests with the password emptied
-    QCOMPARE(Leer(Carpeta("MRW/XML_MRW_LOGINRECIBIDO.XML")), Peticiones[0].CuerpoRespuesta);
-    QCOMPARE(Leer(Carpeta("MRW/XML_MRW_ETIQUETARECIBIDO.XML")), Peticiones[1].CuerpoRespuesta);
+    QCOMPARE(LeerFichero(Carpeta("MRW/XML_MRW_LOGINRECIBIDO.XML")), Peticiones[0].CuerpoRespuesta);
+    QCOMPARE(LeerFichero(Carpeta("MRW/XML_MRW_ETIQUETARECIBIDO.XML")),
+             Peticiones[1].CuerpoRespuesta);
     for (const char* Copia : {"MRW/XML_MRW_LOGINENVIADO.XML", "MRW/XML_MRW_ETIQUETAENVIADO.XML"}) {
         const fakes::PeticionMRW Enviada =
             FalsoMRW::Revisar(falso_->Espacio(), QStringLiteral("/MRWEnvio.asmx"),
-                              "text/xml; charset=utf-8", {}, Leer(Carpeta(Copia)));
+                              "text/xml; charset=utf-8", {}, LeerFichero(Carpeta(Copia)));
         bool Hay = false;
         for (const auto& [Ruta, Valor] : Enviada.Cabecera)
             if (Ruta == QLatin1String("AuthInfo/Password")) {
@@ -245,16 +219,16 @@ void TstProgramaMrw::AlbaranNacional() {
             }
         QVERIFY2(Hay, Copia);
     }
-    QDirIterator Todos(app_->path(), QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator Todos(e_->Carpeta(), QDir::Files, QDirIterator::Subdirectories);
     while (Todos.hasNext()) {
         const QString F = Todos.next();
-        QVERIFY2(!Leer(F).contains(kPassword.toUtf8()), qPrintable(F));
+        QVERIFY2(!LeerFichero(F).contains(kPassword.toUtf8()), qPrintable(F));
     }
 
     // one send log, Windows-1252 with CR LF
     const QStringList Logs = QDir(Carpeta("MRW")).entryList({"LOG_ENVIO_*.TXT"}, QDir::Files);
     QCOMPARE(Logs.size(), 1);
-    const QByteArray Log = Leer(Carpeta("MRW/" + Logs[0]));
+    const QByteArray Log = LeerFichero(Carpeta("MRW/" + Logs[0]));
     QVERIFY(Log.startsWith("CABECERA\r\nCodigoFranquicia :02800\r\n"));
     QVERIFY(Log.contains("\r\nVia :Calle de la Princesa 25 \x80\r\n"));
     QVERIFY(Log.contains("\r\nFecha :07/02/2024\r\n"));
@@ -264,10 +238,9 @@ void TstProgramaMrw::AlbaranNacional() {
 void TstProgramaMrw::ErrorDeMRW() {
     const QVariantList Antes = Envio();
     falso_->Encolar(RespuestaMRW::ErrorMRW(QStringLiteral("El código postal no existe")));
-    host_->detach();
-    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
-    const Ejecucion E = Programa.esperarFin();
-    host_->reattach();
+    const auto Programa = Arrancar();
+    const Ejecucion E = Programa->esperarFin();
+    e_->Reenganchar();
     QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
     QCOMPARE(E.codigoSalida, 0);
     QCOMPARE(E.con("MENSAJE"), QStringList{"Transportes: El código postal no existe"});
@@ -301,12 +274,11 @@ void TstProgramaMrw::FallosQueDejanElProgramaAbierto() {
         R.tipo = RespuestaMRW::Tipo(respuesta);
         falso_->Encolar(R);
     }
-    host_->detach();
-    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
-    const QString Linea = Programa.esperarLinea(QStringLiteral("MENSAJE "));
-    QVERIFY2(Programa.sigueEnMarchaTras(kMarginMs), qPrintable(Linea));
-    const Ejecucion E = Programa.terminar();
-    host_->reattach();
+    const auto Programa = Arrancar();
+    const QString Linea = Programa->esperarLinea(QStringLiteral("MENSAJE "));
+    QVERIFY2(Programa->sigueEnMarchaTras(kMarginMs), qPrintable(Linea));
+    const Ejecucion E = Programa->terminar();
+    e_->Reenganchar();
     QVERIFY2(!E.terminoNormalmente, qPrintable(Volcado(E)));  // the test ended it
     QVERIFY2(Linea.startsWith(QStringLiteral("MENSAJE Transportes: ")), qPrintable(Volcado(E)));
     QVERIFY2(Linea.contains(texto), qPrintable(Linea));
@@ -325,10 +297,9 @@ void TstProgramaMrw::ImpresionRechazada() {
         .writeString("Impresion", "Impresoras", "");
     falso_->Encolar(RespuestaMRW::Exito(QStringLiteral("SOL-79"), QStringLiteral("027000000079")));
     falso_->Encolar(RespuestaMRW::Etiqueta(kPdf));
-    host_->detach();
-    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
-    const Ejecucion E = Programa.esperarFin();
-    host_->reattach();
+    const auto Programa = Arrancar();
+    const Ejecucion E = Programa->esperarFin();
+    e_->Reenganchar();
     QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
     QCOMPARE(E.codigoSalida, 0);
     const QStringList Mensajes = E.con("MENSAJE");
@@ -336,7 +307,7 @@ void TstProgramaMrw::ImpresionRechazada() {
     QVERIFY2(Mensajes[0].contains(QStringLiteral("No se ha podido imprimir la etiqueta")),
              qPrintable(Mensajes[0]));
     QCOMPARE(Envio().value(1).toString(), QStringLiteral("027000000079"));
-    QCOMPARE(Leer(Carpeta("MRW/Etiqueta027000000079.pdf")), kPdf);
+    QCOMPARE(LeerFichero(Carpeta("MRW/Etiqueta027000000079.pdf")), kPdf);
     QVERIFY(Trabajos().isEmpty());
 }
 
@@ -344,10 +315,9 @@ void TstProgramaMrw::Reimpresion() {
     PonerEstado(kGrabado, 0);
     const QVariantList Antes = Envio();
     falso_->Encolar(RespuestaMRW::Etiqueta(kPdf));
-    host_->detach();
-    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
-    const Ejecucion E = Programa.esperarFin();
-    host_->reattach();
+    const auto Programa = Arrancar();
+    const Ejecucion E = Programa->esperarFin();
+    e_->Reenganchar();
     QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
     QCOMPARE(E.codigoSalida, 0);
     QVERIFY2(E.con("MENSAJE").isEmpty(), qPrintable(Volcado(E)));
@@ -359,7 +329,7 @@ void TstProgramaMrw::Reimpresion() {
     QCOMPARE(Peticiones[0].Valor("request/FechaInicioEnvio"), QString());
     QCOMPARE(Peticiones[0].Valor("request/FechaFinEnvio"), QString());
     QCOMPARE(Envio(), Antes);
-    QCOMPARE(Leer(Carpeta("MRW/Etiqueta" + kGrabado + ".pdf")), kPdf);
+    QCOMPARE(LeerFichero(Carpeta("MRW/Etiqueta" + kGrabado + ".pdf")), kPdf);
     QCOMPARE(Trabajos().size(), 1);
     QCOMPARE(Trabajos()[0].printer, QStringLiteral("Etiquetas"));
     QVERIFY(QDir(Carpeta("MRW")).entryList({"LOG_ENVIO_*.TXT"}, QDir::Files).isEmpty());
@@ -386,19 +356,18 @@ void TstProgramaMrw::GrabadoYModificado() {
         falso_->Encolar(
             RespuestaMRW::Exito(QStringLiteral("SOL-78"), QStringLiteral("027000000078")));
     if (!operaciones.isEmpty()) falso_->Encolar(RespuestaMRW::Etiqueta(kPdf));
-    host_->detach();
-    ProgramaEnMarcha Programa(Argumentos(), {respuesta}, app_->path());
-    const QString Pregunta = Programa.esperarLinea(QStringLiteral("MENSAJE "));
+    const auto Programa = Arrancar({respuesta});
+    const QString Pregunta = Programa->esperarLinea(QStringLiteral("MENSAJE "));
     Ejecucion E;
     if (terminaSolo) {
-        E = Programa.esperarFin();
+        E = Programa->esperarFin();
         QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
         QCOMPARE(E.codigoSalida, 0);
     } else {
-        QVERIFY2(Programa.sigueEnMarchaTras(kMarginMs), qPrintable(Pregunta));
-        E = Programa.terminar();
+        QVERIFY2(Programa->sigueEnMarchaTras(kMarginMs), qPrintable(Pregunta));
+        E = Programa->terminar();
     }
-    host_->reattach();
+    e_->Reenganchar();
     QVERIFY2(Pregunta.contains(QStringLiteral("La Expedición 5 ha sido Modificada y YA estaba "
                                               "GRABADA en el Sistema de MRW")),
              qPrintable(Volcado(E)));
@@ -438,10 +407,9 @@ void TstProgramaMrw::EtiquetaPorCups() {
             qPrintable(Error));
     falso_->Encolar(RespuestaMRW::Exito(QStringLiteral("SOL-8"), envio));
     falso_->Encolar(RespuestaMRW::Etiqueta(kPdf));
-    host_->detach();
-    ProgramaEnMarcha Programa(Argumentos(), {}, app_->path());
-    const Ejecucion E = Programa.esperarFin();
-    host_->reattach();
+    const auto Programa = Arrancar();
+    const Ejecucion E = Programa->esperarFin();
+    e_->Reenganchar();
     QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
     QCOMPARE(E.codigoSalida, 0);
     const QStringList Mensajes = E.con("MENSAJE");
@@ -459,7 +427,7 @@ void TstProgramaMrw::EtiquetaPorCups() {
     QCOMPARE(Fila.value(0).toString(), QStringLiteral("SOL-8"));
     QCOMPARE(Fila.value(1).toString(), envio);
     QCOMPARE(Fila.value(2).toInt(), 1);
-    const QByteArray Etiqueta = Leer(Carpeta("MRW/Etiqueta" + envio + ".pdf"));
+    const QByteArray Etiqueta = LeerFichero(Carpeta("MRW/Etiqueta" + envio + ".pdf"));
     QCOMPARE(Etiqueta, kPdf);
     QVERIFY(cups_->esperarTrabajos());
     if (rechaza) {

@@ -1,12 +1,6 @@
 #include "fakes/falsocorreosexpress.h"
 
-#include <httplib.h>
-
-#include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
+#include "fakes/servidorfalso.h"
 
 namespace fakes {
 namespace {
@@ -135,15 +129,6 @@ const QStringList& FalsoCorreosExpress::MiembrosGrabacion() {
 
 struct FalsoCorreosExpress::Estado {
     QByteArray Autorizacion;
-    httplib::Server Servidor;
-    int Puerto = 0;
-    std::thread Hilo;
-    mutable std::mutex Cerrojo;
-    std::condition_variable Liberar;
-    bool Terminando = false;
-    std::atomic<bool> Acabado{false};
-    std::deque<RespuestaCEX> Guion;
-    std::vector<PeticionCEX> Recibidas;
 
     PeticionCEX Revisar(const httplib::Request& Pet) const {
         PeticionCEX P;
@@ -198,7 +183,9 @@ struct FalsoCorreosExpress::Estado {
 
     void Atender(const httplib::Request& Pet, httplib::Response& Res) {
         PeticionCEX P = Revisar(Pet);
-        std::unique_lock Bloqueo(Cerrojo);
+        std::unique_lock Bloqueo(Servidor.Cerrojo);
+        auto& Guion = Servidor.Guion;
+        auto& Recibidas = Servidor.Recibidas;
         if (Guion.empty()) {
             P.Problemas << QStringLiteral("no quedaba respuesta en el guion");
             Recibidas.push_back(P);
@@ -210,7 +197,7 @@ struct FalsoCorreosExpress::Estado {
         Guion.pop_front();
         Recibidas.push_back(P);
         if (R.SinRespuesta) {
-            Liberar.wait(Bloqueo, [this] { return Terminando; });
+            Servidor.EsperarFin(Bloqueo);
             Res.status = 503;
             return;
         }
@@ -218,40 +205,23 @@ struct FalsoCorreosExpress::Estado {
         if (!R.Ubicacion.isEmpty()) Res.set_header("Location", R.Ubicacion.toStdString());
         Res.set_content(R.Cuerpo.toStdString(), R.TipoContenido.toStdString());
     }
+
+    // last: the server stops before the rest goes
+    ServidorFalso<RespuestaCEX, PeticionCEX> Servidor{
+        "Correos Express",
+        [this](const httplib::Request& Pet, httplib::Response& Res) { Atender(Pet, Res); },
+        {"POST", "GET", "PUT"}};
 };
 
 FalsoCorreosExpress::FalsoCorreosExpress(const QString& Usuario, const QString& Password)
     : E_(std::make_unique<Estado>()) {
     E_->Autorizacion = "Basic " + (Usuario + u':' + Password).toUtf8().toBase64();
-    auto Atender = [this](const httplib::Request& Pet, httplib::Response& Res) {
-        E_->Atender(Pet, Res);
-    };
-    E_->Servidor.Post(".*", Atender);
-    E_->Servidor.Get(".*", Atender);
-    E_->Servidor.Put(".*", Atender);
-    E_->Puerto = E_->Servidor.bind_to_any_port("127.0.0.1");
-    if (E_->Puerto <= 0)
-        throw std::runtime_error("el servidor falso de Correos Express no tiene puerto");
-    E_->Hilo = std::thread([this] {
-        E_->Servidor.listen_after_bind();
-        E_->Acabado = true;
-    });
-    // stop() only reaches a server that is already running.
-    while (!E_->Servidor.is_running() && !E_->Acabado) std::this_thread::yield();
 }
 
-FalsoCorreosExpress::~FalsoCorreosExpress() {
-    {
-        std::lock_guard Bloqueo(E_->Cerrojo);
-        E_->Terminando = true;
-    }
-    E_->Liberar.notify_all();
-    E_->Servidor.stop();
-    if (E_->Hilo.joinable()) E_->Hilo.join();
-}
+FalsoCorreosExpress::~FalsoCorreosExpress() = default;
 
 QString FalsoCorreosExpress::Base() const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(E_->Puerto);
+    return QStringLiteral("http://127.0.0.1:%1").arg(E_->Servidor.Puerto());
 }
 QString FalsoCorreosExpress::DireccionGrabacion() const {
     return Base() + kRutaGrabacionCEX;
@@ -261,18 +231,15 @@ QString FalsoCorreosExpress::DireccionEtiqueta() const {
 }
 
 void FalsoCorreosExpress::Encolar(const RespuestaCEX& Respuesta) {
-    std::lock_guard Bloqueo(E_->Cerrojo);
-    E_->Guion.push_back(Respuesta);
+    E_->Servidor.Encolar(Respuesta);
 }
 
 int FalsoCorreosExpress::Pendientes() const {
-    std::lock_guard Bloqueo(E_->Cerrojo);
-    return static_cast<int>(E_->Guion.size());
+    return E_->Servidor.Pendientes();
 }
 
 std::vector<PeticionCEX> FalsoCorreosExpress::Peticiones() const {
-    std::lock_guard Bloqueo(E_->Cerrojo);
-    return E_->Recibidas;
+    return E_->Servidor.Peticiones();
 }
 
 }  // namespace fakes

@@ -3,13 +3,7 @@
 #include <QDomDocument>
 #include <QStringDecoder>
 
-#include <httplib.h>
-
-#include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
+#include "fakes/servidorfalso.h"
 
 namespace fakes {
 namespace {
@@ -197,22 +191,15 @@ PeticionMRW FalsoMRW::Revisar(const QString& Espacio, const QString& Ruta,
 
 struct FalsoMRW::Estado {
     QString Espacio;
-    httplib::Server Servidor;
-    int Puerto = 0;
-    std::thread Hilo;
-    mutable std::mutex Cerrojo;
-    std::condition_variable Liberar;
-    bool Terminando = false;
-    std::atomic<bool> Acabado{false};
-    std::deque<RespuestaMRW> Guion;
-    std::vector<PeticionMRW> Recibidas;
 
     void Atender(const httplib::Request& Pet, httplib::Response& Res) {
         PeticionMRW P = Revisar(Espacio, QString::fromStdString(Pet.path),
                                 QByteArray::fromStdString(Pet.get_header_value("Content-Type")),
                                 QByteArray::fromStdString(Pet.get_header_value("SOAPAction")),
                                 QByteArray::fromStdString(Pet.body));
-        std::unique_lock Bloqueo(Cerrojo);
+        std::unique_lock Bloqueo(Servidor.Cerrojo);
+        auto& Guion = Servidor.Guion;
+        auto& Recibidas = Servidor.Recibidas;
         if (Guion.empty()) {
             P.Problemas << QStringLiteral("no quedaba respuesta en el guion");
             Recibidas.push_back(P);
@@ -266,7 +253,7 @@ struct FalsoMRW::Estado {
                 break;
             case RespuestaMRW::Tipo::SinRespuesta:
                 Recibidas.push_back(P);
-                Liberar.wait(Bloqueo, [this] { return Terminando; });
+                Servidor.EsperarFin(Bloqueo);
                 Res.status = 503;
                 return;
             case RespuestaMRW::Tipo::Etiqueta:
@@ -299,56 +286,38 @@ struct FalsoMRW::Estado {
         Res.status = Codigo;
         Res.set_content(Cuerpo.toStdString(), Tipo.toStdString());
     }
+
+    // last: the server stops before the rest goes
+    ServidorFalso<RespuestaMRW, PeticionMRW> Servidor{
+        "MRW", [this](const httplib::Request& Pet, httplib::Response& Res) { Atender(Pet, Res); }};
 };
 
 FalsoMRW::FalsoMRW(const QString& Espacio) : E_(std::make_unique<Estado>()) {
     E_->Espacio = Espacio;
-    E_->Servidor.Post(".*", [this](const httplib::Request& Pet, httplib::Response& Res) {
-        E_->Atender(Pet, Res);
-    });
-    E_->Puerto = E_->Servidor.bind_to_any_port("127.0.0.1");
-    if (E_->Puerto <= 0) throw std::runtime_error("el servidor falso de MRW no tiene puerto");
-    E_->Hilo = std::thread([this] {
-        E_->Servidor.listen_after_bind();
-        E_->Acabado = true;
-    });
-    // stop() only reaches a server that is already running.
-    while (!E_->Servidor.is_running() && !E_->Acabado) std::this_thread::yield();
 }
 
-FalsoMRW::~FalsoMRW() {
-    {
-        std::lock_guard Bloqueo(E_->Cerrojo);
-        E_->Terminando = true;
-    }
-    E_->Liberar.notify_all();
-    E_->Servidor.stop();
-    if (E_->Hilo.joinable()) E_->Hilo.join();
-}
+FalsoMRW::~FalsoMRW() = default;
 
 QString FalsoMRW::Espacio() const {
     return E_->Espacio;
 }
 int FalsoMRW::Puerto() const {
-    return E_->Puerto;
+    return E_->Servidor.Puerto();
 }
 QString FalsoMRW::Direccion() const {
-    return QStringLiteral("http://127.0.0.1:%1/MRWEnvio.asmx").arg(E_->Puerto);
+    return QStringLiteral("http://127.0.0.1:%1/MRWEnvio.asmx").arg(E_->Servidor.Puerto());
 }
 
 void FalsoMRW::Encolar(const RespuestaMRW& Respuesta) {
-    std::lock_guard Bloqueo(E_->Cerrojo);
-    E_->Guion.push_back(Respuesta);
+    E_->Servidor.Encolar(Respuesta);
 }
 
 int FalsoMRW::Pendientes() const {
-    std::lock_guard Bloqueo(E_->Cerrojo);
-    return static_cast<int>(E_->Guion.size());
+    return E_->Servidor.Pendientes();
 }
 
 std::vector<PeticionMRW> FalsoMRW::Peticiones() const {
-    std::lock_guard Bloqueo(E_->Cerrojo);
-    return E_->Recibidas;
+    return E_->Servidor.Peticiones();
 }
 
 }  // namespace fakes

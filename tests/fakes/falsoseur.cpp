@@ -4,13 +4,7 @@
 #include <QDomDocument>
 #include <QStringDecoder>
 
-#include <httplib.h>
-
-#include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
+#include "fakes/servidorfalso.h"
 
 namespace fakes {
 namespace {
@@ -111,6 +105,12 @@ RespuestaSEUR RespuestaSEUR::Manifiesto(const QByteArray& Pdf, bool Envuelto) {
     R.tipo = Tipo::Manifiesto;
     R.Pdf = Pdf;
     R.Envuelto = Envuelto;
+    return R;
+}
+RespuestaSEUR RespuestaSEUR::ManifiestoEnTexto(const QString& Texto) {
+    RespuestaSEUR R;
+    R.tipo = Tipo::TextoPlano;
+    R.Mensaje = Texto;
     return R;
 }
 RespuestaSEUR RespuestaSEUR::Fallo(const QString& TextoFallo) {
@@ -260,22 +260,14 @@ PeticionSEUR FalsoSEUR::Revisar(const QString& Ruta, const QByteArray& TipoConte
 }
 
 struct FalsoSEUR::Estado {
-    httplib::Server Servidor;
-    int Puerto = 0;
-    std::thread Hilo;
-    mutable std::mutex Cerrojo;
-    std::condition_variable Liberar;
-    bool Terminando = false;
-    std::atomic<bool> Acabado{false};
-    std::deque<RespuestaSEUR> Guion;
-    std::vector<PeticionSEUR> Recibidas;
-
     void Atender(const httplib::Request& Pet, httplib::Response& Res) {
         PeticionSEUR P = Revisar(QString::fromStdString(Pet.path),
                                  QByteArray::fromStdString(Pet.get_header_value("Content-Type")),
                                  QByteArray::fromStdString(Pet.get_header_value("SOAPAction")),
                                  QByteArray::fromStdString(Pet.body));
-        std::unique_lock Bloqueo(Cerrojo);
+        std::unique_lock Bloqueo(Servidor.Cerrojo);
+        auto& Guion = Servidor.Guion;
+        auto& Recibidas = Servidor.Recibidas;
         if (Guion.empty()) {
             P.Problemas << QStringLiteral("no quedaba respuesta en el guion");
             Recibidas.push_back(P);
@@ -327,6 +319,11 @@ struct FalsoSEUR::Estado {
                                Cierra);
                 break;
             }
+            case RespuestaSEUR::Tipo::TextoPlano:
+                Cuerpo =
+                    Sobre(Abre + QStringLiteral("<ns1:out>%1</ns1:out>").arg(Escapar(R.Mensaje)) +
+                          Cierra);
+                break;
             case RespuestaSEUR::Tipo::FalloSoap:
                 Codigo = 500;
                 Cuerpo = Sobre(QStringLiteral("<soap:Fault><faultcode>soap:Server</faultcode>"
@@ -351,7 +348,7 @@ struct FalsoSEUR::Estado {
                 break;
             case RespuestaSEUR::Tipo::SinRespuesta:
                 Recibidas.push_back(P);
-                Liberar.wait(Bloqueo, [this] { return Terminando; });
+                Servidor.EsperarFin(Bloqueo);
                 Res.status = 503;
                 return;
         }
@@ -361,51 +358,33 @@ struct FalsoSEUR::Estado {
         Res.status = Codigo;
         Res.set_content(Cuerpo.toStdString(), Tipo.toStdString());
     }
+
+    // last: the server stops before the rest goes
+    ServidorFalso<RespuestaSEUR, PeticionSEUR> Servidor{
+        "SEUR", [this](const httplib::Request& Pet, httplib::Response& Res) { Atender(Pet, Res); }};
 };
 
-FalsoSEUR::FalsoSEUR() : E_(std::make_unique<Estado>()) {
-    E_->Servidor.Post(".*", [this](const httplib::Request& Pet, httplib::Response& Res) {
-        E_->Atender(Pet, Res);
-    });
-    E_->Puerto = E_->Servidor.bind_to_any_port("127.0.0.1");
-    if (E_->Puerto <= 0) throw std::runtime_error("el servidor falso de SEUR no tiene puerto");
-    E_->Hilo = std::thread([this] {
-        E_->Servidor.listen_after_bind();
-        E_->Acabado = true;
-    });
-    while (!E_->Servidor.is_running() && !E_->Acabado) std::this_thread::yield();
-}
+FalsoSEUR::FalsoSEUR() : E_(std::make_unique<Estado>()) {}
 
-FalsoSEUR::~FalsoSEUR() {
-    {
-        std::lock_guard Bloqueo(E_->Cerrojo);
-        E_->Terminando = true;
-    }
-    E_->Liberar.notify_all();
-    E_->Servidor.stop();
-    if (E_->Hilo.joinable()) E_->Hilo.join();
-}
+FalsoSEUR::~FalsoSEUR() = default;
 
 QString FalsoSEUR::DireccionEtiquetas() const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(E_->Puerto) + kRutaEtiquetas;
+    return QStringLiteral("http://127.0.0.1:%1").arg(E_->Servidor.Puerto()) + kRutaEtiquetas;
 }
 QString FalsoSEUR::DireccionManifiesto() const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(E_->Puerto) + kRutaManifiesto;
+    return QStringLiteral("http://127.0.0.1:%1").arg(E_->Servidor.Puerto()) + kRutaManifiesto;
 }
 
 void FalsoSEUR::Encolar(const RespuestaSEUR& Respuesta) {
-    std::lock_guard Bloqueo(E_->Cerrojo);
-    E_->Guion.push_back(Respuesta);
+    E_->Servidor.Encolar(Respuesta);
 }
 
 int FalsoSEUR::Pendientes() const {
-    std::lock_guard Bloqueo(E_->Cerrojo);
-    return static_cast<int>(E_->Guion.size());
+    return E_->Servidor.Pendientes();
 }
 
 std::vector<PeticionSEUR> FalsoSEUR::Peticiones() const {
-    std::lock_guard Bloqueo(E_->Cerrojo);
-    return E_->Recibidas;
+    return E_->Servidor.Peticiones();
 }
 
 }  // namespace fakes

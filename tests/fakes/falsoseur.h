@@ -17,6 +17,7 @@ struct RespuestaSEUR {
         Etiqueta,      // ResponseImprConECBWS with the lists and texts below
         EtiquetaNula,  // ResponseImprConECBWS with every element nil
         Manifiesto,    // generacionPDFDetallePorFechaResponse, Base64 of Pdf (Envuelto: at 76)
+        TextoPlano,    // generacionPDFDetallePorFechaResponse whose out is the text Mensaje
         FalloSoap,     // a SOAP 1.1 fault with the faultstring Mensaje, HTTP 500
         Http500Html,   // an HTML error page, HTTP 500
         Cortada,       // HTTP 200, an envelope cut short
@@ -38,6 +39,7 @@ struct RespuestaSEUR {
                                   const QStringList& Ref, const QString& Traza);
     static RespuestaSEUR Nula();
     static RespuestaSEUR Manifiesto(const QByteArray& Pdf, bool Envuelto);
+    static RespuestaSEUR ManifiestoEnTexto(const QString& Texto);
     static RespuestaSEUR Fallo(const QString& TextoFallo);
     static RespuestaSEUR Html();
     static RespuestaSEUR CuerpoCortado();

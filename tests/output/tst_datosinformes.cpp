@@ -1,6 +1,7 @@
 // The report data module over a fresh host database: the memory tables, the type preparation,
 // the load hook's import and export, rows without template, cancelled dialogs, the first
 // template from a file, the copy picker, preview and print.
+#include "components/busqueda/tvddbeditlookup.h"
 #include "output/TDatosInformes.h"
 #include "output/TFormCopiarPlantillaListado.h"
 #include "output/TFormEdicionListado.h"
@@ -9,11 +10,12 @@
 #include "platform/files/inifile.h"
 #include "platform/print/printing.h"
 #include "platform/report/render.h"
+#include "platform/ui/headless.h"
 #include "support/entornoexpediciones.h"
 
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
+#include <QLabel>
 #include <QtTest>
 
 using testsupport::EntornoExpediciones;
@@ -59,6 +61,8 @@ private slots:
     void ficheroAjenoRechazado();
     void blobAjenoNoSeMuestra();
     void selectorDeCopia();
+    void selectorDeCopiaConLaBusqueda();
+    void copiaSinElegir();
     void imprimirUnTrabajoConCopias();
     void disenadorAceptarEscribeCancelarNo();
     void vistaPreviaDeLaPlantilla();
@@ -379,20 +383,81 @@ void TestDatosInformes::selectorDeCopia() {
     entorno_->confirmarPrograma();
     tabla().refresh();
     irA(1);
-    QStringList listados;
+    // what the lookup finds: the type's level-5 templates of the group, not the row itself
+    QStringList hallados;
+    QString etiqueta;
     entorno_->mensajes().addAnswers({"&Aceptar", "&Aceptar", "&Aceptar", "Sí"});
     informes_->AlMostrarDialogo = [&](QDialog& d) {
         auto& copia = dynamic_cast<TFormCopiarPlantillaListado&>(d);
-        for (int i = 0; i < copia.vdDBEditLookupListados->count(); ++i)
-            listados << copia.vdDBEditLookupListados->item(i)->text();
-        QVERIFY(copia.Elegir(QStringLiteral("Etiqueta A4 2x4")));
+        QCOMPARE(copia.Listado, 1);
+        for (const char* n : {"Etiqueta A4 2x4", "Etiqueta expedición 10x15", "Nivel cuatro",
+                              "Otro grupo", "Otro tipo", "etiqueta a4 2X4"})
+            if (copia.Elegir(QString::fromUtf8(n))) hallados << QString::fromUtf8(n);
+        QCOMPARE(copia.Listado, 3);
+        etiqueta = copia.findChild<QLabel*>()->text();
     };
     informes_->CopiarListado(21102);
-    QCOMPARE(listados, QStringList{QStringLiteral("Etiqueta A4 2x4")});
+    QCOMPARE(hallados, (QStringList{"Etiqueta A4 2x4", "etiqueta a4 2X4"}));
+    QCOMPARE(etiqueta, QStringLiteral("Nueva Plantilla"));
     QVERIFY(entorno_->mensajes().remainingAnswers().isEmpty());
     entorno_->confirmarPrograma();
     QCOMPARE(entorno_->valor("SELECT LISTADO FROM LISTADOS WHERE IDLISTADOS = 1").toByteArray(),
              entorno_->valor("SELECT LISTADO FROM LISTADOS WHERE IDLISTADOS = 3").toByteArray());
+    entorno_->ejecutar("DELETE FROM LISTADOS WHERE IDLISTADOS >= 20");
+    entorno_->confirmarPrograma();
+}
+
+// F2 opens the search window; the picked row is the template copied.
+void TestDatosInformes::selectorDeCopiaConLaBusqueda() {
+    entorno_->ejecutar(
+        "INSERT INTO LISTADOS (IDLISTADOS, NOMBRE, LISTADO, TIPOLISTADO, PRIVADO, GRUPOEMPRESAS, "
+        "NIVELACCESO) VALUES (23, 'Copia zz', 'zz', 21102, 0, 1, 5)");
+    entorno_->confirmarPrograma();
+    tabla().refresh();
+    irA(3);
+    entorno_->mensajes().addAnswers({"Copia zz", "&Aceptar", "&Aceptar", "&Aceptar", "Sí"});
+    informes_->AlMostrarDialogo = [&](QDialog& d) {
+        auto& copia = dynamic_cast<TFormCopiarPlantillaListado&>(d);
+        copia.vdDBEditLookupListados->setFocus();
+        // the search window asks through the scripted answers
+        qputenv(ui::kAnswersVariable, "respuestas.txt");
+        QTest::keyClick(copia.vdDBEditLookupListados, Qt::Key_F2);
+        qunsetenv(ui::kAnswersVariable);
+        QCOMPARE(copia.Listado, 23);
+    };
+    informes_->CopiarListado(21102);
+    QCOMPARE(nuevos(), QStringList());
+    QVERIFY(entorno_->mensajes().remainingAnswers().isEmpty());
+    entorno_->confirmarPrograma();
+    QCOMPARE(entorno_->valor("SELECT LISTADO FROM LISTADOS WHERE IDLISTADOS = 3").toByteArray(),
+             QByteArray("zz"));
+    entorno_->ejecutar(
+        "UPDATE LISTADOS SET LISTADO = (SELECT LISTADO FROM LISTADOS WHERE IDLISTADOS = 1) "
+        "WHERE IDLISTADOS = 3");
+    entorno_->ejecutar("DELETE FROM LISTADOS WHERE IDLISTADOS = 23");
+    entorno_->confirmarPrograma();
+    tabla().refresh();
+}
+
+// Confirmed without a choice: a new row (no id) gets nothing; a saved row is offered its own
+// template (its id stays chosen), which the overwrite question then guards.
+void TestDatosInformes::copiaSinElegir() {
+    nuevaFila();
+    entorno_->mensajes().addAnswers({"&Aceptar", "&Aceptar"});
+    informes_->CopiarListado(21102);
+    QVERIFY(entorno_->mensajes().remainingAnswers().isEmpty());
+    QVERIFY(blob().isNull());
+    QCOMPARE(tabla().state(), data::State::Insert);
+    tabla().cancel();
+    irA(3);
+    const QByteArray antes = blob().value().toByteArray();
+    entorno_->mensajes().addAnswers({"&Aceptar", "&Aceptar", "&Cancelar"});
+    informes_->CopiarListado(21102);
+    QVERIFY(entorno_->mensajes().remainingAnswers().isEmpty());
+    const ui::Message pregunta = entorno_->mensajes().recorded().last();
+    QCOMPARE(pregunta.text, QStringLiteral("¿ Sobreescribir la plantilla actual ?"));
+    QCOMPARE(blob().value().toByteArray(), antes);
+    QCOMPARE(nuevos(), QStringList());
 }
 
 void TestDatosInformes::imprimirUnTrabajoConCopias() {

@@ -14,6 +14,7 @@ private slots:
     void vistaDeOchoCeldas();
     void insertarMoverDeshacer();
     void paginaConUndo();
+    void ratonMueveYRedimensiona();
 };
 
 namespace {
@@ -96,6 +97,45 @@ void TestEdicionListado::paginaConUndo() {
     QVERIFY(d.Deshacer());
     QCOMPARE(
         celdas(d.PaginasVista(), QStringLiteral("[RxMDEtiquetasAlbaranesVenta.NOMBREAGENCIA]")), 1);
+}
+
+// Dragging an element moves it; dragging its corner handle resizes it; each drag is one undo.
+void TestEdicionListado::ratonMueveYRedimensiona() {
+    TDatosInformes informes;
+    informes.PrepararTipoListado(21102);
+    TFormEdicionListado d(plantillas::EtiquetaAlbaran10x15(), informes.DataSetsListado,
+                          informes.DataSetPrincipalListado);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QWidget* lienzo = d.findChild<QWidget*>(QStringLiteral("LienzoListado"));
+    QVERIFY(lienzo);
+    d.Seleccionar(-1);
+    d.Insertar(report::ElementKind::Box);
+    const report::Element antes = *d.ElementoSeleccionado();
+    const double mm = 4;  // pixels per millimetre on the canvas
+    auto arrastrar = [&](QPointF desde, QPointF hasta) {
+        QTest::mousePress(lienzo, Qt::LeftButton, {}, desde.toPoint());
+        QMouseEvent mover(QEvent::MouseMove, hasta, lienzo->mapToGlobal(hasta), Qt::NoButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(lienzo, &mover);
+        QTest::mouseRelease(lienzo, Qt::LeftButton, {}, hasta.toPoint());
+    };
+    const QPointF esquina((antes.x + antes.width) * mm, (antes.y + antes.height) * mm);
+    const int pasos = d.CambiosDeshacer();
+    arrastrar(esquina, esquina + QPointF(6 * mm, 3 * mm));
+    QCOMPARE(d.ElementoSeleccionado()->width, antes.width + 6);
+    QCOMPARE(d.ElementoSeleccionado()->height, antes.height + 3);
+    QCOMPARE(d.ElementoSeleccionado()->x, antes.x);
+    QCOMPARE(d.CambiosDeshacer(), pasos + 1);
+    const QPointF dentro((antes.x + 2) * mm, (antes.y + 2) * mm);
+    arrastrar(dentro, dentro + QPointF(2 * mm, 1 * mm));
+    QCOMPARE(d.ElementoSeleccionado()->x, antes.x + 2);
+    QCOMPARE(d.ElementoSeleccionado()->y, antes.y + 1);
+    QCOMPARE(d.ElementoSeleccionado()->width, antes.width + 6);
+    d.grab().save(QStringLiteral("/tmp/ruvalo_disenador_raton.png"));
+    QVERIFY(d.Deshacer());
+    QVERIFY(d.Deshacer());
+    QCOMPARE(*d.ElementoSeleccionado(), antes);
 }
 
 QTEST_MAIN(TestEdicionListado)

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
 
@@ -33,6 +34,8 @@ private slots:
     void ficheroDeEntrega_data();
     void ficheroDeEntrega();
     void llamarListadoNoPregunta();
+    void opciones();
+    void impresoraDeNombreLargo();
 
 private:
     QStringList avisos();
@@ -241,6 +244,52 @@ void TestImprimirListado::llamarListadoNoPregunta() {
     QCOMPARE(trabajos.size(), 1);
     QCOMPARE(trabajos[0].printer, QStringLiteral("HP Color"));
     QCOMPARE(trabajos[0].copies, 3);
+}
+
+// "Opciones": a cancelled choice changes nothing; a chosen printer becomes the dialog's and the
+// module's, and the copies keep their value.
+void TestImprimirListado::opciones() {
+    print::setCurrentPrinter(QStringLiteral("Brother"));
+    TFormImprimirListado d;
+    d.TipoListado = 21102;
+    QVERIFY(d.Entrada());
+    d.SeleccionarImpresoraListado();
+    QCOMPARE(d.RxSpinEditCopias->value(), 1.0);
+    d.RxSpinEditCopias->setValue(3);
+    const QString antes = d.LabelImpresoraSeleccionada->text();
+    entorno_->mensajes().addAnswers({"Cancelar"});
+    d.vdBotonOpcionesImpresora->click();
+    QCOMPARE(d.ImpresoraDefecto, 0);
+    QCOMPARE(d.LabelImpresoraSeleccionada->text(), antes);
+    QCOMPARE(informes_->ImpresoraSeleccionada, -1);
+    entorno_->mensajes().addAnswers({"HP Color"});
+    d.vdBotonOpcionesImpresora->click();
+    QCOMPARE(d.ImpresoraDefecto, 2);
+    QCOMPARE(d.LabelImpresoraSeleccionada->text(), QStringLiteral("HP Color"));
+    QCOMPARE(print::currentPrinter(), QStringLiteral("HP Color"));
+    QCOMPARE(informes_->ImpresoraSeleccionada, 2);
+    QCOMPARE(d.RxSpinEditCopias->value(), 3.0);
+    QCOMPARE(avisos(), QStringList());
+}
+
+// A printer name over the column's 50 characters is stored cut; "contains" still finds it.
+void TestImprimirListado::impresoraDeNombreLargo() {
+    const QString larga = QStringLiteral("HP LaserJet ") + QString(60, u'x');
+    files::IniFile ini(QDir(carpeta_).filePath("Ruvalo.ini"));
+    ini.writeString("Impresion", "Impresoras", "Brother;" + larga + ";HP Color");
+    entorno_->ejecutar(QStringLiteral("UPDATE LISTADOS SET IMPRESORA_DEFECTO = '%1' WHERE "
+                                      "IDLISTADOS = 30")
+                           .arg(larga.left(50)));
+    {
+        TFormImprimirListado d;
+        d.TipoListado = 21102;
+        d.ArchivoTipo = QStringLiteral("Etiquetas A4");
+        entorno_->mensajes().addAnswers({"&Cancelar"});
+        d.Mostrar();
+        QCOMPARE(d.LabelImpresoraSeleccionada->text(), larga);
+        QCOMPARE(d.ImpresoraDefecto, 1);
+    }
+    ini.writeString("Impresion", "Impresoras", "Brother;HP LaserJet;HP Color");
 }
 
 QTEST_MAIN(TestImprimirListado)

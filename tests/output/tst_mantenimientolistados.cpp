@@ -1,19 +1,25 @@
 // The template maintenance window, hosted from the main window: its lists, the preview of a
 // shipped template, the global export with its index file, a row accepted without template and
 // a new template made from a file.
+#include "components/controles/tvddbcombobox.h"
+#include "components/controles/tvddbedit.h"
+#include "components/rejilla/modelorejilla.h"
+#include "components/rejilla/tvddbgrid.h"
 #include "output/TDatosInformes.h"
 #include "output/TFormMantenimientoListados.h"
 #include "output/TFormVistaPrevia.h"
 #include "output/plantillasestandar.h"
+#include "platform/files/inifile.h"
 #include "platform/text/windows1252.h"
 #include "support/entornoexpediciones.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QtTest>
 
 using testsupport::EntornoExpediciones;
@@ -58,6 +64,12 @@ private slots:
     void carpetaDeSoloLectura();
     void aceptarSinPlantilla();
     void nuevoDesdeFicheroExterno();
+    void editarObservaciones_data();
+    void editarObservaciones();
+    void listaDeExportacion();
+    void nombresQueDanElMismoFichero();
+    void impresoraCortadaA50();
+    void plantillaAbiertaAlMostrar();
 
 private:
     TFormMantenimientoListados* ventana() {
@@ -67,7 +79,13 @@ private:
     QPushButton* boton(const char* nombre) {
         return ventana()->findChild<QPushButton*>(QString::fromLatin1(nombre));
     }
-    void elegir(QListWidget* lista, const QString& texto);
+    // The grid's row showing `texto` in the column of `campo` made current, as a click does.
+    void elegir(TvdDBGrid* rejilla, const QString& campo, const QString& texto);
+    static QStringList textos(TvdDBGrid* rejilla, const QString& campo);
+    static QModelIndex celda(TvdDBGrid* rejilla, const QString& campo, const QString& texto);
+    // The export panel filled for `destino`.
+    void abrirExportacion(const QString& destino, const char* respuesta);
+    void marcar(const QStringList& nombres);
 
     std::unique_ptr<EntornoExpediciones> entorno_;
     std::unique_ptr<TDatosInformes> informes_;
@@ -85,10 +103,50 @@ QStringList TestMantenimientoListados::avisos() {
     return textos;
 }
 
-void TestMantenimientoListados::elegir(QListWidget* lista, const QString& texto) {
-    const auto hallados = lista->findItems(texto, Qt::MatchExactly);
-    QCOMPARE(hallados.size(), 1);
-    lista->setCurrentItem(hallados.first());
+QModelIndex TestMantenimientoListados::celda(TvdDBGrid* rejilla, const QString& campo,
+                                             const QString& texto) {
+    const QAbstractItemModel* m = rejilla->model();
+    const int c = rejilla->modeloRejilla()->columnaDeCampo(campo);
+    for (int f = 0; f < m->rowCount(); ++f)
+        if (m->index(f, c).data().toString() == texto) return m->index(f, c);
+    return {};
+}
+
+QStringList TestMantenimientoListados::textos(TvdDBGrid* rejilla, const QString& campo) {
+    const QAbstractItemModel* m = rejilla->model();
+    const int c = rejilla->modeloRejilla()->columnaDeCampo(campo);
+    QStringList out;
+    for (int f = 0; f < m->rowCount(); ++f) out << m->index(f, c).data().toString();
+    return out;
+}
+
+void TestMantenimientoListados::elegir(TvdDBGrid* rejilla, const QString& campo,
+                                       const QString& texto) {
+    const QModelIndex i = celda(rejilla, campo, texto);
+    QVERIFY2(i.isValid(), qPrintable(texto));
+    rejilla->setCurrentIndex(i);
+    QCOMPARE(rejilla->dataSet()->fieldByName(campo).asString(), texto);
+}
+
+void TestMantenimientoListados::abrirExportacion(const QString& destino, const char* respuesta) {
+    ventana()->AlMostrarDialogo = [&](QDialog& d) {
+        dynamic_cast<TFormSeleccionarDirectorio&>(d).Directorio = destino;
+    };
+    entorno_->mensajes().addAnswers({respuesta});
+    boton("BotonExportacionGlobal")->click();
+    ventana()->AlMostrarDialogo = {};
+    QVERIFY(!ventana()->PanelExportacion->isHidden());
+}
+
+// Ticked with a click on the name, as the user does.
+void TestMantenimientoListados::marcar(const QStringList& nombres) {
+    TvdDBGrid* g = ventana()->GridExportacion;
+    for (const QString& n : nombres) {
+        const QModelIndex i = celda(g, QStringLiteral("NOMBRE"), n);
+        QVERIFY2(i.isValid(), qPrintable(n));
+        g->scrollTo(i);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
+    }
 }
 
 void TestMantenimientoListados::initTestCase() {
@@ -97,6 +155,8 @@ void TestMantenimientoListados::initTestCase() {
     carpeta_ = qEnvironmentVariable("RUVALO_DIR");
     informes_ = std::make_unique<TDatosInformes>();
     entorno_->principal().resize(1200, 800);
+    entorno_->principal().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&entorno_->principal()));
 }
 
 void TestMantenimientoListados::cleanupTestCase() {
@@ -119,23 +179,38 @@ void TestMantenimientoListados::cleanup() {
 void TestMantenimientoListados::accionAlojaLaVentana() {
     QVERIFY(entorno_->principal().ActionMantenimientoListados->isEnabled());
     QCOMPARE(ventana()->windowTitle(), QStringLiteral("Mantenimiento de Listados"));
-    QListWidget* tipos = ventana()->vdDBGridTipos;
-    QStringList nombres;
-    for (int i = 0; i < tipos->count(); ++i) nombres << tipos->item(i)->text();
+    TvdDBGrid* tipos = ventana()->vdDBGridTipos;
+    QCOMPARE(tipos->model()
+                 ->headerData(tipos->modeloRejilla()->columnaDeCampo("NombreTipoListado"),
+                              Qt::Horizontal)
+                 .toString(),
+             QStringLiteral("Tipos de Listados"));
+    QStringList nombres = textos(tipos, QStringLiteral("NombreTipoListado"));
     nombres.sort();
     QCOMPARE(nombres,
              (QStringList{"Etiquetas SEUR (Alb. Venta)", "Etiquetas TRANSPORTE Alb. Venta"}));
-    elegir(tipos, QStringLiteral("Etiquetas TRANSPORTE Alb. Venta"));
-    QStringList listados;
-    for (int i = 0; i < ventana()->vdDBGridListadosTipoActual->count(); ++i)
-        listados << ventana()->vdDBGridListadosTipoActual->item(i)->text();
-    QCOMPARE(listados, (QStringList{"Etiqueta A4 2x4", "Etiqueta expedición 10x15"}));
+    elegir(tipos, QStringLiteral("NombreTipoListado"),
+           QStringLiteral("Etiquetas SEUR (Alb. Venta)"));
+    QCOMPARE(textos(ventana()->vdDBGridListadosTipoActual, QStringLiteral("NOMBRE")),
+             QStringList{"Etiqueta SEUR"});
+    QCOMPARE(ventana()->TipoActual(), 21107);
+    elegir(tipos, QStringLiteral("NombreTipoListado"),
+           QStringLiteral("Etiquetas TRANSPORTE Alb. Venta"));
+    QCOMPARE(textos(ventana()->vdDBGridListadosTipoActual, QStringLiteral("NOMBRE")),
+             (QStringList{"Etiqueta A4 2x4", "Etiqueta expedición 10x15"}));
+    // the row below follows the list
+    elegir(ventana()->vdDBGridListadosTipoActual, QStringLiteral("NOMBRE"),
+           QStringLiteral("Etiqueta expedición 10x15"));
+    QCOMPARE(Datos->tListados.fieldByName("IDLISTADOS").asInteger(), 1);
+    QCOMPARE(ventana()->vdDBEditNombre->text(), QStringLiteral("Etiqueta expedición 10x15"));
     QVERIFY(ventana()->BotonImportar->isVisible() || !ventana()->isVisible());
 }
 
 void TestMantenimientoListados::verPlantillaEnviada() {
-    elegir(ventana()->vdDBGridTipos, QStringLiteral("Etiquetas TRANSPORTE Alb. Venta"));
-    elegir(ventana()->vdDBGridListadosTipoActual, QStringLiteral("Etiqueta A4 2x4"));
+    elegir(ventana()->vdDBGridTipos, QStringLiteral("NombreTipoListado"),
+           QStringLiteral("Etiquetas TRANSPORTE Alb. Venta"));
+    elegir(ventana()->vdDBGridListadosTipoActual, QStringLiteral("NOMBRE"),
+           QStringLiteral("Etiqueta A4 2x4"));
     QCOMPARE(ventana()->vdDBEditNombre->text(), QStringLiteral("Etiqueta A4 2x4"));
     QCOMPARE(ventana()->TipoActual(), 21102);
     boton("BotonVerPlantilla")->click();
@@ -176,22 +251,10 @@ void TestMantenimientoListados::exportacionGlobal() {
         QVERIFY(anterior.open(QIODevice::WriteOnly));
         anterior.write(QByteArray(468 * 10, 'x'));
     }
-    ventana()->AlMostrarDialogo = [&](QDialog& d) {
-        dynamic_cast<TFormSeleccionarDirectorio&>(d).Directorio = destino;
-    };
-    entorno_->mensajes().addAnswers({"&Salir"});
-    boton("BotonExportacionGlobal")->click();
-    ventana()->AlMostrarDialogo = {};
-    QVERIFY(!ventana()->PanelExportacion->isHidden());
-    QTableWidget* lista = ventana()->GridExportacion;
-    QStringList tipos;
-    for (int i = 0; i < lista->rowCount(); ++i) {
-        tipos << lista->item(i, 1)->text();
-        if (QStringList{"Etiq A/B", "Vacía SEUR", "Libre privado", "Del grupo dos"}.contains(
-                lista->item(i, 2)->text()))
-            lista->item(i, 0)->setCheckState(Qt::Checked);
-    }
-    QCOMPARE(lista->rowCount(), 8);  // every group's rows
+    abrirExportacion(destino, "&Salir");
+    const QStringList tipos = textos(ventana()->GridExportacion, "NombreTipoListado");
+    QCOMPARE(tipos.size(), 8);  // every group's rows
+    marcar({"Etiq A/B", "Vacía SEUR", "Libre privado", "Del grupo dos"});
     QCOMPARE(tipos.first(), QStringLiteral("Libre"));
     QCOMPARE(tipos.last(), QStringLiteral("Etiquetas de Seur desde Alb. Venta"));
     ventana()->AceptarExportacion();
@@ -235,14 +298,8 @@ void TestMantenimientoListados::carpetaDeSoloLectura() {
     // what was written before stays
     const QString destino = QDir(carpeta_).filePath(QStringLiteral("bloqueada"));
     QVERIFY(QDir().mkpath(QDir(destino).filePath("Etiqueta SEUR.QR2")));
-    ventana()->AlMostrarDialogo = [&](QDialog& d) {
-        dynamic_cast<TFormSeleccionarDirectorio&>(d).Directorio = destino;
-    };
-    entorno_->mensajes().addAnswers({"&Aceptar"});
-    ventana()->ExportacionGlobal();
-    ventana()->AlMostrarDialogo = {};
-    for (int i = 0; i < ventana()->GridExportacion->rowCount(); ++i)
-        ventana()->GridExportacion->item(i, 0)->setCheckState(Qt::Checked);
+    abrirExportacion(destino, "&Aceptar");
+    ventana()->findChild<QPushButton*>("BotonSeleccionarTodos")->click();
     ventana()->AceptarExportacion();
     const QStringList vistos = avisos();
     QCOMPARE(vistos.size(), 1);
@@ -272,8 +329,11 @@ void TestMantenimientoListados::nuevoDesdeFicheroExterno() {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(enviado);
     }
-    elegir(ventana()->vdDBGridTipos, QStringLiteral("Etiquetas SEUR (Alb. Venta)"));
+    elegir(ventana()->vdDBGridTipos, QStringLiteral("NombreTipoListado"),
+           QStringLiteral("Etiquetas SEUR (Alb. Venta)"));
+    QString tipo;
     ventana()->AlMostrarDialogo = [&](QDialog& d) {
+        tipo = d.findChild<QLabel*>(QStringLiteral("LabelNombreTipoListado"))->text();
         auto* nombre = d.findChild<QLineEdit*>(QStringLiteral("vdDBEditNombre"));
         nombre->setText(QStringLiteral("SEUR nueva"));
         emit nombre->textEdited(nombre->text());
@@ -281,6 +341,7 @@ void TestMantenimientoListados::nuevoDesdeFicheroExterno() {
     entorno_->mensajes().addAnswers({"Crear desde fichero externo", fichero, "Aceptar", "Sí"});
     boton("BotonNuevo")->click();
     ventana()->AlMostrarDialogo = {};
+    QCOMPARE(tipo, QStringLiteral("Etiquetas Envío Seur"));  // the template table's name
     QCOMPARE(avisos(), QStringList());
     entorno_->confirmarPrograma();
     QCOMPARE(
@@ -289,6 +350,200 @@ void TestMantenimientoListados::nuevoDesdeFicheroExterno() {
     QCOMPARE(
         entorno_->valor("SELECT TIPOLISTADO FROM LISTADOS WHERE NOMBRE = 'SEUR nueva'").toInt(),
         21107);
+}
+
+void TestMantenimientoListados::editarObservaciones_data() {
+    QTest::addColumn<QString>("respuesta");
+    QTest::newRow("Aceptar") << "&Aceptar";
+    QTest::newRow("Cancelar") << "&Cancelar";
+}
+
+// Any key in the observations opens the memo; "Aceptar" takes its text into the row.
+void TestMantenimientoListados::editarObservaciones() {
+    QFETCH(QString, respuesta);
+    elegir(ventana()->vdDBGridTipos, QStringLiteral("NombreTipoListado"),
+           QStringLiteral("Etiquetas TRANSPORTE Alb. Venta"));
+    elegir(ventana()->vdDBGridListadosTipoActual, QStringLiteral("NOMBRE"),
+           QStringLiteral("Etiqueta A4 2x4"));
+    const QString antes = Datos->tListados.fieldByName("OBSERVACIONES").asString();
+    const QString nuevo = QStringLiteral("Hoja A4 de ocho etiquetas,\nen dos columnas");
+    QString titulo;
+    QSize tamano;
+    QString mostrado;
+    ventana()->AlMostrarDialogo = [&](QDialog& d) {
+        titulo = d.windowTitle();
+        tamano = d.size();
+        auto* memo = d.findChild<QPlainTextEdit*>(QStringLiteral("MemoObservaciones"));
+        mostrado = memo->toPlainText();
+        memo->setPlainText(nuevo);
+    };
+    entorno_->mensajes().addAnswers({respuesta});
+    TvdDBEdit* edit = ventana()->vdDBEditObservaciones;
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_X);
+    ventana()->AlMostrarDialogo = {};
+    QCOMPARE(titulo, QStringLiteral("Editar Observaciones"));
+    QCOMPARE(tamano, QSize(500, 250));
+    QCOMPARE(mostrado, antes);
+    if (respuesta == "&Cancelar") {
+        QVERIFY(!Datos->tListados.editing());
+        QCOMPARE(Datos->tListados.fieldByName("OBSERVACIONES").asString(), antes);
+        return;
+    }
+    QVERIFY(Datos->tListados.editing());
+    QCOMPARE(Datos->tListados.fieldByName("OBSERVACIONES").asString(), nuevo);
+    QVERIFY(!edit->text().contains(u'x'));  // the key went to the memo, not the edit
+    entorno_->mensajes().addAnswers({"Sí"});
+    boton("BotonAceptar")->click();
+    entorno_->confirmarPrograma();
+    QCOMPARE(entorno_->valor("SELECT OBSERVACIONES FROM LISTADOS WHERE IDLISTADOS = 3").toString(),
+             nuevo);
+}
+
+// The export list: a click ticks and unticks, ticked rows in blue, the current row white on
+// navy, a title click sorts ascending, typed keys change nothing.
+void TestMantenimientoListados::listaDeExportacion() {
+    const QString destino = QDir(carpeta_).filePath(QStringLiteral("lista"));
+    QVERIFY(QDir().mkpath(destino));
+    ventana()->resize(1100, 700);
+    abrirExportacion(destino, "&Aceptar");
+    TvdDBGrid* g = ventana()->GridExportacion;
+    QCOMPARE(g->model()
+                 ->headerData(g->modeloRejilla()->columnaDeCampo("Seleccion"), Qt::Horizontal)
+                 .toString(),
+             QStringLiteral("Seleccion"));
+    auto seleccion = [&](const QString& nombre) {
+        data::DataSet& t = ventana()->RxExportacionGlobal;
+        const int fila = t.recNo();
+        int valor = -1;
+        for (t.first(); !t.eof(); t.next())
+            if (t.fieldByName("NOMBRE").asString() == nombre)
+                valor = t.fieldByName("Seleccion").asInteger();
+        t.setRecNo(fila);
+        return valor;
+    };
+    marcar({"Etiqueta SEUR"});
+    QCOMPARE(seleccion("Etiqueta SEUR"), 1);
+    marcar({"Etiqueta A4 2x4"});
+    marcar({"Etiqueta A4 2x4"});
+    QCOMPARE(seleccion("Etiqueta A4 2x4"), 0);
+
+    // typing in the name column changes nothing
+    const QModelIndex nombreSeur = celda(g, "NOMBRE", "Etiqueta SEUR");
+    g->setFocus();
+    g->setCurrentIndex(nombreSeur);
+    QTest::keyClicks(g, "zz ");
+    QCOMPARE(g->model()->index(nombreSeur.row(), nombreSeur.column()).data().toString(),
+             QStringLiteral("Etiqueta SEUR"));
+    QCOMPARE(seleccion("Etiqueta SEUR"), 1);
+
+    // colours: another row current, the ticked row blue, an unticked one black
+    g->setCurrentIndex(celda(g, "NOMBRE", "Etiqueta expedición 10x15"));
+    const QImage imagen = g->viewport()->grab().toImage();
+    auto cuenta = [&](const QModelIndex& i, const QColor& color) {
+        const QRect r = g->visualRect(i);
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (imagen.pixelColor(x, y) == color) ++n;
+        return n;
+    };
+    const QColor azul(0, 0, 0xFF), marino(0, 0, 0x80);
+    QVERIFY(cuenta(celda(g, "NOMBRE", "Etiqueta SEUR"), azul) > 10);
+    QCOMPARE(cuenta(celda(g, "NOMBRE", "Etiqueta A4 2x4"), azul), 0);
+    const QModelIndex actual = celda(g, "NOMBRE", "Etiqueta expedición 10x15");
+    QVERIFY(cuenta(actual, marino) > g->visualRect(actual).width() * 4);
+    QVERIFY(cuenta(actual, Qt::white) > 10);
+    ventana()->grab().save(QStringLiteral("/tmp/ruvalo_exportacionlistados.png"));
+
+    // a title click sorts on that column, ascending and ignoring case
+    const int columnaNombre = g->modeloRejilla()->columnaDeCampo("NOMBRE");
+    QTest::mouseClick(g->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(g->horizontalHeader()->sectionViewportPosition(columnaNombre) + 5,
+                             g->horizontalHeader()->height() / 2));
+    QStringList nombres = textos(g, "NOMBRE");
+    QStringList ordenados = nombres;
+    std::stable_sort(ordenados.begin(), ordenados.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    QCOMPARE(nombres, ordenados);
+    QCOMPARE(seleccion("Etiqueta SEUR"), 1);
+    ventana()->findChild<QPushButton*>("BotonSeleccionarTodos")->click();
+    QVERIFY(!textos(g, "Seleccion").isEmpty());
+    for (const QString& n : nombres) QCOMPARE(seleccion(n), 1);
+    ventana()->findChild<QPushButton*>("BotonDesmarcar")->click();
+    for (const QString& n : nombres) QCOMPARE(seleccion(n), 0);
+    ventana()->findChild<QPushButton*>("BotonSalirExportacion")->click();
+    QVERIFY(ventana()->PanelExportacion->isHidden());
+    QVERIFY(!ventana()->RxExportacionGlobal.active());
+}
+
+// "A/B" and "A-B" both export to "A-B.QR2": the later one in the list's order wins, and both
+// index records name it.
+void TestMantenimientoListados::nombresQueDanElMismoFichero() {
+    entorno_->ejecutar(
+        "INSERT INTO LISTADOS (IDLISTADOS, NOMBRE, LISTADO, TIPOLISTADO, PRIVADO, GRUPOEMPRESAS, "
+        "NIVELACCESO) VALUES (50, 'A/B', 'barra', 21102, 0, 1, 5)");
+    entorno_->ejecutar(
+        "INSERT INTO LISTADOS (IDLISTADOS, NOMBRE, LISTADO, TIPOLISTADO, PRIVADO, GRUPOEMPRESAS, "
+        "NIVELACCESO) VALUES (51, 'A-B', 'guion', 21102, 0, 1, 5)");
+    entorno_->confirmarPrograma();
+    const QString destino = QDir(carpeta_).filePath(QStringLiteral("mismo"));
+    QVERIFY(QDir().mkpath(destino));
+    abrirExportacion(destino, "&Aceptar");
+    marcar({"A/B", "A-B"});
+    const QStringList orden = textos(ventana()->GridExportacion, "NOMBRE");
+    const bool barraUltima = orden.indexOf("A/B") > orden.indexOf("A-B");
+    ventana()->findChild<QPushButton*>("BotonAceptarExportacion")->click();
+    QCOMPARE(avisos(), QStringList{"El Proceso de Exportación se ha realizado correctamente"});
+    QFile f(QDir(destino).filePath("A-B.QR2"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), barraUltima ? QByteArray("barra") : QByteArray("guion"));
+    QFile indice(QDir(destino).filePath("Listados.QRX"));
+    QVERIFY(indice.open(QIODevice::ReadOnly));
+    const QByteArray bytes = indice.readAll();
+    QCOMPARE(bytes.size(), 2 * 468);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(bytes.mid(i * 468 + 51, 4), QByteArray("\x03"
+                                                        "A-B",
+                                                        4));
+        QCOMPARE(bytes.mid(i * 468 + 102, 8), QByteArray("\x07"
+                                                         "A-B.QR2",
+                                                         8));
+    }
+    entorno_->ejecutar("DELETE FROM LISTADOS WHERE IDLISTADOS IN (50, 51)");
+    entorno_->confirmarPrograma();
+}
+
+// The printer combo stores the printer's name cut to the column's 50 characters.
+void TestMantenimientoListados::impresoraCortadaA50() {
+    const QString larga = QStringLiteral("Impresora de etiquetas ") + QString(60, u'z');
+    files::IniFile ini(QDir(carpeta_).filePath("Ruvalo.ini"));
+    ini.writeString("Impresion", "Sistema", "Captura");
+    ini.writeString("Impresion", "Impresoras", "Brother;" + larga);
+    ventana()->Mostrar();
+    elegir(ventana()->vdDBGridTipos, QStringLiteral("NombreTipoListado"),
+           QStringLiteral("Etiquetas SEUR (Alb. Venta)"));
+    TvdDBComboBox* combo = ventana()->vdDBComboBoxImpresoras;
+    QCOMPARE(combo->count(), 2);
+    QCOMPARE(combo->currentIndex(), -1);
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    QVERIFY(Datos->tListados.editing());
+    QCOMPARE(Datos->tListados.fieldByName("IMPRESORA_DEFECTO").asString(), larga.left(50));
+    QCOMPARE(combo->currentText(), larga);
+    Datos->tListados.cancel();
+    QCOMPARE(combo->currentIndex(), -1);
+}
+
+void TestMantenimientoListados::plantillaAbiertaAlMostrar() {
+    ventana()->TipoListadoAbrir = 21107;
+    ventana()->ListadoAbrir = 2;
+    ventana()->Mostrar();
+    ventana()->TipoListadoAbrir = ventana()->ListadoAbrir = 0;
+    QCOMPARE(ventana()->qTiposListados.fieldByName("TIPOLISTADO").asInteger(), 21107);
+    QCOMPARE(Datos->tListados.fieldByName("IDLISTADOS").asInteger(), 2);
+    QCOMPARE(ventana()->vdDBEditNombre->text(), QStringLiteral("Etiqueta SEUR"));
 }
 
 QTEST_MAIN(TestMantenimientoListados)

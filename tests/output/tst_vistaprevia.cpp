@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -45,6 +47,35 @@ report::Document tresPaginas() {
     return report::layout(r, {&t, nullptr, false});
 }
 
+// A report whose table has no rows: its page header still prints, on one page.
+report::Document sinFilas() {
+    data::MemoryDataSet t;
+    t.setName(QStringLiteral("Etiquetas"));
+    t.addField(QStringLiteral("TRACKING"), data::FieldType::String, 35);
+    t.open();
+    report::Report r;
+    r.name = QStringLiteral("Vacío");
+    r.dataset = QStringLiteral("Etiquetas");
+    report::Band cabecera;
+    cabecera.kind = report::BandKind::PageHeader;
+    cabecera.height = 20;
+    report::Element titulo;
+    titulo.kind = report::ElementKind::Text;
+    titulo.x = titulo.y = 5;
+    titulo.width = 100;
+    titulo.height = 8;
+    titulo.text = QStringLiteral("Etiquetas del día");
+    cabecera.elements.push_back(titulo);
+    report::Band detalle;
+    detalle.height = 10;
+    report::Element e = titulo;
+    e.kind = report::ElementKind::Field;
+    e.source = QStringLiteral("Etiquetas.TRACKING");
+    detalle.elements.push_back(e);
+    r.bands = {cabecera, detalle};
+    return report::layout(r, {&t, nullptr, false});
+}
+
 }  // namespace
 
 class TestVistaPrevia : public QObject {
@@ -66,6 +97,7 @@ private slots:
     void enviarSinFicheroEscrito();
     void teclas();
     void busqueda();
+    void informeSinFilas();
 
 private:
     QString ruta(const QString& nombre) const { return QDir(carpeta_->path()).filePath(nombre); }
@@ -330,6 +362,30 @@ void TestVistaPrevia::busqueda() {
     QCOMPARE(vista.ResultadosBusqueda()->count(), 3);
     vista.show();
     vista.grab().save(QStringLiteral("/tmp/ruvalo_vistaprevia.png"));
+}
+
+// No rows: one page with the bands that do not repeat per row, shown, found and exported.
+void TestVistaPrevia::informeSinFilas() {
+    files::IniFile ini = entrega();
+    ini.writeString("Configuracion", "NombreArchivo", ruta("vacio.pdf"));
+    ini.writeString("Configuracion", "GenerarPDF", "0");
+    TFormVistaPrevia vista(sinFilas());
+    vista.show();
+    vista.Activar();
+    QCOMPARE(vista.Vista()->pageCount(), 1);
+    QCOMPARE(vista.Miniaturas()->count(), 1);
+    QCOMPARE(vista.findChild<QLabel*>(QStringLiteral("NumeroPagina"))->text(),
+             QStringLiteral("Página 1 de 1"));
+    vista.Buscar(QStringLiteral("del día"));
+    QCOMPARE(vista.ResultadosBusqueda()->count(), 1);
+    QVERIFY(vista.GuardarFichero());
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {ruta("vacio.pdf"), QStringLiteral("-")});
+    QVERIFY(texto.waitForFinished());
+    const QString leido = QString::fromUtf8(texto.readAllStandardOutput());
+    QVERIFY2(leido.contains(QStringLiteral("Etiquetas del día")), qPrintable(leido));
+    QCOMPARE(leido.count(u'\f'), 1);  // one page
+    QCOMPARE(avisos(), QStringList());
 }
 
 QTEST_MAIN(TestVistaPrevia)

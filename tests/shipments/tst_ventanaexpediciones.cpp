@@ -259,9 +259,11 @@ void TestVentanaExpediciones::botonesDeMensajeriaYListados() {
     arrancar("", "0");
     std::unique_ptr<TFormExpediciones> f(new TFormExpediciones);
     QStringList entradas;
+    // the entries whose list is built are enabled; "Listado para SEUR" never is
+    const QStringList conListado{"Listados de Expediciones", "Listado Normal", "Manifiesto SEUR"};
     for (const QAction* a : f->pmListados->actions()) {
         entradas << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QVERIFY(a->isSeparator() || !a->isEnabled());
+        QVERIFY(a->isSeparator() || a->isEnabled() == conListado.contains(a->text()));
     }
     QCOMPARE(entradas, (QStringList{"Listados de Expediciones", "-", "Listado Normal",
                                     "Manifiesto SEUR", "Listado para SEUR", "Hoja Excel"}));

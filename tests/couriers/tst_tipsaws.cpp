@@ -1,0 +1,375 @@
+// TIPSA's services on the wire: the requests' names, order and value texts, the answers read by
+// local name, the label bytes, the copies without secrets, and calls checked by the fake server.
+#include "couriers/soap/registro.h"
+#include "couriers/tipsa/tipsavalores.h"
+#include "couriers/tipsa/tipsaws.h"
+#include "fakes/falsotipsa.h"
+#include "platform/files/inifile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using fakes::FalsoTIPSA;
+using fakes::RespuestaTIPSA;
+
+namespace {
+
+const QString kEspacio = QStringLiteral("urn:tipsa.prueba:servicios");
+const http::Timeouts kTiempos{2000, 5000};
+
+QStringList Nombres(const soap::Elemento& E) {
+    QStringList S;
+    for (const soap::Elemento& H : E.Hijos) S << H.Nombre;
+    return S;
+}
+
+QString Texto(const soap::Elemento& E, const QString& Nombre) {
+    for (const soap::Elemento& H : E.Hijos)
+        if (H.Nombre == Nombre) return H.Texto;
+    return QStringLiteral("<ausente>");
+}
+
+tipsa::DocumentoTIPSA Documento() {
+    tipsa::DocumentoTIPSA D;
+    D.IdAlbaranAux = 12;
+    D.Origen = {"Almacén Central", "Polígono Norte 4", "VALENCIA", "46000", "960000000"};
+    D.OrigenDrop = {"Bazar Diagonal", "Avinguda Diagonal 98", "BARCELONA", "08019", "930000002"};
+    D.Destino = {"Ferretería Centro", "Calle de Narváez 20", "MADRID", "28009", "910000001"};
+    D.Movil = "600000001";
+    D.Email = "centro@ejemplo.es";
+    D.PersonaContacto = "Ana & Luis <tienda>";
+    D.MailSN = 1;
+    D.SmsSN = 0;
+    D.Retorno = 1;
+    D.Bultos = 3;
+    D.Observaciones = "Llamar antes";
+    D.Reembolso = 12.5;
+    D.Referencia = "A / 7";
+    return D;
+}
+
+tipsa::AjustesTIPSA Ajustes() {
+    tipsa::AjustesTIPSA A;
+    A.Normal = {"33001", "demo-tipsa-3", "1", "028100", "028101"};
+    A.DropShipping = {"33002", "demo-tipsa-ds", "2", "029200", "029201"};
+    A.TipoServicio = "14";
+    return A;
+}
+
+QByteArray Sobre(const QString& Cuerpo) {
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                           "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                           "<s:Body>") +
+            Cuerpo + QStringLiteral("</s:Body></s:Envelope>"))
+        .toUtf8();
+}
+
+}  // namespace
+
+class TstTipsaWs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void Operaciones() {
+        const auto& Login = tipsa::OperacionesLoginWSService();
+        const auto& Web = tipsa::OperacionesWebServService();
+        QCOMPARE(Login.size(), size_t(3));
+        QCOMPARE(Web.size(), size_t(63));
+        QCOMPARE(QString::fromLatin1(Web.front().Nombre), QStringLiteral("ConsEnvio"));
+        QCOMPARE(QString::fromLatin1(Web[20].Nombre), QStringLiteral("GrabaEnvio16"));
+        QCOMPARE(QString::fromLatin1(Web[35].Nombre), QStringLiteral("ConsEtiquetaEnvio6"));
+        QCOMPARE(QString::fromLatin1(Web[59].Nombre), QStringLiteral("BorraEnvio"));
+        QCOMPARE(QString::fromLatin1(Web.back().Nombre),
+                 QStringLiteral("ConsRecEstIncCambiosEstados"));
+        int ConRegistros = 0;
+        for (const auto* Lista : {&Login, &Web})
+            for (const tipsa::OperacionTIPSA& Op : *Lista) {
+                if (!Op.Peticion) continue;
+                ++ConRegistros;
+                // the records say what the list's counts say
+                QCOMPARE(int(Op.Peticion->Todos().size()), Op.MiembrosPeticion);
+                QCOMPARE(int(Op.Respuesta->Todos().size()), Op.MiembrosRespuesta);
+            }
+        QCOMPARE(ConRegistros, 4);
+        QCOMPARE(tipsa::AccionSoap(tipsa::kServicioLogin, "LoginCli"),
+                 QStringLiteral("urn:DinaPaq-LoginWSService#LoginCli"));
+        QCOMPARE(tipsa::ElementoPeticion(tipsa::kServicioEnvios, "GrabaEnvio16"),
+                 QStringLiteral("WebServService___GrabaEnvio16"));
+    }
+
+    // Every member is written in order; only the date-times without a value are left out.
+    void GrabaEnvio16EnOrden() {
+        tipsa::DocumentoTIPSA D = Documento();
+        const QDateTime Ahora(QDate(2026, 12, 16), QTime(9, 5, 7));
+        const soap::Elemento E =
+            soap::EscribirRegistro(tipsa::PeticionGrabaEnvio16(D, Ajustes(), Ahora), kEspacio,
+                                   QStringLiteral("WebServService___GrabaEnvio16"));
+        QStringList Esperados;
+        for (const auto& M : tipsa::GrabaEnvio16Request.Todos()) Esperados << M.Nombre;
+        QCOMPARE(Esperados.size(), 64);
+        Esperados.removeAll(QStringLiteral("dtHoraEntrIni"));
+        Esperados.removeAll(QStringLiteral("dtHoraEntrFin"));
+        QCOMPARE(Nombres(E), Esperados);
+        for (const soap::Elemento& H : E.Hijos) QCOMPARE(H.Espacio, kEspacio);
+        QCOMPARE(Texto(E, "dtFecha"), QStringLiteral("2026-12-16T09:05:07"));
+        QCOMPARE(Texto(E, "strCodAgeCargo"), QStringLiteral("028100"));
+        QCOMPARE(Texto(E, "strCodAgeOri"), QStringLiteral("028101"));
+        QCOMPARE(Texto(E, "strCodCli"), QStringLiteral("33001"));
+        QCOMPARE(Texto(E, "strCodTipoServ"), QStringLiteral("14"));
+        QCOMPARE(Texto(E, "strNomOri"), QStringLiteral("Almacén Central"));
+        QCOMPARE(Texto(E, "strPersContacto"), QStringLiteral("Ana & Luis <tienda>"));
+        QCOMPARE(Texto(E, "intPaq"), QStringLiteral("3"));
+        QCOMPARE(Texto(E, "dReembolso"), QStringLiteral("12.5"));
+        QCOMPARE(Texto(E, "dPesoOri"), QStringLiteral("0"));
+        QCOMPARE(Texto(E, "boRetorno"), QStringLiteral("true"));
+        QCOMPARE(Texto(E, "boDesEmail"), QStringLiteral("true"));
+        QCOMPARE(Texto(E, "boDesSMS"), QStringLiteral("false"));
+        QCOMPARE(Texto(E, "boInsert"), QStringLiteral("true"));
+        QCOMPARE(Texto(E, "strAlbaran"), QString());
+        QCOMPARE(Texto(E, "strCodCliDep"), QString());
+
+        // a recorded one is changed, a drop-shipping one goes with its own account and sender
+        D.NAlbaran = "0000012345";
+        D.DropShipping = 1;
+        D.TipoServicio = "48";
+        const soap::Elemento M = soap::EscribirRegistro(
+            tipsa::PeticionGrabaEnvio16(D, Ajustes(), Ahora), kEspacio, QStringLiteral("x"));
+        QCOMPARE(Texto(M, "boInsert"), QStringLiteral("false"));
+        QCOMPARE(Texto(M, "strAlbaran"), QStringLiteral("0000012345"));
+        QCOMPARE(Texto(M, "strCodAgeCargo"), QStringLiteral("029200"));
+        QCOMPARE(Texto(M, "strCodAgeOri"), QStringLiteral("029201"));
+        QCOMPARE(Texto(M, "strCodCli"), QStringLiteral("33002"));
+        QCOMPARE(Texto(M, "strNomOri"), QStringLiteral("Bazar Diagonal"));
+        QCOMPARE(Texto(M, "strCodTipoServ"), QStringLiteral("48"));
+        QCOMPARE(tipsa::TrackingTIPSA(Ajustes(), "008100", "0000012345"),
+                 QStringLiteral("028101-008100-0000012345"));
+
+        // a return: no amount, no return trip, whatever its row holds
+        D.EsAlbaran = false;
+        const soap::Elemento R = soap::EscribirRegistro(
+            tipsa::PeticionGrabaEnvio16(D, Ajustes(), Ahora), kEspacio, QStringLiteral("x"));
+        QCOMPARE(Texto(R, "dReembolso"), QStringLiteral("0"));
+        QCOMPARE(Texto(R, "boRetorno"), QStringLiteral("false"));
+        QCOMPARE(Texto(R, "strCodCli"), QStringLiteral("33001"));
+    }
+
+    void OtrasPeticiones() {
+        const soap::Elemento L = soap::EscribirRegistro(tipsa::PeticionLoginCli(Ajustes().Normal),
+                                                        kEspacio, QStringLiteral("x"));
+        QCOMPARE(Nombres(L), (QStringList{"strCodAge", "strCod", "strPass"}));
+        QCOMPARE(Texto(L, "strCodAge"), QStringLiteral("028101"));
+        const soap::Elemento E = soap::EscribirRegistro(
+            tipsa::PeticionConsEtiquetaEnvio6("0000012345"), kEspacio, QStringLiteral("x"));
+        QCOMPARE(Nombres(E), (QStringList{"strCodAgeOri", "StrAlbaran", "intIdRepDet", "strFormato",
+                                          "strNumBulto", "intPosIni"}));
+        QCOMPARE(Texto(E, "intIdRepDet"), QStringLiteral("226"));
+        QCOMPARE(Texto(E, "strFormato"), QStringLiteral("TXT"));
+        QCOMPARE(Texto(E, "intPosIni"), QStringLiteral("0"));
+        const soap::Elemento B = soap::EscribirRegistro(
+            tipsa::PeticionBorraEnvio(Ajustes().DropShipping, "9"), kEspacio, QStringLiteral("x"));
+        QCOMPARE(Nombres(B), (QStringList{"strCodAgeCar", "strCodAgeOri", "strAlbaran"}));
+        QCOMPARE(Texto(B, "strCodAgeCar"), QStringLiteral("029200"));
+    }
+
+    void TextosDeNumeros_data() {
+        QTest::addColumn<double>("Valor");
+        QTest::addColumn<QString>("Texto");
+        QTest::newRow("cero") << 0.0 << "0";
+        QTest::newRow("entero") << 12.0 << "12";
+        QTest::newRow("decimal") << 1234.56 << "1234.56";
+        QTest::newRow("pequeño") << 0.1 << "0.1";
+        QTest::newRow("negativo") << -3.25 << "-3.25";
+    }
+    void TextosDeNumeros() {
+        QFETCH(double, Valor);
+        QFETCH(QString, Texto);
+        QCOMPARE(soap::TextoDoble(Valor), Texto);
+        QCOMPARE(Texto.toDouble(), Valor);
+    }
+
+    // Members by local name, in any order, under a prefix or a default namespace; unknown
+    // members are passed over.
+    void RespuestasPorNombreLocal_data() {
+        QTest::addColumn<QString>("Cuerpo");
+        QTest::newRow("por defecto")
+            << "<WebServService___GrabaEnvio16Response xmlns=\"urn:x\"><strAlbaranOut>77"
+               "</strAlbaranOut><dPesoVolOriOut>1.5</dPesoVolOriOut><boTecleDesOut>true"
+               "</boTecleDesOut><strCodAgeDesOut>008100</strCodAgeDesOut>"
+               "<dtFecEntrOut>2026-12-17T10:00:00</dtFecEntrOut>"
+               "</WebServService___GrabaEnvio16Response>";
+        QTest::newRow("prefijada y desordenada")
+            << "<t:WebServService___GrabaEnvio16Response xmlns:t=\"urn:otro\"><t:strDesconocido>"
+               "x</t:strDesconocido><t:strCodAgeDesOut>008100</t:strCodAgeDesOut>"
+               "<t:boTecleDesOut>1</t:boTecleDesOut><t:dtFecEntrOut/>"
+               "<t:strAlbaranOut>77</t:strAlbaranOut></t:WebServService___GrabaEnvio16Response>";
+    }
+    void RespuestasPorNombreLocal() {
+        QFETCH(QString, Cuerpo);
+        const soap::Elemento R = soap::LeerSobre(Sobre(Cuerpo), QStringLiteral("TIPSA"));
+        const soap::Registro G =
+            soap::LeerRegistro(R, tipsa::GrabaEnvio16Response, QString(), QStringLiteral("TIPSA"));
+        QCOMPARE(G.Texto("strAlbaranOut"), QStringLiteral("77"));
+        QCOMPARE(G.Texto("strCodAgeDesOut"), QStringLiteral("008100"));
+        QVERIFY(G.Booleano("boTecleDesOut"));
+    }
+
+    void RespuestaQueNoEsDeSuTipo() {
+        const soap::Elemento R = soap::LeerSobre(
+            Sobre("<BorraEnvioResponse><intCodErrorOut>cero</intCodErrorOut></BorraEnvioResponse>"),
+            QStringLiteral("TIPSA"));
+        try {
+            soap::LeerRegistro(R, tipsa::BorraEnvioResponse, QString(), QStringLiteral("TIPSA"));
+            QFAIL("a text read as an integer");
+        } catch (const soap::ErrorSoap& E) {
+            QCOMPARE(E.tipo(), soap::ErrorSoap::Tipo::Malformada);
+            QVERIFY(E.Mensaje().contains(QStringLiteral("intCodErrorOut")));
+        }
+    }
+
+    void Fallo() {
+        try {
+            soap::LeerSobre(Sobre("<s:Fault><faultcode>s:Server</faultcode><faultstring>12: "
+                                  "Código postal de destino erróneo</faultstring></s:Fault>"),
+                            QStringLiteral("TIPSA"));
+            QFAIL("a fault read as an answer");
+        } catch (const soap::ErrorSoap& E) {
+            QCOMPARE(E.tipo(), soap::ErrorSoap::Tipo::Fallo);
+            QCOMPARE(E.Mensaje(), QStringLiteral("12: Código postal de destino erróneo"));
+        }
+    }
+
+    void BytesDeEtiqueta_data() {
+        QTest::addColumn<QString>("Etiqueta");
+        QTest::addColumn<QByteArray>("Bytes");
+        QTest::newRow("texto de impresora")
+            << "^XA^FDEnvío^FS^XZ" << QByteArray("^XA^FDEnv\xEDo^FS^XZ");
+        QTest::newRow("base64") << QString::fromLatin1(QByteArray("^XA\\027\xF1^XZ").toBase64())
+                                << QByteArray("^XA\\027\xF1^XZ");
+        QTest::newRow("base64 en líneas") << "XlhB\r\nXlha" << QByteArray("^XA^XZ");
+        QTest::newRow("parece base64 pero no cuadra") << "ABC" << QByteArray("ABC");
+        QTest::newRow("con blancos") << "AB CD" << QByteArray("AB CD");
+        QTest::newRow("vacía") << "" << QByteArray();
+    }
+    void BytesDeEtiqueta() {
+        QFETCH(QString, Etiqueta);
+        QFETCH(QByteArray, Bytes);
+        QCOMPARE(tipsa::BytesEtiqueta(Etiqueta), Bytes);
+    }
+
+    void CopiaSinSecretos() {
+        const QByteArray Xml =
+            "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"urn:s\"><s:Body><r xmlns=\"urn:t\">"
+            "<strSesion>TOKEN-123</strSesion><strNom>Levante</strNom></r></s:Body></s:Envelope>";
+        const QByteArray Limpio = soap::XmlSinSecretos(Xml, {QStringLiteral("strSesion")});
+        QVERIFY(!Limpio.contains("TOKEN-123"));
+        QVERIFY(Limpio.contains("Levante"));
+        QVERIFY(soap::XmlSinSecretos("<a><b>", {QStringLiteral("b")}).isNull());
+    }
+
+    void FaltaUnaClaveDeRuvaloIni_data() {
+        QTest::addColumn<QString>("Clave");
+        QTest::addColumn<bool>("Pruebas");
+        QTest::addColumn<bool>("Login");
+        QTest::newRow("acceso") << "DireccionLoginProduccion" << false << true;
+        QTest::newRow("acceso de pruebas") << "DireccionLoginPruebas" << true << true;
+        QTest::newRow("envíos") << "DireccionEnvioProduccion" << false << false;
+        QTest::newRow("envíos de pruebas") << "DireccionEnvioPruebas" << true << false;
+    }
+    void FaltaUnaClaveDeRuvaloIni() {
+        QFETCH(QString, Clave);
+        QFETCH(bool, Pruebas);
+        QFETCH(bool, Login);
+        QTemporaryDir Carpeta;
+        qputenv("RUVALO_DIR", Carpeta.path().toUtf8());
+        files::IniFile Ini(QDir(Carpeta.path()).filePath("Ruvalo.ini"));
+        for (const char* K : {"EspacioNombres", "DireccionLoginProduccion", "DireccionLoginPruebas",
+                              "DireccionEnvioProduccion", "DireccionEnvioPruebas"})
+            Ini.writeString("TIPSA", K, "http://127.0.0.1:9/SOAP");
+        Ini.writeString("TIPSA", Clave, "");
+        const tipsa::InstalacionTIPSA I = tipsa::LeerInstalacionTIPSA();
+        qunsetenv("RUVALO_DIR");
+        // the other mode's address is there, and never taken in its place
+        try {
+            Login ? tipsa::DireccionLogin(I, Pruebas) : tipsa::DireccionEnvio(I, Pruebas);
+            QFAIL("an empty address was taken");
+        } catch (const std::runtime_error& E) {
+            QVERIFY2(QString::fromUtf8(E.what()).contains(Clave), E.what());
+        }
+        QCOMPARE(Login ? tipsa::DireccionLogin(I, !Pruebas) : tipsa::DireccionEnvio(I, !Pruebas),
+                 QStringLiteral("http://127.0.0.1:9/SOAP"));
+    }
+
+    // The calls as the fake checks them, and the copies without password or token.
+    void LlamadasRevisadas() {
+        FalsoTIPSA Falso(kEspacio);
+        QTemporaryDir Carpeta;
+        Falso.Encolar(RespuestaTIPSA::Sesion("TOKEN-9"));
+        RespuestaTIPSA Etiqueta = RespuestaTIPSA::Etiqueta("^XA^XZ");
+        Etiqueta.Prefijada = true;
+        Falso.Encolar(Etiqueta);
+        soap::Copias Copias{
+            Carpeta.path(), "E.XML", "R.XML", {QStringLiteral("strPass"), QStringLiteral("ID")}};
+        Copias.SecretosRespuesta = {QStringLiteral("strSesion")};
+        const auto Login = tipsa::ObtenerServicioLoginTIPSA(Falso.DireccionLogin(), kEspacio,
+                                                            Copias, http::Client(kTiempos));
+        const soap::Registro Sesion = Login.LoginCli(tipsa::PeticionLoginCli(Ajustes().Normal));
+        QCOMPARE(Sesion.Texto("strSesion"), QStringLiteral("TOKEN-9"));
+        QVERIFY(Sesion.Booleano("Result"));
+        auto Leer = [&](const char* Nombre) {
+            QFile F(QDir(Carpeta.path()).filePath(Nombre));
+            return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray("<no está>");
+        };
+        QVERIFY(!Leer("E.XML").contains("demo-tipsa-3"));
+        QVERIFY(Leer("E.XML").contains("33001"));
+        QVERIFY(!Leer("R.XML").contains("TOKEN-9"));
+        QVERIFY(Leer("R.XML").contains("Distribuciones Levante"));
+
+        Copias.SecretosRespuesta.clear();
+        const auto Web = tipsa::ObtenerServicioWebTIPSA(Falso.DireccionEnvio(), kEspacio, Copias,
+                                                        http::Client(kTiempos));
+        const soap::Registro E =
+            Web.ConsEtiquetaEnvio6(tipsa::PeticionConsEtiquetaEnvio6("77"), "TOKEN-9");
+        QCOMPARE(E.Texto("strEtiqueta"), QStringLiteral("^XA^XZ"));
+        QVERIFY(!Leer("E.XML").contains("TOKEN-9"));
+
+        const auto Peticiones = Falso.Peticiones();
+        QCOMPARE(Peticiones.size(), size_t(2));
+        for (const auto& P : Peticiones)
+            QVERIFY2(P.Problemas.isEmpty(), qPrintable(P.Problemas.join('\n')));
+        QVERIFY(Peticiones[0].Cabecera.empty());
+        QCOMPARE(Peticiones[1].Valor("ROClientIDHeader/ID"), QStringLiteral("TOKEN-9"));
+        QCOMPARE(Peticiones[1].AccionSoap,
+                 QByteArray("\"urn:DinaPaq-WebServService#ConsEtiquetaEnvio6\""));
+    }
+
+    // The fake refuses a session header of another name, or a token it did not issue.
+    void CabeceraDeOtroNombre_data() {
+        QTest::addColumn<QString>("Cabecera");
+        QTest::newRow("ROClientID") << "<t:ROClientID><t:ID>T1</t:ID></t:ROClientID>";
+        QTest::newRow("token ajeno") << "<t:ROClientIDHeader><t:ID>T2</t:ID></t:ROClientIDHeader>";
+        QTest::newRow("sin cabecera") << "";
+    }
+    void CabeceraDeOtroNombre() {
+        QFETCH(QString, Cabecera);
+        const QByteArray Cuerpo =
+            (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><s:Envelope "
+                            "xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:t=\"") +
+             kEspacio + QStringLiteral("\">") +
+             (Cabecera.isEmpty()
+                  ? QString()
+                  : QStringLiteral("<s:Header>") + Cabecera + QStringLiteral("</s:Header>")) +
+             QStringLiteral("<s:Body><t:WebServService___BorraEnvio><t:strCodAgeCar/>"
+                            "<t:strCodAgeOri/><t:strAlbaran>1</t:strAlbaran>"
+                            "</t:WebServService___BorraEnvio></s:Body></s:Envelope>"))
+                .toUtf8();
+        const fakes::PeticionTIPSA P = FalsoTIPSA::Revisar(
+            kEspacio, "/SOAP?service=WebServService", "text/xml; charset=utf-8",
+            "\"urn:DinaPaq-WebServService#BorraEnvio\"", Cuerpo, {QStringLiteral("T1")});
+        QCOMPARE(P.Problemas, QStringList{QStringLiteral("sin sesión válida")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TstTipsaWs)
+#include "tst_tipsaws.moc"

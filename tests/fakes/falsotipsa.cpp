@@ -1,0 +1,471 @@
+#include "fakes/falsotipsa.h"
+
+#include <QDomDocument>
+#include <QStringDecoder>
+
+#include "fakes/servidorfalso.h"
+
+#include <algorithm>
+#include <map>
+
+namespace fakes {
+namespace {
+
+const QString kSoap = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+const QString kLogin = QStringLiteral("LoginWSService");
+const QString kEnvios = QStringLiteral("WebServService");
+
+// The members of the requests the fake knows, in order; "dt" members are date-times.
+const std::map<QString, QStringList>& Miembros() {
+    static const std::map<QString, QStringList> M{
+        {QStringLiteral("LoginCli"), {"strCodAge", "strCod", "strPass"}},
+        {QStringLiteral("GrabaEnvio16"),
+         {"strCodAgeCargo",
+          "strCodAgeOri",
+          "dtFecha",
+          "strCodAgeDes",
+          "strCodTipoServ",
+          "strCodCli",
+          "strCodCliDep",
+          "strNomOri",
+          "strTipoViaOri",
+          "strDirOri",
+          "strNumOri",
+          "strPisoOri",
+          "strPobOri",
+          "strCPOri",
+          "strCodProOri",
+          "strTlfOri",
+          "strNomDes",
+          "strTipoViaDes",
+          "strDirDes",
+          "strNumDes",
+          "strPisoDes",
+          "strPobDes",
+          "strCPDes",
+          "strCodProDes",
+          "strTlfDes",
+          "intDoc",
+          "intPaq",
+          "dPesoOri",
+          "dAltoOri",
+          "dAnchoOri",
+          "dLargoOri",
+          "dReembolso",
+          "dValor",
+          "dAnticipo",
+          "dCobCli",
+          "strObs",
+          "boSabado",
+          "boRetorno",
+          "boGestOri",
+          "boGestDes",
+          "boAnulado",
+          "boAcuse",
+          "strRef",
+          "strCodSalRuta",
+          "dBaseImp",
+          "dImpuesto",
+          "boPorteDebCli",
+          "strPersContacto",
+          "boDesSMS",
+          "boDesEmail",
+          "strDesMoviles",
+          "strDesDirEmails",
+          "dtHoraEntrIni",
+          "dtHoraEntrFin",
+          "strCodPais",
+          "dValorFactInt",
+          "boInsert",
+          "strAlbaran",
+          "strConcAgru",
+          "strCargosAduaneros",
+          "strCodDirAgrupDes",
+          "boSeguroFranquicia",
+          "strContenido",
+          "strCodPuntoRec"}},
+        {QStringLiteral("ConsEtiquetaEnvio6"),
+         {"strCodAgeOri", "StrAlbaran", "intIdRepDet", "strFormato", "strNumBulto", "intPosIni"}},
+        {QStringLiteral("BorraEnvio"), {"strCodAgeCar", "strCodAgeOri", "strAlbaran"}},
+    };
+    return M;
+}
+
+QString ServicioDe(const QString& Operacion) {
+    return Operacion == QLatin1String("LoginCli") ? kLogin : kEnvios;
+}
+
+std::vector<QDomElement> Hijos(const QDomElement& Padre) {
+    std::vector<QDomElement> Salida;
+    for (QDomElement H = Padre.firstChildElement(); !H.isNull(); H = H.nextSiblingElement())
+        Salida.push_back(H);
+    return Salida;
+}
+
+void RevisarEspacio(const QDomElement& E, const QString& Ruta, const QString& Espacio,
+                    QStringList& Problemas) {
+    if (E.namespaceURI() != Espacio)
+        Problemas
+            << QStringLiteral("%1 no está en el espacio de TIPSA (%2)").arg(Ruta, E.namespaceURI());
+    const QDomNamedNodeMap Atributos = E.attributes();
+    for (int I = 0; I < Atributos.count(); ++I) {
+        const QString Nombre = Atributos.item(I).nodeName();
+        if (Nombre != QLatin1String("xmlns") && !Nombre.startsWith(QLatin1String("xmlns:")))
+            Problemas << QStringLiteral("%1 lleva el atributo %2").arg(Ruta, Nombre);
+    }
+}
+
+QByteArray Sobre(const QString& Cuerpo) {
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                           "<SOAP-ENV:Envelope "
+                           "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                           "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><SOAP-ENV:Body>") +
+            Cuerpo + QStringLiteral("</SOAP-ENV:Body></SOAP-ENV:Envelope>"))
+        .toUtf8();
+}
+
+QString Fallo(const QString& Texto) {
+    return QStringLiteral(
+               "<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>%1"
+               "</faultstring></SOAP-ENV:Fault>")
+        .arg(Texto.toHtmlEscaped());
+}
+
+}  // namespace
+
+RespuestaTIPSA RespuestaTIPSA::Sesion(const QString& Token) {
+    RespuestaTIPSA R;
+    R.tipo = Tipo::Sesion;
+    R.Texto = Token;
+    return R;
+}
+RespuestaTIPSA RespuestaTIPSA::SesionRechazada(const QString& Error) {
+    RespuestaTIPSA R;
+    R.tipo = Tipo::SesionRechazada;
+    R.Texto = Error;
+    return R;
+}
+RespuestaTIPSA RespuestaTIPSA::Envio(const QString& Numero, const QString& Agencia) {
+    RespuestaTIPSA R;
+    R.tipo = Tipo::Envio;
+    R.Numero = Numero;
+    R.Agencia = Agencia;
+    return R;
+}
+RespuestaTIPSA RespuestaTIPSA::Etiqueta(const QString& Texto) {
+    RespuestaTIPSA R;
+    R.tipo = Tipo::Etiqueta;
+    R.Texto = Texto;
+    return R;
+}
+RespuestaTIPSA RespuestaTIPSA::Borrado(int Codigo) {
+    RespuestaTIPSA R;
+    R.tipo = Tipo::Borrado;
+    R.Codigo = Codigo;
+    return R;
+}
+RespuestaTIPSA RespuestaTIPSA::Fallo(const QString& Texto) {
+    RespuestaTIPSA R;
+    R.tipo = Tipo::Fallo;
+    R.Texto = Texto;
+    return R;
+}
+RespuestaTIPSA RespuestaTIPSA::Http500Html() {
+    RespuestaTIPSA R;
+    R.tipo = Tipo::Http500Html;
+    return R;
+}
+RespuestaTIPSA RespuestaTIPSA::Truncada() {
+    RespuestaTIPSA R;
+    R.tipo = Tipo::Truncada;
+    return R;
+}
+RespuestaTIPSA RespuestaTIPSA::SinRespuesta() {
+    RespuestaTIPSA R;
+    R.tipo = Tipo::SinRespuesta;
+    return R;
+}
+
+QStringList PeticionTIPSA::Nombres() const {
+    QStringList S;
+    for (const auto& [Nombre, Texto] : Miembros) S << Nombre;
+    return S;
+}
+
+bool PeticionTIPSA::Tiene(const QString& Miembro) const {
+    return Nombres().contains(Miembro);
+}
+
+QString PeticionTIPSA::Valor(const QString& Miembro) const {
+    for (const auto& [Nombre, Texto] : Miembros)
+        if (Nombre == Miembro) return Texto;
+    for (const auto& [Nombre, Texto] : Cabecera)
+        if (Nombre == Miembro) return Texto;
+    return {};
+}
+
+PeticionTIPSA FalsoTIPSA::Revisar(const QString& Espacio, const QString& Ruta,
+                                  const QByteArray& TipoContenido, const QByteArray& AccionSoap,
+                                  const QByteArray& Cuerpo, const QStringList& Tokens) {
+    PeticionTIPSA P;
+    P.Ruta = Ruta;
+    P.TipoContenido = TipoContenido;
+    P.AccionSoap = AccionSoap;
+    P.Cuerpo = Cuerpo;
+    QStringList& Problemas = P.Problemas;
+
+    if (Ruta == QLatin1String("/SOAP?service=LoginWSService"))
+        P.Servicio = kLogin;
+    else if (Ruta == QLatin1String("/SOAP?service=WebServService"))
+        P.Servicio = kEnvios;
+    else
+        Problemas << QStringLiteral("ruta ") + Ruta;
+    const QByteArray Tipo = TipoContenido.toLower().replace(' ', "");
+    if (!Tipo.startsWith("text/xml;") || !Tipo.contains(";charset=utf-8"))
+        Problemas << QStringLiteral("tipo de contenido ") + QString::fromLatin1(TipoContenido);
+    QStringDecoder Utf8(QStringDecoder::Utf8);
+    (void)QString(Utf8(Cuerpo));
+    if (Utf8.hasError()) Problemas << QStringLiteral("el cuerpo no es UTF-8");
+
+    QDomDocument Documento;
+    QString Error;
+    if (!Documento.setContent(Cuerpo, true, &Error)) {
+        Problemas << QStringLiteral("XML no válido: ") + Error;
+        return P;
+    }
+    const QDomElement Raiz = Documento.documentElement();
+    if (Raiz.namespaceURI() != kSoap || Raiz.localName() != QLatin1String("Envelope")) {
+        Problemas << QStringLiteral("no es un sobre SOAP 1.1");
+        return P;
+    }
+    QDomElement Cabecera, Cuerpos;
+    for (const QDomElement& H : Hijos(Raiz)) {
+        if (H.namespaceURI() == kSoap && H.localName() == QLatin1String("Header") &&
+            Cabecera.isNull() && Cuerpos.isNull())
+            Cabecera = H;
+        else if (H.namespaceURI() == kSoap && H.localName() == QLatin1String("Body") &&
+                 Cuerpos.isNull())
+            Cuerpos = H;
+        else
+            Problemas << QStringLiteral("el sobre lleva ") + H.localName();
+    }
+    if (Cuerpos.isNull() || Hijos(Cuerpos).size() != 1) {
+        Problemas << QStringLiteral("el cuerpo no tiene un solo elemento");
+        return P;
+    }
+    const QDomElement Operacion = Hijos(Cuerpos).front();
+    RevisarEspacio(Operacion, Operacion.localName(), Espacio, Problemas);
+    const QString Nombre = Operacion.localName();
+    const qsizetype Separador = Nombre.indexOf(QLatin1String("___"));
+    const QString Servicio = Separador > 0 ? Nombre.left(Separador) : QString();
+    P.Operacion = Separador > 0 ? Nombre.mid(Separador + 3) : Nombre;
+    if (Servicio != P.Servicio)
+        Problemas << QStringLiteral("%1 llega al servicio %2").arg(Nombre, P.Servicio);
+    const auto Lista = Miembros().find(P.Operacion);
+    if (Lista == Miembros().end() || ServicioDe(P.Operacion) != Servicio)
+        Problemas << QStringLiteral("operación desconocida ") + Nombre;
+    QByteArray Accion = AccionSoap;
+    if (Accion.size() >= 2 && Accion.startsWith('"') && Accion.endsWith('"'))
+        Accion = Accion.mid(1, Accion.size() - 2);
+    if (QString::fromUtf8(Accion) != QStringLiteral("urn:DinaPaq-") + Servicio + u'#' + P.Operacion)
+        Problemas
+            << QStringLiteral("SOAPAction %1 para %2").arg(QString::fromUtf8(AccionSoap), Nombre);
+
+    for (const QDomElement& M : Hijos(Operacion)) {
+        RevisarEspacio(M, Nombre + u'/' + M.localName(), Espacio, Problemas);
+        if (!M.firstChildElement().isNull())
+            Problemas << QStringLiteral("%1 lleva elementos").arg(M.localName());
+        P.Miembros.emplace_back(M.localName(), M.text());
+    }
+    if (Lista != Miembros().end()) {
+        QStringList Esperados;
+        for (const QString& M : Lista->second)
+            // a date-time without a value is left out
+            if (!M.startsWith(QLatin1String("dt")) || P.Tiene(M)) Esperados << M;
+        if (P.Nombres() != Esperados)
+            Problemas << QStringLiteral("%1 lleva %2").arg(Nombre, P.Nombres().join(u','));
+    }
+
+    const auto Entradas = Cabecera.isNull() ? std::vector<QDomElement>{} : Hijos(Cabecera);
+    for (const QDomElement& H : Entradas) {
+        RevisarEspacio(H, H.localName(), Espacio, Problemas);
+        for (const QDomElement& C : Hijos(H)) {
+            RevisarEspacio(C, H.localName() + u'/' + C.localName(), Espacio, Problemas);
+            P.Cabecera.emplace_back(H.localName() + u'/' + C.localName(), C.text());
+        }
+    }
+    if (Servicio == kLogin) {
+        if (!Entradas.empty()) Problemas << QStringLiteral("el acceso lleva cabecera");
+    } else if (Entradas.size() != 1 ||
+               Entradas[0].localName() != QLatin1String("ROClientIDHeader") ||
+               P.Cabecera.size() != 1 ||
+               P.Cabecera[0].first != QLatin1String("ROClientIDHeader/ID") ||
+               !Tokens.contains(P.Cabecera[0].second)) {
+        Problemas << QStringLiteral("sin sesión válida");
+    }
+    return P;
+}
+
+struct FalsoTIPSA::Estado {
+    explicit Estado(const QString& E) : Espacio(E) {}
+
+    QString Espacio;
+    QStringList Tokens;
+
+    QString Respuesta(const PeticionTIPSA& P, const RespuestaTIPSA& R) const {
+        const QString Elemento = ServicioDe(P.Operacion) + QStringLiteral("___") + P.Operacion +
+                                 QStringLiteral("Response");
+        std::vector<std::pair<QString, QString>> Miembros;
+        switch (R.tipo) {
+            case RespuestaTIPSA::Tipo::Sesion:
+            case RespuestaTIPSA::Tipo::SesionRechazada: {
+                const bool Bien = R.tipo == RespuestaTIPSA::Tipo::Sesion;
+                Miembros = {{"Result", Bien ? "true" : "false"},
+                            {"strNom", "Distribuciones Levante"},
+                            {"strCodCR", "028100"},
+                            {"strTipo", "C"},
+                            {"strVersion", "16"},
+                            {"strError", Bien ? QString() : R.Texto},
+                            {"strSesion", Bien ? R.Texto : QString()},
+                            {"strURLDetSegEnv", "https://tipsa.prueba/seguimiento"}};
+                break;
+            }
+            case RespuestaTIPSA::Tipo::Envio:
+                Miembros = {{"strAlbaranOut", R.Numero},
+                            {"dPesoVolOriOut", "0"},
+                            {"dtFecEntrOut", "2026-12-17T00:00:00"},
+                            {"strTipoEnvOut", "N"},
+                            {"boTecleDesOut", "false"},
+                            {"strCodAgeDesOut", R.Agencia},
+                            {"intBultosAnteriorOut", "0"},
+                            {"strCodPuntoRecOut", ""}};
+                break;
+            case RespuestaTIPSA::Tipo::Etiqueta:
+                Miembros = {{"strEtiqueta", R.Texto}};
+                break;
+            case RespuestaTIPSA::Tipo::Borrado:
+                Miembros = {{"intCodErrorOut", QString::number(R.Codigo)}};
+                break;
+            default:
+                break;
+        }
+        if (R.Prefijada) {
+            std::reverse(Miembros.begin(), Miembros.end());
+            Miembros.emplace_back(QStringLiteral("strNuevoMiembro"), QStringLiteral("x"));
+        }
+        const QString Prefijo = R.Prefijada ? QStringLiteral("t:") : QString();
+        QString Salida =
+            u'<' + Prefijo + Elemento +
+            (R.Prefijada ? QStringLiteral(" xmlns:t=\"") : QStringLiteral(" xmlns=\"")) +
+            Espacio.toHtmlEscaped() + QStringLiteral("\">");
+        for (const auto& [Nombre, Texto] : Miembros)
+            Salida += QStringLiteral("<%1%2>%3</%1%2>").arg(Prefijo, Nombre, Texto.toHtmlEscaped());
+        return Salida + QStringLiteral("</") + Prefijo + Elemento + u'>';
+    }
+
+    void Atender(const httplib::Request& Pet, httplib::Response& Res) {
+        QString Ruta = QString::fromStdString(Pet.path);
+        bool Primero = true;
+        for (const auto& [Clave, Valor] : Pet.params) {
+            Ruta += (Primero ? u'?' : u'&') + QString::fromStdString(Clave) + u'=' +
+                    QString::fromStdString(Valor);
+            Primero = false;
+        }
+        std::unique_lock Bloqueo(Servidor.Cerrojo);
+        auto& Guion = Servidor.Guion;
+        auto& Recibidas = Servidor.Recibidas;
+        PeticionTIPSA P =
+            Revisar(Espacio, Ruta, QByteArray::fromStdString(Pet.get_header_value("Content-Type")),
+                    QByteArray::fromStdString(Pet.get_header_value("SOAPAction")),
+                    QByteArray::fromStdString(Pet.body), Tokens);
+        if (P.Problemas.contains(QStringLiteral("sin sesión válida"))) {
+            Recibidas.push_back(P);
+            Res.status = 500;
+            Res.set_content(Sobre(Fallo(QStringLiteral("Session not found"))).toStdString(),
+                            "text/xml; charset=utf-8");
+            return;
+        }
+        if (Guion.empty()) {
+            P.Problemas << QStringLiteral("no quedaba respuesta en el guion");
+            Recibidas.push_back(P);
+            Res.status = 500;
+            Res.set_content("sin guion", "text/plain");
+            return;
+        }
+        const RespuestaTIPSA R = Guion.front();
+        Guion.pop_front();
+        QByteArray Cuerpo;
+        QByteArray Tipo = "text/xml; charset=utf-8";
+        int Codigo = 200;
+        switch (R.tipo) {
+            case RespuestaTIPSA::Tipo::Fallo:
+                Codigo = 500;
+                Cuerpo = Sobre(Fallo(R.Texto));
+                break;
+            case RespuestaTIPSA::Tipo::Http500Html:
+                Codigo = 500;
+                Tipo = "text/html; charset=utf-8";
+                Cuerpo =
+                    "<html><head><title>Error</title></head><body><h1>500 Internal Server "
+                    "Error</h1></body></html>";
+                break;
+            case RespuestaTIPSA::Tipo::Truncada:
+                Cuerpo = Sobre(Respuesta(P, RespuestaTIPSA::Envio("1", "1")));
+                Cuerpo.chop(40);
+                break;
+            case RespuestaTIPSA::Tipo::SinRespuesta:
+                Recibidas.push_back(P);
+                Servidor.EsperarFin(Bloqueo);
+                Res.status = 503;
+                return;
+            default:
+                if (R.tipo == RespuestaTIPSA::Tipo::Sesion) Tokens << R.Texto;
+                Cuerpo = Sobre(Respuesta(P, R));
+                break;
+        }
+        Recibidas.push_back(P);
+        Res.status = Codigo;
+        Res.set_content(Cuerpo.toStdString(), Tipo.toStdString());
+    }
+
+    // last: the server stops before the rest goes
+    ServidorFalso<RespuestaTIPSA, PeticionTIPSA> Servidor{
+        "TIPSA",
+        [this](const httplib::Request& Pet, httplib::Response& Res) { Atender(Pet, Res); }};
+};
+
+FalsoTIPSA::FalsoTIPSA(const QString& Espacio) : E_(std::make_unique<Estado>(Espacio)) {}
+
+FalsoTIPSA::~FalsoTIPSA() = default;
+
+QString FalsoTIPSA::Espacio() const {
+    return E_->Espacio;
+}
+QString FalsoTIPSA::DireccionLogin() const {
+    return QStringLiteral("http://127.0.0.1:%1/SOAP?service=LoginWSService")
+        .arg(E_->Servidor.Puerto());
+}
+QString FalsoTIPSA::DireccionEnvio() const {
+    return QStringLiteral("http://127.0.0.1:%1/SOAP?service=WebServService")
+        .arg(E_->Servidor.Puerto());
+}
+
+void FalsoTIPSA::Encolar(const RespuestaTIPSA& Respuesta) {
+    E_->Servidor.Encolar(Respuesta);
+}
+
+int FalsoTIPSA::Pendientes() const {
+    return E_->Servidor.Pendientes();
+}
+
+std::vector<PeticionTIPSA> FalsoTIPSA::Peticiones() const {
+    return E_->Servidor.Peticiones();
+}
+
+QStringList FalsoTIPSA::Operaciones() const {
+    QStringList S;
+    for (const PeticionTIPSA& P : Peticiones()) S << P.Operacion;
+    return S;
+}
+
+}  // namespace fakes

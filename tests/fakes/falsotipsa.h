@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace fakes {
+
+// One scripted answer of the fake TIPSA services. The answer element is the one of the
+// operation asked for ("<service>___<operation>Response").
+struct RespuestaTIPSA {
+    enum class Tipo {
+        Sesion,           // LoginCli: Result true and the token (which the fake then accepts)
+        SesionRechazada,  // LoginCli: Result false, strError = Texto, no token
+        Envio,            // GrabaEnvio16: strAlbaranOut = Numero, strCodAgeDesOut = Agencia
+        Etiqueta,         // ConsEtiquetaEnvio6: strEtiqueta = Texto
+        Borrado,          // BorraEnvio: intCodErrorOut = Codigo
+        Fallo,            // a SOAP 1.1 fault with the faultstring Texto, HTTP 500
+        Http500Html,      // an HTML error page, HTTP 500
+        Truncada,         // HTTP 200, an envelope cut short
+        SinRespuesta,     // nothing until the fake is destroyed
+    };
+    Tipo tipo = Tipo::Sesion;
+    QString Texto;  // token, strError, label text or faultstring
+    QString Numero;
+    QString Agencia;
+    int Codigo = 0;
+    // The answer's members in the service namespace through a prefix (else a default
+    // namespace), in a changed order and with a member the program does not know.
+    bool Prefijada = false;
+
+    static RespuestaTIPSA Sesion(const QString& Token);
+    static RespuestaTIPSA SesionRechazada(const QString& Error);
+    static RespuestaTIPSA Envio(const QString& Numero, const QString& Agencia);
+    static RespuestaTIPSA Etiqueta(const QString& Texto);
+    static RespuestaTIPSA Borrado(int Codigo);
+    static RespuestaTIPSA Fallo(const QString& Texto);
+    static RespuestaTIPSA Http500Html();
+    static RespuestaTIPSA Truncada();
+    static RespuestaTIPSA SinRespuesta();
+};
+
+// One request as the fake received it, with what its checks found wrong.
+struct PeticionTIPSA {
+    QString Ruta;      // path and query, "/SOAP?service=..."
+    QString Servicio;  // from the query
+    QByteArray TipoContenido;
+    QByteArray AccionSoap;
+    QByteArray Cuerpo;
+    QString Operacion;  // "LoginCli", "GrabaEnvio16" ...
+    // The members of the body element, in order: local name and text.
+    std::vector<std::pair<QString, QString>> Miembros;
+    // The header entries as "ROClientIDHeader/ID" with their text.
+    std::vector<std::pair<QString, QString>> Cabecera;
+    // Empty when the request is well formed: POST /SOAP with the service's query, UTF-8,
+    // SOAPAction "urn:DinaPaq-<service>#<operation>" matching the body element
+    // "<service>___<operation>", SOAP 1.1, every element in the TIPSA namespace, the operation's
+    // members in order (unset date-times may be left out), no header on the sign-in service and
+    // on the shipment service ROClientIDHeader/ID with a token the fake issued.
+    QStringList Problemas;
+
+    QStringList Nombres() const;
+    bool Tiene(const QString& Miembro) const;
+    QString Valor(const QString& Miembro) const;  // empty when absent
+};
+
+// The TIPSA services on 127.0.0.1 on a free port, answering each POST with the next scripted
+// answer. Without one left it answers HTTP 500 and notes the problem. A shipment-service call
+// without a valid session header is answered with a session fault, the script untouched.
+class FalsoTIPSA {
+public:
+    explicit FalsoTIPSA(const QString& Espacio = QStringLiteral("urn:tipsa.prueba:servicios"));
+    ~FalsoTIPSA();
+    FalsoTIPSA(const FalsoTIPSA&) = delete;
+    FalsoTIPSA& operator=(const FalsoTIPSA&) = delete;
+
+    QString Espacio() const;
+    // "http://127.0.0.1:<port>/SOAP?service=LoginWSService" and "...WebServService".
+    QString DireccionLogin() const;
+    QString DireccionEnvio() const;
+
+    void Encolar(const RespuestaTIPSA& Respuesta);
+    int Pendientes() const;
+    std::vector<PeticionTIPSA> Peticiones() const;
+    QStringList Operaciones() const;
+
+    // The checks on their own, for a body a test has in hand (tokens: those accepted).
+    static PeticionTIPSA Revisar(const QString& Espacio, const QString& Ruta,
+                                 const QByteArray& TipoContenido, const QByteArray& AccionSoap,
+                                 const QByteArray& Cuerpo, const QStringList& Tokens);
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> E_;
+};
+
+}  // namespace fakes
