@@ -25,6 +25,7 @@
 #include "support/esquema.h"
 #include "support/tempdatabase.h"
 
+#include "fetchdesnudo.h"
 #include "medidas.h"
 
 #include <QApplication>
@@ -47,37 +48,6 @@ void prepararAlbaranes(testsupport::EntornoExpediciones& e, int n, int desde) {
                        "DESTINATARIO_DIRECCION1 = 'Calle de la Princesa 25', "
                        "DESTINATARIO_NOMBRE1 = 'Tienda Princesa', CPDESTINO_TRANSPORTE = '28008' "
                        "WHERE ALBARANVENTA >= %1").arg(desde));
-}
-
-// The bare fetch: prepare, open, fetch every row into one buffer, touch each column.
-double fetchDesnudo(db::Database& database, const QByteArray& sql, qint64& suma) {
-    db::Transaction tr(database, db::TransactionOptions::sharedHost());
-    db::impl::Status status;
-    QElapsedTimer t;
-    t.start();
-    Firebird::IStatement* st = database.handle()->prepare(
-        &status, tr.handle(), 0, sql.constData(), 1, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-    status.check();
-    Firebird::IMessageMetadata* meta = st->getOutputMetadata(&status);
-    const unsigned n = meta->getCount(&status);
-    std::vector<unsigned> nulos;
-    for (unsigned i = 0; i < n; ++i) nulos.push_back(meta->getNullOffset(&status, i));
-    std::vector<unsigned char> buffer(meta->getMessageLength(&status));
-    Firebird::IResultSet* cursor = st->openCursor(&status, tr.handle(), nullptr, nullptr, meta, 0);
-    status.check();
-    while (cursor->fetchNext(&status, buffer.data()) == Firebird::IStatus::RESULT_OK)
-        for (unsigned i = 0; i < n; ++i) {
-            short nulo = 0;
-            std::memcpy(&nulo, buffer.data() + nulos[i], sizeof nulo);
-            suma += nulo ? 0 : 1;
-        }
-    status.check();
-    cursor->close(&status);
-    meta->release();
-    st->free(&status);
-    const double r = ms(t);
-    tr.commit();
-    return r;
 }
 
 double cargaLista(testsupport::EntornoExpediciones& e, const QString& sql, qint64& suma) {
@@ -113,7 +83,7 @@ void lista(const std::vector<int>& tamanos) {
         qint64 a = 0, b = 0;
         const std::vector<double> t = bench::medianasPorRondas({
             [&] { return cargaLista(e, sql, a); },
-            [&] { return fetchDesnudo(e.host().database(), desnudo, b); },
+            [&] { return bench::fetchDesnudo(e.host().database(), desnudo, b); },
         });
         const double carga = t[0], bare = t[1];
         std::printf("%-10d %14.1f %12.1f %8.2f  goal <= 1.2x: %s\n", n, carga, bare, carga / bare,

@@ -16,6 +16,7 @@
 #include "shell/mensajes.h"
 #include "shipments/TFormExpediciones.h"
 #include "shipments/TFormFacturacion.h"
+#include "shipments/TFormMantenimientoZonas.h"
 #include "shipments/etiquetasseurfichero.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     RegistrarVentanaCorreosExpress();
     RegistrarVentanaTIPSA();
     RegistrarMantenimientoListados();
+    RegistrarMantenimientoZonas();
     RegistrarMantenimientoEtiquetas();
     RegistrarVistaPrevia();
     RegistrarEtiquetasSEUR();

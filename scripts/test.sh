@@ -31,6 +31,7 @@ cd "$build"
 "$build/bench/bench_listados" --smoke
 "$build/bench/bench_envioseurfichero" --smoke
 "$build/bench/bench_facturacion" --smoke
+"$build/bench/bench_zonas" --smoke
 status=0
 ctest --output-on-failure -j "$(nproc)" "$@" || status=$?
 # a test that skipped as a whole (a service it starts could not run here) says why

@@ -397,6 +397,7 @@ TDatos::TDatos(QObject* parent)
 
     crearComplementos();
     PrepararExpediciones();
+    PrepararZonas();
 
     Datos = this;
 }

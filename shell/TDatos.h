@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -249,8 +250,31 @@ public:
                                            double palets);
     void RepartirCostesPortesEnAlbaranes(int IdAlbaran_Aux);
 
+    // --- The zones window's data rules (shipments/TDatosZonas.cpp)
+
+    // The new-zone template: one value for each of CamposPlantillaZona(), RxZonas' fields ID to
+    // CAMBIO_A_TONELADA_DESDE_KG. A new zone copies the first twelve from the selected origin;
+    // the tonne threshold is written only by the agency choices (0 before the first).
+    QVariantList PlantillaNuevaZona;
+    static const QStringList& CamposPlantillaZona();
+    // The agency and warehouse choices of the new-zone dialog and of the zones window.
+    void PlantillaAgencia(const QVariant& Id, const QVariant& Nombre, const QVariant& Codigo,
+                          const QVariant& Umbral);
+    void PlantillaAlmacen(const QVariant& Id, const QVariant& Codigo, const QVariant& Nombre,
+                          const QVariant& CPostal, const QVariant& Localidad,
+                          const QVariant& Provincia);
+    // The band kind the zones window shows (0 weight, 1 pallets, 2 tonnes).
+    int TipoTarifaZona = 0;
+    // The bands of zone `IdZonaDestino` become copies of every band of `IdZonaOrigen` (each
+    // kind with its PALETS and FIJOPORTRAMO), read before the target's are deleted; the delete
+    // and the inserts commit together in a transaction of their own, or nothing changes.
+    // Failures propagate.
+    void DuplicarTarifasZona(int IdZonaOrigen, int IdZonaDestino);
+
 private:
     void PrepararExpediciones();
+    void PrepararZonas();
+    bool borrandoOrigenZona_ = false;
     void EnlazarExpediciones(db::Database& BaseDatos, db::Transaction& Transaccion);
     void DesconfirmarExpedicion();
     int SiguienteTracking(int IdAgencia);

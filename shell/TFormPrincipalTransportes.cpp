@@ -233,7 +233,7 @@ void TFormPrincipalTransportes::CrearAcciones() {
 
     // Windows still to come: their actions stay disabled until the window is there. The
     // customs-charges invoicing has no window at all.
-    for (QAction* Pendiente : {ActionMtoZonas, ActionMtoEtiquetas, ActionFacturacionAduanas})
+    for (QAction* Pendiente : {ActionMtoEtiquetas, ActionFacturacionAduanas})
         Pendiente->setEnabled(false);
     // the label window is live once output/ has put it in the factories
     ActionMtoEtiquetas->setEnabled(bool(Fabricas().CrearMantenimientoEtiquetas));

@@ -193,7 +193,7 @@ void TestVentanaPrincipal::columnaDeBotones_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("activo");
     const QString b12(12, u' ');
-    QTest::newRow("zonas") << "PanelZonasTarifas" << b12 + "Zonas y Tarifas" << false;
+    QTest::newRow("zonas") << "PanelZonasTarifas" << b12 + "Zonas y Tarifas" << true;
     QTest::newRow("etiquetas") << "PanelEtiquetas" << b12 + "Mant. Expediciones" << false;
     QTest::newRow("expediciones") << "PanelExpediciones" << b12 + "Asignar Expediciones" << true;
     QTest::newRow("facturacion") << "PanelFacturacion" << b12 + "Facturación" << true;
@@ -224,7 +224,7 @@ void TestVentanaPrincipal::accionesPendientesDeshabilitadas_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("activa");
     QTest::newRow("zonas") << "ActionMtoZonas"
-                           << "Zonas y Tarifas" << false;
+                           << "Zonas y Tarifas" << true;
     QTest::newRow("etiquetas") << "ActionMtoEtiquetas"
                                << "Etiquetas" << false;
     QTest::newRow("expediciones") << "ActionExpediciones"
@@ -257,10 +257,13 @@ void TestVentanaPrincipal::accionesPendientesDeshabilitadas() {
 
 void TestVentanaPrincipal::accionDeshabilitadaNoAbreNada() {
     int creadas = 0;
+    const auto antes = Fabricas().CrearMantenimientoZonas;
     Fabricas().CrearMantenimientoZonas = [&](TvdFormContainer&) -> QWidget* {
         ++creadas;
         return new VentanaPrueba(QStringLiteral("Zonas"), true);
     };
+    // a window that is there still opens nothing while its action is disabled
+    principal_->ActionMtoZonas->setEnabled(false);
     principal_->ActionMtoZonas->trigger();
     QTest::mouseClick(principal_->PanelZonasTarifas, Qt::LeftButton);
     QCOMPARE(creadas, 0);
@@ -272,6 +275,8 @@ void TestVentanaPrincipal::accionDeshabilitadaNoAbreNada() {
     QCOMPARE(principal_->FormContainer->ActiveForm()->windowTitle(), QStringLiteral("Zonas"));
     principal_->ActionMtoZonas->setEnabled(false);
     QVERIFY(!principal_->PanelZonasTarifas->isEnabled());
+    principal_->ActionMtoZonas->setEnabled(true);
+    Fabricas().CrearMantenimientoZonas = antes;
 }
 
 // The MRW panel shows the company's MRW settings modally with the program's own pieces: the
