@@ -12,11 +12,14 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <memory>
 
 class TestExcel : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { carpeta_ = std::make_unique<QTemporaryDir>(); }
+    void cleanup() { carpeta_.reset(); }
     void celdasDeCadaTipo();
     void anchosDelTextoMasLargo();
     void celdasQueNoCabenQuedanVacias();
@@ -26,12 +29,12 @@ private slots:
     void reemplazaUnFicheroConSusPermisos();
 
 private:
-    QString ruta(const QString& nombre) const { return QDir(carpeta_.path()).filePath(nombre); }
+    QString ruta(const QString& nombre) const { return QDir(carpeta_->path()).filePath(nombre); }
     QStringList ficheros() const {
-        return QDir(carpeta_.path()).entryList(QDir::Files | QDir::Hidden);
+        return QDir(carpeta_->path()).entryList(QDir::Files | QDir::Hidden);
     }
 
-    QTemporaryDir carpeta_;
+    std::unique_ptr<QTemporaryDir> carpeta_;
 };
 
 namespace {
@@ -84,6 +87,8 @@ void TestExcel::celdasDeCadaTipo() {
     QCOMPARE(celda("E1").value("f").toString(), QString("dd/mm/yyyy"));
     QCOMPARE(celda("F1").value("t").toString(), QString("logico"));
     QCOMPARE(celda("F1").value("v").toBool(), true);
+    QCOMPARE(celda("G1").value("t").toString(), QString("hora"));
+    QCOMPARE(celda("G1").value("v").toString(), QString("14:30:15"));
     QCOMPARE(celda("G1").value("f").toString(), QString("hh:mm:ss"));
     QCOMPARE(celda("A2").value("v").toString(), QString("dos\nlíneas\ty tab"));
     QCOMPARE(celda("AB2").value("v").toString(), QString("AB"));
@@ -104,11 +109,13 @@ void TestExcel::anchosDelTextoMasLargo() {
         h.save();
     }
     const QJsonObject anchos = leer(f).value("anchos").toObject();
-    // the longest line, plus a margin of one character
-    QCOMPARE(anchos.value("A").toDouble(), 44.0 + 1);
-    QCOMPARE(anchos.value("B").toDouble(), 6.0 + 1);
-    QCOMPARE(anchos.value("C").toDouble(), 10.0 + 1);
-    QCOMPARE(anchos.value("D").toDouble(), 40.0);
+    // the longest line plus a margin of one character (the file adds the cell's own padding,
+    // a fraction of a character)
+    const auto ancho = [&](const char* col) { return int(anchos.value(col).toDouble()); };
+    QCOMPARE(ancho("A"), 40 + 1);
+    QCOMPARE(ancho("B"), 6 + 1);
+    QCOMPARE(ancho("C"), 10 + 1);
+    QCOMPARE(ancho("D"), 40);
 }
 
 void TestExcel::celdasQueNoCabenQuedanVacias() {

@@ -31,6 +31,8 @@ for fila in hoja.iter_rows():
             t = "logico"
         elif isinstance(v, (datetime.datetime, datetime.date)):
             t, v = "fecha", v.strftime("%Y-%m-%dT%H:%M:%S")
+        elif isinstance(v, datetime.time):
+            t, v = "hora", v.strftime("%H:%M:%S")
         elif isinstance(v, (int, float)):
             t = "numero"
         else:
