@@ -6,6 +6,7 @@
 #include "couriers/seur/TDatosSEUR.h"
 #include "couriers/seur/TFormConfiguracionEnviosSEUR.h"
 #include "output/TDatosInformes.h"
+#include "output/TFormExportacionExcell.h"
 #include "output/TFormMantenimientoListados.h"
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     RegistrarVentanaSEUR();
     RegistrarVentanaCorreosExpress();
     RegistrarMantenimientoListados();
+    RegistrarExportacionExcel();
 
     // created in this order, as every module expects the ones before it
     TDatos datos;

@@ -14,6 +14,7 @@ struct DespachoModos;
 class QMenu;
 namespace data {
 class DataSet;
+class DataSource;
 class SqlDataSet;
 }  // namespace data
 
@@ -76,6 +77,9 @@ struct FabricasVentanas {
         AsignarExpediciones;
     // Hosts the template maintenance window (filled by output/); empty: nothing opens.
     std::function<void()> AbrirMantenimientoListados;
+    // The modal Excel export over a data source, its column sets named from `Prefijo` (filled
+    // by output/); empty: nothing opens.
+    std::function<void(data::DataSource* DSource, const QString& Prefijo)> ExportarExcel;
 };
 FabricasVentanas& Fabricas();
 
