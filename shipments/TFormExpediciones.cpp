@@ -122,6 +122,7 @@ TFormExpediciones::TFormExpediciones(QWidget* parent) : QWidget(parent), lista_(
         // each list arrives with its report; "Listado para SEUR" stays disabled for good
         pmListados->addAction(QString::fromUtf8(t))->setEnabled(false);
     }
+    conectarHojaExcel();
 
     Paginas = new QTabWidget(this);
     auto* seleccion = new QWidget(Paginas);
