@@ -29,6 +29,7 @@ cd "$build"
 "$build/bench/bench_etiquetamrw" --smoke
 "$build/bench/bench_escapes" --smoke
 "$build/bench/bench_listados" --smoke
+"$build/bench/bench_excel" --smoke
 status=0
 ctest --output-on-failure -j "$(nproc)" "$@" || status=$?
 # a test that skipped as a whole (a service it starts could not run here) says why
