@@ -125,6 +125,7 @@ private:
 
 void TestExportacionExcel::init() {
     carpeta_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(carpeta_->isValid());
     qputenv("RUVALO_DIR", carpeta_->path().toUtf8());
     mensajes_ = std::make_unique<ui::ScriptedMessageService>();
     ui::setMessages(mensajes_.get());
@@ -160,9 +161,10 @@ std::unique_ptr<TFormExportacionExcell> TestExportacionExcel::ventana(const QStr
 void TestExportacionExcel::hojaDeLasColumnasElegidas() {
     const QString f = ruta("hoja.xlsx");
     tabla_->setRecNo(2);
-    QVERIFY(ExportarColumnasExcel(
-        *tabla_, {"Momento", "Cliente", "Foto", "No existe", "Oculto", "Fecha", "Importe", "Notas"},
-        f));
+    QVERIFY(ExportarColumnasExcel(*tabla_,
+                                  {"Momento", "Cliente", "Foto", "No existe", "Oculto", "Fecha",
+                                   "Importe", "Notas", "Código"},
+                                  f));
     // the table is where it was
     QCOMPARE(tabla_->recNo(), 2);
     QVERIFY(!tabla_->controlsDisabled());
@@ -170,7 +172,8 @@ void TestExportacionExcel::hojaDeLasColumnasElegidas() {
     QCOMPARE(libro.value("hojas").toArray(), QJsonArray{"Hoja1"});
     QCOMPARE(libro.value("orientacion").toString(), QString("portrait"));
     const QJsonObject c = libro.value("celdas").toObject();
-    QCOMPARE(cabecera(c), QStringList({"Momento", "Cliente", "Foto", "Fecha", "Importe", "Notas"}));
+    QCOMPARE(cabecera(c),
+             QStringList({"Momento", "Cliente", "Foto", "Fecha", "Importe", "Notas", "Código"}));
     const auto celda = [&](const char* donde) { return c.value(donde).toObject(); };
     const auto texto = [&](const char* donde, const char* valor) {
         QCOMPARE(celda(donde).value("t").toString(), QString("texto"));
@@ -189,11 +192,15 @@ void TestExportacionExcel::hojaDeLasColumnasElegidas() {
     QCOMPARE(celda("E2").value("t").toString(), QString("numero"));
     QCOMPARE(celda("E2").value("v").toDouble(), 12.5);
     QCOMPARE(celda("E3").value("v").toDouble(), -3.25);
+    QCOMPARE(celda("G2").value("t").toString(), QString("numero"));
+    QCOMPARE(celda("G2").value("v").toInt(), 7);
     // the blob keeps its title over empty cells, NULL gives an empty cell, the all-NULL row none
     QVERIFY(!c.contains("C2"));
     QVERIFY(!c.contains("F3"));
-    for (const char* col : {"A", "B", "C", "D", "E", "F"}) QVERIFY(!c.contains(QString(col) + "4"));
-    QCOMPARE(c.size(), 6 + 5 + 4);
+    QVERIFY(!c.contains("G3"));
+    for (const char* col : {"A", "B", "C", "D", "E", "F", "G"})
+        QVERIFY(!c.contains(QString(col) + "4"));
+    QCOMPARE(c.size(), 7 + 6 + 4);
 }
 
 void TestExportacionExcel::tituloRepetidoTomaElUltimo() {
