@@ -9,6 +9,7 @@
 #include "output/TDatosInformes.h"
 #include "output/TFormMantenimientoEtiquetas.h"
 #include "output/TFormGenerarEtiquetasSeur.h"
+#include "output/TFormExportacionExcell.h"
 #include "output/TFormMantenimientoListados.h"
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     RegistrarMantenimientoEtiquetas();
     RegistrarVistaPrevia();
     RegistrarEtiquetasSEUR();
+    RegistrarExportacionExcel();
 
     // created in this order, as every module expects the ones before it
     TDatos datos;

@@ -16,6 +16,7 @@ PACKAGES=(
   unixodbc-dev odbc-mdbtools libsqliteodbc
   libcpp-httplib-dev libssl-dev
   poppler-utils zbar-tools
+  python3-openpyxl
   xvfb
 )
 

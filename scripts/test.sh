@@ -32,6 +32,7 @@ cd "$build"
 "$build/bench/bench_envioseurfichero" --smoke
 "$build/bench/bench_facturacion" --smoke
 "$build/bench/bench_zonas" --smoke
+"$build/bench/bench_excel" --smoke
 status=0
 ctest --output-on-failure -j "$(nproc)" "$@" || status=$?
 # a test that skipped as a whole (a service it starts could not run here) says why

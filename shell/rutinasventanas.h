@@ -15,6 +15,7 @@ struct DespachoModos;
 class QMenu;
 namespace data {
 class DataSet;
+class DataSource;
 class SqlDataSet;
 }  // namespace data
 namespace report {
@@ -88,6 +89,9 @@ struct FabricasVentanas {
     // The SEUR barcode labels of those rows (TDatos::RxAVSeur_AUX), shown modally (filled by
     // output/); empty: nothing is printed.
     std::function<void(data::DataSet& Dset)> GenerarEtiquetasSeur;
+    // The modal Excel export over a data source, its column sets named from `Prefijo` (filled
+    // by output/); empty: nothing opens.
+    std::function<void(data::DataSource* DSource, const QString& Prefijo)> ExportarExcel;
 };
 FabricasVentanas& Fabricas();
 

@@ -141,6 +141,7 @@ TFormExpediciones::TFormExpediciones(QWidget* parent) : QWidget(parent), lista_(
         else
             ImprimirManifiestoSEUR();
     });
+    conectarHojaExcel();
 
     Paginas = new QTabWidget(this);
     auto* seleccion = new QWidget(Paginas);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/data/datasource.h"
+#include "platform/data/memorydataset.h"
 #include "shell/llamadamensajeria.h"
 #include "shell/rutinasventanas.h"
 #include "shipments/listaexpediciones.h"
@@ -132,6 +134,12 @@ public:
     QTimer Timer1;
     QTimer Timer2;
 
+    // "Hoja Excel": the ticked rows of the list, copied into RxExpediciones_Excel (45 columns
+    // offered, five more hidden), to the Excel export with the sets "Excel_ExpedicionesTransporte".
+    void HojaExcel();
+    data::MemoryDataSet RxExpediciones_Excel;
+    data::DataSource dsRxExpediciones_Excel;
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -143,6 +151,7 @@ private:
     void crearSeleccion(QWidget* pagina);
     void crearDetalle(QWidget* pagina);
     void configurarLookups();
+    void conectarHojaExcel();
     void FormShow();
     void alCambiarSeleccion();
     void parpadeo();

@@ -1,0 +1,454 @@
+// The Excel export: the sheet of chosen columns read back by a spreadsheet reader (openpyxl),
+// and the column window: its lists, the saved sets and their INI files, "Aceptar" and its
+// failures.
+#include "output/TFormExportacionExcell.h"
+#include "output/exportacionexcel.h"
+#include "platform/data/datasource.h"
+#include "platform/data/memorydataset.h"
+#include "platform/excel/xlsx.h"
+#include "platform/files/inifile.h"
+#include "platform/ui/scriptedmessageservice.h"
+#include "shell/rutinasventanas.h"
+#include "support/libroexcel.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kPrefijo = QStringLiteral("Excel_Prueba");
+
+QDateTime momento(int y, int m, int d, int h, int n, int s) {
+    return QDateTime(QDate(y, m, d), QTime(h, n, s), Qt::UTC);
+}
+
+// A table of every kind the export meets: text, integer, float, date, date and time, memo,
+// boolean, a blob and a hidden field.
+void llenar(data::MemoryDataSet& t) {
+    const auto campo = [&](const char* nombre, data::FieldType tipo, int tamano,
+                           const char* titulo) {
+        data::Field* f = t.addField(QString::fromLatin1(nombre), tipo, tamano);
+        f->setDisplayLabel(QString::fromUtf8(titulo));
+        return f;
+    };
+    campo("NOMBRE", data::FieldType::String, 30, "Cliente");
+    campo("CODIGO", data::FieldType::Integer, 0, "Código");
+    campo("IMPORTE", data::FieldType::Float, 0, "Importe")->setDisplayFormat("#,##0.00");
+    campo("FECHA", data::FieldType::Date, 0, "Fecha");
+    campo("MOMENTO", data::FieldType::DateTime, 0, "Momento")->setDisplayFormat("dd/mm/yyyy");
+    campo("FOTO", data::FieldType::Blob, 0, "Foto");
+    campo("OCULTO", data::FieldType::String, 10, "Oculto")->setVisible(false);
+    campo("NOTAS", data::FieldType::Memo, 0, "Notas");
+    campo("ACTIVO", data::FieldType::Boolean, 0, "Activo");
+    t.open();
+    t.appendRecord({"Ana", 7, 12.5, QDate(2024, 3, 5), momento(2024, 3, 5, 14, 30, 0),
+                    QByteArray("\x89PNG"), "h", "primera\nsegunda", true});
+    t.appendRecord({"0012", QVariant(), -3.25, QDate(2024, 3, 6), momento(2024, 3, 5, 0, 0, 0),
+                    QVariant(), QVariant(), QVariant(), false});
+    t.appendRecord({QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                    QVariant(), QVariant(), QVariant()});
+    t.first();
+}
+
+QJsonObject celdas(const QString& fichero) {
+    const QJsonObject libro = testsupport::LeerLibroExcel(fichero);
+    if (libro.contains("error")) qWarning() << libro.value("error").toString();
+    return libro.value("celdas").toObject();
+}
+
+QStringList cabecera(const QJsonObject& c) {
+    QStringList titulos;
+    for (char col = 'A'; col <= 'Z'; ++col) {
+        const QJsonObject t = c.value(QString(QLatin1Char(col)) + "1").toObject();
+        if (t.isEmpty()) break;
+        titulos << t.value("v").toString();
+    }
+    return titulos;
+}
+
+QStringList textos(const QListWidget* l) {
+    QStringList t;
+    for (int i = 0; i < l->count(); ++i) t << l->item(i)->text();
+    return t;
+}
+
+QByteArray contenido(const QString& f) {
+    QFile q(f);
+    return q.open(QIODevice::ReadOnly) ? q.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestExportacionExcel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void hojaDeLasColumnasElegidas();
+    void tituloRepetidoTomaElUltimo();
+    void cancelarNoGuardaNada();
+    void ficheroQueNoSePuedeEscribir();
+
+    void muestraLasColumnasVisibles();
+    void moverColumnas();
+    void conjuntoIdaYVuelta();
+    void conjuntosPorPrefijoSinMayusculas();
+    void exportarDesdeUnConjunto();
+    void nombreConBarraRechazado_data();
+    void nombreConBarraRechazado();
+    void sinPrefijoPideElFichero();
+    void errorAlExportarSeDiceSinPreguntar();
+    void cancelarLaVentanaNoExporta();
+
+private:
+    QString ruta(const QString& nombre) const { return QDir(carpeta_->path()).filePath(nombre); }
+    std::unique_ptr<TFormExportacionExcell> ventana(const QString& prefijo = kPrefijo);
+
+    std::unique_ptr<QTemporaryDir> carpeta_;
+    std::unique_ptr<ui::ScriptedMessageService> mensajes_;
+    std::unique_ptr<data::MemoryDataSet> tabla_;
+    std::unique_ptr<data::DataSource> fuente_;
+    QStringList abiertos_;
+};
+
+void TestExportacionExcel::init() {
+    carpeta_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(carpeta_->isValid());
+    qputenv("RUVALO_DIR", carpeta_->path().toUtf8());
+    mensajes_ = std::make_unique<ui::ScriptedMessageService>();
+    ui::setMessages(mensajes_.get());
+    tabla_ = std::make_unique<data::MemoryDataSet>();
+    llenar(*tabla_);
+    fuente_ = std::make_unique<data::DataSource>(tabla_.get());
+    abiertos_.clear();
+    TFormExportacionExcell::AbridorFicheros = [this](const QString& f) {
+        abiertos_ << f;
+        return true;
+    };
+}
+
+void TestExportacionExcel::cleanup() {
+    TFormExportacionExcell::AlMostrarDialogo = {};
+    TFormExportacionExcell::AbridorFicheros = {};
+    Fabricas() = FabricasVentanas();
+    fuente_.reset();
+    tabla_.reset();
+    ui::setMessages(nullptr);
+    mensajes_.reset();
+    qunsetenv("RUVALO_DIR");
+    carpeta_.reset();
+}
+
+std::unique_ptr<TFormExportacionExcell> TestExportacionExcel::ventana(const QString& prefijo) {
+    auto v = std::make_unique<TFormExportacionExcell>();
+    v->Inicializar(fuente_.get(), prefijo);
+    v->Mostrar();
+    return v;
+}
+
+void TestExportacionExcel::hojaDeLasColumnasElegidas() {
+    const QString f = ruta("hoja.xlsx");
+    tabla_->setRecNo(2);
+    QVERIFY(ExportarColumnasExcel(*tabla_,
+                                  {"Momento", "Cliente", "Foto", "No existe", "Oculto", "Fecha",
+                                   "Importe", "Notas", "Código"},
+                                  f));
+    // the table is where it was
+    QCOMPARE(tabla_->recNo(), 2);
+    QVERIFY(!tabla_->controlsDisabled());
+    const QJsonObject libro = testsupport::LeerLibroExcel(f);
+    QCOMPARE(libro.value("hojas").toArray(), QJsonArray{"Hoja1"});
+    QCOMPARE(libro.value("orientacion").toString(), QString("portrait"));
+    const QJsonObject c = libro.value("celdas").toObject();
+    QCOMPARE(cabecera(c),
+             QStringList({"Momento", "Cliente", "Foto", "Fecha", "Importe", "Notas", "Código"}));
+    const auto celda = [&](const char* donde) { return c.value(donde).toObject(); };
+    const auto texto = [&](const char* donde, const char* valor) {
+        QCOMPARE(celda(donde).value("t").toString(), QString("texto"));
+        QCOMPARE(celda(donde).value("v").toString(), QString::fromUtf8(valor));
+        QCOMPARE(celda(donde).value("f").toString(), QString("@"));
+    };
+    // date and time as its text, whatever the field's display format says
+    texto("A2", "05/03/2024 14:30:00");
+    texto("A3", "05/03/2024");
+    texto("B2", "Ana");
+    texto("B3", "0012");
+    texto("F2", "primera\nsegunda");
+    QCOMPARE(celda("D2").value("t").toString(), QString("fecha"));
+    QCOMPARE(celda("D2").value("v").toString(), QString("2024-03-05T00:00:00"));
+    QCOMPARE(celda("D2").value("f").toString(), QString("dd/mm/yyyy"));
+    QCOMPARE(celda("E2").value("t").toString(), QString("numero"));
+    QCOMPARE(celda("E2").value("v").toDouble(), 12.5);
+    QCOMPARE(celda("E3").value("v").toDouble(), -3.25);
+    QCOMPARE(celda("G2").value("t").toString(), QString("numero"));
+    QCOMPARE(celda("G2").value("v").toInt(), 7);
+    // the blob keeps its title over empty cells, NULL gives an empty cell, the all-NULL row none
+    QVERIFY(!c.contains("C2"));
+    QVERIFY(!c.contains("F3"));
+    QVERIFY(!c.contains("G3"));
+    for (const char* col : {"A", "B", "C", "D", "E", "F", "G"})
+        QVERIFY(!c.contains(QString(col) + "4"));
+    QCOMPARE(c.size(), 7 + 6 + 4);
+}
+
+void TestExportacionExcel::tituloRepetidoTomaElUltimo() {
+    tabla_->fieldByName("NOTAS").setDisplayLabel("Cliente");
+    const QString f = ruta("repetido.xlsx");
+    QVERIFY(ExportarColumnasExcel(*tabla_, {"Cliente", "Activo"}, f));
+    const QJsonObject c = celdas(f);
+    QCOMPARE(cabecera(c), QStringList({"Cliente", "Activo"}));
+    QCOMPARE(c.value("A2").toObject().value("v").toString(), QString("primera\nsegunda"));
+    QCOMPARE(c.value("B2").toObject().value("t").toString(), QString("logico"));
+    QCOMPARE(c.value("B3").toObject().value("v").toBool(), false);
+}
+
+void TestExportacionExcel::cancelarNoGuardaNada() {
+    const QString f = ruta("cancelado.xlsx");
+    {
+        QFile q(f);
+        QVERIFY(q.open(QIODevice::WriteOnly));
+        q.write("antes");
+    }
+    QList<int> oidos;
+    QVERIFY(!ExportarColumnasExcel(*tabla_, {"Cliente"}, f, [&](int r) {
+        oidos << r;
+        return r < 2;
+    }));
+    QCOMPARE(oidos, QList<int>({1, 2}));
+    QCOMPARE(contenido(f), QByteArray("antes"));
+    QCOMPARE(QDir(carpeta_->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"cancelado.xlsx"});
+}
+
+void TestExportacionExcel::ficheroQueNoSePuedeEscribir() {
+    // a folder of that name cannot be replaced by the workbook
+    QVERIFY(QDir(carpeta_->path()).mkpath("libro.xlsx/dentro"));
+    try {
+        ExportarColumnasExcel(*tabla_, {"Cliente"}, ruta("libro.xlsx"));
+        QFAIL("sin error");
+    } catch (const excel::Error& e) {
+        QVERIFY2(e.message().contains(ruta("libro.xlsx")), qPrintable(e.message()));
+    }
+    QVERIFY(QDir(ruta("libro.xlsx/dentro")).exists());
+    QCOMPARE(QDir(carpeta_->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestExportacionExcel::muestraLasColumnasVisibles() {
+    tabla_->last();
+    auto v = ventana();
+    QCOMPARE(v->windowTitle(), QString("   Selección de Columnas"));
+    QCOMPARE(v->LabelTitulo->text(), QString("Seleccionar Columnas a Exportar"));
+    QCOMPARE(textos(v->ListBoxTotal), QStringList({"Cliente", "Código", "Importe", "Fecha",
+                                                   "Momento", "Foto", "Notas", "Activo"}));
+    QCOMPARE(v->ListBoxTotal->currentRow(), 0);
+    QCOMPARE(v->ListBoxSeleccionados->count(), 0);
+    // the dataset was walked to its end and back for the count
+    QCOMPARE(tabla_->recNo(), 1);
+    QVERIFY(!v->EditFichero->isHidden());
+    QVERIFY(!v->ComboBoxColumnas->isHidden());
+}
+
+void TestExportacionExcel::moverColumnas() {
+    auto v = ventana();
+    v->ListBoxTotal->setCurrentRow(2);
+    v->SpeedButtonAnadir->click();               // Importe
+    QCOMPARE(v->ListBoxTotal->currentRow(), 2);  // the same position stays selected: Fecha
+    v->SpeedButtonAnadir->click();
+    v->ListBoxTotal->setCurrentRow(0);
+    emit v->ListBoxTotal->itemDoubleClicked(v->ListBoxTotal->item(0));  // Cliente
+    QCOMPARE(v->ColumnasVisualizar(), QStringList({"Importe", "Fecha", "Cliente"}));
+    v->ListBoxSeleccionados->setCurrentRow(2);
+    v->SpeedButtonSubir->click();
+    v->SpeedButtonSubir->click();
+    v->SpeedButtonSubir->click();  // not past the top
+    QCOMPARE(v->ColumnasVisualizar(), QStringList({"Cliente", "Importe", "Fecha"}));
+    QCOMPARE(v->ListBoxSeleccionados->currentRow(), 0);
+    v->ListBoxSeleccionados->setCurrentRow(1);
+    v->SpeedButtonBajar->click();
+    v->SpeedButtonBajar->click();  // not past the bottom
+    QCOMPARE(v->ColumnasVisualizar(), QStringList({"Cliente", "Fecha", "Importe"}));
+    v->ListBoxSeleccionados->setCurrentRow(1);
+    v->SpeedButtonQuitar->click();  // back to the end of the available ones
+    QCOMPARE(v->ColumnasDisponibles().last(), QString("Fecha"));
+    v->SpeedButtonAnadirTodos->click();
+    QCOMPARE(v->ColumnasDisponibles(), QStringList());
+    QCOMPARE(v->ColumnasVisualizar(), QStringList({"Cliente", "Importe", "Código", "Momento",
+                                                   "Foto", "Notas", "Activo", "Fecha"}));
+    v->SpeedButtonQuitarTodos->click();
+    QCOMPARE(v->ColumnasVisualizar(), QStringList());
+    QCOMPARE(v->ColumnasDisponibles().size(), 8);
+}
+
+void TestExportacionExcel::conjuntoIdaYVuelta() {
+    {
+        auto v = ventana();
+        v->ListBoxTotal->setCurrentRow(4);
+        v->Anadir();  // Momento
+        v->ListBoxTotal->setCurrentRow(0);
+        v->Anadir();  // Cliente
+        v->EditFichero->setText("/datos/envíos.xlsx");
+        mensajes_->addAnswers({"Mensual"});
+        v->BitBtnGuardarColumnas->click();
+        QCOMPARE(mensajes_->recorded().last().caption,
+                 QString("Guardar columnas para exportación Excel"));
+        QCOMPARE(v->ComboBoxColumnas->currentText(), QString("Mensual"));
+    }
+    const QByteArray esperado =
+        "[FicheroExportacion]\r\nNombreFichero=/datos/env\xEDos.xlsx\r\n"
+        "[ListBoxSeleccionados]\r\n0=Momento\r\n1=Cliente\r\n"
+        "[ListBoxTotal]\r\n0=C\xF3"
+        "digo\r\n1=Importe\r\n2=Fecha\r\n3=Foto\r\n4=Notas\r\n5=Activo\r\n";
+    QCOMPARE(contenido(ruta(kPrefijo + "Mensual.ini")), esperado);
+    // a second save of the name replaces the file whole
+    {
+        auto v = ventana();
+        v->AnadirTodos();
+        QVERIFY(v->GuardarConjunto("Mensual"));
+    }
+    QVERIFY(!contenido(ruta(kPrefijo + "Mensual.ini")).contains("[ListBoxTotal]\r\n0="));
+    QVERIFY(!contenido(ruta(kPrefijo + "Mensual.ini")).contains("NombreFichero=/datos"));
+    QVERIFY(QFile(ruta(kPrefijo + "Mensual.ini")).remove());
+    QVERIFY(QFile(ruta(kPrefijo + "Anual.ini")).open(QIODevice::WriteOnly));
+
+    QFile q(ruta(kPrefijo + "Mensual.ini"));
+    QVERIFY(q.open(QIODevice::WriteOnly));
+    q.write(esperado);
+    q.close();
+    auto v = ventana();
+    QCOMPARE(v->ConjuntosGuardados(), QStringList({"Anual", "Mensual"}));
+    v->ComboBoxColumnas->setCurrentIndex(1);
+    emit v->ComboBoxColumnas->activated(1);
+    QCOMPARE(v->ColumnasVisualizar(), QStringList({"Momento", "Cliente"}));
+    QCOMPARE(v->ColumnasDisponibles(),
+             QStringList({"Código", "Importe", "Fecha", "Foto", "Notas", "Activo"}));
+    QCOMPARE(v->EditFichero->text(), QString("/datos/envíos.xlsx"));
+    // saved again unchanged: the same bytes
+    QVERIFY(v->GuardarConjunto("Mensual"));
+    QCOMPARE(contenido(ruta(kPrefijo + "Mensual.ini")), esperado);
+}
+
+void TestExportacionExcel::conjuntosPorPrefijoSinMayusculas() {
+    for (const char* f : {"excel_pruebaUno.INI", "EXCEL_PRUEBAdos.ini", "Excel_PruebaTres.txt",
+                          "Otro_Prefijo.ini", "Excel_Prueba.ini"})
+        QVERIFY(QFile(ruta(f)).open(QIODevice::WriteOnly));
+    QVERIFY(QDir(carpeta_->path()).mkdir("Excel_PruebaCarpeta.ini"));
+    auto v = ventana();
+    QCOMPARE(v->ConjuntosGuardados(), QStringList({"dos", "Uno"}));
+    QCOMPARE(v->ComboBoxColumnas->count(), 2);
+    QCOMPARE(v->ComboBoxColumnas->currentText(), QString());
+}
+
+void TestExportacionExcel::exportarDesdeUnConjunto() {
+    const QString libro = ruta("conjunto.xlsx");
+    files::IniFile ini(ruta(kPrefijo + "Corto.ini"));
+    ini.writeString("FicheroExportacion", "NombreFichero", libro);
+    ini.writeString("ListBoxSeleccionados", "0", "Importe");
+    ini.writeString("ListBoxSeleccionados", "1", "Ya no existe");
+    ini.writeString("ListBoxSeleccionados", "2", "Cliente");
+    ini.writeString("ListBoxSeleccionados", "4", "tras un hueco");
+    ini.writeString("ListBoxTotal", "0", "Fecha");
+    const QByteArray guardado = contenido(ini.path());
+    Fabricas().ExportarExcel = &ExportarExcel;
+    TFormExportacionExcell::AlMostrarDialogo = [](TFormExportacionExcell& v) {
+        v.ComboBoxColumnas->setCurrentIndex(0);
+        emit v.ComboBoxColumnas->activated(0);
+    };
+    mensajes_->addAnswers({"Aceptar", "Sí"});
+    Fabricas().ExportarExcel(fuente_.get(), kPrefijo);
+    QCOMPARE(mensajes_->recorded().last().text,
+             QString("Se ha guardado el fichero excel correctamente.\r\n¿Desea abrir el fichero?"));
+    QCOMPARE(abiertos_, QStringList{libro});
+    const QJsonObject c = celdas(libro);
+    QCOMPARE(cabecera(c), QStringList({"Importe", "Cliente"}));
+    QCOMPARE(c.value("B2").toObject().value("v").toString(), QString("Ana"));
+    QCOMPARE(c.size(), 2 + 2 + 2);
+    // the set shown was saved again as the lists were
+    QVERIFY(contenido(ini.path()) != guardado);
+    QCOMPARE(ini.readString("ListBoxSeleccionados", "2"), QString("Cliente"));
+    QVERIFY(!ini.valueExists("ListBoxSeleccionados", "3"));
+    QVERIFY(!ini.valueExists("ListBoxSeleccionados", "4"));
+    QCOMPARE(ini.readString("ListBoxTotal", "0"), QString("Fecha"));
+}
+
+void TestExportacionExcel::nombreConBarraRechazado_data() {
+    QTest::addColumn<QString>("nombre");
+    QTest::newRow("barra") << "a/b";
+    QTest::newRow("subir") << "../fuera";
+    QTest::newRow("contrabarra") << "a\\b";
+}
+
+void TestExportacionExcel::nombreConBarraRechazado() {
+    QFETCH(QString, nombre);
+    QVERIFY(QDir(carpeta_->path()).mkdir(kPrefijo + "a"));
+    auto v = ventana();
+    v->AnadirTodos();
+    mensajes_->addAnswers({nombre});
+    QVERIFY(!v->GuardarConjunto());
+    QCOMPARE(mensajes_->recorded().last().text,
+             "El nombre de las columnas guardadas no puede contener \"/\" ni \"\\\": \"" + nombre +
+                 "\".");
+    QCOMPARE(QDir(carpeta_->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(carpeta_->path() + "/..").exists("fuera.ini"), false);
+    QCOMPARE(QDir(ruta(kPrefijo + "a")).entryList(QDir::Files), QStringList());
+}
+
+void TestExportacionExcel::sinPrefijoPideElFichero() {
+    auto v = ventana(QString());
+    for (QWidget* w : std::initializer_list<QWidget*>{v->EditFichero, v->ComboBoxColumnas,
+                                                      v->BitBtnGuardarColumnas, v->LabelFichero})
+        QVERIFY(w->isHidden());
+    QCOMPARE(v->ConjuntosGuardados(), QStringList());
+    v->ListBoxTotal->setCurrentRow(1);
+    v->Anadir();
+    mensajes_->addAnswers({ruta("elegido"), "No"});
+    v->Aceptar();
+    QCOMPARE(mensajes_->recorded().at(0).kind, ui::MessageKind::SaveFile);
+    QCOMPARE(v->EditFichero->text(), ruta("elegido.xlsx"));
+    QCOMPARE(cabecera(celdas(ruta("elegido.xlsx"))), QStringList{"Código"});
+    QCOMPARE(abiertos_, QStringList());
+    // no file chosen: nothing more
+    mensajes_->addAnswers({"Cancelar"});
+    auto w = ventana(QString());
+    w->Aceptar();
+    QCOMPARE(mensajes_->recorded().last().kind, ui::MessageKind::SaveFile);
+    QCOMPARE(QDir(carpeta_->path()).entryList(QDir::Files), QStringList{"elegido.xlsx"});
+}
+
+void TestExportacionExcel::errorAlExportarSeDiceSinPreguntar() {
+    auto v = ventana();
+    v->AnadirTodos();
+    v->EditFichero->setText(ruta("no/hay/carpeta.xlsx"));
+    v->Aceptar();
+    const ui::Message m = mensajes_->recorded().last();
+    QCOMPARE(m.kind, ui::MessageKind::Error);
+    QCOMPARE(m.text, "No se puede escribir el fichero \"" + ruta("no/hay/carpeta.xlsx") +
+                         "\": la carpeta no existe.");
+    QCOMPARE(mensajes_->recorded().size(), 1);
+}
+
+void TestExportacionExcel::cancelarLaVentanaNoExporta() {
+    TFormExportacionExcell::AlMostrarDialogo = [this](TFormExportacionExcell& v) {
+        v.AnadirTodos();
+        v.EditFichero->setText(ruta("nunca.xlsx"));
+    };
+    mensajes_->addAnswers({"Cancelar"});
+    ExportarExcel(fuente_.get(), kPrefijo);
+    QCOMPARE(mensajes_->recorded().size(), 1);
+    QCOMPARE(mensajes_->recorded().first().caption, QString("Selección de Columnas"));
+    QCOMPARE(QDir(carpeta_->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+QTEST_MAIN(TestExportacionExcel)
+#include "tst_exportacionexcel.moc"
