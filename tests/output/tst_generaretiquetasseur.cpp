@@ -1,7 +1,9 @@
 // SEUR barcode labels on the file path, offscreen on the sample database: the print dialog for
 // the first shipment and straight printing for the next, a label row per package with its
 // barcode, whose bars read back as the tracking number, the counter drawn once per shipment;
-// and the label window's template label of one shipment.
+// and the label window's template label of one shipment, also from its "IMPRIMIR ETIQUETA".
+#include "components/contenedor/tvdformcontainer.h"
+#include "components/controles/tvddbedit.h"
 #include "couriers/seur/TDatosSEUR.h"
 #include "couriers/seur/TFormVentanaBuscarLocalidadesSeur.h"
 #include "couriers/seur/configuracionseur.h"
@@ -11,17 +13,20 @@
 #include "fixtures/seurdestinations.h"
 #include "output/TDatosInformes.h"
 #include "output/TFormGenerarEtiquetasSeur.h"
+#include "output/TFormMantenimientoEtiquetas.h"
 #include "platform/barcode/barcode.h"
 #include "platform/files/inifile.h"
 #include "platform/print/printing.h"
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
+#include "shell/rutinasventanas.h"
 #include "shipments/seleccionexpediciones.h"
 #include "support/entornoexpediciones.h"
 
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -88,6 +93,7 @@ private slots:
     void sinAlbaran();
     void plantillaDeUnaExpedicion();
     void plantillaSinDestino();
+    void plantillaDesdeLaVentanaDeEtiquetas();
 
 private:
     void cargar(const QList<int>& Expediciones);
@@ -113,6 +119,7 @@ void TestGenerarEtiquetasSeur::initTestCase() {
                                                       fixtures::kPassword);
     entorno_->datos().IBTransaccionCodigosPostales.start();
     seur_ = std::make_unique<TDatosSEUR>();
+    RegistrarMantenimientoEtiquetas();
     DatosComunes->ConectarBDSeur(carpeta_->path());
     files::IniFile Ini(QDir(qEnvironmentVariable("RUVALO_DIR")).filePath("Ruvalo.ini"));
     Ini.writeString("Impresion", "Sistema", "Captura");
@@ -290,6 +297,75 @@ void TestGenerarEtiquetasSeur::plantillaSinDestino() {
         QStringLiteral("UPDATE ALBARANESVENTA_AUX SET CPDESTINO_TRANSPORTE = '08019' "
                        "WHERE IDALBARANESVENTA_AUX = %1")
             .arg(e3));
+}
+
+void TestGenerarEtiquetasSeur::plantillaDesdeLaVentanaDeEtiquetas() {
+    // SEUR_IMPRESION_WS is 0 here: the button prints our own template, not SEUR's web services
+    const int e3 = entorno_->expedicionDeAlbaran(3);
+    const QString Donde = QStringLiteral(" WHERE IDALBARANESVENTA_AUX = %1").arg(e3);
+    const QVariant Bultos = entorno_->valor("SELECT BULTOS FROM ALBARANESVENTA_AUX" + Donde);
+    // a 13-character number is not SEUR's: a new one is drawn for the two packages
+    entorno_->ejecutar("UPDATE ALBARANESVENTA_AUX SET TRACKLING = '2808310000100', BULTOS = 2" +
+                       Donde);
+    TvdFormContainer Contenedor;
+    Contenedor.resize(1100, 760);
+    Contenedor.show();
+    EstablecerContenedorFormularios(&Contenedor);
+    // the window goes before its container, whatever check stops the test
+    struct Cerrar {
+        ~Cerrar() {
+            if (FormMantenimientoEtiquetas) delete FormMantenimientoEtiquetas.data();
+            EstablecerContenedorFormularios(nullptr);
+        }
+    } cerrar;
+    AbrirMantenimientoEtiquetas(e3);
+    auto* f = qobject_cast<TFormMantenimientoEtiquetas*>(FormMantenimientoEtiquetas.data());
+    QVERIFY(f);
+    QCOMPARE(f->vdDBEditTracking->text(), QString("2808310000100"));
+    const qsizetype Antes = entorno_->mensajes().recorded().size();
+    entorno_->mensajes().addAnswers({"&Aceptar"});
+    f->BitBtnImprimirEtiqueta->click();
+    const QList<ui::Message> Todos = entorno_->mensajes().recorded();
+    const QString Nuevo = f->vdDBEditTracking->text();
+    entorno_->ejecutar(
+        QStringLiteral("UPDATE ALBARANESVENTA_AUX SET BULTOS = %1").arg(Bultos.toDouble()) + Donde);
+
+    QVERIFY(entorno_->mensajes().remainingAnswers().isEmpty());
+    // the 21107 print dialog once, on the agency's label template, and no other notice
+    QStringList Textos;
+    int Dialogos = 0;
+    for (qsizetype i = Antes; i < Todos.size(); ++i) {
+        Textos << Todos[i].text;
+        if (Todos[i].kind == ui::MessageKind::Dialog && Todos[i].caption == "Imprimir Listado") {
+            ++Dialogos;
+            QCOMPARE(Todos[i].text, QString("Etiqueta SEUR"));
+        }
+    }
+    QCOMPARE(Dialogos, 1);
+    for (const QString& t : Textos)
+        QVERIFY2(!t.contains(QString("aún no está disponible")), qPrintable(t));
+    QCOMPARE(Textos, QStringList{"Etiqueta SEUR"});
+    const auto Jobs = print::capturedJobs(print::captureFolder());
+    QCOMPARE(Jobs.size(), 1);
+    QCOMPARE(Jobs[0].jobName, QString("Etiqueta SEUR"));
+    // a label row per package, each with its own 14-digit number in bars
+    const QString Primero = NumeroTrackingSEUR("280831", 500);
+    TvdRxMemoryData& L = informes_->RxMDEtiquetasEnvioSeur;
+    QCOMPARE(L.recordCount(), 2);
+    QStringList Numeros;
+    for (L.first(); !L.eof(); L.next()) {
+        const QString n = L.fieldByName("TRACKING").asString();
+        Numeros << n;
+        QVERIFY2(QRegularExpression("^[0-9]{14}$").match(n).hasMatch(), qPrintable(n));
+        QCOMPARE(LeerI2de5(L.fieldByName("IMAGENTRACKLING").value().toByteArray()), n);
+        QCOMPARE(L.fieldByName("EXPEDICION").asInteger(), e3);
+    }
+    QCOMPARE(Numeros, (QStringList{Primero, NumeroTrackingSEUR("280831", 501)}));
+    QCOMPARE(contador(), 502);
+    // stored, and shown by the window after its reload
+    QCOMPARE(entorno_->valor("SELECT TRACKLING FROM ALBARANESVENTA_AUX" + Donde).toString(),
+             Primero);
+    QCOMPARE(Nuevo, Primero);
 }
 
 QTEST_MAIN(TestGenerarEtiquetasSeur)
