@@ -6,8 +6,11 @@
 // The bare loop prepares, opens and fetches into one buffer and reads each column's null flag
 // and first byte: it converts nothing (no text decoding, no dates, no values kept). The db::
 // loop converts every value to what the program works with and keeps none. The query keeps
-// every row. Figures are medians of six rounds; goals: the query at 100,000 notes within 1.2x
-// the bare loop, and its rows within 3x their values' bytes.
+// every row (packed as fetched, decoded when read) and is timed from its open, through the walk
+// that asks every field whether it is NULL, to its close, which frees the rows. Figures are
+// medians of six rounds; goals: the query at 100,000 notes within 1.2x the bare loop, and its
+// rows within 3x their values' bytes (the raw bytes: numbers and dates at their width, text at
+// its length, NULLs nothing; the query's: the heap it holds once every row is in).
 //
 //   bench_fetch            N = 10,000 and 100,000
 //   bench_fetch --smoke    N = 1,000, to check that it runs

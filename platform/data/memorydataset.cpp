@@ -63,9 +63,9 @@ void MemoryDataSet::sortOnFields(const QString& fields, bool caseInsensitive, bo
             }
         }
     };
-    sortRows([&](const Row& a, const Row& b) {
-        for (const int slot : columns) {
-            const int c = compare(a.values[size_t(slot)], b.values[size_t(slot)]);
+    sortRows(columns, [&](SortKey a, SortKey b) {
+        for (size_t k = 0; k < a.size(); ++k) {
+            const int c = compare(a[k], b[k]);
             if (c != 0) return descending ? c > 0 : c < 0;
         }
         return false;
