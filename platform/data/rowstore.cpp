@@ -1,5 +1,7 @@
 #include "platform/data/rowstore.h"
 
+#include "platform/data/rowpool.h"
+
 #include "platform/text/windows1252.h"
 
 #include <QDate>
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
 
 namespace data {
 
@@ -41,17 +44,60 @@ struct Stamp {
     qint32 msecs;
 };
 
+// Chunks of the largest size that stores let go, kept for the next store that fills up: a list
+// opened again reuses memory the process has touched already instead of taking fresh pages
+// from the system, whose first touch costs more than the rows' own copying.
+constexpr size_t kPooledChunks = 128;  // 32 MB
+
+struct ChunkPool {
+    std::mutex lock;
+    std::vector<std::unique_ptr<unsigned char[]>> chunks;
+};
+
+ChunkPool& pool() {
+    static ChunkPool* const chunks = new ChunkPool;  // outlives stores destroyed at exit
+    return *chunks;
+}
+
+std::unique_ptr<unsigned char[]> pooledChunk() {
+    ChunkPool& p = pool();
+    const std::lock_guard guard(p.lock);
+    if (p.chunks.empty()) return nullptr;
+    auto chunk = std::move(p.chunks.back());
+    p.chunks.pop_back();
+    return chunk;
+}
+
+// The store's chunks of the largest size go to the pool while it has room; the others are freed.
+template <typename Chunks>
+void giveBack(Chunks& chunks) {
+    ChunkPool& p = pool();
+    const std::lock_guard guard(p.lock);
+    for (auto& chunk : chunks)
+        if (chunk.size == kLargestChunk && p.chunks.size() < kPooledChunks)
+            p.chunks.push_back(std::move(chunk.bytes));
+    chunks.clear();
+}
+
 }  // namespace
 
+void dropPooledRowChunks() {
+    ChunkPool& p = pool();
+    const std::lock_guard guard(p.lock);
+    p.chunks.clear();
+}
+
 RowStore::RowStore() = default;
-RowStore::~RowStore() = default;
+RowStore::~RowStore() {
+    giveBack(chunks_);
+}
 
 void RowStore::clear() {
     slots_ = -1;
     slotWidths_.clear();
     slotOffsets_.clear();
     fixedSize_ = 0;
-    chunks_.clear();
+    giveBack(chunks_);
     free_ = nullptr;
     left_ = 0;
     nextChunk_ = kFirstChunk;
@@ -223,7 +269,8 @@ unsigned char* RowStore::allocate(size_t size) {
         if (nextChunk_ == 0) nextChunk_ = kFirstChunk;
         const size_t bytes = std::max(nextChunk_, size);
         nextChunk_ = std::min(nextChunk_ * 2, kLargestChunk);
-        Chunk chunk{std::unique_ptr<unsigned char[]>(new unsigned char[bytes]), bytes};
+        Chunk chunk{bytes == kLargestChunk ? pooledChunk() : nullptr, bytes};
+        if (!chunk.bytes) chunk.bytes.reset(new unsigned char[bytes]);
         free_ = chunk.bytes.get();
         left_ = bytes;
         chunks_.push_back(std::move(chunk));
@@ -368,6 +415,7 @@ void RowStore::compact(const std::vector<Block*>& used) {
         }
         *block = copy;
     }
+    giveBack(old);
 }
 
 }  // namespace data
