@@ -18,6 +18,7 @@
 #include <QCursor>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +60,24 @@ QString tituloDeLinea(const QString& linea) {
 
 bool esEnter(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// The single-column unique keys of a table, read from the catalogue once per attachment: the
+// window opens many times on the same tables, and reading them cost as much as a small list.
+// A key dropped while attached is seen after the next attach.
+QStringList clavesUnicas(db::Database& base, const QString& tabla) {
+    static quint64 generacion = 0;
+    static QHash<QString, QStringList> claves;
+    if (generacion != base.attachmentGeneration()) {
+        claves.clear();
+        generacion = base.attachmentGeneration();
+    }
+    const QString nombre = tabla.trimmed().toUpper();
+    const auto hallada = claves.constFind(nombre);
+    if (hallada != claves.cend()) return *hallada;
+    QStringList leidas = db::uniqueKeyColumns(base.defaultTransaction(), nombre);
+    claves.insert(nombre, leidas);
+    return leidas;
 }
 
 }  // namespace
@@ -583,7 +602,7 @@ bool TvdScan::listaConClave(db::Database* DataBase) const {
     if (!DataBase || !DataBase->attached() || !busqueda::unaSolaTabla(FTextoSQL)) return false;
     QStringList claves;
     try {
-        claves = db::uniqueKeyColumns(DataBase->defaultTransaction(), FTabla);
+        claves = clavesUnicas(*DataBase, FTabla);
     } catch (const std::exception&) {
         return false;  // without the catalogue the list keeps its DISTINCT
     }
