@@ -116,8 +116,8 @@ int main(int argc, char** argv) {
 
     fixtures::HostDatabase host;
     int presentes = 0;
-    std::printf("%-10s %14s %12s %8s  %-14s %s\n", "clients", "TvdScan (ms)", "db:: (ms)", "ratio",
-                "count", "TvdScan, no rows (ms)");
+    std::printf("%-10s %14s %12s %8s  %-15s  %21s\n", "clients", "TvdScan (ms)", "db:: (ms)",
+                "ratio", "count", "TvdScan, no rows (ms)");
     for (int n : sizes) {
         insertarClientes(host.database(), presentes, n);
         presentes = n;
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
             [&] { return ventana(host.database(), kSqlVacia, ultimo, contadorVacia, enVacia); },
         });
         const double scan = t[0], bare = t[1], vacia = t[2];
-        std::printf("%-10d %14.1f %12.1f %8.2f  %-14s %.1f  goal <= 1.3x: %s%s\n", n, scan, bare,
+        std::printf("%-10d %14.1f %12.1f %8.2f  %-15s  %21.1f  goal <= 1.3x: %s%s\n", n, scan, bare,
                     scan / bare, qPrintable(contador), vacia, bench::cumple(scan / bare, 1.3),
                     enElUltimo ? "" : "  (NOT on the last name)");
         std::fflush(stdout);

@@ -564,12 +564,17 @@ void TvdScan::MostrarDatos() {
         if (!Auxtecleado.isEmpty()) {
             FTextoScan = Auxtecleado;
             EditBuscar->setText(FTextoScan);
+            // the list has just opened on its first row: the rows the search fetches reach the
+            // grid at once, when it stands on the row found, and not a block at a time
+            vdQueryScan.disableControls();
             try {
                 posicionar(FTextoScan);
             } catch (...) {
+                vdQueryScan.enableControls();
                 if (FContarRegistros) contar();
                 throw;
             }
+            vdQueryScan.enableControls();
         }
         if (FContarRegistros) contar();
     } catch (const db::Error& e) {
