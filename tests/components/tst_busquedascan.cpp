@@ -71,6 +71,7 @@ private slots:
     void cleanup();
 
     void ventanaPequenaF4();
+    void filaHalladaTrasVariosBloques();
     void anchos_data();
     void anchos();
     void datosAuxiliares();
@@ -194,6 +195,26 @@ void TestBusquedaScan::ventanaPequenaF4() {
     QTest::keyClicks(edit, "e");
     QCOMPARE(scan->vdQueryScan.fieldByName("NOMBRE").asString(), QStringLiteral("abeto"));
     QCOMPARE(scan->Rejilla()->currentIndex().row(), 5);
+    QVERIFY(guion_->recorded().isEmpty());
+}
+
+void TestBusquedaScan::filaHalladaTrasVariosBloques() {
+    // the last name, fetched two rows at a time: grid, cursor and count stand on it
+    Opciones o;
+    o.grande = false;
+    o.tipo = 1;
+    o.texto = QStringLiteral("abe");
+    auto scan = crear(o);
+    scan->vdQueryScan.setFetchChunk(2);
+    mostrar(*scan);
+
+    TvdDBGrid* rejilla = scan->Rejilla();
+    QCOMPARE(rejilla->model()->rowCount(), 6);
+    QCOMPARE(scan->vdQueryScan.fieldByName("NOMBRE").asString(), QStringLiteral("abeto"));
+    QCOMPARE(rejilla->currentIndex().row(), 5);
+    QCOMPARE(rejilla->currentIndex().column(), rejilla->horizontalHeader()->logicalIndex(0));
+    QCOMPARE(rejilla->currentIndex().data().toString(), QStringLiteral("Ab2"));
+    QCOMPARE(scan->findChild<QLabel*>("LabelRegistros")->text(), QStringLiteral("Nº Reg: 6"));
     QVERIFY(guion_->recorded().isEmpty());
 }
 
