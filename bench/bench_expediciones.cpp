@@ -8,7 +8,9 @@
 // The bare fetch prepares, opens and fetches into one buffer and reads each column's null flag:
 // it converts and keeps nothing. The grouping's bare side runs the same note updates, shipment
 // deletes and group update, each as one statement text: it leaves out pricing (the cost
-// procedures and the spread), the confirmation and the memory tables, so the ratio has no goal.
+// procedures and the spread), the re-pointing of documents grouped into an absorbed shipment
+// before (two updates per absorbed shipment), the confirmation and the memory tables, so the
+// ratio has no goal.
 // Figures are medians of six rounds (each grouping round on a fresh database).
 //
 //   bench_expediciones            list of 10,000 and 100,000 notes; grouping of 1,000
