@@ -270,21 +270,18 @@ static_assert(std::size(kDestinosDestinatario) == DestinatarioFilas::kDestinos);
 }  // namespace
 
 DestinatarioFilas::DestinatarioFilas(data::DataSet& Consulta, data::DataSet& Tabla)
-    : consulta_(Consulta), tabla_(Tabla) {
-    for (int i = 0; i < kOrigenes; ++i)
-        origenes_[size_t(i)] = Consulta.findField(QString::fromLatin1(kOrigenesDestinatario[i]));
-    for (int i = 0; i < kDestinos; ++i)
-        destinos_[size_t(i)] = Tabla.findField(QString::fromLatin1(kDestinosDestinatario[i]));
-}
+    : consulta_(Consulta), tabla_(Tabla) {}
 
 const data::Field& DestinatarioFilas::origen(int i) const {
-    if (const data::Field* f = origenes_[size_t(i)]) return *f;
-    return consulta_.fieldByName(QString::fromLatin1(kOrigenesDestinatario[i]));
+    data::Field*& f = origenes_[size_t(i)];
+    if (!f) f = &consulta_.fieldByName(QString::fromLatin1(kOrigenesDestinatario[i]));
+    return *f;
 }
 
 data::Field& DestinatarioFilas::destino(int i) const {
-    if (data::Field* f = destinos_[size_t(i)]) return *f;
-    return tabla_.fieldByName(QString::fromLatin1(kDestinosDestinatario[i]));
+    data::Field*& f = destinos_[size_t(i)];
+    if (!f) f = &tabla_.fieldByName(QString::fromLatin1(kDestinosDestinatario[i]));
+    return *f;
 }
 
 void DestinatarioFilas::Copiar(const Poner& Poner) const {

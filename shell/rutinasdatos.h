@@ -49,9 +49,9 @@ QString TextoConfirmarZona();
 // `Tabla` (a supplier's null columns leave the row's fields as they were).
 void CargarDatosDestinatario(data::DataSet* Consulta, data::DataSet* Tabla);
 
-// The same copy with its fields found once, for a loop over the rows of one query into one
-// table. Each value goes through `Poner` (the table's field, the value as setValue takes it); a
-// field either side lacks fails as fieldByName does, when the row needs it.
+// The same copy with its fields found once (each when first needed), for a loop over the rows
+// of one query into one table. Each value goes through `Poner` (the table's field, the value as
+// setValue takes it); a field either side lacks fails as fieldByName does, when a row needs it.
 class DestinatarioFilas {
 public:
     using Poner = std::function<void(data::Field&, const QVariant&)>;
@@ -67,8 +67,8 @@ private:
 
     data::DataSet& consulta_;
     data::DataSet& tabla_;
-    std::array<data::Field*, kOrigenes> origenes_{};
-    std::array<data::Field*, kDestinos> destinos_{};
+    mutable std::array<data::Field*, kOrigenes> origenes_{};
+    mutable std::array<data::Field*, kDestinos> destinos_{};
 };
 
 // Options of LocalizarRegistro, as bits.
