@@ -3,9 +3,11 @@
 // same rows through the database layer. Prints both times, their ratio and its goal (1.3x).
 //
 // The bare side runs the list's rows in the window's order (no search condition, no DISTINCT,
-// no count) and reads each value as a QVariant, keeping none; the window also builds its
-// statement, keeps every row, counts them and positions on the last name. Figures are medians
-// of six rounds.
+// no count) and reads each value as a QVariant, keeping none; it builds no widget and paints
+// nothing. The window also builds its widgets and statement, keeps every row, counts them,
+// positions on the last name and paints once. The same window over a list of no rows is
+// printed too: the part of its time that does not grow with the rows (widgets, statement,
+// catalogue, first paint). Figures are medians of six rounds.
 //
 //   bench_busqueda            N = 10,000 and 100,000
 //   bench_busqueda --smoke    N = 1,000, to check that it runs
@@ -31,6 +33,8 @@
 namespace {
 
 const QStringList kSql{"select CODIGO,", " NOMBRE,", " IDCLIENTES", "from CLIENTES C"};
+// The same list with no client in it.
+const QStringList kSqlVacia = QStringList(kSql) << "where C.IDCLIENTES < 0";
 const QStringList kFormato{"CODIGO@10@Código", "NOMBRE@35@Nombre"};
 
 // Clients after the highest id present, names spread so that their order is not the ids'.
@@ -63,12 +67,13 @@ QString ultimoNombre(db::Database& database) {
 }
 
 // The window as the lookup opens it, until it stands on the last name.
-double ventana(db::Database& database, const QString& ultimo, QString& contador, bool& enElUltimo) {
+double ventana(db::Database& database, const QStringList& sql, const QString& ultimo,
+               QString& contador, bool& enElUltimo) {
     data::Params sinParametros;
     QElapsedTimer timer;
     timer.start();
     TvdScan scan;
-    scan.Inicializar(false, false, false, false, false, false, 0, 1, kSql, kFormato, {}, ultimo,
+    scan.Inicializar(false, false, false, false, false, false, 0, 1, sql, kFormato, {}, ultimo,
                      QStringLiteral("Clientes"), &database, sinParametros, false, false, false,
                      true, false, {}, {}, {}, {}, {}, {}, 0);
     scan.show();
@@ -111,22 +116,23 @@ int main(int argc, char** argv) {
 
     fixtures::HostDatabase host;
     int presentes = 0;
-    std::printf("%-10s %14s %12s %8s  %s\n", "clients", "TvdScan (ms)", "db:: (ms)", "ratio",
-                "count");
+    std::printf("%-10s %14s %12s %8s  %-15s  %21s\n", "clients", "TvdScan (ms)", "db:: (ms)",
+                "ratio", "count", "TvdScan, no rows (ms)");
     for (int n : sizes) {
         insertarClientes(host.database(), presentes, n);
         presentes = n;
         const QString ultimo = ultimoNombre(host.database());
-        QString contador;
-        bool enElUltimo = false;
+        QString contador, contadorVacia;
+        bool enElUltimo = false, enVacia = false;
         qint64 suma = 0;
         const std::vector<double> t = bench::medianasPorRondas({
-            [&] { return ventana(host.database(), ultimo, contador, enElUltimo); },
+            [&] { return ventana(host.database(), kSql, ultimo, contador, enElUltimo); },
             [&] { return desnudo(host.database(), suma); },
+            [&] { return ventana(host.database(), kSqlVacia, ultimo, contadorVacia, enVacia); },
         });
-        const double scan = t[0], bare = t[1];
-        std::printf("%-10d %14.1f %12.1f %8.2f  %s  goal <= 1.3x: %s%s\n", n, scan, bare,
-                    scan / bare, qPrintable(contador), bench::cumple(scan / bare, 1.3),
+        const double scan = t[0], bare = t[1], vacia = t[2];
+        std::printf("%-10d %14.1f %12.1f %8.2f  %-15s  %21.1f  goal <= 1.3x: %s%s\n", n, scan, bare,
+                    scan / bare, qPrintable(contador), vacia, bench::cumple(scan / bare, 1.3),
                     enElUltimo ? "" : "  (NOT on the last name)");
         std::fflush(stdout);
         if (!enElUltimo) return 1;

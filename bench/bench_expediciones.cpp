@@ -3,12 +3,15 @@
 //   object-API fetch of the same statement;
 // - grouping the shipments of one client (F10 and "Confirmar Agrupaciones", pricing and spread
 //   included), against a bare run of the same UPDATE and DELETE statements.
-// Prints the times, their ratios and the list's goal (1.2x at 100,000).
+// Prints the times, their ratios and the list's goal (1.2x at 100,000); beside them the walk of
+// the same selection through the query alone, and the list against that walk.
 //
 // The bare fetch prepares, opens and fetches into one buffer and reads each column's null flag:
 // it converts and keeps nothing. The grouping's bare side runs the same note updates, shipment
 // deletes and group update, each as one statement text: it leaves out pricing (the cost
-// procedures and the spread), the confirmation and the memory tables, so the ratio has no goal.
+// procedures and the spread), the re-pointing of documents grouped into an absorbed shipment
+// before (two updates per absorbed shipment), the confirmation and the memory tables, so the
+// ratio has no goal.
 // Figures are medians of six rounds (each grouping round on a fresh database).
 //
 //   bench_expediciones            list of 10,000 and 100,000 notes; grouping of 1,000
@@ -68,9 +71,25 @@ double cargaLista(testsupport::EntornoExpediciones& e, const QString& sql, qint6
     return r;
 }
 
+// The same selection opened and walked as the load reads it (forward-only), loading nothing:
+// the dataset layer's own fetch, under which the load cannot go.
+double recorrido(testsupport::EntornoExpediciones& e, const QString& sql, qint64& suma) {
+    TvdIBQuery& q = e.datos().qExpediciones;
+    QElapsedTimer t;
+    t.start();
+    q.close();
+    q.setSelectSql(sql);
+    q.setParam(QStringLiteral("parEmpresa"), 1);
+    q.open();
+    for (; !q.eof(); q.next()) ++suma;
+    q.close();
+    return ms(t);
+}
+
 void lista(const std::vector<int>& tamanos) {
     testsupport::EntornoExpediciones e(false);
-    std::printf("%-10s %14s %12s %8s\n", "notes", "list (ms)", "bare (ms)", "ratio");
+    std::printf("%-10s %14s %12s %12s %8s %10s\n", "notes", "list (ms)", "walk (ms)", "bare (ms)",
+                "ratio", "list/walk");
     CriteriosSeleccion c;
     c.Modo = ModoTodo;
     const QString sql = ConstruirSQLSeleccion(c).Albaranes.join('\n');
@@ -80,14 +99,15 @@ void lista(const std::vector<int>& tamanos) {
     for (int n : tamanos) {
         prepararAlbaranes(e, n - hay, hay + 1);
         hay = n;
-        qint64 a = 0, b = 0;
+        qint64 a = 0, b = 0, c = 0;
         const std::vector<double> t = bench::medianasPorRondas({
             [&] { return cargaLista(e, sql, a); },
+            [&] { return recorrido(e, sql, c); },
             [&] { return bench::fetchDesnudo(e.host().database(), desnudo, b); },
         });
-        const double carga = t[0], bare = t[1];
-        std::printf("%-10d %14.1f %12.1f %8.2f  goal <= 1.2x: %s\n", n, carga, bare, carga / bare,
-                    bench::cumple(carga / bare, 1.2));
+        const double carga = t[0], paseo = t[1], bare = t[2];
+        std::printf("%-10d %14.1f %12.1f %12.1f %8.2f %10.2f  goal <= 1.2x: %s\n", n, carga, paseo,
+                    bare, carga / bare, carga / paseo, bench::cumple(carga / bare, 1.2));
         std::fflush(stdout);
     }
 }

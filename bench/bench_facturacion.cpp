@@ -1,16 +1,30 @@
-// The invoicing list's bulk ticks against the footer they end with:
+// The invoicing list against the bare client and against its own footer:
+// - "Aplicar" in mode "Todo" (TListaFacturacion::AplicarSeleccion: ConstruirSQLFacturacion, the
+//   query opened, CargarFacturacion filling the grid's and the report's tables, the fields
+//   locked), over 10,000 and 100,000 shipments of one agency, every second month invoiced by
+//   one carrier invoice; against a bare object-API fetch of the same statement.
 // - "Seleccionar Todos" (TListaFacturacion::MarcarTodos): every row put into edit, ticked and
 //   posted, the fields locked again and the current shipment found again, then one footer pass;
-// - one footer pass alone (CalcularPie): the three sums over the ticked rows.
-// Prints both times and their ratio: the bulk ticks cost the row edits plus a single footer
-// pass, never a pass per row (which would make the ratio grow with the rows).
+//   against one footer pass alone (CalcularPie: the three sums over the ticked rows).
+// Prints the times and their ratios.
+//
+// The bare fetch prepares, opens and fetches into one buffer and reads each column's null flag:
+// it converts and keeps nothing, reads no invoice and fills no table. The list converts every
+// column it takes, reads each invoice once where the rows change to it, and keeps two copies
+// of every row (the grid's and the report's). The bulk ticks cost the row edits plus a single
+// footer pass, never a pass per row (which would make that ratio grow with the rows).
 // Figures are medians of six rounds.
 //
-//   bench_facturacion            10,000 rows
-//   bench_facturacion --smoke    500 rows, to check that it runs
+//   bench_facturacion            apply over 10,000 and 100,000 shipments; ticks on 10,000 rows
+//   bench_facturacion --smoke    500 shipments and 500 rows, to check that it runs
+#include "fixtures/sampledata.h"
+#include "platform/ui/guard.h"
 #include "shell/TDatos.h"
 #include "shipments/facturacion.h"
+#include "support/entornoexpediciones.h"
+#include "support/tempdatabase.h"
 
+#include "fetchdesnudo.h"
 #include "medidas.h"
 
 #include <QApplication>
@@ -18,11 +32,71 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <vector>
 
 namespace {
 
 double ms(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// `n` notes of company 1, each with its shipment: all sent by agency 5 half a day after their
+// note; the shipments of every even month invoiced, one invoice a month, at their expected cost.
+void prepararExpediciones(testsupport::EntornoExpediciones& e, int n) {
+    fixtures::insertSampleDeliveryNotes(e.host().database(), n);
+    e.ejecutar(
+        QStringLiteral("UPDATE ALBARANESVENTA_AUX AUX SET AGENCIATRANSPORTE = 5, STATUSENVIO = 1, "
+                       "PREVISTO = 10 + MOD(AUX.IDALBARANESVENTA_AUX, 7), BULTOS = 1, PESO = 2, "
+                       "FECHAENVIO = (SELECT AV.FECHAALBARAN + 0.5 FROM ALBARANESVENTA AV "
+                       "WHERE AV.IDALBARANESVENTA = AUX.ALBARANVENTA)"));
+    const QString mes =
+        QStringLiteral("(EXTRACT(YEAR FROM FECHAENVIO) * 100 + EXTRACT(MONTH FROM FECHAENVIO))");
+    e.ejecutar(QStringLiteral(
+                   "INSERT INTO FACTURASTRANSPORTE (IDFACTURASTRANSPORTE, SERIE, NUMERO, FECHA, "
+                   "TOTAL, REFERENCIA, AGENCIA) "
+                   "SELECT T.M, 'A', T.M, MAX(T.FECHAENVIO), SUM(T.PREVISTO), 'FT-' || T.M, 5 FROM "
+                   "(SELECT %1 AS M, FECHAENVIO, PREVISTO FROM ALBARANESVENTA_AUX) T "
+                   "WHERE MOD(T.M, 2) = 0 GROUP BY T.M")
+                   .arg(mes));
+    e.ejecutar(QStringLiteral("UPDATE ALBARANESVENTA_AUX SET STATUSFACTURA = 1, "
+                              "FACTURADO = PREVISTO, FACTURA = %1 WHERE MOD(%1, 2) = 0")
+                   .arg(mes));
+}
+
+double aplicar(TListaFacturacion& l, qint64& suma) {
+    QElapsedTimer t;
+    t.start();
+    l.AplicarSeleccion();
+    const double r = ms(t);
+    suma += l.RxFacturacion.recordCount();
+    return r;
+}
+
+void aplicarTodo(const std::vector<int>& tamanos) {
+    std::printf("%-10s %14s %12s %8s\n", "shipments", "apply (ms)", "bare (ms)", "ratio");
+    for (int n : tamanos) {
+        testsupport::EntornoExpediciones e(false);
+        prepararExpediciones(e, n);
+        TListaFacturacion l(e.datos());
+        l.Criterios.Modo = ModoFacturacionTodo;
+        qint64 a = 0, b = 0;
+        l.AplicarSeleccion();
+        if (l.RxFacturacion.recordCount() != n)
+            std::printf("the list holds %d shipments, not %d\n", l.RxFacturacion.recordCount(), n);
+        const QVariantList facturadas =
+            e.fila(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT FACTURA) FROM "
+                                  "ALBARANESVENTA_AUX WHERE FACTURA IS NOT NULL"));
+        QByteArray desnudo = e.datos().qFacturacion.selectSql().toLatin1();
+        desnudo.replace(":parEmpresa", "1");
+        const std::vector<double> t = bench::medianasPorRondas({
+            [&] { return aplicar(l, a); },
+            [&] { return bench::fetchDesnudo(e.host().database(), desnudo, b); },
+        });
+        std::printf("%-10d %14.1f %12.1f %8.2f  (%d invoiced, %d invoices)\n", n, t[0], t[1],
+                    t[0] / t[1], facturadas.value(0).toInt(), facturadas.value(1).toInt());
+        std::fflush(stdout);
+    }
 }
 
 void llenar(TListaFacturacion& l, int filas) {
@@ -48,12 +122,7 @@ void llenar(TListaFacturacion& l, int filas) {
     t.first();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
-    const int filas = smoke ? 500 : 10000;
+void seleccionarTodos(int filas) {
     TDatos datos;
     TListaFacturacion lista(datos);
     llenar(lista, filas);
@@ -73,8 +142,27 @@ int main(int argc, char** argv) {
             return ms(r);
         },
     });
-    std::printf("Seleccionar Todos, %d rows: %.2f ms\n", filas, t[0]);
+    std::printf("\nSeleccionar Todos, %d rows: %.2f ms\n", filas, t[0]);
     std::printf("one footer pass, %d rows:   %.3f ms\n", filas, t[1]);
     std::printf("ratio: %.1fx\n", t[1] > 0 ? t[0] / t[1] : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    testsupport::ensureLockFolder();
+    QApplication app(argc, argv);
+    const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
+    try {
+        aplicarTodo(smoke ? std::vector<int>{500} : std::vector<int>{10000, 100000});
+        seleccionarTodos(smoke ? 500 : 10000);
+    } catch (const ui::Abort&) {
+        std::printf("the run was abandoned after a message\n");
+        return 1;
+    } catch (const std::exception& e) {
+        std::printf("error: %s\n", e.what());
+        return 1;
+    }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "components/controles/tvddbedit.h"
 #include "couriers/TFormVentana_ServiciosAgencias.h"
 #include "couriers/comunmensajeria.h"
+#include "couriers/lookupagencia.h"
 #include "couriers/mrw/TFormConfiguracionMRW.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/messageservice.h"
@@ -67,16 +68,6 @@ QVariant ValorDe(const data::Field& Campo, Tipo T) {
 
 data::DataSet& Lista() {
     return Datos->RxExpediciones;
-}
-
-data::DataSet& Ajustes() {
-    return Datos->tAgenciasIntegracion;
-}
-
-int AgenciaDeAjustes() {
-    const data::Field* F =
-        Ajustes().active() ? Ajustes().findField(QStringLiteral("ID_AGENCIATRANSPORTE")) : nullptr;
-    return F ? F->asInteger() : 0;
 }
 
 ColumnasModificacion Seur() {
@@ -150,7 +141,6 @@ TFormModificarExpediciones::TFormModificarExpediciones(const ColumnasModificacio
     : QDialog(parent), Columnas_(Columnas) {
     setWindowTitle(Columnas.Titulo);
     data::DataSource* Fuente = &Datos->dsRxExpediciones;
-    db::Database* Base = Datos->tAgenciasProductos.database();
 
     auto* Principal = new QVBoxLayout(this);
     auto* Expedicion = new QGroupBox(QStringLiteral("   Datos Expedición "));
@@ -198,19 +188,11 @@ TFormModificarExpediciones::TFormModificarExpediciones(const ColumnasModificacio
         return C;
     };
 
-    vdDBEditLookupServicios = new TvdDBEditLookup;
-    vdDBEditLookupServicios->setObjectName(Columnas.mensajeria == Mensajeria::SEUR
-                                               ? QStringLiteral("vdDBEditLookupServicios")
-                                               : QStringLiteral("vdDBEditLookupProductos"));
-    vdDBEditLookupServicios->setDataSource(Fuente);
-    vdDBEditLookupServicios->setDataField(Columnas.CampoServicio);
-    vdDBEditLookupServicios->setDataBase(Base);
-    vdDBEditLookupServicios->setSQL({"select CODIGOPRODUCTO,", " NOMBREPRODUCTO",
-                                     "from TRANS_AGENCIASPRODUCTOSERVICIO",
-                                     QStringLiteral("where CLAVEINTEGRACION = '%1' and TIPO = '%2'")
-                                         .arg(Columnas.Clave, Columnas.Tipo)});
-    vdDBEditLookupServicios->FormatoCampos = {QStringLiteral("CODIGOPRODUCTO@4@Código"),
-                                              QStringLiteral("NOMBREPRODUCTO@35@Nombre")};
+    vdDBEditLookupServicios = CrearLookupCatalogo(
+        Fuente,
+        Columnas.mensajeria == Mensajeria::SEUR ? QStringLiteral("vdDBEditLookupServicios")
+                                                : QStringLiteral("vdDBEditLookupProductos"),
+        Columnas.CampoServicio, Columnas.Clave, Columnas.Tipo);
     vdDBEditLookupServicios->OnConfirmarCambios = [this](QWidget&) {
         ui::guard([&] { ConfirmarServicio(); });
     };
@@ -327,23 +309,12 @@ void TFormModificarExpediciones::FormShow() {
     PesoMostrado_ = L.fieldByName(QStringLiteral("Peso")).value();
 
     // the SEUR dialog names the open settings row's service
-    QString Codigo;
-    if (Columnas_.mensajeria == Mensajeria::SEUR) {
-        const data::Field* T =
-            Ajustes().active() ? Ajustes().findField(QStringLiteral("TIPOSERVICIO")) : nullptr;
-        if (T) Codigo = T->asString();
-    } else {
-        Codigo = L.fieldByName(QStringLiteral("Destinatario_TipoServicio")).asString();
-    }
-    TvdIBDataSet& Catalogo = Datos->tAgenciasProductos;
-    Catalogo.close();
-    Catalogo.setParam(QStringLiteral("PARCLAVE"), Columnas_.Clave);
-    Catalogo.setParam(QStringLiteral("PARTIPO"), Columnas_.Tipo);
-    Catalogo.open();
-    if (!Codigo.isEmpty() && Catalogo.locate(QStringLiteral("CODIGOPRODUCTO"), Codigo))
-        LabelNombreServicio->setText(
-            Catalogo.fieldByName(QStringLiteral("NOMBREPRODUCTO")).asString());
-    Catalogo.close();
+    const QString Codigo =
+        Columnas_.mensajeria == Mensajeria::SEUR
+            ? TextoAjuste("TIPOSERVICIO")
+            : L.fieldByName(QStringLiteral("Destinatario_TipoServicio")).asString();
+    const auto Nombre = NombreEnCatalogo(Columnas_.Clave, Columnas_.Tipo, Codigo);
+    if (!Codigo.isEmpty() && Nombre) LabelNombreServicio->setText(*Nombre);
     if (Columnas_.Auxiliar) MostrarServicioAux(Codigo);
 }
 
@@ -369,7 +340,8 @@ void TFormModificarExpediciones::ConfirmarServicio() {
 void TFormModificarExpediciones::vdBotonBuscarProductosClick() {
     // every dialog names its own key and kind, so a SEUR entry is never filed under another
     // courier; the agency is the open settings row's
-    AbrirServiciosAgencia(Columnas_.Clave, Columnas_.Tipo, AgenciaDeAjustes(), this);
+    AbrirServiciosAgencia(Columnas_.Clave, Columnas_.Tipo, EnteroAjuste("ID_AGENCIATRANSPORTE"),
+                          this);
 }
 
 void TFormModificarExpediciones::BitBtnConfirmarClick() {

@@ -33,6 +33,11 @@ data::DataSet* empresas() {
     return DatosComunes->dsEmpresas.dataSet();
 }
 
+const data::Field* CampoAjuste(const char* Campo) {
+    const data::DataSet& Fila = Datos->tAgenciasIntegracion;
+    return Fila.active() ? Fila.findField(QString::fromLatin1(Campo)) : nullptr;
+}
+
 }  // namespace
 
 QPixmap LogoMensajeria(Mensajeria mensajeria, const QSize& Tamano) {
@@ -81,6 +86,30 @@ void AbrirAgenciaIntegracion(Mensajeria mensajeria) {
         tabla.append();
         tabla.fieldByName(QStringLiteral("CLAVEINTEGRACION")).setValue(clave);
     }
+}
+
+QString TextoAjuste(const char* Campo) {
+    const data::Field* F = CampoAjuste(Campo);
+    return F ? F->asString() : QString();
+}
+
+int EnteroAjuste(const char* Campo) {
+    const data::Field* F = CampoAjuste(Campo);
+    return F ? F->asInteger() : 0;
+}
+
+std::optional<QString> NombreEnCatalogo(const QString& Clave, const QString& Tipo,
+                                        const QString& Codigo) {
+    TvdIBDataSet& Catalogo = Datos->tAgenciasProductos;
+    Catalogo.close();
+    Catalogo.setParam(QStringLiteral("PARCLAVE"), Clave);
+    Catalogo.setParam(QStringLiteral("PARTIPO"), Tipo);
+    Catalogo.open();
+    std::optional<QString> Nombre;
+    if (Catalogo.locate(QStringLiteral("CODIGOPRODUCTO"), Codigo))
+        Nombre = Catalogo.fieldByName(QStringLiteral("NOMBREPRODUCTO")).asString();
+    Catalogo.close();
+    return Nombre;
 }
 
 QString FicheroImpresoraEtiquetas(Mensajeria mensajeria) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <optional>
 #include <stdexcept>
 
 class QComboBox;
@@ -32,6 +33,17 @@ QString ClaveIntegracion(Mensajeria mensajeria);
 // nothing is stored until the window posts it. Every courier but TIPSA first sets
 // TDatos::ClaveIntegracionAgencias to its key. Errors reach the caller.
 void AbrirAgenciaIntegracion(Mensajeria mensajeria);
+
+// A column of that settings row as the windows read it: empty text or 0 while the row is
+// closed or lacks the column.
+QString TextoAjuste(const char* Campo);
+int EnteroAjuste(const char* Campo);
+
+// The name the courier catalogue (TRANS_AGENCIASPRODUCTOSERVICIO, TDatos::tAgenciasProductos)
+// gives `Codigo` among the entries of key `Clave` and kind `Tipo` ("P" products, "S" services);
+// none when it lists no such entry. Leaves the catalogue closed.
+std::optional<QString> NombreEnCatalogo(const QString& Clave, const QString& Tipo,
+                                        const QString& Codigo);
 
 // Label printers: one INI file per courier beside the executable, one section per company
 // (the courier's prefix and the company's NIF), key "IMPRESORAETIQUETAS".

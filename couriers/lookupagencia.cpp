@@ -27,3 +27,20 @@ TvdDBEditLookup* CrearLookupAgencia(data::DataSource* Fuente, QLabel* Etiqueta) 
     };
     return Lookup;
 }
+
+TvdDBEditLookup* CrearLookupCatalogo(data::DataSource* Fuente, const QString& Nombre,
+                                     const QString& Columna, const QString& Clave,
+                                     const QString& Tipo) {
+    auto* Lookup = new TvdDBEditLookup;
+    Lookup->setObjectName(Nombre);
+    Lookup->setDataSource(Fuente);
+    Lookup->setDataField(Columna);
+    Lookup->setDataBase(Datos->tAgenciasIntegracion.database());
+    // the key and kind are the program's own codes, never typed text
+    Lookup->setSQL(
+        {"select CODIGOPRODUCTO,", " NOMBREPRODUCTO", "from TRANS_AGENCIASPRODUCTOSERVICIO",
+         QStringLiteral("where CLAVEINTEGRACION = '%1' and TIPO = '%2'").arg(Clave, Tipo)});
+    Lookup->FormatoCampos = {QStringLiteral("CODIGOPRODUCTO@4@Código"),
+                             QStringLiteral("NOMBREPRODUCTO@35@Nombre")};
+    return Lookup;
+}

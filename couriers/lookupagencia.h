@@ -1,6 +1,7 @@
 #pragma once
 
 class QLabel;
+class QString;
 class TvdDBEditLookup;
 namespace data {
 class DataSource;
@@ -11,3 +12,11 @@ class DataSource;
 // choosing an agency writes its id into ID_AGENCIATRANSPORTE of TDatos::tAgenciasIntegracion,
 // putting the row into edit. The window owns the control once it is laid out.
 TvdDBEditLookup* CrearLookupAgencia(data::DataSource* Fuente, QLabel* Etiqueta);
+
+// A service or product of the courier windows: a lookup named `Nombre` over the courier
+// catalogue's entries of key `Clave` and kind `Tipo` ("P" products, "S" services), code and
+// name listed, bound to `Columna` through `Fuente`. The caption and what choosing does are the
+// window's.
+TvdDBEditLookup* CrearLookupCatalogo(data::DataSource* Fuente, const QString& Nombre,
+                                     const QString& Columna, const QString& Clave,
+                                     const QString& Tipo);

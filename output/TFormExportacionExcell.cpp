@@ -1,5 +1,6 @@
 #include "output/TFormExportacionExcell.h"
 
+#include "components/controles/teclado.h"
 #include "output/exportacionexcel.h"
 #include "platform/data/datasource.h"
 #include "platform/excel/xlsx.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -88,15 +90,16 @@ TFormExportacionExcell::TFormExportacionExcell(QWidget* parent) : QDialog(parent
     auto* Listas = new QGridLayout;
     auto* EtiquetaTotal = new QLabel(QStringLiteral("Columnas Disponibles"), this);
     auto* EtiquetaSeleccionados = new QLabel(QStringLiteral("Columnas a Visualizar"), this);
-    ListBoxTotal = new QListWidget(this);
+    ListBoxTotal = new TvdListBox(this);
     ListBoxTotal->setObjectName(QStringLiteral("ListBoxTotal"));
-    ListBoxSeleccionados = new QListWidget(this);
+    ListBoxTotal->setEtiqueta1(EtiquetaTotal);
+    ListBoxSeleccionados = new TvdListBox(this);
     ListBoxSeleccionados->setObjectName(QStringLiteral("ListBoxSeleccionados"));
-    for (QListWidget* l : {ListBoxTotal, ListBoxSeleccionados}) {
+    ListBoxSeleccionados->setEtiqueta1(EtiquetaSeleccionados);
+    for (TvdListBox* l : {ListBoxTotal, ListBoxSeleccionados}) {
         l->setMinimumSize(30 * fontMetrics().averageCharWidth(), 18 * fontMetrics().height());
+        l->setEtiqueta(true);
     }
-    EtiquetaTotal->setBuddy(ListBoxTotal);
-    EtiquetaSeleccionados->setBuddy(ListBoxSeleccionados);
     SpeedButtonAnadir = boton(">", "SpeedButtonAnadir", this);
     SpeedButtonAnadirTodos = boton(">>", "SpeedButtonAnadirTodos", this);
     SpeedButtonQuitar = boton("<", "SpeedButtonQuitar", this);
@@ -126,15 +129,19 @@ TFormExportacionExcell::TFormExportacionExcell(QWidget* parent) : QDialog(parent
 
     auto* Ficheros = new QGridLayout;
     LabelFichero = new QLabel(QStringLiteral("Fichero Excel"), this);
-    EditFichero = new QLineEdit(this);
+    EditFichero = new TvdDBEdit(this);
     EditFichero->setObjectName(QStringLiteral("EditFichero"));
-    LabelFichero->setBuddy(EditFichero);
+    EditFichero->setEtiqueta1(LabelFichero);
+    EditFichero->setEtiqueta(true);
     SpeedButtonFichero = boton("...", "SpeedButtonFichero", this);
     LabelCargar = new QLabel(QStringLiteral("Cargar columnas"), this);
-    ComboBoxColumnas = new QComboBox(this);
+    // a choice among the saved sets, not free text
+    ComboBoxColumnas = new TvdDBComboBox(this);
     ComboBoxColumnas->setObjectName(QStringLiteral("ComboBoxColumnas"));
+    ComboBoxColumnas->setEditable(false);
     ComboBoxColumnas->setMinimumWidth(30 * fontMetrics().averageCharWidth());
-    LabelCargar->setBuddy(ComboBoxColumnas);
+    ComboBoxColumnas->setEtiqueta1(LabelCargar);
+    ComboBoxColumnas->setEtiqueta(true);
     BitBtnGuardarColumnas = boton("Guardar columnas", "BitBtnGuardarColumnas", this);
     Ficheros->addWidget(LabelFichero, 0, 0);
     Ficheros->addWidget(EditFichero, 0, 1);
@@ -152,6 +159,20 @@ TFormExportacionExcell::TFormExportacionExcell(QWidget* parent) : QDialog(parent
     Botones->addWidget(BitBtnAceptar);
     Botones->addWidget(BitBtnCancelar);
     Raiz->addLayout(Botones);
+
+    // the focus goes as the window reads: the first list, its buttons, the second list, its
+    // buttons, the file, the sets, then the answers
+    QWidget* Anterior = nullptr;
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ListBoxTotal, SpeedButtonAnadir, SpeedButtonAnadirTodos, SpeedButtonQuitar,
+             SpeedButtonQuitarTodos, ListBoxSeleccionados, SpeedButtonSubir, SpeedButtonBajar,
+             EditFichero, SpeedButtonFichero, ComboBoxColumnas, BitBtnGuardarColumnas,
+             BitBtnAceptar, BitBtnCancelar}) {
+        if (Anterior) setTabOrder(Anterior, w);
+        Anterior = w;
+    }
+    // the entry controls move on with Enter themselves; the buttons do it here
+    for (QPushButton* b : findChildren<QPushButton*>()) b->installEventFilter(this);
 
     ui::connectGuarded(SpeedButtonAnadir, &QPushButton::clicked, this, [this] { Anadir(); });
     ui::connectGuarded(SpeedButtonQuitar, &QPushButton::clicked, this, [this] { Quitar(); });
@@ -181,6 +202,17 @@ TFormExportacionExcell::TFormExportacionExcell(QWidget* parent) : QDialog(parent
         Aceptar();
     });
     ui::connectGuarded(BitBtnCancelar, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+bool TFormExportacionExcell::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && qobject_cast<QPushButton*>(watched)) {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        if (controles::esEnter(k->key()) && !(k->modifiers() & ~Qt::KeypadModifier)) {
+            controles::enviarTab(true);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFormExportacionExcell::Inicializar(data::DataSource* DSource,

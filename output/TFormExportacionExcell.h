@@ -1,15 +1,16 @@
 #pragma once
 
+#include "components/controles/tvddbcombobox.h"
+#include "components/controles/tvddbedit.h"
+#include "components/controles/tvdlistbox.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
-class QComboBox;
 class QLabel;
-class QLineEdit;
-class QListWidget;
 class QPushButton;
 namespace data {
 class DataSource;
@@ -17,7 +18,9 @@ class DataSource;
 
 // "Selección de Columnas": the user chooses and orders the columns of a data source to export
 // to an Excel workbook, and keeps named column sets in INI files beside the executable
-// (Prefijo + name + ".ini").
+// (Prefijo + name + ".ini"). Enter moves on like Tab from every control, the buttons too (Space
+// or the mnemonic presses a button); the lists', the file name's and the sets' labels turn red and
+// bold while their control has the focus.
 class TFormExportacionExcell : public QDialog {
     Q_OBJECT
 
@@ -54,8 +57,8 @@ public:
     const QString& Prefijo() const { return Prefijo_; }
 
     QLabel* LabelTitulo = nullptr;
-    QListWidget* ListBoxTotal = nullptr;
-    QListWidget* ListBoxSeleccionados = nullptr;
+    TvdListBox* ListBoxTotal = nullptr;
+    TvdListBox* ListBoxSeleccionados = nullptr;
     QPushButton* SpeedButtonAnadir = nullptr;
     QPushButton* SpeedButtonAnadirTodos = nullptr;
     QPushButton* SpeedButtonQuitar = nullptr;
@@ -63,10 +66,10 @@ public:
     QPushButton* SpeedButtonSubir = nullptr;
     QPushButton* SpeedButtonBajar = nullptr;
     QLabel* LabelFichero = nullptr;
-    QLineEdit* EditFichero = nullptr;
+    TvdDBEdit* EditFichero = nullptr;
     QPushButton* SpeedButtonFichero = nullptr;
     QLabel* LabelCargar = nullptr;
-    QComboBox* ComboBoxColumnas = nullptr;
+    TvdDBComboBox* ComboBoxColumnas = nullptr;
     QPushButton* BitBtnGuardarColumnas = nullptr;
     QPushButton* BitBtnAceptar = nullptr;
     QPushButton* BitBtnCancelar = nullptr;
@@ -75,6 +78,9 @@ public:
     static std::function<void(TFormExportacionExcell&)> AlMostrarDialogo;
     // Opens a saved workbook (the desktop's handler); tests replace it.
     static std::function<bool(const QString& Fichero)> AbridorFicheros;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QString FicheroConjunto(const QString& Nombre) const;

@@ -1,5 +1,6 @@
 #include "output/TFormImprimirListado.h"
 
+#include "components/controles/tvddbcombobox.h"
 #include "output/TDatosInformes.h"
 #include "platform/db/error.h"
 #include "platform/files/appfolder.h"
@@ -41,10 +42,16 @@ TFormImprimirListado::TFormImprimirListado(QWidget* parent)
     qListados.setName(QStringLiteral("qListados"));
 
     auto* Rejilla = new QGridLayout(this);
-    Rejilla->addWidget(new QLabel(QStringLiteral("Listado"), this), 0, 0);
-    vdDBLookupComboListado = new QComboBox(this);
+    auto* EtiquetaListado = new QLabel(QStringLiteral("Listado"), this);
+    Rejilla->addWidget(EtiquetaListado, 0, 0);
+    // A picker over the query's rows, not free text; Enter moves on.
+    vdDBLookupComboListado = new TvdDBComboBox(this);
     vdDBLookupComboListado->setObjectName(QStringLiteral("vdDBLookupComboListado"));
+    vdDBLookupComboListado->setEditable(false);
     vdDBLookupComboListado->setMinimumContentsLength(35);
+    vdDBLookupComboListado->setTituloLista(QStringLiteral("Listado"));
+    vdDBLookupComboListado->setEtiqueta1(EtiquetaListado);
+    vdDBLookupComboListado->setEtiqueta(true);
     Rejilla->addWidget(vdDBLookupComboListado, 0, 1, 1, 2);
     auto* Grupo = new QGroupBox(QStringLiteral(" Tipo de Salida "), this);
     Grupo->setObjectName(QStringLiteral("RadioGroupSalida"));

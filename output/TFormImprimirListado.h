@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QStringList>
 
-class QComboBox;
+class TvdDBComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
@@ -51,7 +51,7 @@ public:
     void BitBtnAceptarClick();
 
     // The controls.
-    QComboBox* vdDBLookupComboListado = nullptr;
+    TvdDBComboBox* vdDBLookupComboListado = nullptr;
     QRadioButton* Salida[3] = {};
     QPushButton* vdBotonOpcionesImpresora = nullptr;
     QLabel* LabelImpresoraSeleccionada = nullptr;

@@ -19,6 +19,7 @@
 
 #include <exception>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -238,55 +239,100 @@ void ConfirmarZonaAntesDeEditar(TvdDBGrid* Grid, data::DataSource* Zona) {
     if (Editable) Editable->AvisoCommit = true;
 }
 
-void CargarDatosDestinatario(data::DataSet* Consulta, data::DataSet* Tabla) {
-    if (!Consulta || !Tabla) return;
-    auto Origen = [&](const char* Nombre) -> data::Field& {
-        return Consulta->fieldByName(QString::fromLatin1(Nombre));
-    };
-    auto Destino = [&](const char* Nombre) -> data::Field& {
-        return Tabla->fieldByName(QString::fromLatin1(Nombre));
-    };
-    const bool SinCliente = Origen("CLIENTE").isNull();
-    if (SinCliente && Origen("ID_CLIENTEOCASIONAL").isNull()) {
-        if (Origen("PROVEEDOR").isNull()) return;
-        Destino("Cliente").setValue(Origen("PROVEEDOR").value());
-        auto CopiarSiHay = [&](const char* A, const char* De, bool SinSaltos = false) {
-            const data::Field& Campo = Origen(De);
+namespace {
+
+// The columns and fields of the recipient copy, in the order DestinatarioFilas keeps them.
+// clang-format off
+enum OrigenDestinatario {
+    oCliente, oOcasional, oProveedor, oNombreProveedor, oLocalidadProveedor, oProvinciaProveedor,
+    oCPostalProveedor, oTelefonoProveedor, oTelefono2Proveedor, oEmailProveedor,
+    oDireccionProveedor, oPaisProveedor, oNombreClienteAux, oNombreCliente, oNombre1, oPoblacion,
+    oProvincia, oCPDestino, oTelefono1, oTelefono2, oDireccion1, oMail, oPaisCod
+};
+const char* const kOrigenesDestinatario[] = {
+    "CLIENTE", "ID_CLIENTEOCASIONAL", "PROVEEDOR", "NOMBREPROVEEDOR", "LOCALIDADPROVEEDOR",
+    "PROVINCIAPROVEEDOR", "CODIGOPOSTALPROVEEDOR", "TELEFONOPROVEEDOR", "TELEFONO2PROVEEDOR",
+    "EmailProveedor", "DIRECCIONPROVEEDOR", "PaisProveedor", "NombreClienteAux", "NOMBRECLIENTE",
+    "DESTINATARIO_NOMBRE1", "DESTINATARIO_POBLACION", "DESTINATARIO_PROVINCIA",
+    "CPDESTINO_TRANSPORTE", "DESTINATARIO_TELEFONO1", "DESTINATARIO_TELEFONO2",
+    "DESTINATARIO_DIRECCION1", "DESTINATARIO_MAIL", "DESTINATARIO_PAISCOD"};
+enum DestinoDestinatario {
+    dCliente, dNombreCliente, dLocalidad, dProvincia, dCPostal, dTelefono, dTelefono2, dEmail,
+    dDireccion, dPais
+};
+const char* const kDestinosDestinatario[] = {
+    "Cliente", "NombreCliente", "Localidad", "Provincia", "CPostal", "Telefono", "Telefono2",
+    "Email", "Direccion", "Pais"};
+// clang-format on
+static_assert(std::size(kOrigenesDestinatario) == DestinatarioFilas::kOrigenes);
+static_assert(std::size(kDestinosDestinatario) == DestinatarioFilas::kDestinos);
+
+}  // namespace
+
+DestinatarioFilas::DestinatarioFilas(data::DataSet& Consulta, data::DataSet& Tabla)
+    : consulta_(Consulta), tabla_(Tabla) {}
+
+const data::Field& DestinatarioFilas::origen(int i) const {
+    data::Field*& f = origenes_[size_t(i)];
+    if (!f) f = &consulta_.fieldByName(QString::fromLatin1(kOrigenesDestinatario[i]));
+    return *f;
+}
+
+data::Field& DestinatarioFilas::destino(int i) const {
+    data::Field*& f = destinos_[size_t(i)];
+    if (!f) f = &tabla_.fieldByName(QString::fromLatin1(kDestinosDestinatario[i]));
+    return *f;
+}
+
+void DestinatarioFilas::Copiar(const Poner& Poner) const {
+    const bool SinCliente = origen(oCliente).isNull();
+    if (SinCliente && origen(oOcasional).isNull()) {
+        if (origen(oProveedor).isNull()) return;
+        Poner(destino(dCliente), origen(oProveedor).value());
+        auto CopiarSiHay = [&](int A, int De, bool SinSaltos = false) {
+            const data::Field& Campo = origen(De);
             if (Campo.isNull()) return;
-            Destino(A).setValue(SinSaltos ? QVariant(QuitarSaltosLinea(Campo.asString()))
-                                          : Campo.value());
+            Poner(destino(A),
+                  SinSaltos ? QVariant(QuitarSaltosLinea(Campo.asString())) : Campo.value());
         };
-        CopiarSiHay("NombreCliente", "NOMBREPROVEEDOR");
-        CopiarSiHay("Localidad", "LOCALIDADPROVEEDOR");
-        CopiarSiHay("Provincia", "PROVINCIAPROVEEDOR");
-        CopiarSiHay("CPostal", "CODIGOPOSTALPROVEEDOR");
-        CopiarSiHay("Telefono", "TELEFONOPROVEEDOR");
-        CopiarSiHay("Telefono2", "TELEFONO2PROVEEDOR");
-        CopiarSiHay("Email", "EmailProveedor");
-        CopiarSiHay("Direccion", "DIRECCIONPROVEEDOR", true);
-        CopiarSiHay("Pais", "PaisProveedor");
+        CopiarSiHay(dNombreCliente, oNombreProveedor);
+        CopiarSiHay(dLocalidad, oLocalidadProveedor);
+        CopiarSiHay(dProvincia, oProvinciaProveedor);
+        CopiarSiHay(dCPostal, oCPostalProveedor);
+        CopiarSiHay(dTelefono, oTelefonoProveedor);
+        CopiarSiHay(dTelefono2, oTelefono2Proveedor);
+        CopiarSiHay(dEmail, oEmailProveedor);
+        CopiarSiHay(dDireccion, oDireccionProveedor, true);
+        CopiarSiHay(dPais, oPaisProveedor);
         return;
     }
     if (SinCliente) {
-        Destino("Cliente").setValue(Origen("ID_CLIENTEOCASIONAL").value());
-        Destino("NombreCliente").setValue(Origen("NombreClienteAux").value());
+        Poner(destino(dCliente), origen(oOcasional).value());
+        Poner(destino(dNombreCliente), origen(oNombreClienteAux).value());
     } else {
-        Destino("Cliente").setValue(Origen("CLIENTE").value());
-        if (!Origen("NOMBRECLIENTE").isNull())
-            Destino("NombreCliente").setValue(Origen("DESTINATARIO_NOMBRE1").value());
+        Poner(destino(dCliente), origen(oCliente).value());
+        if (!origen(oNombreCliente).isNull())
+            Poner(destino(dNombreCliente), origen(oNombre1).value());
     }
-    auto CopiarTexto = [&](const char* A, const char* De, bool SinSaltos = false) {
-        const QString Texto = Origen(De).asString();
-        Destino(A).setAsString(SinSaltos ? QuitarSaltosLinea(Texto) : Texto);
+    auto CopiarTexto = [&](int A, int De, bool SinSaltos = false) {
+        const QString Texto = origen(De).asString();
+        Poner(destino(A), SinSaltos ? QuitarSaltosLinea(Texto) : Texto);
     };
-    CopiarTexto("Localidad", "DESTINATARIO_POBLACION");
-    CopiarTexto("Provincia", "DESTINATARIO_PROVINCIA");
-    CopiarTexto("CPostal", "CPDESTINO_TRANSPORTE");
-    CopiarTexto("Telefono", "DESTINATARIO_TELEFONO1");
-    CopiarTexto("Telefono2", "DESTINATARIO_TELEFONO2");
-    CopiarTexto("Direccion", "DESTINATARIO_DIRECCION1", true);
-    CopiarTexto("Email", "DESTINATARIO_MAIL");
-    CopiarTexto("Pais", "DESTINATARIO_PAISCOD");
+    CopiarTexto(dLocalidad, oPoblacion);
+    CopiarTexto(dProvincia, oProvincia);
+    CopiarTexto(dCPostal, oCPDestino);
+    CopiarTexto(dTelefono, oTelefono1);
+    CopiarTexto(dTelefono2, oTelefono2);
+    CopiarTexto(dDireccion, oDireccion1, true);
+    CopiarTexto(dEmail, oMail);
+    CopiarTexto(dPais, oPaisCod);
+}
+
+void CargarDatosDestinatario(data::DataSet* Consulta, data::DataSet* Tabla) {
+    if (!Consulta || !Tabla) return;
+    DestinatarioFilas(*Consulta, *Tabla).Copiar([](data::Field& Campo, const QVariant& Valor) {
+        Campo.setValue(Valor);
+    });
 }
 
 bool LocalizarRegistro(data::DataSet* DataSet, const QString& Campos, const QVariant& Valores,

@@ -3,9 +3,13 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
+#include <functional>
+
 namespace data {
 class DataSet;
 class DataSource;
+class Field;
 }  // namespace data
 class TvdDBGrid;
 
@@ -44,6 +48,28 @@ QString TextoConfirmarZona();
 // Copies the recipient of the shipment row `Consulta` stands on into the row being edited in
 // `Tabla` (a supplier's null columns leave the row's fields as they were).
 void CargarDatosDestinatario(data::DataSet* Consulta, data::DataSet* Tabla);
+
+// The same copy with its fields found once (each when first needed), for a loop over the rows
+// of one query into one table. Each value goes through `Poner` (the table's field, the value as
+// setValue takes it); a field either side lacks fails as fieldByName does, when a row needs it.
+class DestinatarioFilas {
+public:
+    using Poner = std::function<void(data::Field&, const QVariant&)>;
+    DestinatarioFilas(data::DataSet& Consulta, data::DataSet& Tabla);
+    void Copiar(const Poner& Poner) const;
+
+    static constexpr int kOrigenes = 23;
+    static constexpr int kDestinos = 10;
+
+private:
+    const data::Field& origen(int i) const;
+    data::Field& destino(int i) const;
+
+    data::DataSet& consulta_;
+    data::DataSet& tabla_;
+    mutable std::array<data::Field*, kOrigenes> origenes_{};
+    mutable std::array<data::Field*, kDestinos> destinos_{};
+};
 
 // Options of LocalizarRegistro, as bits.
 enum OpcionLocalizar : unsigned {

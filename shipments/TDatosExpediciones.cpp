@@ -11,7 +11,9 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include <cmath>
 #include <stdexcept>
@@ -162,6 +164,10 @@ void TDatos::PrepararExpediciones() {
             if (EjecutarChangeRxExpediciones && f.dataSet()->state() == data::State::Edit)
                 f.dataSet()->post();
         };
+
+    // the list's selections are read once, forward: only the current row is kept
+    qExpediciones.setUniDirectional(true);
+    qExpedicionesRMA.setUniDirectional(true);
 
     RxExpedionesAgrupacion.setName(QStringLiteral("RxExpedionesAgrupacion"));
     DefinirCampos(RxExpedionesAgrupacion,
@@ -316,30 +322,53 @@ void TDatos::CargarRxExpediciones(TvdIBQuery& DSet) {
         const data::Field& EsRma = origen("ES_RMA");
         const data::Field& Ocasional = origen("ID_CLIENTEOCASIONAL");
         const data::Field& Servicio = origen("SERVICIO_CONTRATADO_SEUR");
-        data::Field& dPeso = destino("Peso");
-        data::Field& dFechaEnvio = destino("FechaEnvio");
-        data::Field& dEsRmaTexto = destino("Es_RMA_Texto");
-        data::Field& dOcasional = destino("Es_Cliente_Ocasional");
-        data::Field& dSeleccionar = destino("Seleccionar");
-        data::Field& dServicio = destino("Servicio_Contratado_SEUR");
-        data::Field& dBultos = destino("Bultos");
+        const int dPeso = destino("Peso").index();
+        const int dFechaEnvio = destino("FechaEnvio").index();
+        const int dEsRmaTexto = destino("Es_RMA_Texto").index();
+        const int dOcasional = destino("Es_Cliente_Ocasional").index();
+        const int dSeleccionar = destino("Seleccionar").index();
+        const int dServicio = destino("Servicio_Contratado_SEUR").index();
+        const data::Field& dBultos = destino("Bultos");
+        if (DSet.eof()) return;
 
-        for (; !DSet.eof(); DSet.next()) {
-            RxExpediciones.append();
-            for (auto& [d, o] : comunes) d->setValue(o->value());
-            dPeso.setValue(PesoLista(Peso.asFloat(), DecimalesPesoSEUR != 0));
-            if (fechaUtil(FechaEnvio)) dFechaEnvio.setValue(FechaEnvio.asDateTime().date());
-            dEsRmaTexto.setValue(EsRma.asInteger() == 1 ? QStringLiteral("SI") : QStringLiteral("NO"));
-            for (auto& [d, o] : propios) d->setValue(o->value());
-            dOcasional.setValue(Ocasional.isNull() ? 0 : 1);
-            dSeleccionar.setValue(1);
-            dServicio.setValue(Servicio.isNull() || Servicio.asString().isEmpty()
-                                   ? QStringLiteral("001")
-                                   : Servicio.asString());
-            CargarDatosDestinatario(&DSet, &RxExpediciones);
-            TotalBultosExpedicion += int(dBultos.asFloat());
-            RxExpediciones.post();
-        }
+        // A new row's values as the table's new-record handlers give them, taken once.
+        std::vector<QVariant> nueva(size_t(RxExpediciones.fieldCount()));
+        RxExpediciones.append();
+        for (int i = 0; i < RxExpediciones.fieldCount(); ++i)
+            nueva[size_t(i)] = RxExpediciones.field(i)->value();
+        RxExpediciones.cancel();
+
+        // The rows go in as a load: the per-row insert and post hooks have nothing to do while
+        // loading (CargandoRXExpediciones) and the controls are disabled.
+        const DestinatarioFilas Destinatario(DSet, RxExpediciones);
+        std::vector<QVariant>* fila = nullptr;
+        const DestinatarioFilas::Poner poner = [&](data::Field& d, const QVariant& v) {
+            (*fila)[size_t(d.index())] = v;
+        };
+        bool primera = true;
+        RxExpediciones.appendRows([&](std::vector<QVariant>& v) {
+            if (!primera) DSet.next();
+            primera = false;
+            if (DSet.eof()) return false;
+            std::copy(nueva.begin(), nueva.end(), v.begin());
+            for (auto& [d, o] : comunes) v[size_t(d->index())] = o->value();
+            v[size_t(dPeso)] = PesoLista(Peso.asFloat(), DecimalesPesoSEUR != 0);
+            if (fechaUtil(FechaEnvio)) v[size_t(dFechaEnvio)] = FechaEnvio.asDateTime().date();
+            v[size_t(dEsRmaTexto)] =
+                EsRma.asInteger() == 1 ? QStringLiteral("SI") : QStringLiteral("NO");
+            for (auto& [d, o] : propios) v[size_t(d->index())] = o->value();
+            v[size_t(dOcasional)] = Ocasional.isNull() ? 0 : 1;
+            v[size_t(dSeleccionar)] = 1;
+            v[size_t(dServicio)] = Servicio.isNull() || Servicio.asString().isEmpty()
+                                       ? QStringLiteral("001")
+                                       : Servicio.asString();
+            fila = &v;
+            Destinatario.Copiar(poner);
+            QVariant& bultos = v[size_t(dBultos.index())];
+            bultos = dBultos.convert(bultos);
+            TotalBultosExpedicion += int(bultos.toDouble());
+            return true;
+        });
     } catch (const db::Error& E) {
         if (RxExpediciones.editing()) RxExpediciones.cancel();
         TratarErrorBD(E);
@@ -529,15 +558,18 @@ double TDatos::BuscarPesoRMA(int Id) {
 
 void TDatos::Agrupar_Expediciones_Seleccionadas(ParesAgrupacion& Pares) {
     data::DataSet& T = RxExpedicionesAgrupadas;
-    const auto cuenta = [&] {
-        return T.fieldByName(QStringLiteral("Seleccionar")).asInteger() == 1 &&
-               int(T.fieldByName(QStringLiteral("Bultos")).asFloat()) > 0;
+    const auto campo = [](data::DataSet& ds, const char* n) -> data::Field& {
+        return ds.fieldByName(QString::fromLatin1(n));
     };
-    const QStringList kClave = {QStringLiteral("Cliente"), QStringLiteral("Direccion"),
-                                QStringLiteral("Palets_SN"), QStringLiteral("CodigoAgencia")};
+    data::Field& Seleccionar = campo(T, "Seleccionar");
+    const data::Field& Bultos = campo(T, "Bultos");
+    const auto cuenta = [&] { return Seleccionar.asInteger() == 1 && int(Bultos.asFloat()) > 0; };
+    std::vector<const data::Field*> Clave;
+    for (const char* c : {"Cliente", "Direccion", "Palets_SN", "CodigoAgencia"})
+        Clave.push_back(&campo(T, c));
     const auto clave = [&] {
         QVariantList v;
-        for (const QString& c : kClave) v << T.fieldByName(c).value();
+        for (const data::Field* f : Clave) v << f->value();
         return v;
     };
     Desactivar controles(T);
@@ -572,31 +604,37 @@ void TDatos::Agrupar_Expediciones_Seleccionadas(ParesAgrupacion& Pares) {
         "ReferenciaAlbaran", "ID_CABRMACLIENTE", "Es_Cliente_Ocasional", "CodigoAgencia",
         "NombreAgencia", "CodigoAlmacen", "NombreAlmacen", "CPAlmacenOrigen", "Notas",
         "Localidad", "Provincia", "CPostal", "Telefono", "Direccion"};
+    std::vector<std::pair<data::Field*, const data::Field*>> Copiados, Sumados;
+    for (const char* c : kCopiados) Copiados.emplace_back(&campo(G, c), &campo(T, c));
+    for (const char* c : {"Bultos", "Peso", "Numero_Palets"})
+        Sumados.emplace_back(&campo(G, c), &campo(T, c));
+    const data::Field& IdAux = campo(T, "IdAlbaranesVenta_Aux");
+    const data::Field& EsRma = campo(T, "Es_RMA");
+    const data::Field& Albaran = campo(T, "AlbaranVenta");
+    const data::Field& Rma = campo(T, "ID_CABRMACLIENTE");
+    data::Field& Agrupado = campo(T, "Agrupado");
+    data::Field& GId = campo(G, "IdAlbaranesVenta_Aux");
+    data::Field& GSeleccionar = campo(G, "Seleccionar");
     for (T.first(); !T.eof(); T.next()) {
         if (!cuenta()) continue;
-        const int Id = T.fieldByName(QStringLiteral("IdAlbaranesVenta_Aux")).asInteger();
+        const int Id = IdAux.asInteger();
         if (Destino == 0) Destino = Id;
         const QString destino = QString::number(Destino);
-        if (T.fieldByName(QStringLiteral("Es_RMA")).asInteger() == 0) {
-            Pares.ListaAlb << idTexto(T.fieldByName(QStringLiteral("AlbaranVenta")));
+        if (EsRma.asInteger() == 0) {
+            Pares.ListaAlb << idTexto(Albaran);
             Pares.ListaAlb_Aux << destino;
         } else {
-            Pares.ListaRMA << idTexto(T.fieldByName(QStringLiteral("ID_CABRMACLIENTE")));
+            Pares.ListaRMA << idTexto(Rma);
             Pares.ListaRMA_Aux << destino;
         }
         if (Id != Destino) Pares.DestinoExpedicion.insert(Id, Destino);
-        for (const char* c : {"Bultos", "Peso", "Numero_Palets"}) {
-            data::Field& f = G.fieldByName(QString::fromLatin1(c));
-            f.setValue(f.asFloat() + T.fieldByName(QString::fromLatin1(c)).asFloat());
-        }
-        G.fieldByName(QStringLiteral("IdAlbaranesVenta_Aux")).setValue(Destino);
-        G.fieldByName(QStringLiteral("Seleccionar")).setValue(1);
-        for (const char* c : kCopiados)
-            G.fieldByName(QString::fromLatin1(c))
-                .setValue(T.fieldByName(QString::fromLatin1(c)).value());
+        for (auto& [g, t] : Sumados) g->setValue(g->asFloat() + t->asFloat());
+        GId.setValue(Destino);
+        GSeleccionar.setValue(1);
+        for (auto& [g, t] : Copiados) g->setValue(t->value());
         T.edit();
-        T.fieldByName(QStringLiteral("Agrupado")).setValue(1);
-        T.fieldByName(QStringLiteral("Seleccionar")).setValue(0);
+        Agrupado.setValue(1);
+        Seleccionar.setValue(0);
         T.post();
     }
     if (Destino != 0) G.post();
@@ -666,34 +704,62 @@ void TDatos::ConfirmarAgrupaciones(const ParesAgrupacion& Pares) {
             repuntar(Albaran, Pares.ListaAlb.at(i), Pares.ListaAlb_Aux.value(i));
         for (qsizetype i = 0; i < Pares.ListaRMA.size(); ++i)
             repuntar(Rma, Pares.ListaRMA.at(i), Pares.ListaRMA_Aux.value(i));
+        // documents grouped into an absorbed shipment before go with it, so none points at a
+        // deleted row
+        db::Statement AlbaranesDe(Transaccion,
+                                  QStringLiteral("UPDATE ALBARANESVENTA SET ALBARANVENTA_AUX = "
+                                                 ":ParDestino\nWHERE ALBARANVENTA_AUX = :ParId"));
+        db::Statement RmasDe(Transaccion,
+                             QStringLiteral("UPDATE CABECERARMACLIENTES SET ALBARANVENTA_AUX = "
+                                            ":ParDestino\nWHERE ALBARANVENTA_AUX = :ParId"));
         QSet<int> Destinos;
         for (const QString& d : Pares.ListaAlb_Aux + Pares.ListaRMA_Aux) Destinos.insert(d.toInt());
-        data::DataSet& T = RxExpedicionesAgrupadas;
+        TvdRxMemoryData& T = RxExpedicionesAgrupadas;
         {
             Desactivar controles(T);
             T.first();
-            while (!T.eof()) {
-                const int Id = T.fieldByName(QStringLiteral("IdAlbaranesVenta_Aux")).asInteger();
-                if (T.fieldByName(QStringLiteral("Agrupado")).asInteger() != 1 ||
-                    Destinos.contains(Id)) {
-                    T.next();
-                    continue;
+            const data::Field& IdAux = T.fieldByName(QStringLiteral("IdAlbaranesVenta_Aux"));
+            const data::Field& Agrupado = T.fieldByName(QStringLiteral("Agrupado"));
+            // the absorbed rows leave the table at once, whatever their place
+            std::vector<char> Absorbida(size_t(T.recordCount()), 0);
+            const auto quitarAbsorbidas = [&] {
+                if (std::find(Absorbida.begin(), Absorbida.end(), 1) == Absorbida.end()) return;
+                std::vector<std::vector<QVariant>> Quedan;
+                for (int i = 0; i < T.recordCount(); ++i) {
+                    if (Absorbida[size_t(i)]) continue;
+                    std::vector<QVariant>& v = Quedan.emplace_back();
+                    for (int c = 0; c < T.fieldCount(); ++c) v.push_back(T.valueAt(i, *T.field(c)));
                 }
-                // documents grouped into it before go with it, so none points at a deleted row
-                const QString Destino = QString::number(Pares.DestinoExpedicion.value(Id));
-                if (Pares.DestinoExpedicion.contains(Id)) {
-                    ejecutar(Consultas, {QStringLiteral("UPDATE ALBARANESVENTA SET ALBARANVENTA_AUX = ") +
-                                             Destino,
-                                         QStringLiteral("WHERE ALBARANVENTA_AUX = ") + QString::number(Id)});
-                    ejecutar(Consultas,
-                             {QStringLiteral("UPDATE CABECERARMACLIENTES SET ALBARANVENTA_AUX = ") +
-                                  Destino,
-                              QStringLiteral("WHERE ALBARANVENTA_AUX = ") + QString::number(Id)});
+                T.emptyTable();
+                size_t k = 0;
+                T.appendRows([&](std::vector<QVariant>& v) {
+                    if (k == Quedan.size()) return false;
+                    v = std::move(Quedan[k++]);
+                    return true;
+                });
+            };
+            try {
+                for (int i = 0; i < T.recordCount(); ++i) {
+                    const int Id = T.valueAt(i, IdAux).toInt();
+                    if (T.valueAt(i, Agrupado).toInt() != 1 || Destinos.contains(Id)) continue;
+                    if (Pares.DestinoExpedicion.contains(Id)) {
+                        const qlonglong Destino = Pares.DestinoExpedicion.value(Id);
+                        for (db::Statement* S : {&AlbaranesDe, &RmasDe}) {
+                            S->setParam(QStringLiteral("ParDestino"), Destino);
+                            S->setParam(QStringLiteral("ParId"), qlonglong(Id));
+                            S->execute();
+                        }
+                    }
+                    Borrar.setParam(QStringLiteral("ParId"), qlonglong(Id));
+                    Borrar.execute();
+                    Absorbida[size_t(i)] = 1;
                 }
-                Borrar.setParam(QStringLiteral("ParId"), qlonglong(Id));
-                Borrar.execute();
-                T.remove();
+            } catch (...) {
+                quitarAbsorbidas();
+                throw;
             }
+            quitarAbsorbidas();
+            T.last();
         }
         Actualizar_Etiquetas_Agrupadas();
     } catch (const db::Error& E) {

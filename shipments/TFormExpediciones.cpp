@@ -7,8 +7,8 @@
 #include "components/rejilla/modelorejilla.h"
 #include "components/rejilla/pierejilla.h"
 #include "components/rejilla/tvddbgrid.h"
-#include "couriers/comunmensajeria.h"
 #include "couriers/TFormModificarExpediciones.h"
+#include "couriers/comunmensajeria.h"
 #include "couriers/seur/configuracionseur.h"
 #include "couriers/seur/envioficheroseur.h"
 #include "platform/data/datasetmodel.h"
@@ -45,6 +45,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -54,13 +55,13 @@ struct Espera {
     ~Espera() { QApplication::restoreOverrideCursor(); }
 };
 
-// A button shown or hidden, and disabled either way.
-void mostrar(QPushButton* b, bool visible) {
-    b->setVisible(visible);
+// A courier button hidden, and so disabled, whatever its rule for showing.
+void ocultar(QPushButton* b) {
+    b->setVisible(false);
     b->setEnabled(false);
 }
 
-// A modify button: enabled whenever shown.
+// SEUR's send button and the modify buttons: enabled whenever shown.
 void mostrarModificar(QPushButton* b, bool visible) {
     b->setVisible(visible);
     b->setEnabled(visible);
@@ -511,7 +512,7 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
     }
     for (QPushButton* x : {BitBtnSEUR, BitBtnModificarSeur, BitBtnCorreoExpress,
                            BitBtnModificarCorreosExpress, BitBtnMrw, BitBtnModificarMrw})
-        mostrar(x, false);
+        ocultar(x);
     l->addLayout(b);
 
     connect(vdBotonSeleccionarTodos, &QPushButton::clicked, this, protegido([this] {
@@ -580,7 +581,7 @@ void TFormExpediciones::seguirLista() {
     // nothing to send or to show the documents of
     for (QPushButton* x : {BitBtnSEUR, BitBtnModificarSeur, BitBtnCorreoExpress,
                            BitBtnModificarCorreosExpress, BitBtnMrw, BitBtnModificarMrw})
-        mostrar(x, false);
+        ocultar(x);
     if (!vdDBGridMasInfo->isHidden()) MostrarDocumentos(false);
 }
 
@@ -776,9 +777,6 @@ void TFormExpediciones::modoPulsado() {
 }
 
 void TFormExpediciones::aplicarReglaBotones() {
-    for (QPushButton* x : {BitBtnModificarSeur, BitBtnModificarCorreosExpress, BitBtnModificarMrw})
-        mostrarModificar(x, false);
-    mostrar(BitBtnMrw, false);
     const BotonesMensajeria b =
         ReglaBotonesMensajeria(LabelNombreAgencia->text(), IdIntegracionAgencias);
     mostrarModificar(BitBtnSEUR, b.Seur);
@@ -983,11 +981,8 @@ void TFormExpediciones::enviarFicheroSEUR() {
         }
     } fin{*this};
     GenerarEnvioSEUR(Datos->RxExpediciones);
-    // the load manifest of the send (tests put their own in its place)
-    if (ImprimirManifiestoSEURFichero)
-        ImprimirManifiestoSEURFichero();
-    else
-        ImprimirManifiestoSEUR();
+    // the load manifest of the send
+    ImprimirManifiestoSEUR();
 }
 
 void TFormExpediciones::recontarMarcadas() {

@@ -10,8 +10,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <functional>
-
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -76,8 +74,6 @@ public:
     // The modify buttons, enabled whenever shown, open their courier's modify dialog on the
     // current row of the list.
     void BitBtnSEURClick();
-    // Prints the extended SEUR load manifest after a send by file; empty: none yet.
-    std::function<void()> ImprimirManifiestoSEURFichero;
     void BitBtnModificarSeurClick();
     void BitBtnCorreoExpressClick();
     void BitBtnModificarCorreosExpressClick();

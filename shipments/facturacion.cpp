@@ -50,15 +50,6 @@ QString literal(int valor) {
     return u'"' + QString::number(valor) + u'"';
 }
 
-bool esDevolucion(const data::DataSet& q) {
-    return q.fieldByName(QStringLiteral("ES_RMA")).asInteger() == 1;
-}
-
-// The value of the first column for a return, of the second for a delivery note.
-QVariant segunDocumento(const data::DataSet& q, const char* Devolucion, const char* Albaran) {
-    return q.fieldByName(QString::fromLatin1(esDevolucion(q) ? Devolucion : Albaran)).value();
-}
-
 // The integer a text holds; NULL when it holds none.
 QVariant entero(const data::Field& f) {
     bool ok = false;
@@ -66,11 +57,117 @@ QVariant entero(const data::Field& f) {
     return ok ? QVariant(v) : QVariant();
 }
 
-// The row's send date, or its document's when it has none.
-QVariant fechaDeFila(const data::DataSet& q) {
-    const data::Field& envio = q.fieldByName(QStringLiteral("FECHAENVIO"));
-    if (!envio.isNull()) return envio.value();
-    return segunDocumento(q, "FECHARMA", "FECHAALBARAN");
+// The query's columns a row of the list is made from, found by name once per load and not on
+// every row.
+struct ColumnasConsulta {
+    explicit ColumnasConsulta(const data::DataSet& q) : q_(q) {}
+    const data::DataSet& q_;
+    const data::Field& c(const char* Nombre) const {
+        return q_.fieldByName(QString::fromLatin1(Nombre));
+    }
+    const data::Field &Id = c("IDALBARANESVENTA_AUX"), &EsRma = c("ES_RMA"),
+                      &FechaEnvio = c("FECHAENVIO"), &FechaRma = c("FECHARMA"),
+                      &FechaAlbaran = c("FECHAALBARAN"), &Previsto = c("PREVISTO"),
+                      &StatusFactura = c("STATUSFACTURA"), &Facturado = c("FACTURADO"),
+                      &CostePortesRma = c("COSTOSPORTESRMA"), &CostePortes = c("COSTE_PORTES"),
+                      &PortesAlbaran = c("PORTESALBARAN"), &Bultos = c("BULTOS"), &Peso = c("PESO"),
+                      &Tracking = c("TRACKLING"), &NumeroRma = c("NUMERORMA"),
+                      &NumeroAlbaran = c("NUMEROALBARAN"), &ReferenciaRma = c("REFERENCIARMA"),
+                      &ReferenciaAlbaran = c("REFERENCIAALBARAN"),
+                      &CodigoSerieRma = c("CODIGOSERIERMA"), &CodigoSerie = c("CODIGOSERIE"),
+                      &CPostalAlmacen = c("CODIGOPOSTALALMACEN"), &Agencia = c("AGENCIATRANSPORTE"),
+                      &NombreAgencia = c("NOMBREAGENCIA"), &CodigoAgencia = c("CODIGOAGENCIA"),
+                      &Factura = c("FACTURA");
+
+    bool devolucion() const { return EsRma.asInteger() == 1; }
+    // The first column for a return, the second for a delivery note.
+    const data::Field& segun(const data::Field& Devolucion, const data::Field& Albaran) const {
+        return devolucion() ? Devolucion : Albaran;
+    }
+    // The row's send date, or its document's when it has none.
+    QVariant fecha() const {
+        return FechaEnvio.isNull() ? segun(FechaRma, FechaAlbaran).value() : FechaEnvio.value();
+    }
+    bool pendiente() const { return Factura.isNull() || Factura.asInteger() == 0; }
+};
+
+// The fields of a list table the rows are written to, found once.
+struct CamposLista {
+    explicit CamposLista(data::DataSet& t) : t_(t) {}
+    data::DataSet& t_;
+    data::Field& c(const char* Nombre) const { return t_.fieldByName(QString::fromLatin1(Nombre)); }
+    data::Field &Id = c("IdAlbaranesVenta_Aux"), &Fecha = c("Fecha"), &Previsto = c("Previsto"),
+                &Facturar = c("Facturar"), &Facturado = c("Facturado"),
+                &CostePortes = c("CostePortes"), &PortesAlbaran = c("PortesAlbaran"),
+                &Bultos = c("Bultos"), &Peso = c("Peso"), &Tracking = c("Tracking"),
+                &NumeroAlbaran = c("NumeroAlbaran"), &ReferenciaAlbaran = c("ReferenciaAlbaran"),
+                &CodigoSerie = c("CodigoSerie"), &CPostalAlmacen = c("CPostalAlmacen"),
+                &Agencia = c("Agencia"), &NombreAgencia = c("NombreAgencia"),
+                &CodigoAgencia = c("CodigoAgencia"), &Factura = c("Factura"),
+                &SerieFactura = c("SerieFactura"), &NFactura = c("NFactura"),
+                &FechaFactura = c("FechaFactura"), &EsRma = c("Es_RMA");
+};
+
+// The carrier invoice the rows point to, read once each time the rows change to another.
+struct FacturaLeida {
+    bool hay = false;
+    QVariant serie, numero, fecha;
+
+    void leer(const data::DataSet& f) {
+        hay = f.active() && !f.isEmpty();
+        if (!hay) return;
+        serie = f.fieldByName(QStringLiteral("SERIE")).value();
+        numero = f.fieldByName(QStringLiteral("NUMERO")).value();
+        fecha = f.fieldByName(QStringLiteral("FECHA")).value();
+    }
+};
+
+// The query's current row appended to the grid's table (not posted).
+void copiarFila(const ColumnasConsulta& de, data::DataSet& q, const CamposLista& a,
+                data::DataSet& t, const FacturaLeida& factura) {
+    t.append();
+    a.Id.setValue(de.Id.value());
+    a.Fecha.setValue(de.fecha());
+    CargarDatosDestinatario(&q, &t);
+    a.Previsto.setValue(de.Previsto.value());
+    const int status = de.StatusFactura.asInteger();
+    a.Facturar.setValue(status);
+    a.Facturado.setValue(status != 0 ? de.Facturado.value() : de.Previsto.value());
+    a.CostePortes.setValue(de.segun(de.CostePortesRma, de.CostePortes).value());
+    a.PortesAlbaran.setValue(de.devolucion() ? QVariant(0.0) : de.PortesAlbaran.value());
+    // packages as an integer: the fraction goes
+    a.Bultos.setValue(int(de.Bultos.asFloat()));
+    a.Peso.setValue(de.Peso.value());
+    a.Tracking.setValue(de.Tracking.value());
+    a.NumeroAlbaran.setValue(de.segun(de.NumeroRma, de.NumeroAlbaran).value());
+    a.ReferenciaAlbaran.setValue(de.segun(de.ReferenciaRma, de.ReferenciaAlbaran).value());
+    a.CodigoSerie.setValue(de.segun(de.CodigoSerieRma, de.CodigoSerie).value());
+    a.CPostalAlmacen.setValue(entero(de.CPostalAlmacen));
+    a.Agencia.setValue(de.Agencia.value());
+    a.NombreAgencia.setValue(de.NombreAgencia.value());
+    a.CodigoAgencia.setValue(de.CodigoAgencia.value());
+    a.Factura.setValue(de.Factura.value());
+    if (!de.Factura.isNull() && factura.hay) {
+        a.SerieFactura.setValue(factura.serie);
+        a.NFactura.setValue(factura.numero);
+        a.FechaFactura.setValue(factura.fecha);
+    }
+    a.EsRma.setValue(de.EsRma.asInteger());
+}
+
+// The grid's current row appended to the report's table (not posted), with what the report
+// shows otherwise: the send date as it is, the invoiced amount only when there is one, the
+// note's own series, and the pending text. Both tables have the same fields in the same order;
+// the report's has its text after them.
+void copiarAlListado(const ColumnasConsulta& de, const data::DataSet& grid, const CamposLista& a,
+                     data::DataSet& listado, data::Field& pendiente) {
+    listado.append();
+    for (int i = 0; i < grid.fieldCount(); ++i) listado.field(i)->setValue(grid.field(i)->value());
+    a.Fecha.setValue(de.FechaEnvio.value());
+    const bool conFacturado = !de.Facturado.isNull() && de.Facturado.asFloat() != 0;
+    a.Facturado.setValue(conFacturado ? de.Facturado.value() : de.Previsto.value());
+    a.CodigoSerie.setValue(de.CodigoSerie.value());
+    if (de.pendiente()) pendiente.setValue(kPendiente);
 }
 
 }  // namespace
@@ -148,52 +245,6 @@ void TListaFacturacion::AplicarSeleccion() {
     if (AlCalcularPie) AlCalcularPie();
 }
 
-void TListaFacturacion::copiarFila(bool Listado) {
-    data::DataSet& q = datos_.qFacturacion;
-    TvdRxMemoryData& t = Listado ? RxFacturacionListado : RxFacturacion;
-    auto de = [&](const char* c) -> const data::Field& {
-        return q.fieldByName(QString::fromLatin1(c));
-    };
-    auto a = [&](const char* c) -> data::Field& { return t.fieldByName(QString::fromLatin1(c)); };
-    t.append();
-    a("IdAlbaranesVenta_Aux").setValue(de("IDALBARANESVENTA_AUX").value());
-    a("Fecha").setValue(Listado ? de("FECHAENVIO").value() : fechaDeFila(q));
-    CargarDatosDestinatario(&q, &t);
-    a("Previsto").setValue(de("PREVISTO").value());
-    a("Facturar").setValue(de("STATUSFACTURA").asInteger());
-    const data::Field& facturado = de("FACTURADO");
-    const bool tomarFacturado = Listado ? !facturado.isNull() && facturado.asFloat() != 0
-                                        : de("STATUSFACTURA").asInteger() != 0;
-    a("Facturado").setValue(tomarFacturado ? facturado.value() : de("PREVISTO").value());
-    a("CostePortes").setValue(segunDocumento(q, "COSTOSPORTESRMA", "COSTE_PORTES"));
-    a("PortesAlbaran").setValue(esDevolucion(q) ? QVariant(0.0) : de("PORTESALBARAN").value());
-    // packages as an integer: the fraction goes
-    a("Bultos").setValue(int(de("BULTOS").asFloat()));
-    a("Peso").setValue(de("PESO").value());
-    a("Tracking").setValue(de("TRACKLING").value());
-    a("NumeroAlbaran").setValue(segunDocumento(q, "NUMERORMA", "NUMEROALBARAN"));
-    a("ReferenciaAlbaran").setValue(segunDocumento(q, "REFERENCIARMA", "REFERENCIAALBARAN"));
-    a("CodigoSerie")
-        .setValue(Listado ? de("CODIGOSERIE").value()
-                          : segunDocumento(q, "CODIGOSERIERMA", "CODIGOSERIE"));
-    a("CPostalAlmacen").setValue(entero(de("CODIGOPOSTALALMACEN")));
-    a("Agencia").setValue(de("AGENCIATRANSPORTE").value());
-    a("NombreAgencia").setValue(de("NOMBREAGENCIA").value());
-    a("CodigoAgencia").setValue(de("CODIGOAGENCIA").value());
-    a("Factura").setValue(de("FACTURA").value());
-    if (!de("FACTURA").isNull()) {
-        const data::DataSet& f = datos_.tFacturacionOtros;
-        if (f.active() && !f.isEmpty()) {
-            a("SerieFactura").setValue(f.fieldByName(QStringLiteral("SERIE")).value());
-            a("NFactura").setValue(f.fieldByName(QStringLiteral("NUMERO")).value());
-            a("FechaFactura").setValue(f.fieldByName(QStringLiteral("FECHA")).value());
-        }
-    }
-    a("Es_RMA").setValue(de("ES_RMA").asInteger());
-    if (Listado && (de("FACTURA").isNull() || de("FACTURA").asInteger() == 0))
-        a("TextoPendiente").setValue(kPendiente);
-}
-
 void TListaFacturacion::CargarFacturacion() {
     for (TvdRxMemoryData* t : {&RxFacturacion, &RxFacturacionListado}) {
         t->close();
@@ -211,28 +262,33 @@ void TListaFacturacion::CargarFacturacion() {
     cargando = true;
     data::DataSet& q = datos_.qFacturacion;
     TvdIBDataSet& otros = datos_.tFacturacionOtros;
-    const data::Field& factura = q.fieldByName(QStringLiteral("FACTURA"));
+    const ColumnasConsulta de(q);
+    const CamposLista lista(RxFacturacion);
+    const CamposLista listado(RxFacturacionListado);
+    data::Field& pendiente = RxFacturacionListado.fieldByName(QStringLiteral("TextoPendiente"));
+    FacturaLeida factura;
     QVariant anterior;
     bool primera = true;
     for (q.first(); !q.eof(); q.next()) {
-        const bool cambio = primera || factura.value() != anterior;
+        const QVariant id = de.Factura.value();
+        const bool cambio = primera || id != anterior;
         primera = false;
-        anterior = factura.value();
-        if (cambio && !factura.isNull()) {
-            otros.setParam(QStringLiteral("IDFACTURASTRANSPORTE"), factura.value());
+        anterior = id;
+        if (cambio && !id.isNull()) {
+            otros.setParam(QStringLiteral("IDFACTURASTRANSPORTE"), id);
             datos_.AbrirdsFacturacionOtros();
+            factura.leer(otros);
         }
-        copiarFila(false);
+        copiarFila(de, q, lista, RxFacturacion, factura);
         if (!Criterios.TodasFechas) {
-            const data::Field& fecha = RxFacturacion.fieldByName(QStringLiteral("Fecha"));
-            const QDate dia = fecha.isNull() ? QDate() : fecha.asDateTime().date();
+            const QDate dia = lista.Fecha.isNull() ? QDate() : lista.Fecha.asDateTime().date();
             if (!dia.isValid() || dia < Criterios.Desde || dia > Criterios.Hasta) {
                 RxFacturacion.cancel();
                 continue;
             }
         }
         RxFacturacion.post();
-        copiarFila(true);
+        copiarAlListado(de, RxFacturacion, listado, RxFacturacionListado, pendiente);
         RxFacturacionListado.post();
     }
 }

@@ -93,7 +93,6 @@ public:
 
 private:
     void definir(TvdRxMemoryData& Tabla, const QString& Nombre);
-    void copiarFila(bool Listado);
 
     TDatos& datos_;
     bool calculando_ = false;

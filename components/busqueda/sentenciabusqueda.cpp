@@ -153,10 +153,20 @@ bool contieneSinCaso(const QString& texto, const QString& buscado) {
     return texto.contains(buscado, Qt::CaseInsensitive);
 }
 
-// The line holds the keyword followed by a blank (or the line's end).
-bool contieneClave(const QString& linea, const QString& clave) {
-    const QRegularExpression re(QStringLiteral("\\b%1(\\s|$)").arg(clave),
-                                QRegularExpression::CaseInsensitiveOption);
+// The line holds the keyword followed by a blank (or the line's end). The patterns are
+// compiled once: every window opening splits its statement.
+QRegularExpression patronClave(const char* clave) {
+    return QRegularExpression(QStringLiteral("\\b%1(\\s|$)").arg(QLatin1String(clave)),
+                              QRegularExpression::CaseInsensitiveOption);
+}
+
+bool contieneOrder(const QString& linea) {
+    static const QRegularExpression re = patronClave("ORDER");
+    return re.match(linea).hasMatch();
+}
+
+bool contieneGroup(const QString& linea) {
+    static const QRegularExpression re = patronClave("GROUP");
     return re.match(linea).hasMatch();
 }
 
@@ -252,14 +262,14 @@ LineasSeparadas separarOrdenYGrupo(const QStringList& lineas) {
     LineasSeparadas out;
     out.lineas = lineas;
     for (qsizetype i = out.lineas.size() - 1; i >= 0; --i) {
-        if (contieneClave(out.lineas[i], QStringLiteral("ORDER"))) {
+        if (contieneOrder(out.lineas[i])) {
             out.orderBy = out.lineas[i];
             out.lineas[i].clear();
             break;
         }
     }
     for (qsizetype i = out.lineas.size() - 1; i >= 0; --i) {
-        if (contieneClave(out.lineas[i], QStringLiteral("GROUP"))) {
+        if (contieneGroup(out.lineas[i])) {
             out.groupBy = out.lineas[i];
             out.lineas[i].clear();
             break;

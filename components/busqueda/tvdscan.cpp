@@ -18,6 +18,7 @@
 #include <QCursor>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +60,24 @@ QString tituloDeLinea(const QString& linea) {
 
 bool esEnter(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// The single-column unique keys of a table, read from the catalogue once per attachment: the
+// window opens many times on the same tables, and reading them cost as much as a small list.
+// A key dropped while attached is seen after the next attach.
+QStringList clavesUnicas(db::Database& base, const QString& tabla) {
+    static quint64 generacion = 0;
+    static QHash<QString, QStringList> claves;
+    if (generacion != base.attachmentGeneration()) {
+        claves.clear();
+        generacion = base.attachmentGeneration();
+    }
+    const QString nombre = tabla.trimmed().toUpper();
+    const auto hallada = claves.constFind(nombre);
+    if (hallada != claves.cend()) return *hallada;
+    QStringList leidas = db::uniqueKeyColumns(base.defaultTransaction(), nombre);
+    claves.insert(nombre, leidas);
+    return leidas;
 }
 
 }  // namespace
@@ -545,12 +564,17 @@ void TvdScan::MostrarDatos() {
         if (!Auxtecleado.isEmpty()) {
             FTextoScan = Auxtecleado;
             EditBuscar->setText(FTextoScan);
+            // the list has just opened on its first row: the rows the search fetches reach the
+            // grid at once, when it stands on the row found, and not a block at a time
+            vdQueryScan.disableControls();
             try {
                 posicionar(FTextoScan);
             } catch (...) {
+                vdQueryScan.enableControls();
                 if (FContarRegistros) contar();
                 throw;
             }
+            vdQueryScan.enableControls();
         }
         if (FContarRegistros) contar();
     } catch (const db::Error& e) {
@@ -583,7 +607,7 @@ bool TvdScan::listaConClave(db::Database* DataBase) const {
     if (!DataBase || !DataBase->attached() || !busqueda::unaSolaTabla(FTextoSQL)) return false;
     QStringList claves;
     try {
-        claves = db::uniqueKeyColumns(DataBase->defaultTransaction(), FTabla);
+        claves = clavesUnicas(*DataBase, FTabla);
     } catch (const std::exception&) {
         return false;  // without the catalogue the list keeps its DISTINCT
     }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QTreeView>
 
 TvdDBComboBox::TvdDBComboBox(QWidget* parent)
     : QComboBox(parent), resaltado_(*this, controles::ModoResaltado::Combo, QPalette::Base) {
@@ -66,6 +67,19 @@ QString TvdDBComboBox::valorDe(int index) const {
     if (index < 0 || index >= count()) return QString();
     const QVariant value = itemData(index);
     return value.isValid() ? value.toString() : itemText(index);
+}
+
+void TvdDBComboBox::setTituloLista(const QString& titulo) {
+    auto* vista = qobject_cast<QTreeView*>(view());
+    if (!vista) {
+        vista = new QTreeView(this);
+        vista->setRootIsDecorated(false);
+        vista->setUniformRowHeights(true);
+        vista->setAllColumnsShowFocus(true);
+        setView(vista);
+    }
+    vista->setHeaderHidden(titulo.isEmpty());
+    model()->setHeaderData(0, Qt::Horizontal, titulo);
 }
 
 void TvdDBComboBox::mostrarCampo() {

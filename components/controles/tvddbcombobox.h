@@ -53,6 +53,9 @@ public:
     QStringList items() const;
     // What the field holds for an item: its stored value, or its text when it has none.
     QString valorDe(int index) const;
+    // Gives the drop-down list a title row over its one column ("Listado"); an empty title
+    // hides it again.
+    void setTituloLista(const QString& titulo);
 
     controles::EventoNotificacion onEnter, onExit, onChange;
     controles::EventoTecla onKeyDown;

@@ -3,7 +3,6 @@
 #include "components/busqueda/tvddbeditlookup.h"
 #include "components/controles/tvddbcombobox.h"
 #include "components/controles/tvddbedit.h"
-#include "couriers/TFormVentana_ServiciosAgencias.h"
 #include "couriers/TPanelEspera.h"
 #include "couriers/comunmensajeria.h"
 #include "couriers/lookupagencia.h"
@@ -21,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,38 +39,14 @@ data::DataSet& Fila() {
     return Datos->tAgenciasIntegracion;
 }
 
-QString TextoCampo(const char* Campo) {
-    const data::Field* F = Fila().active() ? Fila().findField(QString::fromLatin1(Campo)) : nullptr;
-    return F ? F->asString() : QString();
-}
-
-int EnteroCampo(const char* Campo) {
-    const data::Field* F = Fila().active() ? Fila().findField(QString::fromLatin1(Campo)) : nullptr;
-    return F ? F->asInteger() : 0;
-}
-
 }  // namespace
 
 PiezasCorreosExpress& PiezasProgramaCorreosExpress() {
     static PiezasCorreosExpress Piezas = [] {
         const Mensajeria M = Mensajeria::CorreosExpress;
         PiezasCorreosExpress P;
-        P.AbrirFilaAjustes = [M] { AbrirAgenciaIntegracion(M); };
-        P.AplicarImpresoraEtiquetas = [M] { return AplicarImpresoraEtiquetas(M); };
-        P.GuardarImpresoraEtiquetas = [M](int Indice) {
-            GuardarIndiceImpresoraEtiquetas(M, Indice);
-        };
-        P.LlenarImpresoras = [](QComboBox& Lista, int Indice) {
-            LlenarListaImpresoras(Lista, Indice);
-        };
-        P.EstablecerImpresora = [](int Indice) { print::setCurrentPrinterIndex(Indice); };
-        P.MostrarEspera = [](QWidget& Ventana, const QString& Texto) {
-            PanelEsperaDe(Ventana, true).Mostrar(Texto);
-        };
-        P.OcultarEspera = [](QWidget& Ventana) { PanelEsperaDe(Ventana, true).Ocultar(); };
-        P.AbrirServiciosAgencia = [M](QWidget& Ventana, int IdAgencia) {
-            AbrirServiciosAgencia(ClaveIntegracion(M), QStringLiteral("P"), IdAgencia, &Ventana);
-        };
+        static_cast<PiezasVentanaMensajeria&>(P) =
+            PiezasProgramaVentana(M, QStringLiteral("P"), true);
         P.CargarConfiguracion = [] { CargarConfiguracionCorreosExpress(); };
         P.Envio = cex::EntornoBasicoCorreosExpress();
         P.Envio.ComprobarCarpeta = [M] {
@@ -97,7 +71,6 @@ PiezasCorreosExpress& PiezasProgramaCorreosExpress() {
         P.Envio.ImprimirPdf = [](const QString& Fichero) {
             print::printPdfFile(Fichero, QString(), QFileInfo(Fichero).fileName());
         };
-        P.Finalizar = [](bool CerrarAplicacion) { FinalizarLlamadaMensajeria(CerrarAplicacion); };
         return P;
     }();
     return Piezas;
@@ -113,14 +86,14 @@ void CargarConfiguracionCorreosExpress() {
 
 void RegistrarVentanaCorreosExpress() {
     RegistrarVentanaEtiqueta<VentanaEtiquetaCorreosExpress>(Mensajeria::CorreosExpress);
-    CambiarConfiguracionMensajeria(Mensajeria::CorreosExpress, [](QWidget* Padre) {
-        AbrirConfiguracionCorreosExpress(Padre);
-    });
+    CambiarConfiguracionMensajeria(Mensajeria::CorreosExpress,
+                                   [](QWidget* Padre) { AbrirConfiguracionCorreosExpress(Padre); });
 }
 
 TFormConfiguracionEnviosCorreosExpress::TFormConfiguracionEnviosCorreosExpress(
     QWidget* parent, const PiezasCorreosExpress& Piezas)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Piezas_(Piezas) {
+    : TFormAjustesMensajeria(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      Piezas_(Piezas) {
     setObjectName(QStringLiteral("FormConfiguracionEnviosCorreosExpress"));
     setWindowTitle(QStringLiteral("Configuración de envíos a Correos Express"));
     data::DataSource* Fuente = &Datos->dsAgenciasIntegracion;
@@ -214,16 +187,9 @@ TFormConfiguracionEnviosCorreosExpress::TFormConfiguracionEnviosCorreosExpress(
     auto* Habitual = new QGroupBox(QStringLiteral("Servicio habitual por defecto"));
     auto* RejillaHabitual = new QGridLayout(Habitual);
     auto* LabelProducto = new QLabel(QStringLiteral("Servicio Contratado"));
-    vdDBEditLookupProductos = new TvdDBEditLookup;
-    vdDBEditLookupProductos->setObjectName(QStringLiteral("vdDBEditLookupProductos"));
-    vdDBEditLookupProductos->setDataSource(Fuente);
-    vdDBEditLookupProductos->setDataField(QStringLiteral("PRODUCTOCONTRATADO"));
-    vdDBEditLookupProductos->setDataBase(Base);
-    vdDBEditLookupProductos->setSQL({"select CODIGOPRODUCTO,", " NOMBREPRODUCTO",
-                                     "from TRANS_AGENCIASPRODUCTOSERVICIO",
-                                     "where CLAVEINTEGRACION = '02' and TIPO = 'P'"});
-    vdDBEditLookupProductos->FormatoCampos = {QStringLiteral("CODIGOPRODUCTO@4@Código"),
-                                              QStringLiteral("NOMBREPRODUCTO@35@Nombre")};
+    vdDBEditLookupProductos =
+        CrearLookupCatalogo(Fuente, QStringLiteral("vdDBEditLookupProductos"),
+                            QStringLiteral("PRODUCTOCONTRATADO"), kClave, QStringLiteral("P"));
     vdDBEditLookupProductos->setEtiqueta1(LabelProducto);
     vdDBEditLookupProductos->OnConfirmarCambios = [this](QWidget&) {
         ui::guard([&] {
@@ -281,19 +247,6 @@ QString TFormConfiguracionEnviosCorreosExpress::MemoJSON() const {
     return Envio_ ? Envio_->MemoJSON() : QString();
 }
 
-void TFormConfiguracionEnviosCorreosExpress::showEvent(QShowEvent* Evento) {
-    QDialog::showEvent(Evento);
-    if (Evento->spontaneous() || !MostrarAlEnsenar_) return;
-    ui::guard([&] { Mostrar(); });
-}
-
-void TFormConfiguracionEnviosCorreosExpress::Preparar() {
-    MostrarAlEnsenar_ = false;
-    show();
-    MostrarAlEnsenar_ = true;
-    Mostrar();
-}
-
 void TFormConfiguracionEnviosCorreosExpress::Mostrar() {
     // the opener also sets the catalogue's key, "02"
     Pieza(Piezas_.AbrirFilaAjustes, "AbrirFilaAjustes")();
@@ -303,17 +256,11 @@ void TFormConfiguracionEnviosCorreosExpress::Mostrar() {
         Fila().fieldByName(QStringLiteral("OPCION_REFERENCIA")).setValue(0);
     } else if (Fila().active()) {
         if (!Fila().editing()) Fila().edit();
-        TvdIBDataSet& Catalogo = Datos->tAgenciasProductos;
-        Catalogo.close();
-        Catalogo.setParam(QStringLiteral("PARCLAVE"), kClave);
-        Catalogo.setParam(QStringLiteral("PARTIPO"), QStringLiteral("P"));
-        Catalogo.open();
-        if (Catalogo.locate(QStringLiteral("CODIGOPRODUCTO"), TextoCampo("PRODUCTOCONTRATADO")))
-            LabelNombreServicio->setText(
-                Catalogo.fieldByName(QStringLiteral("NOMBREPRODUCTO")).asString());
-        Catalogo.close();
+        if (const auto Nombre =
+                NombreEnCatalogo(kClave, QStringLiteral("P"), TextoAjuste("PRODUCTOCONTRATADO")))
+            LabelNombreServicio->setText(*Nombre);
         if (!Fila().editing()) Fila().edit();
-        DirectoryEditRutaFichero->setText(TextoCampo("RUTAFICHEROENVIO"));
+        DirectoryEditRutaFichero->setText(TextoAjuste("RUTAFICHEROENVIO"));
     }
     Pieza(Piezas_.LlenarImpresoras, "LlenarImpresoras")(*cmbPrinters, ImpresoraDefecto_);
     resize(800, 631);
@@ -321,14 +268,14 @@ void TFormConfiguracionEnviosCorreosExpress::Mostrar() {
 
 void TFormConfiguracionEnviosCorreosExpress::CambiarRuta() {
     const QString Ruta = DirectoryEditRutaFichero->text();
-    if (Ruta.isEmpty() || Ruta == TextoCampo("RUTAFICHEROENVIO") || !Fila().active()) return;
+    if (Ruta.isEmpty() || Ruta == TextoAjuste("RUTAFICHEROENVIO") || !Fila().active()) return;
     if (!Fila().editing()) Fila().edit();
     Fila().fieldByName(QStringLiteral("RUTAFICHEROENVIO")).setValue(Ruta);
 }
 
 void TFormConfiguracionEnviosCorreosExpress::EditarServicios() {
     Pieza(Piezas_.AbrirServiciosAgencia, "AbrirServiciosAgencia")(
-        *this, EnteroCampo("ID_AGENCIATRANSPORTE"));
+        *this, EnteroAjuste("ID_AGENCIATRANSPORTE"));
 }
 
 void TFormConfiguracionEnviosCorreosExpress::Aceptar() {
@@ -379,8 +326,8 @@ void TFormConfiguracionEnviosCorreosExpress::GrabarEnvio(int IdDocumento, bool C
     const cex::RemitenteCEX R = Datos_->LeerRemitente(IdEmpresaMensajeria());
     const cex::DocumentoCEX D = Datos_->LeerDocumento(IdDocumento, EsAlbaran);
     cex::AjustesCEX A;
-    A.ProductoContratado = TextoCampo("PRODUCTOCONTRATADO");
-    A.OpcionReferencia = EnteroCampo("OPCION_REFERENCIA");
+    A.ProductoContratado = TextoAjuste("PRODUCTOCONTRATADO");
+    A.OpcionReferencia = EnteroAjuste("OPCION_REFERENCIA");
     const auto Peticion = cex::PeticionGrabacion(D, R, A, Pieza(Piezas_.Envio.Hoy, "Hoy")());
     Envio.Grabar(Peticion, {R.Usuario, R.Password}, D.IdAlbaranAux);
     TerminarEspera();

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "couriers/TFormAjustesMensajeria.h"
 #include "couriers/correosexpress/datoscorreosexpress.h"
 #include "couriers/correosexpress/enviocorreosexpress.h"
+#include "couriers/piezasventana.h"
 #include "couriers/ventanaetiquetamensajeria.h"
 #include "shell/llamadamensajeria.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <functional>
@@ -15,32 +16,18 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QShowEvent;
 class QToolButton;
 class TvdDBComboBox;
 class TvdDBEdit;
 class TvdDBEditLookup;
 
-// What the Correos Express window takes from the courier contract and the print service. The
-// program's are the contract's own; tests put recorders in their place.
-struct PiezasCorreosExpress {
-    // Opens tAgenciasIntegracion on the company's "02" row: edit, or append a new row.
-    std::function<void()> AbrirFilaAjustes;
-    // The company's label printer in "Config_Envios_CORREOEXPRESS.ini": made current when the
-    // window is made (returns its index, -1 for the default printer), stored when it closes.
-    std::function<int()> AplicarImpresoraEtiquetas;
-    std::function<void(int Indice)> GuardarImpresoraEtiquetas;
-    std::function<void(QComboBox& Lista, int Indice)> LlenarImpresoras;
-    std::function<void(int Indice)> EstablecerImpresora;
-    // The waiting panel over the window; the window shrinks to it.
-    std::function<void(QWidget& Ventana, const QString& Texto)> MostrarEspera;
-    std::function<void(QWidget& Ventana)> OcultarEspera;
-    // The catalogue of Correos Express products ("02", "P"), new entries on that agency.
-    std::function<void(QWidget& Ventana, int IdAgencia)> AbrirServiciosAgencia;
+// What the Correos Express window takes from the courier contract and the print service: the
+// row "02", "Config_Envios_CORREOEXPRESS.ini", the catalogue of Correos Express products ("02",
+// "P") and a waiting panel the window shrinks to.
+struct PiezasCorreosExpress : PiezasVentanaMensajeria {
     // After "Aceptar": the run's Correos Express values (CargarConfiguracionCorreosExpress).
     std::function<void()> CargarConfiguracion;
     cex::EntornoEnvioCorreosExpress Envio;
-    std::function<void(bool CerrarAplicacion)> Finalizar;
 };
 
 PiezasCorreosExpress& PiezasProgramaCorreosExpress();
@@ -55,7 +42,7 @@ void RegistrarVentanaCorreosExpress();
 
 // The company's Correos Express settings ("02") and the engine that records a shipment there
 // and prints its labels. One instance per call: create, Show, one entry point, free.
-class TFormConfiguracionEnviosCorreosExpress : public QDialog {
+class TFormConfiguracionEnviosCorreosExpress : public TFormAjustesMensajeria {
     Q_OBJECT
 
 public:
@@ -68,21 +55,17 @@ public:
     void GrabarEnvio(int IdDocumento, bool CerrarAplicacion, const QString& TipoEnvio);
     void ReImprimirEtiqueta(int IdDocumento, bool CerrarAplicacion, const QString& TipoEnvio);
 
-    // Shows the window and opens the settings row, raising what fails (a caller's preparation).
-    void Preparar();
-
     int ImpresoraDefecto() const { return ImpresoraDefecto_; }
     // The last answer of this window's call (formatted JSON, or the body as it came).
     QString MemoJSON() const;
 
 protected:
-    void showEvent(QShowEvent* Evento) override;
+    void Mostrar() override;
     // Ending the window (its buttons, or closing it) saves the label printer; a window freed
     // without being closed saves nothing.
     void done(int Resultado) override;
 
 private:
-    void Mostrar();
     void Aceptar();
     void Cerrar();
     void EditarServicios();
@@ -94,7 +77,6 @@ private:
     PiezasCorreosExpress Piezas_;
     std::unique_ptr<TDatosCorreosExpress> Datos_;
     std::unique_ptr<cex::EnvioCorreosExpress> Envio_;
-    bool MostrarAlEnsenar_ = true;
     int ImpresoraDefecto_ = -1;
 
 public:

@@ -1,6 +1,5 @@
 #include "couriers/correosexpress/datoscorreosexpress.h"
 
-#include <stdexcept>
 #include "couriers/camposdocumento.h"
 
 const QString kActualizacionCorreosExpress = QStringLiteral(
@@ -12,19 +11,14 @@ const QString kActualizacionCorreosExpress = QStringLiteral(
 
 namespace {
 
-const QString kColumnasEnvio = QStringLiteral(
-    "ALBARANESVENTA_AUX.DESTINATARIO_NOMBRE1, ALBARANESVENTA_AUX.DESTINATARIO_NOMBRE2, "
-    "ALBARANESVENTA_AUX.DESTINATARIO_CONTACTO, ALBARANESVENTA_AUX.DESTINATARIO_DIRECCION1, "
-    "ALBARANESVENTA_AUX.DESTINATARIO_DIRECCION2, ALBARANESVENTA_AUX.DESTINATARIO_POBLACION, "
-    "ALBARANESVENTA_AUX.CPDESTINO_TRANSPORTE, ALBARANESVENTA_AUX.DESTINATARIO_PROVINCIA, "
-    "ALBARANESVENTA_AUX.DESTINATARIO_PAIS, ALBARANESVENTA_AUX.DESTINATARIO_PAISCOD, "
-    "ALBARANESVENTA_AUX.DESTINATARIO_TELEFONO1, ALBARANESVENTA_AUX.DESTINATARIO_TELEFONO2, "
-    "ALBARANESVENTA_AUX.DESTINATARIO_MOVIL, ALBARANESVENTA_AUX.DESTINATARIO_MAIL, "
-    "ALBARANESVENTA_AUX.BULTOS, ALBARANESVENTA_AUX.PESO, ALBARANESVENTA_AUX.PORTESPAGADOSSN, "
-    "ALBARANESVENTA_AUX.DESTINATARIO_TIPOSERVICIO, ALBARANESVENTA_AUX.IDALBARANESVENTA_AUX, "
-    "ALBARANESVENTA_AUX.TRACKLING, ALBARANESVENTA_AUX.REEMBOLSO_IMPORTE, "
-    "ALBARANESVENTA_AUX.NOTASTRASANPORTE, ALBARANESVENTA_AUX.ENTREGAR_SABADOS, "
-    "CLIENTES.TARJETA_CLIENTE");
+const QString kColumnasEnvio =
+    QLatin1String(mensajeria::kColumnasDestinatario) +
+    QStringLiteral(
+        "ALBARANESVENTA_AUX.BULTOS, ALBARANESVENTA_AUX.PESO, ALBARANESVENTA_AUX.PORTESPAGADOSSN, "
+        "ALBARANESVENTA_AUX.DESTINATARIO_TIPOSERVICIO, ALBARANESVENTA_AUX.IDALBARANESVENTA_AUX, "
+        "ALBARANESVENTA_AUX.TRACKLING, ALBARANESVENTA_AUX.REEMBOLSO_IMPORTE, "
+        "ALBARANESVENTA_AUX.NOTASTRASANPORTE, ALBARANESVENTA_AUX.ENTREGAR_SABADOS, "
+        "CLIENTES.TARJETA_CLIENTE");
 
 using mensajeria::Entero;
 using mensajeria::Numero;
@@ -104,49 +98,16 @@ cex::RemitenteCEX TDatosCorreosExpress::LeerRemitente(int IdEmpresa) {
 
 cex::DocumentoCEX TDatosCorreosExpress::LeerDocumento(int IdDocumento, bool EsAlbaran) {
     TvdIBQuery& Q = EsAlbaran ? qDatosDestino : qDatosDestinoRMA;
-    Q.close();
-    Q.setParam(EsAlbaran ? QStringLiteral("PARIDALBARANVENTA") : QStringLiteral("PARIDCABRMA"),
-               IdDocumento);
-    Q.open();
-    if (Q.isEmpty()) {
-        Q.close();
-        throw std::runtime_error(
-            (EsAlbaran ? QStringLiteral("No se encuentra el albarán %1 con su expedición: no se "
-                                        "ha enviado nada a Correos Express.")
-                       : QStringLiteral("No se encuentra la devolución %1 con su expedición: no "
-                                        "se ha enviado nada a Correos Express."))
-                .arg(IdDocumento)
-                .toStdString());
-    }
+    mensajeria::AbrirDocumento(
+        Q, EsAlbaran ? QStringLiteral("PARIDALBARANVENTA") : QStringLiteral("PARIDCABRMA"),
+        IdDocumento, EsAlbaran, QStringLiteral("Correos Express"));
     cex::DocumentoCEX D;
-    D.EsAlbaran = EsAlbaran;
-    if (EsAlbaran) {
-        D.Nif = Texto(Q, "NIFCLIENTE");
-        D.SerieAlbaran = Texto(Q, "SERIEALB_CODIGO");
-        D.NumeroAlbaran = Texto(Q, "ALB_NUMERO");
-        D.SerieFactura = Texto(Q, "SERIEFAC_CODIGO");
-        D.NumeroFactura = Texto(Q, "FAC_NUMERO");
-    } else {
-        D.Nif = Texto(Q, "NIF");
-    }
-    D.Nombre1 = Texto(Q, "DESTINATARIO_NOMBRE1");
-    D.Contacto = Texto(Q, "DESTINATARIO_CONTACTO");
-    D.Direccion1 = Texto(Q, "DESTINATARIO_DIRECCION1");
-    D.Poblacion = Texto(Q, "DESTINATARIO_POBLACION");
-    D.CodigoPostal = Texto(Q, "CPDESTINO_TRANSPORTE");
-    D.CodigoPais = Texto(Q, "DESTINATARIO_PAISCOD");
-    D.Telefono1 = Texto(Q, "DESTINATARIO_TELEFONO1");
+    mensajeria::LeerNumeros(Q, EsAlbaran, D);
+    mensajeria::LeerDestino(Q, D);
     D.Mail = Texto(Q, "DESTINATARIO_MAIL");
-    D.Movil = Texto(Q, "DESTINATARIO_MOVIL");
-    D.Notas = Texto(Q, "NOTASTRASANPORTE");
-    D.Bultos = Entero(Q, "BULTOS");
-    D.Peso = Numero(Q, "PESO");
-    D.PortesPagados = Entero(Q, "PORTESPAGADOSSN");
-    D.TipoServicio = Texto(Q, "DESTINATARIO_TIPOSERVICIO");
     D.Reembolso = Numero(Q, "REEMBOLSO_IMPORTE");
     D.EntregarSabados = Entero(Q, "ENTREGAR_SABADOS");
     D.TarjetaCliente = Texto(Q, "TARJETA_CLIENTE");
-    D.IdAlbaranAux = Entero(Q, "IDALBARANESVENTA_AUX");
     D.Trackling = Texto(Q, "TRACKLING");
     Q.close();
     return D;

@@ -5,8 +5,6 @@
 #include "components/controles/tvddbcheckbox.h"
 #include "components/controles/tvddbcombobox.h"
 #include "components/controles/tvddbedit.h"
-#include "couriers/TFormVentana_ServiciosAgencias.h"
-#include "couriers/TPanelEspera.h"
 #include "couriers/comunmensajeria.h"
 #include "couriers/lookupagencia.h"
 #include "platform/print/printing.h"
@@ -18,18 +16,18 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <stdexcept>
 
 namespace {
+
+const QString kClave = QStringLiteral("04");
 
 template <typename F>
 const F& Pieza(const F& Funcion, const char* Nombre) {
@@ -41,66 +39,13 @@ data::DataSet& Fila() {
     return Datos->tAgenciasIntegracion;
 }
 
-QString TextoCampo(const char* Campo) {
-    const data::Field* F = Fila().active() ? Fila().findField(QString::fromLatin1(Campo)) : nullptr;
-    return F ? F->asString() : QString();
-}
-
-int EnteroCampo(const char* Campo) {
-    const data::Field* F = Fila().active() ? Fila().findField(QString::fromLatin1(Campo)) : nullptr;
-    return F ? F->asInteger() : 0;
-}
-
-// The five account fields of one tab.
-QWidget* PaginaCuenta(const QString& Prefijo, data::DataSource* Fuente) {
-    auto* Pagina = new QWidget;
-    auto* Formulario = new QFormLayout(Pagina);
-    struct Campo {
-        const char* Columna;
-        const char* Titulo;
-    };
-    for (const Campo& C :
-         {Campo{"CODIGOCLIENTE", "Código Franquicia"}, Campo{"CODIGOREMITENTE", "Nº Abonado"},
-          Campo{"PASSWORDWS", "Contraseña WS"}, Campo{"USUARIODWS", "Usuario WS"},
-          Campo{"CODIGODEPARTAMENTO", "Código Departamento"}}) {
-        auto* Edit = new TvdDBEdit;
-        const QString Columna = Prefijo + QString::fromLatin1(C.Columna);
-        Edit->setObjectName(QStringLiteral("vdDBEdit") + Columna);
-        Edit->setDataSource(Fuente);
-        Edit->setDataField(Columna);
-        auto* Etiqueta = new QLabel(QString::fromUtf8(C.Titulo));
-        Edit->setEtiqueta1(Etiqueta);
-        Edit->setEtiqueta(true);
-        if (qstrcmp(C.Columna, "PASSWORDWS") == 0) Edit->setEchoMode(QLineEdit::Password);
-        if (qstrcmp(C.Columna, "CODIGOCLIENTE") == 0)
-            Edit->setToolTip(QStringLiteral("Código de Cliente para facturación."));
-        Formulario->addRow(Etiqueta, Edit);
-    }
-    return Pagina;
-}
-
 }  // namespace
 
 PiezasMRW& PiezasProgramaMRW() {
     static PiezasMRW Piezas = [] {
         PiezasMRW P;
-        P.AbrirFilaAjustes = [] { AbrirAgenciaIntegracion(Mensajeria::MRW); };
-        P.AplicarImpresoraEtiquetas = [] { return AplicarImpresoraEtiquetas(Mensajeria::MRW); };
-        P.GuardarImpresoraEtiquetas = [](int Indice) {
-            GuardarIndiceImpresoraEtiquetas(Mensajeria::MRW, Indice);
-        };
-        P.LlenarImpresoras = [](QComboBox& Lista, int Indice) {
-            LlenarListaImpresoras(Lista, Indice);
-        };
-        P.EstablecerImpresora = [](int Indice) { print::setCurrentPrinterIndex(Indice); };
-        P.MostrarEspera = [](QWidget& Ventana, const QString& Texto) {
-            PanelEsperaDe(Ventana, true).Mostrar(Texto);
-        };
-        P.OcultarEspera = [](QWidget& Ventana) { PanelEsperaDe(Ventana, true).Ocultar(); };
-        P.AbrirServiciosAgencia = [](QWidget& Ventana, int IdAgencia) {
-            AbrirServiciosAgencia(ClaveIntegracion(Mensajeria::MRW), QStringLiteral("S"),
-                                  IdAgencia, &Ventana);
-        };
+        static_cast<PiezasVentanaMensajeria&>(P) =
+            PiezasProgramaVentana(Mensajeria::MRW, QStringLiteral("S"), true);
         P.Envio = mrw::EntornoBasicoMRW();
         P.Envio.Copias = [](const QString& Operacion) {
             return soap::Copias{CarpetaMensajeria(Mensajeria::MRW),
@@ -119,7 +64,6 @@ PiezasMRW& PiezasProgramaMRW() {
         P.Envio.ImprimirPdf = [](const QString& Fichero) {
             print::printPdfFile(Fichero, QString(), QFileInfo(Fichero).fileName());
         };
-        P.Finalizar = [](bool CerrarAplicacion) { FinalizarLlamadaMensajeria(CerrarAplicacion); };
         return P;
     }();
     return Piezas;
@@ -132,7 +76,7 @@ void RegistrarVentanaMRW() {
 }
 
 TFormConfiguracionMRW::TFormConfiguracionMRW(QWidget* parent, const PiezasMRW& Piezas)
-    : QDialog(parent), Piezas_(Piezas) {
+    : TFormAjustesMensajeria(parent), Piezas_(Piezas) {
     controles::BordeDialogoFijo(*this);
     setObjectName(QStringLiteral("FormConfiguracionMRW"));
     setWindowTitle(QStringLiteral("Configuración de envíos a MRW"));
@@ -165,16 +109,9 @@ TFormConfiguracionMRW::TFormConfiguracionMRW(QWidget* parent, const PiezasMRW& P
     Rejilla->addWidget(vdDBEditLookupAgencia, F++, 1);
 
     auto* LabelProducto = new QLabel(QStringLiteral("Servicio Contratado"));
-    vdDBEditLookupProductos = new TvdDBEditLookup;
-    vdDBEditLookupProductos->setObjectName(QStringLiteral("vdDBEditLookupProductos"));
-    vdDBEditLookupProductos->setDataSource(Fuente);
-    vdDBEditLookupProductos->setDataField(QStringLiteral("PRODUCTOCONTRATADO"));
-    vdDBEditLookupProductos->setDataBase(Datos->tAgenciasIntegracion.database());
-    vdDBEditLookupProductos->setSQL({"select CODIGOPRODUCTO,", " NOMBREPRODUCTO",
-                                     "from TRANS_AGENCIASPRODUCTOSERVICIO",
-                                     "where CLAVEINTEGRACION = '04' and TIPO = 'S'"});
-    vdDBEditLookupProductos->FormatoCampos = {QStringLiteral("CODIGOPRODUCTO@4@Código"),
-                                              QStringLiteral("NOMBREPRODUCTO@35@Nombre")};
+    vdDBEditLookupProductos =
+        CrearLookupCatalogo(Fuente, QStringLiteral("vdDBEditLookupProductos"),
+                            QStringLiteral("PRODUCTOCONTRATADO"), kClave, QStringLiteral("S"));
     vdDBEditLookupProductos->setEtiqueta1(LabelProducto);
     vdDBEditLookupProductos->setEtiqueta(true);
     vdDBEditLookupProductos->OnConfirmarCambios = [this](QWidget&) {
@@ -228,9 +165,13 @@ TFormConfiguracionMRW::TFormConfiguracionMRW(QWidget* parent, const PiezasMRW& P
 
     PageControlWS = new QTabWidget;
     PageControlWS->setObjectName(QStringLiteral("PageControlWS"));
-    PageControlWS->addTab(PaginaCuenta(QString(), Fuente), QStringLiteral("  Normal  "));
-    PageControlWS->addTab(PaginaCuenta(QStringLiteral("DROPSHIPPING_"), Fuente),
-                          QStringLiteral("  DropShipping  "));
+    AnadirPaginasCuentas(
+        *PageControlWS, Fuente,
+        {{"CODIGOCLIENTE", "Código Franquicia", "Código de Cliente para facturación."},
+         {"CODIGOREMITENTE", "Nº Abonado"},
+         {"PASSWORDWS", "Contraseña WS"},
+         {"USUARIODWS", "Usuario WS"},
+         {"CODIGODEPARTAMENTO", "Código Departamento"}});
     Principal->addWidget(PageControlWS);
 
     auto* LabelImpresora =
@@ -281,46 +222,26 @@ TFormConfiguracionMRW::TFormConfiguracionMRW(QWidget* parent, const PiezasMRW& P
 
 TFormConfiguracionMRW::~TFormConfiguracionMRW() = default;
 
-void TFormConfiguracionMRW::showEvent(QShowEvent* Evento) {
-    QDialog::showEvent(Evento);
-    if (Evento->spontaneous() || !MostrarAlEnsenar_) return;
-    ui::guard([&] { Mostrar(); });
-}
-
-void TFormConfiguracionMRW::Preparar() {
-    MostrarAlEnsenar_ = false;
-    show();
-    MostrarAlEnsenar_ = true;
-    Mostrar();
-}
-
 void TFormConfiguracionMRW::Mostrar() {
     // the opener also sets the catalogue's key, "04"
     Pieza(Piezas_.AbrirFilaAjustes, "AbrirFilaAjustes")();
     // The box is the row's test-service flag, so the address follows what was saved.
     Instalacion_ = mrw::LeerInstalacionMRW();
-    Pruebas_ = EnteroCampo("URLPRUEBAS_SN") == 1;
+    Pruebas_ = EnteroAjuste("URLPRUEBAS_SN") == 1;
     URLConexionMRW_ = Pruebas_ ? Instalacion_.DireccionPruebas : Instalacion_.DireccionProduccion;
 
     LabelServicioAux->hide();
     vdDBEditServicioAux->hide();
     if (Fila().state() == data::State::Insert) {
         Fila().fieldByName(QStringLiteral("DECIMALES_PESO_SN")).setValue(1);
-        Fila().fieldByName(QStringLiteral("CLAVEINTEGRACION")).setValue(QStringLiteral("04"));
+        Fila().fieldByName(QStringLiteral("CLAVEINTEGRACION")).setValue(kClave);
         Fila().fieldByName(QStringLiteral("OPCION_REFERENCIA")).setValue(0);
         Fila().fieldByName(QStringLiteral("OPCION_FECHAENVIO")).setValue(0);
     } else if (Fila().active()) {
         if (!Fila().editing()) Fila().edit();
-        const QString Producto = TextoCampo("PRODUCTOCONTRATADO");
-        TvdIBDataSet& Catalogo = Datos->tAgenciasProductos;
-        Catalogo.close();
-        Catalogo.setParam(QStringLiteral("PARCLAVE"), QStringLiteral("04"));
-        Catalogo.setParam(QStringLiteral("PARTIPO"), QStringLiteral("S"));
-        Catalogo.open();
-        if (Catalogo.locate(QStringLiteral("CODIGOPRODUCTO"), Producto))
-            LabelNombreServicio->setText(
-                Catalogo.fieldByName(QStringLiteral("NOMBREPRODUCTO")).asString());
-        Catalogo.close();
+        const QString Producto = TextoAjuste("PRODUCTOCONTRATADO");
+        if (const auto Nombre = NombreEnCatalogo(kClave, QStringLiteral("S"), Producto))
+            LabelNombreServicio->setText(*Nombre);
         MostrarServicioAux(Producto);
     }
 
@@ -361,7 +282,7 @@ void TFormConfiguracionMRW::ElegirProducto() {
 
 void TFormConfiguracionMRW::EditarServicios() {
     Pieza(Piezas_.AbrirServiciosAgencia, "AbrirServiciosAgencia")(
-        *this, EnteroCampo("ID_AGENCIATRANSPORTE"));
+        *this, EnteroAjuste("ID_AGENCIATRANSPORTE"));
 }
 
 void TFormConfiguracionMRW::Aceptar() {
@@ -408,11 +329,11 @@ void TFormConfiguracionMRW::TerminarEspera() {
 
 mrw::AjustesMRW TFormConfiguracionMRW::AjustesDeLaFila() const {
     mrw::AjustesMRW A;
-    A.ProductoContratado = TextoCampo("PRODUCTOCONTRATADO");
-    A.FrecuenciaContratada = TextoCampo("PCONTRATADO_FRECUENCIA");
-    A.CodigoPromocionContratado = TextoCampo("PCONTRATADO_CODIGOPROMOCION");
-    A.OpcionReferencia = EnteroCampo("OPCION_REFERENCIA");
-    A.OpcionFechaEnvio = EnteroCampo("OPCION_FECHAENVIO");
+    A.ProductoContratado = TextoAjuste("PRODUCTOCONTRATADO");
+    A.FrecuenciaContratada = TextoAjuste("PCONTRATADO_FRECUENCIA");
+    A.CodigoPromocionContratado = TextoAjuste("PCONTRATADO_CODIGOPROMOCION");
+    A.OpcionReferencia = EnteroAjuste("OPCION_REFERENCIA");
+    A.OpcionFechaEnvio = EnteroAjuste("OPCION_FECHAENVIO");
     A.NombreServicioContratado = LabelNombreServicio->text();
     return A;
 }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "couriers/TFormAjustesMensajeria.h"
 #include "couriers/mrw/datosmrw.h"
 #include "couriers/mrw/enviomrw.h"
+#include "couriers/piezasventana.h"
 #include "couriers/ventanaetiquetamensajeria.h"
 
-#include <QDialog>
 #include <QString>
 #include <QStringList>
 
@@ -14,35 +15,17 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QShowEvent;
 class QTabWidget;
 class TvdDBCheckBox;
 class TvdDBComboBox;
 class TvdDBEdit;
 class TvdDBEditLookup;
 
-// What the MRW window takes from the courier contract shared by the four couriers and from the
-// print service. The program's are the contract's own; tests put recorders in their place.
-struct PiezasMRW {
-    // Opens tAgenciasIntegracion on the company's "04" row: edit, or append a new row.
-    std::function<void()> AbrirFilaAjustes;
-    // The company's label printer in "Config_Envios_MRW.ini": made current when the window is
-    // made (returns its index, -1 for the default printer), stored when it closes.
-    std::function<int()> AplicarImpresoraEtiquetas;
-    std::function<void(int Indice)> GuardarImpresoraEtiquetas;
-    // Fills the printer list with the system's printers and selects that index.
-    std::function<void(QComboBox& Lista, int Indice)> LlenarImpresoras;
-    // Makes the printer at that index current (-1: the default one).
-    std::function<void(int Indice)> EstablecerImpresora;
-    // The waiting panel over the window, with its text and busy bar; the window shrinks to it.
-    std::function<void(QWidget& Ventana, const QString& Texto)> MostrarEspera;
-    std::function<void(QWidget& Ventana)> OcultarEspera;
-    // The courier catalogue of MRW's services ("04", "S"), new entries on that agency, modally.
-    std::function<void(QWidget& Ventana, int IdAgencia)> AbrirServiciosAgencia;
-    // The send's files, write-back, printing, clock, waiting and messages.
+// What the MRW window takes from the courier contract and the print service: the row "04",
+// "Config_Envios_MRW.ini", the catalogue of MRW's services ("04", "S"), a waiting panel the
+// window shrinks to, and the send's files, write-back, printing, clock, waiting and messages.
+struct PiezasMRW : PiezasVentanaMensajeria {
     mrw::EntornoEnvioMRW Envio;
-    // The end of an entry point that finished normally (the program ends with CerrarAplicacion).
-    std::function<void(bool CerrarAplicacion)> Finalizar;
 };
 
 // The program's pieces: the courier contract's settings row, printer file, waiting panel,
@@ -57,7 +40,7 @@ void RegistrarVentanaMRW();
 
 // The company's MRW settings ("04") and the engine that records a shipment at MRW and prints
 // its label. One instance per call: create, Show, one entry point, free.
-class TFormConfiguracionMRW : public QDialog {
+class TFormConfiguracionMRW : public TFormAjustesMensajeria {
     Q_OBJECT
 
 public:
@@ -69,22 +52,18 @@ public:
     void GrabarEnvio(int IdDocumento, bool CerrarAplicacion, const QString& TipoEnvio);
     void ReImprimirEtiqueta(int IdDocumento, bool CerrarAplicacion, const QString& TipoEnvio);
 
-    // Shows the window and opens the settings row, raising what fails (a caller's preparation).
-    void Preparar();
-
     // The address every call of this window uses, chosen when it was shown.
     const QString& URLConexionMRW() const { return URLConexionMRW_; }
     int ImpresoraDefecto() const { return ImpresoraDefecto_; }
 
 protected:
-    void showEvent(QShowEvent* Evento) override;
+    void Mostrar() override;
     // Ending the window (its buttons, or closing it) saves the label printer; a window freed
     // without being closed saves nothing.
     void done(int Resultado) override;
     void reject() override;
 
 private:
-    void Mostrar();
     void MostrarServicioAux(const QString& Producto);
     void Aceptar();
     void Cerrar();
@@ -100,7 +79,6 @@ private:
     mrw::InstalacionMRW Instalacion_;
     QString URLConexionMRW_;
     bool Pruebas_ = false;
-    bool MostrarAlEnsenar_ = true;
     int ImpresoraDefecto_ = -1;
     int FilaPredeterminada_ = -2;
 

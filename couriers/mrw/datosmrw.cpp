@@ -5,24 +5,17 @@
 
 #include <QDateTime>
 
-#include <stdexcept>
-
 namespace {
 
-const QString kColumnasEnvio = QStringLiteral(
-    "ALBARANESVENTA_AUX.DESTINATARIO_NOMBRE1, ALBARANESVENTA_AUX.DESTINATARIO_NOMBRE2, "
-    "ALBARANESVENTA_AUX.DESTINATARIO_CONTACTO, ALBARANESVENTA_AUX.DESTINATARIO_DIRECCION1, "
-    "ALBARANESVENTA_AUX.DESTINATARIO_DIRECCION2, ALBARANESVENTA_AUX.DESTINATARIO_POBLACION, "
-    "ALBARANESVENTA_AUX.CPDESTINO_TRANSPORTE, ALBARANESVENTA_AUX.DESTINATARIO_PROVINCIA, "
-    "ALBARANESVENTA_AUX.DESTINATARIO_PAIS, ALBARANESVENTA_AUX.DESTINATARIO_PAISCOD, "
-    "ALBARANESVENTA_AUX.DESTINATARIO_TELEFONO1, ALBARANESVENTA_AUX.DESTINATARIO_TELEFONO2, "
-    "ALBARANESVENTA_AUX.DESTINATARIO_MOVIL, ALBARANESVENTA_AUX.DESTINATARIO_MAIL, "
-    "ALBARANESVENTA_AUX.BULTOS, ALBARANESVENTA_AUX.PESO, ALBARANESVENTA_AUX.PORTESPAGADOSSN, "
-    "ALBARANESVENTA_AUX.DESTINATARIO_TIPOSERVICIO, ALBARANESVENTA_AUX.IDALBARANESVENTA_AUX, "
-    "ALBARANESVENTA_AUX.TRACKLING, ALBARANESVENTA_AUX.DESTINATARIO_FRECUENCIA, "
-    "ALBARANESVENTA_AUX.DESTINATARIO_SMS_SN, ALBARANESVENTA_AUX.DESTINATARIO_CODIGOPROMOCION, "
-    "ALBARANESVENTA_AUX.ENTREGAR_SABADOS, ALBARANESVENTA_AUX.REEMBOLSO_IMPORTE, "
-    "ALBARANESVENTA_AUX.NOTASTRASANPORTE, ");
+const QString kColumnasEnvio =
+    QLatin1String(mensajeria::kColumnasDestinatario) +
+    QStringLiteral(
+        "ALBARANESVENTA_AUX.BULTOS, ALBARANESVENTA_AUX.PESO, ALBARANESVENTA_AUX.PORTESPAGADOSSN, "
+        "ALBARANESVENTA_AUX.DESTINATARIO_TIPOSERVICIO, ALBARANESVENTA_AUX.IDALBARANESVENTA_AUX, "
+        "ALBARANESVENTA_AUX.TRACKLING, ALBARANESVENTA_AUX.DESTINATARIO_FRECUENCIA, "
+        "ALBARANESVENTA_AUX.DESTINATARIO_SMS_SN, ALBARANESVENTA_AUX.DESTINATARIO_CODIGOPROMOCION, "
+        "ALBARANESVENTA_AUX.ENTREGAR_SABADOS, ALBARANESVENTA_AUX.REEMBOLSO_IMPORTE, "
+        "ALBARANESVENTA_AUX.NOTASTRASANPORTE, ");
 
 const QString kServicioMRW = QStringLiteral(
     "LEFT JOIN TRANS_AGENCIASPRODUCTOSERVICIO ON "
@@ -117,58 +110,27 @@ void TDatosMRW::LeerCuentas(int IdEmpresa, mrw::CuentaMRW& Normal, mrw::CuentaMR
 
 mrw::DocumentoMRW TDatosMRW::LeerDocumento(int IdDocumento, bool EsAlbaran) {
     TvdIBQuery& Q = EsAlbaran ? qDatosDestino : qDatosDestinoRMA;
-    Q.close();
-    Q.setParam(EsAlbaran ? QStringLiteral("PARIDALBARANVENTA") : QStringLiteral("PARIDCABRMA"),
-               IdDocumento);
-    Q.open();
-    if (Q.isEmpty()) {
-        Q.close();
-        throw std::runtime_error(
-            (EsAlbaran ? QStringLiteral("No se encuentra el albarán %1 con su expedición: no se "
-                                        "ha enviado nada a MRW.")
-                       : QStringLiteral("No se encuentra la devolución %1 con su expedición: no "
-                                        "se ha enviado nada a MRW."))
-                .arg(IdDocumento)
-                .toStdString());
-    }
+    mensajeria::AbrirDocumento(
+        Q, EsAlbaran ? QStringLiteral("PARIDALBARANVENTA") : QStringLiteral("PARIDCABRMA"),
+        IdDocumento, EsAlbaran, QStringLiteral("MRW"));
     mrw::DocumentoMRW D;
-    D.EsAlbaran = EsAlbaran;
+    mensajeria::LeerNumeros(Q, EsAlbaran, D);
     if (EsAlbaran) {
-        D.Nif = Texto(Q, "NIFCLIENTE");
         D.NombreCliente = Texto(Q, "NOMBRECLIENTE");
         D.TelefonoCliente = Texto(Q, "TELEFONO1CLIENTE");
         D.ImporteAlbaran = Numero(Q, "IMPORTEALBARAN");
         D.ReferenciaAlbaran = Texto(Q, "REFERENCIAALBARAN");
         D.FechaAlbaran = Q.fieldByName(QStringLiteral("FECHAALBARAN")).asDateTime().date();
-        D.SerieAlbaran = Texto(Q, "SERIEALB_CODIGO");
-        D.NumeroAlbaran = Texto(Q, "ALB_NUMERO");
-        D.SerieFactura = Texto(Q, "SERIEFAC_CODIGO");
-        D.NumeroFactura = Texto(Q, "FAC_NUMERO");
         D.DropShipping = Entero(Q, "DROPSHIPPING_SN");
-    } else {
-        D.Nif = Texto(Q, "NIF");
     }
-    D.Nombre1 = Texto(Q, "DESTINATARIO_NOMBRE1");
+    mensajeria::LeerDestino(Q, D);
     D.Nombre2 = Texto(Q, "DESTINATARIO_NOMBRE2");
-    D.Contacto = Texto(Q, "DESTINATARIO_CONTACTO");
-    D.Direccion1 = Texto(Q, "DESTINATARIO_DIRECCION1");
-    D.Poblacion = Texto(Q, "DESTINATARIO_POBLACION");
-    D.CodigoPostal = Texto(Q, "CPDESTINO_TRANSPORTE");
-    D.CodigoPais = Texto(Q, "DESTINATARIO_PAISCOD");
-    D.Telefono1 = Texto(Q, "DESTINATARIO_TELEFONO1");
-    D.Movil = Texto(Q, "DESTINATARIO_MOVIL");
-    D.Bultos = Entero(Q, "BULTOS");
-    D.Peso = Numero(Q, "PESO");
-    D.PortesPagados = Entero(Q, "PORTESPAGADOSSN");
-    D.TipoServicio = Texto(Q, "DESTINATARIO_TIPOSERVICIO");
     D.NombreProducto = Texto(Q, "NOMBREPRODUCTO");
     D.Frecuencia = Texto(Q, "DESTINATARIO_FRECUENCIA");
     D.Sms = Entero(Q, "DESTINATARIO_SMS_SN");
     D.CodigoPromocion = Texto(Q, "DESTINATARIO_CODIGOPROMOCION");
     D.EntregarSabados = Entero(Q, "ENTREGAR_SABADOS");
     D.Reembolso = Numero(Q, "REEMBOLSO_IMPORTE");
-    D.Notas = Texto(Q, "NOTASTRASANPORTE");
-    D.IdAlbaranAux = Entero(Q, "IDALBARANESVENTA_AUX");
     D.Trackling = Texto(Q, "TRACKLING");
     Q.close();
     return D;

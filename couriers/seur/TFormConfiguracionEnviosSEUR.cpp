@@ -5,11 +5,9 @@
 #include "components/controles/tvddbcombobox.h"
 #include "components/controles/tvddbedit.h"
 #include "components/controles/tvdradiogroup.h"
-#include "couriers/TFormVentana_ServiciosAgencias.h"
 #include "couriers/TPanelEspera.h"
 #include "couriers/comunmensajeria.h"
 #include "couriers/lookupagencia.h"
-#include "platform/print/printing.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/messageservice.h"
 #include "shell/TDatos.h"
@@ -43,20 +41,6 @@ const F& Pieza(const F& Funcion, const char* Nombre) {
 
 data::DataSet& Fila() {
     return Datos->tAgenciasIntegracion;
-}
-
-data::Field* Campo(const char* Nombre) {
-    return Fila().active() ? Fila().findField(QString::fromLatin1(Nombre)) : nullptr;
-}
-
-QString TextoCampo(const char* Nombre) {
-    const data::Field* F = Campo(Nombre);
-    return F ? F->asString() : QString();
-}
-
-int EnteroCampo(const char* Nombre) {
-    const data::Field* F = Campo(Nombre);
-    return F ? F->asInteger() : 0;
 }
 
 void PonerCampo(const char* Nombre, const QVariant& Valor) {
@@ -99,23 +83,8 @@ QSpinBox* Contador(const char* Nombre) {
 PiezasSEUR& PiezasProgramaSEUR() {
     static PiezasSEUR Piezas = [] {
         PiezasSEUR P;
-        P.AbrirFilaAjustes = [] { AbrirAgenciaIntegracion(Mensajeria::SEUR); };
-        P.AplicarImpresoraEtiquetas = [] { return AplicarImpresoraEtiquetas(Mensajeria::SEUR); };
-        P.GuardarImpresoraEtiquetas = [](int Indice) {
-            GuardarIndiceImpresoraEtiquetas(Mensajeria::SEUR, Indice);
-        };
-        P.LlenarImpresoras = [](QComboBox& Lista, int Indice) {
-            LlenarListaImpresoras(Lista, Indice);
-        };
-        P.EstablecerImpresora = [](int Indice) { print::setCurrentPrinterIndex(Indice); };
-        P.MostrarEspera = [](QWidget& Ventana, const QString& Texto) {
-            PanelEsperaDe(Ventana, false).Mostrar(Texto);
-        };
-        P.OcultarEspera = [](QWidget& Ventana) { PanelEsperaDe(Ventana, false).Ocultar(); };
-        P.AbrirServiciosAgencia = [](QWidget& Ventana, int IdAgencia) {
-            AbrirServiciosAgencia(ClaveIntegracion(Mensajeria::SEUR), QStringLiteral("P"),
-                                  IdAgencia, &Ventana);
-        };
+        static_cast<PiezasVentanaMensajeria&>(P) =
+            PiezasProgramaVentana(Mensajeria::SEUR, QStringLiteral("P"), false);
         P.ConectarBDSeur = [](const QString& Carpeta) { DatosComunes->ConectarBDSeur(Carpeta); };
         P.ContadorSEUR = [](int Peticion, int Numero) {
             return Datos->ContadorSEUR(Peticion, Numero);
@@ -139,7 +108,6 @@ PiezasSEUR& PiezasProgramaSEUR() {
             PrepararActualizacionEnvioSEUR(Sentencia, R);
             EjecutarResultadoExpedicion(Sentencia);
         };
-        P.Finalizar = [](bool CerrarAplicacion) { FinalizarLlamadaMensajeria(CerrarAplicacion); };
         return P;
     }();
     return Piezas;
@@ -204,17 +172,9 @@ TFormConfiguracionEnviosSEUR::TFormConfiguracionEnviosSEUR(QWidget* parent,
                         const char* Columna, const char* Titulo, const char* Tipo,
                         const char* NombreEtiqueta) {
         auto* Etiqueta = new QLabel(QString::fromUtf8(Titulo));
-        Lookup = new TvdDBEditLookup;
-        Lookup->setObjectName(QString::fromLatin1(ObjName));
-        Lookup->setDataSource(Fuente);
-        Lookup->setDataField(QString::fromLatin1(Columna));
-        Lookup->setDataBase(Datos->tAgenciasIntegracion.database());
-        Lookup->setSQL({"select CODIGOPRODUCTO,", " NOMBREPRODUCTO",
-                        "from TRANS_AGENCIASPRODUCTOSERVICIO",
-                        QStringLiteral("where CLAVEINTEGRACION = '01' and TIPO = '%1'")
-                            .arg(QLatin1String(Tipo))});
-        Lookup->FormatoCampos = {QStringLiteral("CODIGOPRODUCTO@4@Código"),
-                                 QStringLiteral("NOMBREPRODUCTO@35@Nombre")};
+        Lookup =
+            CrearLookupCatalogo(Fuente, QString::fromLatin1(ObjName), QString::fromLatin1(Columna),
+                                ClaveIntegracion(Mensajeria::SEUR), QString::fromLatin1(Tipo));
         Lookup->setEtiqueta1(Etiqueta);
         Nombre = new QLabel;
         Nombre->setMinimumWidth(170);
@@ -398,7 +358,7 @@ TFormConfiguracionEnviosSEUR::TFormConfiguracionEnviosSEUR(QWidget* parent,
     connect(vdBotonBuscarProductos, &QPushButton::clicked, this, [this] {
         ui::guard([&] {
             Pieza(Piezas_.AbrirServiciosAgencia, "AbrirServiciosAgencia")(
-                *this, EnteroCampo("ID_AGENCIATRANSPORTE"));
+                *this, EnteroAjuste("ID_AGENCIATRANSPORTE"));
         });
     });
     vdBotonAyuda = new QPushButton(QStringLiteral("Ayuda"));
@@ -459,15 +419,9 @@ void TFormConfiguracionEnviosSEUR::MostrarPaneles(bool WebService) {
 
 void TFormConfiguracionEnviosSEUR::MostrarNombreCatalogo(const QString& Tipo, const char* Columna,
                                                          QLabel* Etiqueta) {
-    TvdIBDataSet& Catalogo = Datos->tAgenciasProductos;
-    Catalogo.close();
-    Catalogo.setParam(QStringLiteral("PARCLAVE"), ClaveIntegracion(Mensajeria::SEUR));
-    Catalogo.setParam(QStringLiteral("PARTIPO"), Tipo);
-    Catalogo.open();
-    Etiqueta->setText(Catalogo.locate(QStringLiteral("CODIGOPRODUCTO"), TextoCampo(Columna))
-                          ? Catalogo.fieldByName(QStringLiteral("NOMBREPRODUCTO")).asString()
-                          : QString());
-    Catalogo.close();
+    Etiqueta->setText(
+        NombreEnCatalogo(ClaveIntegracion(Mensajeria::SEUR), Tipo, TextoAjuste(Columna))
+            .value_or(QString()));
 }
 
 void TFormConfiguracionEnviosSEUR::Inicializar() {
@@ -483,23 +437,23 @@ void TFormConfiguracionEnviosSEUR::Inicializar() {
         MostrarNombreCatalogo(QStringLiteral("P"), "PRODUCTOCONTRATADO", LabelNombreProducto);
         MostrarNombreCatalogo(QStringLiteral("S"), "TIPOSERVICIO", LabelNombreServicio);
         if (!Fila().editing()) Fila().edit();
-        DirectoryEditRutaFichero->setText(TextoCampo("RUTAFICHEROENVIO"));
-        SpinEtiquetasDesde->setValue(EnteroCampo("CONTADORETIQUETAS_DESDE"));
-        SpinEtiquetasHasta->setValue(EnteroCampo("CONTADORETIQUETAS_HASTA"));
-        SpinListadosDesde->setValue(EnteroCampo("CONTADORLISTADOS_DESDE"));
-        SpinListadosHasta->setValue(EnteroCampo("CONTADORLISTADOS_HASTA"));
+        DirectoryEditRutaFichero->setText(TextoAjuste("RUTAFICHEROENVIO"));
+        SpinEtiquetasDesde->setValue(EnteroAjuste("CONTADORETIQUETAS_DESDE"));
+        SpinEtiquetasHasta->setValue(EnteroAjuste("CONTADORETIQUETAS_HASTA"));
+        SpinListadosDesde->setValue(EnteroAjuste("CONTADORLISTADOS_DESDE"));
+        SpinListadosHasta->setValue(EnteroAjuste("CONTADORLISTADOS_HASTA"));
     }
-    if (TextoCampo("COMPROBANTEENTREGA").isEmpty()) {
+    if (TextoAjuste("COMPROBANTEENTREGA").isEmpty()) {
         PonerCampo("COMPROBANTEENTREGA", QStringLiteral(" "));
     }
-    RadioGroupDecimales->setItemIndex(EnteroCampo("DECIMALES_PESO_SN") == 1 ? 1 : 0);
+    RadioGroupDecimales->setItemIndex(EnteroAjuste("DECIMALES_PESO_SN") == 1 ? 1 : 0);
     MostrarContadores();
     Pieza(Piezas_.LlenarImpresoras, "LlenarImpresoras")(*cmbPrinters1, ImpresoraDefecto_);
     if (!Fila().editing()) Fila().edit();
-    if (EnteroCampo("SEUR_IMPRESION_WS") == 1) {
+    if (EnteroAjuste("SEUR_IMPRESION_WS") == 1) {
         bool Cambiado = false;
         auto Defecto = [&](const char* Columna, const char* Valor) {
-            if (!TextoCampo(Columna).isEmpty()) return;
+            if (!TextoAjuste(Columna).isEmpty()) return;
             PonerCampo(Columna, QString::fromLatin1(Valor));
             Cambiado = true;
         };
@@ -512,7 +466,7 @@ void TFormConfiguracionEnviosSEUR::Inicializar() {
         }
     }
     RadioGroupFormato->setItemIndex(
-        static_cast<int>(kFormatos.indexOf(TextoCampo("SEUR_FORMATO_IMPRESION_ETIQUETA"))));
+        static_cast<int>(kFormatos.indexOf(TextoAjuste("SEUR_FORMATO_IMPRESION_ETIQUETA"))));
     // Read after the defaults are saved, so a first send already sees them.
     Datos_->LeerRemitente(IdEmpresaMensajeria());
 }
@@ -526,7 +480,7 @@ void TFormConfiguracionEnviosSEUR::MostrarContadores() {
 
 void TFormConfiguracionEnviosSEUR::CambiarRutaFichero() {
     const QString Ruta = DirectoryEditRutaFichero->text();
-    if (Ruta.isEmpty() || Ruta == TextoCampo("RUTAFICHEROENVIO")) return;
+    if (Ruta.isEmpty() || Ruta == TextoAjuste("RUTAFICHEROENVIO")) return;
     PonerCampo("RUTAFICHEROENVIO", Ruta);
     if (!QFileInfo::exists(QDir(Ruta).filePath(QStringLiteral("DESTINOS_SEUR.mdb"))))
         Aviso(kAvisoDestinos);
@@ -535,7 +489,7 @@ void TFormConfiguracionEnviosSEUR::CambiarRutaFichero() {
 
 void TFormConfiguracionEnviosSEUR::SalirContadorEtiquetasDesde() {
     const int Valor = SpinEtiquetasDesde->value();
-    if (Valor == EnteroCampo("CONTADORETIQUETAS_DESDE")) return;
+    if (Valor == EnteroAjuste("CONTADORETIQUETAS_DESDE")) return;
     Aviso(kAvisoContador);
     PonerCampo("CONTADORETIQUETAS_DESDE", Valor);
 }

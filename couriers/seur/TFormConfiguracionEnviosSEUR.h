@@ -1,5 +1,6 @@
 #pragma once
 
+#include "couriers/piezasventana.h"
 #include "couriers/seur/datosseur.h"
 #include "couriers/seur/envioseur.h"
 #include "couriers/ventanaetiquetamensajeria.h"
@@ -24,23 +25,10 @@ class TvdDBEdit;
 class TvdDBEditLookup;
 class TvdRadioGroup;
 
-// What the SEUR window takes from the courier contract shared by the four couriers, the data
-// modules and the print service. The program's are the contract's own; tests put recorders in
-// their place.
-struct PiezasSEUR {
-    // Opens tAgenciasIntegracion on the company's "01" row: edit, or append a new row.
-    std::function<void()> AbrirFilaAjustes;
-    // The company's label printer in "Config_Envios_SEUR.ini": made current when the window is
-    // made (returns its index, -1 for the default printer), stored when it closes.
-    std::function<int()> AplicarImpresoraEtiquetas;
-    std::function<void(int Indice)> GuardarImpresoraEtiquetas;
-    std::function<void(QComboBox& Lista, int Indice)> LlenarImpresoras;
-    std::function<void(int Indice)> EstablecerImpresora;
-    // The waiting panel over the window (it does not shrink).
-    std::function<void(QWidget& Ventana, const QString& Texto)> MostrarEspera;
-    std::function<void(QWidget& Ventana)> OcultarEspera;
-    // The catalogue of SEUR's products ("01", "P"), new entries on that agency, modally.
-    std::function<void(QWidget& Ventana, int IdAgencia)> AbrirServiciosAgencia;
+// What the SEUR window takes from the courier contract, the data modules and the print
+// service: the row "01", "Config_Envios_SEUR.ini", the catalogue of SEUR's products ("01", "P"),
+// a waiting panel the window does not shrink to, and these.
+struct PiezasSEUR : PiezasVentanaMensajeria {
     // Rebuilds the destinations connection on that folder.
     std::function<void(const QString& Carpeta)> ConectarBDSeur;
     // TDatos::ContadorSEUR and ContadorInternoSEUR: request 1 sets, 3 reads.
@@ -48,8 +36,6 @@ struct PiezasSEUR {
     std::function<int(int Peticion, int Numero)> ContadorInternoSEUR;
     // The send's files, write-back, printing, clock, messages and thread.
     seur::EntornoEnvioSEUR Envio;
-    // The end of an entry point that finished normally (the program ends with CerrarAplicacion).
-    std::function<void(bool CerrarAplicacion)> Finalizar;
 };
 
 PiezasSEUR& PiezasProgramaSEUR();

@@ -5,26 +5,19 @@
 
 #include <QDateTime>
 
-#include <stdexcept>
-
 namespace {
 
-const QString kColumnasEnvio = QStringLiteral(
-    "ALBARANESVENTA_AUX.DESTINATARIO_NOMBRE1, ALBARANESVENTA_AUX.DESTINATARIO_NOMBRE2, "
-    "ALBARANESVENTA_AUX.DESTINATARIO_CONTACTO, ALBARANESVENTA_AUX.DESTINATARIO_DIRECCION1, "
-    "ALBARANESVENTA_AUX.DESTINATARIO_DIRECCION2, ALBARANESVENTA_AUX.DESTINATARIO_POBLACION, "
-    "ALBARANESVENTA_AUX.CPDESTINO_TRANSPORTE, ALBARANESVENTA_AUX.DESTINATARIO_PROVINCIA, "
-    "ALBARANESVENTA_AUX.DESTINATARIO_PAIS, ALBARANESVENTA_AUX.DESTINATARIO_PAISCOD, "
-    "ALBARANESVENTA_AUX.DESTINATARIO_TELEFONO1, ALBARANESVENTA_AUX.DESTINATARIO_TELEFONO2, "
-    "ALBARANESVENTA_AUX.DESTINATARIO_MOVIL, ALBARANESVENTA_AUX.DESTINATARIO_MAIL, "
-    "ALBARANESVENTA_AUX.DESTINATARIO_MAIL_SN, ALBARANESVENTA_AUX.DESTINATARIO_SMS_SN, "
-    "ALBARANESVENTA_AUX.DESTINATARIO_TIPOSERVICIO, ALBARANESVENTA_AUX.BULTOS, "
-    "ALBARANESVENTA_AUX.PESO, ALBARANESVENTA_AUX.PORTESPAGADOSSN, "
-    "ALBARANESVENTA_AUX.IDALBARANESVENTA_AUX, ALBARANESVENTA_AUX.TRACKLING, "
-    "ALBARANESVENTA_AUX.CODIGOPRODUCTO_SEUR, ALBARANESVENTA_AUX.CLAVE_REEMBOLSO_SEUR, "
-    "ALBARANESVENTA_AUX.VALOR_REEMBOLSO_SEUR, ALBARANESVENTA_AUX.REEMBOLSO_IMPORTE, "
-    "ALBARANESVENTA_AUX.NOTASTRASANPORTE, ALBARANESVENTA_AUX.ENTREGAR_SABADOS, "
-    "ALBARANESVENTA_AUX.SEUR_TRAZA_ETIQUETA, ");
+const QString kColumnasEnvio =
+    QLatin1String(mensajeria::kColumnasDestinatario) +
+    QStringLiteral(
+        "ALBARANESVENTA_AUX.DESTINATARIO_MAIL_SN, ALBARANESVENTA_AUX.DESTINATARIO_SMS_SN, "
+        "ALBARANESVENTA_AUX.DESTINATARIO_TIPOSERVICIO, ALBARANESVENTA_AUX.BULTOS, "
+        "ALBARANESVENTA_AUX.PESO, ALBARANESVENTA_AUX.PORTESPAGADOSSN, "
+        "ALBARANESVENTA_AUX.IDALBARANESVENTA_AUX, ALBARANESVENTA_AUX.TRACKLING, "
+        "ALBARANESVENTA_AUX.CODIGOPRODUCTO_SEUR, ALBARANESVENTA_AUX.CLAVE_REEMBOLSO_SEUR, "
+        "ALBARANESVENTA_AUX.VALOR_REEMBOLSO_SEUR, ALBARANESVENTA_AUX.REEMBOLSO_IMPORTE, "
+        "ALBARANESVENTA_AUX.NOTASTRASANPORTE, ALBARANESVENTA_AUX.ENTREGAR_SABADOS, "
+        "ALBARANESVENTA_AUX.SEUR_TRAZA_ETIQUETA, ");
 
 using mensajeria::Entero;
 using mensajeria::Numero;
@@ -116,42 +109,18 @@ seur::RemitenteSEUR TDatosEnvioSEUR::LeerRemitente(int IdEmpresa) {
 
 seur::DocumentoSEUR TDatosEnvioSEUR::LeerDocumento(int IdDocumento, bool EsAlbaran) {
     TvdIBQuery& Q = EsAlbaran ? qDatosDestino : qDatosDestinoRMA;
-    Q.close();
-    Q.setParam(EsAlbaran ? QStringLiteral("PARIDALBARANVENTA") : QStringLiteral("PARIDCABRMA"),
-               IdDocumento);
-    Q.open();
-    if (Q.isEmpty()) {
-        Q.close();
-        throw std::runtime_error(
-            (EsAlbaran ? QStringLiteral("No se encuentra el albarán %1 con su expedición: no se "
-                                        "ha enviado nada a SEUR.")
-                       : QStringLiteral("No se encuentra la devolución %1 con su expedición: no "
-                                        "se ha enviado nada a SEUR."))
-                .arg(IdDocumento)
-                .toStdString());
-    }
+    mensajeria::AbrirDocumento(
+        Q, EsAlbaran ? QStringLiteral("PARIDALBARANVENTA") : QStringLiteral("PARIDCABRMA"),
+        IdDocumento, EsAlbaran, QStringLiteral("SEUR"));
     seur::DocumentoSEUR D;
-    D.IdAlbaranAux = Entero(Q, "IDALBARANESVENTA_AUX");
+    mensajeria::LeerDestino(Q, D);
     D.Referencia = Texto(Q, "REFERENCIA_EXPEDICION");
-    D.Nombre1 = Texto(Q, "DESTINATARIO_NOMBRE1");
-    D.Contacto = Texto(Q, "DESTINATARIO_CONTACTO");
-    D.Direccion1 = Texto(Q, "DESTINATARIO_DIRECCION1");
-    D.Poblacion = Texto(Q, "DESTINATARIO_POBLACION");
-    D.CodigoPostal = Texto(Q, "CPDESTINO_TRANSPORTE");
-    D.CodigoPais = Texto(Q, "DESTINATARIO_PAISCOD");
-    D.Telefono1 = Texto(Q, "DESTINATARIO_TELEFONO1");
-    D.Movil = Texto(Q, "DESTINATARIO_MOVIL");
     D.Mail = Texto(Q, "DESTINATARIO_MAIL");
     D.MailSN = Entero(Q, "DESTINATARIO_MAIL_SN");
     D.SmsSN = Entero(Q, "DESTINATARIO_SMS_SN");
-    D.TipoServicio = Texto(Q, "DESTINATARIO_TIPOSERVICIO");
     D.CodigoProducto = Texto(Q, "CODIGOPRODUCTO_SEUR");
     D.ClaveReembolso = Texto(Q, "CLAVE_REEMBOLSO_SEUR");
     D.ImporteReembolso = Numero(Q, "REEMBOLSO_IMPORTE");
-    D.Bultos = Entero(Q, "BULTOS");
-    D.Peso = Numero(Q, "PESO");
-    D.PortesPagados = Entero(Q, "PORTESPAGADOSSN");
-    D.Notas = Texto(Q, "NOTASTRASANPORTE");
     D.TrazaEtiqueta = Texto(Q, "SEUR_TRAZA_ETIQUETA");
     Q.close();
     return D;

@@ -3,7 +3,6 @@
 #include "components/busqueda/tvddbeditlookup.h"
 #include "components/controles/bordefijo.h"
 #include "components/controles/tvddbcheckbox.h"
-#include "components/controles/tvddbedit.h"
 #include "couriers/TFormVentana_ServiciosAgencias.h"
 #include "couriers/comunmensajeria.h"
 #include "couriers/lookupagencia.h"
@@ -12,13 +11,11 @@
 #include "shell/TDatos.h"
 
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -37,38 +34,6 @@ const F& Pieza(const F& Funcion, const char* Nombre) {
 
 data::DataSet& Fila() {
     return Datos->tAgenciasIntegracion;
-}
-
-QString TextoCampo(const char* Campo) {
-    const data::Field* F = Fila().active() ? Fila().findField(QString::fromLatin1(Campo)) : nullptr;
-    return F ? F->asString() : QString();
-}
-
-// The five account fields of one tab.
-QWidget* PaginaCuenta(const QString& Prefijo, data::DataSource* Fuente) {
-    auto* Pagina = new QWidget;
-    auto* Formulario = new QFormLayout(Pagina);
-    struct Campo {
-        const char* Columna;
-        const char* Titulo;
-    };
-    for (const Campo& C :
-         {Campo{"CODIGOCLIENTE", "Código Cliente"}, Campo{"PASSWORDWS", "Contraseña WS"},
-          Campo{"CODIGODEPARTAMENTO", "Código Departamento"},
-          Campo{"CODIGOAGENCIACARGO", "Código Agencia de Cargo"},
-          Campo{"CODIGOAGENCIAENVIO", "Código Agencia de Envío"}}) {
-        auto* Edit = new TvdDBEdit;
-        const QString Columna = Prefijo + QString::fromLatin1(C.Columna);
-        Edit->setObjectName(QStringLiteral("vdDBEdit") + Columna);
-        Edit->setDataSource(Fuente);
-        Edit->setDataField(Columna);
-        auto* Etiqueta = new QLabel(QString::fromUtf8(C.Titulo));
-        Edit->setEtiqueta1(Etiqueta);
-        Edit->setEtiqueta(true);
-        if (qstrcmp(C.Columna, "PASSWORDWS") == 0) Edit->setEchoMode(QLineEdit::Password);
-        Formulario->addRow(Etiqueta, Edit);
-    }
-    return Pagina;
 }
 
 }  // namespace
@@ -115,12 +80,11 @@ void RegistrarVentanaTIPSA() {
 
 TFormConfiguracionEnviosTIPSA::TFormConfiguracionEnviosTIPSA(QWidget* parent,
                                                              const PiezasTIPSA& Piezas)
-    : QDialog(parent), Piezas_(Piezas) {
+    : TFormAjustesMensajeria(parent), Piezas_(Piezas) {
     controles::BordeDialogoFijo(*this);
     setObjectName(QStringLiteral("FormConfiguracionEnviosTIPSA"));
     setWindowTitle(QStringLiteral("Configuración de envíos a TIPSA"));
     data::DataSource* Fuente = &Datos->dsAgenciasIntegracion;
-    db::Database* Base = Datos->tAgenciasIntegracion.database();
 
     auto* Principal = new QVBoxLayout(this);
     auto* Rejilla = new QGridLayout;
@@ -134,16 +98,9 @@ TFormConfiguracionEnviosTIPSA::TFormConfiguracionEnviosTIPSA(QWidget* parent,
 
     auto* Habitual = new QGroupBox(QStringLiteral("Servicio habitual por defecto"));
     auto* RejillaHabitual = new QGridLayout(Habitual);
-    vdDBEditLookupServicios = new TvdDBEditLookup;
-    vdDBEditLookupServicios->setObjectName(QStringLiteral("vdDBEditLookupServicios"));
-    vdDBEditLookupServicios->setDataSource(Fuente);
-    vdDBEditLookupServicios->setDataField(QStringLiteral("TIPOSERVICIO"));
-    vdDBEditLookupServicios->setDataBase(Base);
-    vdDBEditLookupServicios->setSQL({"select CODIGOPRODUCTO,", " NOMBREPRODUCTO",
-                                     "from TRANS_AGENCIASPRODUCTOSERVICIO",
-                                     "where CLAVEINTEGRACION = '03' and TIPO = 'S'"});
-    vdDBEditLookupServicios->FormatoCampos = {QStringLiteral("CODIGOPRODUCTO@4@Código"),
-                                              QStringLiteral("NOMBREPRODUCTO@35@Nombre")};
+    vdDBEditLookupServicios =
+        CrearLookupCatalogo(Fuente, QStringLiteral("vdDBEditLookupServicios"),
+                            QStringLiteral("TIPOSERVICIO"), kClave, QStringLiteral("S"));
     vdDBEditLookupServicios->OnConfirmarCambios = [this](QWidget&) {
         ui::guard([&] { ElegirServicio(); });
     };
@@ -165,9 +122,12 @@ TFormConfiguracionEnviosTIPSA::TFormConfiguracionEnviosTIPSA(QWidget* parent,
 
     PageControlCuentas = new QTabWidget;
     PageControlCuentas->setObjectName(QStringLiteral("PageControlCuentas"));
-    PageControlCuentas->addTab(PaginaCuenta(QString(), Fuente), QStringLiteral("  Normal  "));
-    PageControlCuentas->addTab(PaginaCuenta(QStringLiteral("DROPSHIPPING_"), Fuente),
-                               QStringLiteral("  DropShipping  "));
+    AnadirPaginasCuentas(*PageControlCuentas, Fuente,
+                         {{"CODIGOCLIENTE", "Código Cliente"},
+                          {"PASSWORDWS", "Contraseña WS"},
+                          {"CODIGODEPARTAMENTO", "Código Departamento"},
+                          {"CODIGOAGENCIACARGO", "Código Agencia de Cargo"},
+                          {"CODIGOAGENCIAENVIO", "Código Agencia de Envío"}});
     Principal->addWidget(PageControlCuentas);
 
     // The name is set in the INI file itself; the list only carries it back on "Aceptar".
@@ -195,19 +155,6 @@ TFormConfiguracionEnviosTIPSA::TFormConfiguracionEnviosTIPSA(QWidget* parent,
 
 TFormConfiguracionEnviosTIPSA::~TFormConfiguracionEnviosTIPSA() = default;
 
-void TFormConfiguracionEnviosTIPSA::showEvent(QShowEvent* Evento) {
-    QDialog::showEvent(Evento);
-    if (Evento->spontaneous() || !MostrarAlEnsenar_) return;
-    ui::guard([&] { Mostrar(); });
-}
-
-void TFormConfiguracionEnviosTIPSA::Preparar() {
-    MostrarAlEnsenar_ = false;
-    show();
-    MostrarAlEnsenar_ = true;
-    Mostrar();
-}
-
 void TFormConfiguracionEnviosTIPSA::Mostrar() {
     // TIPSA's opener leaves the catalogue's key as it was
     Pieza(Piezas_.AbrirFilaAjustes, "AbrirFilaAjustes")();
@@ -216,15 +163,9 @@ void TFormConfiguracionEnviosTIPSA::Mostrar() {
         Fila().fieldByName(QStringLiteral("CLAVEINTEGRACION")).setValue(kClave);
     } else if (Fila().active()) {
         if (!Fila().editing()) Fila().edit();
-        TvdIBDataSet& Catalogo = Datos->tAgenciasProductos;
-        Catalogo.close();
-        Catalogo.setParam(QStringLiteral("PARCLAVE"), kClave);
-        Catalogo.setParam(QStringLiteral("PARTIPO"), QStringLiteral("S"));
-        Catalogo.open();
-        const QString Servicio = TextoCampo("TIPOSERVICIO");
-        if (!Servicio.isEmpty() && Catalogo.locate(QStringLiteral("CODIGOPRODUCTO"), Servicio))
-            LabelNombreServicio->setText(
-                Catalogo.fieldByName(QStringLiteral("NOMBREPRODUCTO")).asString());
+        const QString Servicio = TextoAjuste("TIPOSERVICIO");
+        const auto Nombre = NombreEnCatalogo(kClave, QStringLiteral("S"), Servicio);
+        if (!Servicio.isEmpty() && Nombre) LabelNombreServicio->setText(*Nombre);
     }
     Pieza(Piezas_.CrearCarpeta, "CrearCarpeta")();
     cmbPrinters->clear();
@@ -240,9 +181,8 @@ void TFormConfiguracionEnviosTIPSA::ElegirServicio() {
 }
 
 void TFormConfiguracionEnviosTIPSA::EditarServicios() {
-    const data::Field* F =
-        Fila().active() ? Fila().findField(QStringLiteral("ID_AGENCIATRANSPORTE")) : nullptr;
-    Pieza(Piezas_.AbrirServiciosAgencia, "AbrirServiciosAgencia")(*this, F ? F->asInteger() : 0);
+    Pieza(Piezas_.AbrirServiciosAgencia, "AbrirServiciosAgencia")(
+        *this, EnteroAjuste("ID_AGENCIATRANSPORTE"));
 }
 
 void TFormConfiguracionEnviosTIPSA::Aceptar() {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "couriers/TFormAjustesMensajeria.h"
 #include "couriers/tipsa/enviotipsa.h"
 #include "couriers/ventanaetiquetamensajeria.h"
 #include "shell/despachomodos.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <functional>
@@ -13,7 +13,6 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QShowEvent;
 class QTabWidget;
 class TvdDBCheckBox;
 class TvdDBEdit;
@@ -48,7 +47,7 @@ void RegistrarVentanaTIPSA();
 
 // The company's TIPSA settings ("03") and the engine that records a shipment at TIPSA, prints
 // its label and deletes it. One instance per call: create, Show, one entry point, free.
-class TFormConfiguracionEnviosTIPSA : public QDialog {
+class TFormConfiguracionEnviosTIPSA : public TFormAjustesMensajeria {
     Q_OBJECT
 
 public:
@@ -61,14 +60,10 @@ public:
     void ImprimirEtiqueta(const QString& CodAlbaranTIPSA, bool CerrarAplicacion);
     void BorrarEnvio(const QString& CodAlbaranTIPSA, bool CerrarAplicacion);
 
-    // Shows the window and opens the settings row, raising what fails (a caller's preparation).
-    void Preparar();
-
 protected:
-    void showEvent(QShowEvent* Evento) override;
+    void Mostrar() override;
 
 private:
-    void Mostrar();
     void Aceptar();
     void EditarServicios();
     void ElegirServicio();
@@ -77,7 +72,6 @@ private:
     tipsa::EnvioTIPSA CrearEnvio() const;
 
     PiezasTIPSA Piezas_;
-    bool MostrarAlEnsenar_ = true;
 
 public:
     // Controls, by the names the forms use.

@@ -3,8 +3,6 @@
 #include "couriers/camposdocumento.h"
 #include "shell/TDatos.h"
 
-#include <stdexcept>
-
 namespace tipsa {
 namespace {
 
@@ -37,19 +35,8 @@ CuentaTIPSA Cuenta(const data::DataSet& Fila, const QByteArray& Prefijo) {
 
 DocumentoTIPSA LeerDocumentoTIPSA(TDatos& Datos, int IdDocumento, bool EsAlbaran) {
     TvdIBQuery& Q = EsAlbaran ? Datos.qEnvioAlbaranTIPSA : Datos.qEnvioRMATIPSA;
-    Q.close();
-    Q.setParam(EsAlbaran ? QStringLiteral("IDALBARAN") : QStringLiteral("IDRMA"), IdDocumento);
-    Q.open();
-    if (Q.isEmpty()) {
-        Q.close();
-        throw std::runtime_error(
-            (EsAlbaran ? QStringLiteral("No se encuentra el albarán %1 con su expedición: no se "
-                                        "ha enviado nada a TIPSA.")
-                       : QStringLiteral("No se encuentra la devolución %1 con su expedición: no "
-                                        "se ha enviado nada a TIPSA."))
-                .arg(IdDocumento)
-                .toStdString());
-    }
+    mensajeria::AbrirDocumento(Q, EsAlbaran ? QStringLiteral("IDALBARAN") : QStringLiteral("IDRMA"),
+                               IdDocumento, EsAlbaran, QStringLiteral("TIPSA"));
     DocumentoTIPSA D;
     D.EsAlbaran = EsAlbaran;
     D.IdAlbaranAux = Entero(Q, "IDALBARANESVENTA_AUX");

@@ -6,10 +6,61 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <utility>
+
 namespace data {
 
 void MemoryDataSet::internalOpen() {
     if (fieldCount() == 0) fail(QStringLiteral("La tabla en memoria no tiene campos."));
+}
+
+int MemoryDataSet::appendRows(const std::function<bool(std::vector<QVariant>&)>& fill) {
+    checkBrowseMode();
+    const int before = recordCount();
+    fill_ = &fill;
+    fillError_ = nullptr;
+    try {
+        while (fill_ && fetchMore() > 0) {
+        }
+    } catch (...) {
+        fill_ = nullptr;
+        throw;
+    }
+    fill_ = nullptr;
+    const int added = recordCount() - before;
+    // on the last row, as appending it would leave the cursor (not past the end)
+    if (added > 0) gotoBookmark(Bookmark{lastAdded_});
+    if (fillError_) std::rethrow_exception(std::exchange(fillError_, nullptr));
+    return added;
+}
+
+// The rows of appendRows: an error ends the fill, the rows made before it are given.
+int MemoryDataSet::fetchRows(std::vector<Row>& into, int max) {
+    int made = 0;
+    std::vector<QVariant> values;
+    while (fill_ && made < max) {
+        try {
+            values.assign(size_t(fieldCount()), QVariant());
+            if (!(*fill_)(values)) {
+                fill_ = nullptr;
+                break;
+            }
+            RowStore& store = startRow();
+            for (int i = 0; i < fieldCount() && size_t(i) < values.size(); ++i) {
+                const Field* f = field(i);
+                if (f->kind() == FieldKind::Data && values[size_t(i)].isValid())
+                    store.setValue(i, f->convert(values[size_t(i)]));
+            }
+            Row row = finishRow();
+            lastAdded_ = row.id;
+            into.push_back(std::move(row));
+            ++made;
+        } catch (...) {
+            fillError_ = std::current_exception();
+            fill_ = nullptr;
+        }
+    }
+    return made;
 }
 
 void MemoryDataSet::copyStructure(const DataSet& source) {

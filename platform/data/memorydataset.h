@@ -3,6 +3,11 @@
 #include "platform/data/dataset.h"
 
 #include <QString>
+#include <QVariant>
+
+#include <exception>
+#include <functional>
+#include <vector>
 
 namespace data {
 
@@ -20,10 +25,25 @@ public:
     // Stable sort by the fields named (separated by ';'); NULL first. Texts compare in Spanish
     // order. The current row stays current.
     void sortOnFields(const QString& fields, bool caseInsensitive = true, bool descending = false);
+    // Appends rows as a load does, without the insert and post hooks or their checks (read-only
+    // fields are filled too): `fill` gets one NULL per field, sets the new row's values by field
+    // index and returns false when there is no row left (nothing of that call is added). Values
+    // are converted to their fields' types and the calculated fields computed; data sources hear
+    // of the rows once per fetch chunk. A pending edit is posted first. The last row added
+    // becomes current (one scroll); rows completed before `fill` throws stay. Returns how many
+    // rows were added.
+    int appendRows(const std::function<bool(std::vector<QVariant>& values)>& fill);
 
 protected:
     void internalOpen() override;
     void internalRefresh() override { recalculateAll(); }
+    int fetchRows(std::vector<Row>& into, int max) override;
+    bool hasMoreRows() const override { return fill_ != nullptr; }
+
+private:
+    const std::function<bool(std::vector<QVariant>&)>* fill_ = nullptr;
+    std::exception_ptr fillError_;
+    quint64 lastAdded_ = 0;
 };
 
 }  // namespace data

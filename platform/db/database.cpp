@@ -8,11 +8,20 @@
 
 #include <QRegularExpression>
 
+#include <atomic>
+
 namespace db {
 namespace {
 
 constexpr const char* kCharSet = "ISO8859_1";
 constexpr const char* kEmbeddedOnly = "Providers = Engine12";
+
+// One sequence for every Database of the process: a generation names one attachment, even
+// when a later Database takes the address of one that is gone.
+quint64 siguienteGeneracion() {
+    static std::atomic<quint64> ultima{1};
+    return ++ultima;
+}
 
 }  // namespace
 
@@ -74,7 +83,7 @@ void Database::open(const QString& name, const QString& user, const QString& pas
     provider->release();
     status.check();
     attachment_ = attachment;
-    ++attachmentGeneration_;
+    attachmentGeneration_ = siguienteGeneracion();
     name_ = name;
     user_ = user;
 }
@@ -86,7 +95,7 @@ void Database::detach() {
     attachment_->detach(&status);  // releases the interface on success
     if (status.failed()) attachment_->release();
     attachment_ = nullptr;
-    ++attachmentGeneration_;
+    attachmentGeneration_ = siguienteGeneracion();
     status.check();
 }
 
@@ -99,7 +108,7 @@ void Database::drop() {
         status.check();
     }
     attachment_ = nullptr;
-    ++attachmentGeneration_;
+    attachmentGeneration_ = siguienteGeneracion();
 }
 
 Transaction& Database::defaultTransaction() {

@@ -71,6 +71,7 @@ private slots:
     void cleanup();
 
     void ventanaPequenaF4();
+    void filaHalladaTrasVariosBloques();
     void anchos_data();
     void anchos();
     void datosAuxiliares();
@@ -82,6 +83,7 @@ private slots:
     void cuenta();
     void cuentaConClaveYNombreNulo_data();
     void cuentaConClaveYNombreNulo();
+    void claveLeidaEnCadaConexion();
     void teclasF();
     void teclearPosiciona();
     void autoscanTrasDesmarcar();
@@ -193,6 +195,26 @@ void TestBusquedaScan::ventanaPequenaF4() {
     QTest::keyClicks(edit, "e");
     QCOMPARE(scan->vdQueryScan.fieldByName("NOMBRE").asString(), QStringLiteral("abeto"));
     QCOMPARE(scan->Rejilla()->currentIndex().row(), 5);
+    QVERIFY(guion_->recorded().isEmpty());
+}
+
+void TestBusquedaScan::filaHalladaTrasVariosBloques() {
+    // the last name, fetched two rows at a time: grid, cursor and count stand on it
+    Opciones o;
+    o.grande = false;
+    o.tipo = 1;
+    o.texto = QStringLiteral("abe");
+    auto scan = crear(o);
+    scan->vdQueryScan.setFetchChunk(2);
+    mostrar(*scan);
+
+    TvdDBGrid* rejilla = scan->Rejilla();
+    QCOMPARE(rejilla->model()->rowCount(), 6);
+    QCOMPARE(scan->vdQueryScan.fieldByName("NOMBRE").asString(), QStringLiteral("abeto"));
+    QCOMPARE(rejilla->currentIndex().row(), 5);
+    QCOMPARE(rejilla->currentIndex().column(), rejilla->horizontalHeader()->logicalIndex(0));
+    QCOMPARE(rejilla->currentIndex().data().toString(), QStringLiteral("Ab2"));
+    QCOMPARE(scan->findChild<QLabel*>("LabelRegistros")->text(), QStringLiteral("Nº Reg: 6"));
     QVERIFY(guion_->recorded().isEmpty());
 }
 
@@ -412,6 +434,57 @@ void TestBusquedaScan::cuentaConClaveYNombreNulo() {
     QVERIFY(!nombres.contains(QString()));
     if (!grande)
         QCOMPARE(scan->vdQueryScan.fieldByName("NOMBRE").asString(), QStringLiteral("Cliente 149"));
+}
+
+void TestBusquedaScan::claveLeidaEnCadaConexion() {
+    // the same table in two databases: here with a key, there without one and with a row twice
+    testsupport::TempDatabase otra(QStringLiteral("OTRA.FDB"));
+    const struct {
+        db::Database* base;
+        const char* tabla;
+        QList<int> ids;
+    } bases[] = {
+        {&base_->database(),
+         "CREATE TABLE GEMELOS (ID INTEGER NOT NULL PRIMARY KEY, CODIGO VARCHAR(4), "
+         "NOMBRE VARCHAR(35))",
+         {1, 2}},
+        {&otra.database(),
+         "CREATE TABLE GEMELOS (ID INTEGER, CODIGO VARCHAR(4), NOMBRE VARCHAR(35))",
+         {1, 2, 2}},
+    };
+    for (const auto& b : bases) {
+        db::Transaction t(*b.base);
+        db::Statement(t, QString::fromUtf8(b.tabla)).execute();
+        t.commit();
+        db::Statement ins(t, "INSERT INTO GEMELOS VALUES (:ID, :CODIGO, :NOMBRE)");
+        for (int id : b.ids) {
+            ins.setParam("ID", id);
+            ins.setParam("CODIGO", QStringLiteral("G%1").arg(id));
+            ins.setParam("NOMBRE", QStringLiteral("Gemelo %1").arg(id));
+            ins.execute();
+        }
+        t.commit();
+    }
+
+    const QStringList sql{"select CODIGO,", " NOMBRE,", " ID", "from GEMELOS"};
+    const QStringList formato{"CODIGO@4@Código", "NOMBRE@35@Nombre", "ID@6@Id"};
+    // each window reads the keys of the database it lists, whichever was read before
+    const struct {
+        db::Database* base;
+        bool distinct;
+    } pasos[] = {
+        {&base_->database(), false}, {&otra.database(), true}, {&base_->database(), false}};
+    for (const auto& paso : pasos) {
+        TvdScan scan;
+        scan.Inicializar(false, false, false, false, false, false, 0, 0, sql, formato, {}, {},
+                         QStringLiteral("Gemelos"), paso.base, sinParametros_, true, false, false,
+                         true, false, {}, {}, {}, {}, {}, {}, 0);
+        mostrar(scan);
+        QCOMPARE(scan.SentenciaScan().join(u' ').contains("DISTINCT", Qt::CaseInsensitive),
+                 paso.distinct);
+        QCOMPARE(scan.findChild<QLabel*>("LabelRegistros")->text(), QStringLiteral("Nº Reg: 2"));
+        QCOMPARE(columna(scan.vdQueryScan, "CODIGO"), (QStringList{"G1", "G2"}));
+    }
 }
 
 void TestBusquedaScan::teclasF() {

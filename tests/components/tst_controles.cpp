@@ -7,6 +7,7 @@
 #include "components/controles/tvddbedit.h"
 #include "components/controles/tvddbimage.h"
 #include "components/controles/tvdgroupbox.h"
+#include "components/controles/tvdlistbox.h"
 #include "components/controles/tvdradiogroup.h"
 #include "platform/data/memorydataset.h"
 #include "platform/ui/scriptedmessageservice.h"
@@ -159,8 +160,8 @@ void TestControles::enterAsTab_data() {
             << c << int(Qt::Key_Down) << false << "control" << none;
         QTest::addRow("%s up, off", clase) << c << int(Qt::Key_Up) << false << "control" << none;
     }
-    // The combos move on with Enter only; Up and Down choose items as ever.
-    for (const char* clase : {"TvdDBComboBox", "TvdDBLookupCombo"}) {
+    // The combos and the list move on with Enter only; Up and Down choose items as ever.
+    for (const char* clase : {"TvdDBComboBox", "TvdDBLookupCombo", "TvdListBox"}) {
         const QString c = clase;
         QTest::addRow("%s enter", clase) << c << int(Qt::Key_Return) << true << "siguiente" << 1;
         QTest::addRow("%s down", clase) << c << int(Qt::Key_Down) << true << "control" << 2;
@@ -241,6 +242,14 @@ void TestControles::enterAsTab() {
         c->onKeyDown = handler;
         control = c;
         elegido = [c] { return c->currentIndex(); };
+    } else if (clase == "TvdListBox") {
+        auto* c = v.poner(new TvdListBox);
+        c->addItems({"uno", "dos", "tres"});
+        c->setCurrentRow(1);
+        c->setEnterToTab(enterToTab);
+        c->onKeyDown = handler;
+        control = c;
+        elegido = [c] { return c->currentRow(); };
     } else if (clase == "TvdDBCheckBox") {
         auto* c = v.poner(new TvdDBCheckBox("Activo"));
         c->setDataSource(&datos.fuente);
@@ -323,6 +332,7 @@ void TestControles::highlight_data() {
     QTest::newRow("edit, Tag 9999") << "TvdDBEdit" << 9999 << true << false << true << true;
     QTest::newRow("combo") << "TvdDBComboBox" << 0 << true << false << false << true;
     QTest::newRow("lookup combo") << "TvdDBLookupCombo" << 0 << true << false << false << true;
+    QTest::newRow("list") << "TvdListBox" << 0 << true << false << false << true;
     // The date picker takes bold off its labels instead of restoring it, and has no Tag rule.
     QTest::newRow("date picker") << "TvdDBDateTimePicker" << 0 << true << true << true << false;
     QTest::newRow("date picker, Tag 9999")
@@ -360,6 +370,7 @@ void TestControles::highlight() {
     if (clase == "TvdDBEdit") configure(v.poner(new TvdDBEdit));
     if (clase == "TvdDBComboBox") configure(v.poner(new TvdDBComboBox));
     if (clase == "TvdDBLookupCombo") configure(v.poner(new TvdDBLookupCombo));
+    if (clase == "TvdListBox") configure(v.poner(new TvdListBox));
     if (clase == "TvdDBDateTimePicker") configure(v.poner(new TvdDBDateTimePicker));
     if (clase == "TvdDBImage") configure(v.poner(new TvdDBImage));
     QVERIFY(control);

@@ -184,26 +184,15 @@ struct FalsoCorreosExpress::Estado {
     void Atender(const httplib::Request& Pet, httplib::Response& Res) {
         PeticionCEX P = Revisar(Pet);
         std::unique_lock Bloqueo(Servidor.Cerrojo);
-        auto& Guion = Servidor.Guion;
-        auto& Recibidas = Servidor.Recibidas;
-        if (Guion.empty()) {
-            P.Problemas << QStringLiteral("no quedaba respuesta en el guion");
-            Recibidas.push_back(P);
-            Res.status = 500;
-            Res.set_content("sin guion", "text/plain");
-            return;
-        }
-        const RespuestaCEX R = Guion.front();
-        Guion.pop_front();
-        Recibidas.push_back(P);
+        const std::optional<RespuestaCEX> Siguiente = Servidor.Siguiente(P, Res);
+        if (!Siguiente) return;
+        const RespuestaCEX& R = *Siguiente;
         if (R.SinRespuesta) {
-            Servidor.EsperarFin(Bloqueo);
-            Res.status = 503;
+            Servidor.NoResponder(P, Bloqueo, Res);
             return;
         }
-        Res.status = R.Estado;
         if (!R.Ubicacion.isEmpty()) Res.set_header("Location", R.Ubicacion.toStdString());
-        Res.set_content(R.Cuerpo.toStdString(), R.TipoContenido.toStdString());
+        Servidor.Responder(P, Res, R.Estado, R.Cuerpo, R.TipoContenido);
     }
 
     // last: the server stops before the rest goes

@@ -47,6 +47,7 @@ struct PeticionCEX {
     QByteArray Aceptar;
     QByteArray Autorizacion;
     QByteArray Cuerpo;
+    QByteArray CuerpoRespuesta;   // what the fake answered (empty for SinRespuesta)
     nlohmann::ordered_json Json;  // null when the body is not JSON
     bool EsGrabacion = false;
     // Empty when the request is well formed: method POST, one of the two paths, JSON content,

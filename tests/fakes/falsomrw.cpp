@@ -1,14 +1,10 @@
 #include "fakes/falsomrw.h"
 
-#include <QDomDocument>
-#include <QStringDecoder>
-
 #include "fakes/servidorfalso.h"
 
 namespace fakes {
 namespace {
 
-const QString kSoap = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 const QStringList kOperaciones{QStringLiteral("TransmitirEnvio"),
                                QStringLiteral("TransmitirEnvioEC"),
                                QStringLiteral("TransmEnvio"),
@@ -22,13 +18,6 @@ const QStringList kAuthInfo{QStringLiteral("CodigoFranquicia"), QStringLiteral("
 
 QString Escapar(const QString& Texto) {
     return Texto.toHtmlEscaped();
-}
-
-std::vector<QDomElement> Hijos(const QDomElement& Padre) {
-    std::vector<QDomElement> Salida;
-    for (QDomElement H = Padre.firstChildElement(); !H.isNull(); H = H.nextSiblingElement())
-        Salida.push_back(H);
-    return Salida;
 }
 
 // Every element below `Padre`: qualified, no attributes, no text beside children.
@@ -129,27 +118,16 @@ PeticionMRW FalsoMRW::Revisar(const QString& Espacio, const QString& Ruta,
     QStringList& Problemas = P.Problemas;
 
     if (Ruta != QLatin1String("/MRWEnvio.asmx")) Problemas << QStringLiteral("ruta ") + Ruta;
-    const QByteArray Tipo = TipoContenido.toLower().replace(' ', "");
-    if (!Tipo.startsWith("text/xml;") || !Tipo.contains(";charset=utf-8"))
-        Problemas << QStringLiteral("tipo de contenido ") + QString::fromLatin1(TipoContenido);
-    QStringDecoder Utf8(QStringDecoder::Utf8);
-    (void)QString(Utf8(Cuerpo));
-    if (Utf8.hasError()) Problemas << QStringLiteral("el cuerpo no es UTF-8");
+    RevisarTipoXml(TipoContenido, Problemas);
+    RevisarUtf8(Cuerpo, Problemas);
 
     QDomDocument Documento;
-    QString Error;
-    if (!Documento.setContent(Cuerpo, true, &Error)) {
-        Problemas << QStringLiteral("XML no válido: ") + Error;
-        return P;
-    }
-    const QDomElement Raiz = Documento.documentElement();
-    if (Raiz.namespaceURI() != kSoap || Raiz.localName() != QLatin1String("Envelope")) {
-        Problemas << QStringLiteral("no es un sobre SOAP 1.1");
-        return P;
-    }
+    const QDomElement Raiz = SobreSoap11(Cuerpo, Documento, Problemas);
+    if (Raiz.isNull()) return P;
     const auto Partes = Hijos(Raiz);
-    if (Partes.size() != 2 || Partes[0].namespaceURI() != kSoap ||
-        Partes[0].localName() != QLatin1String("Header") || Partes[1].namespaceURI() != kSoap ||
+    if (Partes.size() != 2 || Partes[0].namespaceURI() != kEspacioSoap11 ||
+        Partes[0].localName() != QLatin1String("Header") ||
+        Partes[1].namespaceURI() != kEspacioSoap11 ||
         Partes[1].localName() != QLatin1String("Body")) {
         Problemas << QStringLiteral("el sobre no es Header y Body");
         return P;
@@ -176,10 +154,7 @@ PeticionMRW FalsoMRW::Revisar(const QString& Espacio, const QString& Ruta,
         Problemas << QStringLiteral("%1 no está en el espacio de MRW").arg(P.Operacion);
     if (!kOperaciones.contains(P.Operacion))
         Problemas << QStringLiteral("operación desconocida ") + P.Operacion;
-    QByteArray Accion = AccionSoap;
-    if (Accion.size() >= 2 && Accion.startsWith('"') && Accion.endsWith('"'))
-        Accion = Accion.mid(1, Accion.size() - 2);
-    if (QString::fromUtf8(Accion) != Espacio + P.Operacion)
+    if (QString::fromUtf8(SinComillas(AccionSoap)) != Espacio + P.Operacion)
         Problemas << QStringLiteral("SOAPAction %1 para %2")
                          .arg(QString::fromUtf8(AccionSoap), P.Operacion);
     const auto Peticiones = Hijos(Operacion);
@@ -198,17 +173,9 @@ struct FalsoMRW::Estado {
                                 QByteArray::fromStdString(Pet.get_header_value("SOAPAction")),
                                 QByteArray::fromStdString(Pet.body));
         std::unique_lock Bloqueo(Servidor.Cerrojo);
-        auto& Guion = Servidor.Guion;
-        auto& Recibidas = Servidor.Recibidas;
-        if (Guion.empty()) {
-            P.Problemas << QStringLiteral("no quedaba respuesta en el guion");
-            Recibidas.push_back(P);
-            Res.status = 500;
-            Res.set_content("sin guion", "text/plain");
-            return;
-        }
-        const RespuestaMRW R = Guion.front();
-        Guion.pop_front();
+        const std::optional<RespuestaMRW> Siguiente = Servidor.Siguiente(P, Res);
+        if (!Siguiente) return;
+        const RespuestaMRW& R = *Siguiente;
         const QString Op = P.Operacion.isEmpty() ? QStringLiteral("TransmEnvio") : P.Operacion;
         const QString Abre =
             QStringLiteral("<%1Response xmlns=\"%2\"><%1Result>").arg(Op, Escapar(Espacio));
@@ -252,9 +219,7 @@ struct FalsoMRW::Estado {
                 Cuerpo.chop(QByteArrayLiteral("</soap:Body></soap:Envelope>").size());
                 break;
             case RespuestaMRW::Tipo::SinRespuesta:
-                Recibidas.push_back(P);
-                Servidor.EsperarFin(Bloqueo);
-                Res.status = 503;
+                Servidor.NoResponder(P, Bloqueo, Res);
                 return;
             case RespuestaMRW::Tipo::Etiqueta:
                 Cuerpo = Sobre(Abre +
@@ -281,10 +246,7 @@ struct FalsoMRW::Estado {
                 Cuerpo.replace("@", QByteArray(R.Cantidad, 'x'));
                 break;
         }
-        P.CuerpoRespuesta = Cuerpo;
-        Recibidas.push_back(P);
-        Res.status = Codigo;
-        Res.set_content(Cuerpo.toStdString(), Tipo.toStdString());
+        Servidor.Responder(P, Res, Codigo, Cuerpo, Tipo);
     }
 
     // last: the server stops before the rest goes

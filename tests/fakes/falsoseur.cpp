@@ -1,15 +1,12 @@
 #include "fakes/falsoseur.h"
 
 #include <QDateTime>
-#include <QDomDocument>
-#include <QStringDecoder>
 
 #include "fakes/servidorfalso.h"
 
 namespace fakes {
 namespace {
 
-const QString kSoap = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 const QString kXsi = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
 const QString kModelo = QStringLiteral("http://seur.prueba/model");
 const QString kRutaEtiquetas = QStringLiteral("/CIT-war/services/ImprimirECBWebService");
@@ -24,17 +21,10 @@ QString Escapar(const QString& T) {
     return S.replace(u'\r', QStringLiteral("&#13;"));
 }
 
-std::vector<QDomElement> Hijos(const QDomNode& N) {
-    std::vector<QDomElement> S;
-    for (QDomElement E = N.firstChildElement(); !E.isNull(); E = E.nextSiblingElement())
-        S.push_back(E);
-    return S;
-}
-
 QByteArray Sobre(const QString& Cuerpo) {
     return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
                            "<soap:Envelope xmlns:soap=\"%1\" xmlns:xsi=\"%2\"><soap:Body>")
-                .arg(kSoap, kXsi) +
+                .arg(kEspacioSoap11, kXsi) +
             Cuerpo + QStringLiteral("</soap:Body></soap:Envelope>"))
         .toUtf8();
 }
@@ -88,56 +78,31 @@ RespuestaSEUR RespuestaSEUR::Exito(const QString& Ecb, const QString& Ref, const
 }
 RespuestaSEUR RespuestaSEUR::Etiqueta(const QStringList& Ecb, const QString& Mensaje,
                                       const QStringList& Ref, const QString& Traza) {
-    RespuestaSEUR R;
-    R.ECB = Ecb;
-    R.Mensaje = Mensaje;
-    R.RefExped = Ref;
-    R.Traza = Traza;
-    return R;
+    return {.ECB = Ecb, .Mensaje = Mensaje, .RefExped = Ref, .Traza = Traza};
 }
 RespuestaSEUR RespuestaSEUR::Nula() {
-    RespuestaSEUR R;
-    R.tipo = Tipo::EtiquetaNula;
-    return R;
+    return {.tipo = Tipo::EtiquetaNula};
 }
 RespuestaSEUR RespuestaSEUR::Manifiesto(const QByteArray& Pdf, bool Envuelto) {
-    RespuestaSEUR R;
-    R.tipo = Tipo::Manifiesto;
-    R.Pdf = Pdf;
-    R.Envuelto = Envuelto;
-    return R;
+    return {.tipo = Tipo::Manifiesto, .Pdf = Pdf, .Envuelto = Envuelto};
 }
 RespuestaSEUR RespuestaSEUR::ManifiestoEnTexto(const QString& Texto) {
-    RespuestaSEUR R;
-    R.tipo = Tipo::TextoPlano;
-    R.Mensaje = Texto;
-    return R;
+    return {.tipo = Tipo::TextoPlano, .Mensaje = Texto};
 }
 RespuestaSEUR RespuestaSEUR::Fallo(const QString& TextoFallo) {
-    RespuestaSEUR R;
-    R.tipo = Tipo::FalloSoap;
-    R.Mensaje = TextoFallo;
-    return R;
+    return {.tipo = Tipo::FalloSoap, .Mensaje = TextoFallo};
 }
 RespuestaSEUR RespuestaSEUR::Html() {
-    RespuestaSEUR R;
-    R.tipo = Tipo::Http500Html;
-    return R;
+    return {.tipo = Tipo::Http500Html};
 }
 RespuestaSEUR RespuestaSEUR::CuerpoCortado() {
-    RespuestaSEUR R;
-    R.tipo = Tipo::Cortada;
-    return R;
+    return {.tipo = Tipo::Cortada};
 }
 RespuestaSEUR RespuestaSEUR::OtraOperacion() {
-    RespuestaSEUR R;
-    R.tipo = Tipo::Ajena;
-    return R;
+    return {.tipo = Tipo::Ajena};
 }
 RespuestaSEUR RespuestaSEUR::Ninguna() {
-    RespuestaSEUR R;
-    R.tipo = Tipo::SinRespuesta;
-    return R;
+    return {.tipo = Tipo::SinRespuesta};
 }
 
 QString PeticionSEUR::Valor(const QString& Argumento) const {
@@ -180,30 +145,24 @@ PeticionSEUR FalsoSEUR::Revisar(const QString& Ruta, const QByteArray& TipoConte
     if (!Etiqueta && Ruta != kRutaManifiesto) Problemas << QStringLiteral("ruta ") + Ruta;
     const QString Espacio = Etiqueta ? EspacioEtiquetas() : EspacioManifiesto();
     const QString Esperada = Etiqueta ? kOpEtiqueta : kOpManifiesto;
-    const QByteArray Tipo = TipoContenido.toLower().replace(' ', "");
-    if (!Tipo.startsWith("text/xml;") || !Tipo.contains(";charset=utf-8"))
-        Problemas << QStringLiteral("tipo de contenido ") + QString::fromLatin1(TipoContenido);
+    RevisarTipoXml(TipoContenido, Problemas);
     if (AccionSoap != "\"\"" && !AccionSoap.isEmpty())
         Problemas << QStringLiteral("SOAPAction ") + QString::fromLatin1(AccionSoap);
-    QStringDecoder Utf8(QStringDecoder::Utf8);
-    (void)QString(Utf8(Cuerpo));
-    if (Utf8.hasError()) Problemas << QStringLiteral("el cuerpo no es UTF-8");
+    RevisarUtf8(Cuerpo, Problemas);
     QDomDocument Documento;
-    QString Error;
-    if (!Documento.setContent(Cuerpo, true, &Error)) {
-        Problemas << QStringLiteral("XML no válido: ") + Error;
-        return P;
-    }
+    if (!LeerXml(Cuerpo, Documento, Problemas)) return P;
     const QDomElement Raiz = Documento.documentElement();
-    if (Raiz.namespaceURI() != kSoap || Raiz.localName() != QLatin1String("Envelope") ||
+    if (Raiz.namespaceURI() != kEspacioSoap11 || Raiz.localName() != QLatin1String("Envelope") ||
         Raiz.prefix() != QLatin1String("soapenv")) {
         Problemas << QStringLiteral("no es un sobre soapenv:Envelope");
         return P;
     }
     const auto Partes = Hijos(Raiz);
     if (Partes.size() != 2 || Partes[0].localName() != QLatin1String("Header") ||
-        Partes[0].namespaceURI() != kSoap || Partes[0].prefix() != QLatin1String("soapenv") ||
-        Partes[1].localName() != QLatin1String("Body") || Partes[1].namespaceURI() != kSoap ||
+        Partes[0].namespaceURI() != kEspacioSoap11 ||
+        Partes[0].prefix() != QLatin1String("soapenv") ||
+        Partes[1].localName() != QLatin1String("Body") ||
+        Partes[1].namespaceURI() != kEspacioSoap11 ||
         Partes[1].prefix() != QLatin1String("soapenv")) {
         Problemas << QStringLiteral("el sobre no es soapenv:Header y soapenv:Body");
         return P;
@@ -266,17 +225,9 @@ struct FalsoSEUR::Estado {
                                  QByteArray::fromStdString(Pet.get_header_value("SOAPAction")),
                                  QByteArray::fromStdString(Pet.body));
         std::unique_lock Bloqueo(Servidor.Cerrojo);
-        auto& Guion = Servidor.Guion;
-        auto& Recibidas = Servidor.Recibidas;
-        if (Guion.empty()) {
-            P.Problemas << QStringLiteral("no quedaba respuesta en el guion");
-            Recibidas.push_back(P);
-            Res.status = 500;
-            Res.set_content("sin guion", "text/plain");
-            return;
-        }
-        const RespuestaSEUR R = Guion.front();
-        Guion.pop_front();
+        const std::optional<RespuestaSEUR> Siguiente = Servidor.Siguiente(P, Res);
+        if (!Siguiente) return;
+        const RespuestaSEUR& R = *Siguiente;
         const bool Etiqueta = P.Ruta == kRutaEtiquetas;
         const QString Op = Etiqueta ? kOpEtiqueta : kOpManifiesto;
         const QString Espacio = Etiqueta ? EspacioEtiquetas() : EspacioManifiesto();
@@ -297,7 +248,7 @@ struct FalsoSEUR::Estado {
                 const QString Texto = QStringLiteral(
                                           "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"%1\" "
                                           "xmlns:xsi=\"%2\"><soap:Body>")
-                                          .arg(kSoap, kXsi) +
+                                          .arg(kEspacioSoap11, kXsi) +
                                       Abre + Out + Cierra +
                                       QStringLiteral("</soap:Body></soap:Envelope>");
                 Cuerpo = R.Juego.toLower() == "utf-8" ? Texto.toUtf8() : Texto.toLatin1();
@@ -347,16 +298,11 @@ struct FalsoSEUR::Estado {
                                    .arg(Espacio));
                 break;
             case RespuestaSEUR::Tipo::SinRespuesta:
-                Recibidas.push_back(P);
-                Servidor.EsperarFin(Bloqueo);
-                Res.status = 503;
+                Servidor.NoResponder(P, Bloqueo, Res);
                 return;
         }
         if (!R.Juego.isEmpty()) Tipo += "; charset=" + R.Juego;
-        P.CuerpoRespuesta = Cuerpo;
-        Recibidas.push_back(P);
-        Res.status = Codigo;
-        Res.set_content(Cuerpo.toStdString(), Tipo.toStdString());
+        Servidor.Responder(P, Res, Codigo, Cuerpo, Tipo);
     }
 
     // last: the server stops before the rest goes

@@ -1,8 +1,5 @@
 #include "fakes/falsotipsa.h"
 
-#include <QDomDocument>
-#include <QStringDecoder>
-
 #include "fakes/servidorfalso.h"
 
 #include <algorithm>
@@ -11,7 +8,6 @@
 namespace fakes {
 namespace {
 
-const QString kSoap = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 const QString kLogin = QStringLiteral("LoginWSService");
 const QString kEnvios = QStringLiteral("WebServService");
 
@@ -95,13 +91,6 @@ QString ServicioDe(const QString& Operacion) {
     return Operacion == QLatin1String("LoginCli") ? kLogin : kEnvios;
 }
 
-std::vector<QDomElement> Hijos(const QDomElement& Padre) {
-    std::vector<QDomElement> Salida;
-    for (QDomElement H = Padre.firstChildElement(); !H.isNull(); H = H.nextSiblingElement())
-        Salida.push_back(H);
-    return Salida;
-}
-
 void RevisarEspacio(const QDomElement& E, const QString& Ruta, const QString& Espacio,
                     QStringList& Problemas) {
     if (E.namespaceURI() != Espacio)
@@ -134,56 +123,31 @@ QString Fallo(const QString& Texto) {
 }  // namespace
 
 RespuestaTIPSA RespuestaTIPSA::Sesion(const QString& Token) {
-    RespuestaTIPSA R;
-    R.tipo = Tipo::Sesion;
-    R.Texto = Token;
-    return R;
+    return {.tipo = Tipo::Sesion, .Texto = Token};
 }
 RespuestaTIPSA RespuestaTIPSA::SesionRechazada(const QString& Error) {
-    RespuestaTIPSA R;
-    R.tipo = Tipo::SesionRechazada;
-    R.Texto = Error;
-    return R;
+    return {.tipo = Tipo::SesionRechazada, .Texto = Error};
 }
 RespuestaTIPSA RespuestaTIPSA::Envio(const QString& Numero, const QString& Agencia) {
-    RespuestaTIPSA R;
-    R.tipo = Tipo::Envio;
-    R.Numero = Numero;
-    R.Agencia = Agencia;
-    return R;
+    return {.tipo = Tipo::Envio, .Numero = Numero, .Agencia = Agencia};
 }
 RespuestaTIPSA RespuestaTIPSA::Etiqueta(const QString& Texto) {
-    RespuestaTIPSA R;
-    R.tipo = Tipo::Etiqueta;
-    R.Texto = Texto;
-    return R;
+    return {.tipo = Tipo::Etiqueta, .Texto = Texto};
 }
 RespuestaTIPSA RespuestaTIPSA::Borrado(int Codigo) {
-    RespuestaTIPSA R;
-    R.tipo = Tipo::Borrado;
-    R.Codigo = Codigo;
-    return R;
+    return {.tipo = Tipo::Borrado, .Codigo = Codigo};
 }
 RespuestaTIPSA RespuestaTIPSA::Fallo(const QString& Texto) {
-    RespuestaTIPSA R;
-    R.tipo = Tipo::Fallo;
-    R.Texto = Texto;
-    return R;
+    return {.tipo = Tipo::Fallo, .Texto = Texto};
 }
 RespuestaTIPSA RespuestaTIPSA::Http500Html() {
-    RespuestaTIPSA R;
-    R.tipo = Tipo::Http500Html;
-    return R;
+    return {.tipo = Tipo::Http500Html};
 }
 RespuestaTIPSA RespuestaTIPSA::Truncada() {
-    RespuestaTIPSA R;
-    R.tipo = Tipo::Truncada;
-    return R;
+    return {.tipo = Tipo::Truncada};
 }
 RespuestaTIPSA RespuestaTIPSA::SinRespuesta() {
-    RespuestaTIPSA R;
-    R.tipo = Tipo::SinRespuesta;
-    return R;
+    return {.tipo = Tipo::SinRespuesta};
 }
 
 QStringList PeticionTIPSA::Nombres() const {
@@ -220,30 +184,18 @@ PeticionTIPSA FalsoTIPSA::Revisar(const QString& Espacio, const QString& Ruta,
         P.Servicio = kEnvios;
     else
         Problemas << QStringLiteral("ruta ") + Ruta;
-    const QByteArray Tipo = TipoContenido.toLower().replace(' ', "");
-    if (!Tipo.startsWith("text/xml;") || !Tipo.contains(";charset=utf-8"))
-        Problemas << QStringLiteral("tipo de contenido ") + QString::fromLatin1(TipoContenido);
-    QStringDecoder Utf8(QStringDecoder::Utf8);
-    (void)QString(Utf8(Cuerpo));
-    if (Utf8.hasError()) Problemas << QStringLiteral("el cuerpo no es UTF-8");
+    RevisarTipoXml(TipoContenido, Problemas);
+    RevisarUtf8(Cuerpo, Problemas);
 
     QDomDocument Documento;
-    QString Error;
-    if (!Documento.setContent(Cuerpo, true, &Error)) {
-        Problemas << QStringLiteral("XML no válido: ") + Error;
-        return P;
-    }
-    const QDomElement Raiz = Documento.documentElement();
-    if (Raiz.namespaceURI() != kSoap || Raiz.localName() != QLatin1String("Envelope")) {
-        Problemas << QStringLiteral("no es un sobre SOAP 1.1");
-        return P;
-    }
+    const QDomElement Raiz = SobreSoap11(Cuerpo, Documento, Problemas);
+    if (Raiz.isNull()) return P;
     QDomElement Cabecera, Cuerpos;
     for (const QDomElement& H : Hijos(Raiz)) {
-        if (H.namespaceURI() == kSoap && H.localName() == QLatin1String("Header") &&
+        if (H.namespaceURI() == kEspacioSoap11 && H.localName() == QLatin1String("Header") &&
             Cabecera.isNull() && Cuerpos.isNull())
             Cabecera = H;
-        else if (H.namespaceURI() == kSoap && H.localName() == QLatin1String("Body") &&
+        else if (H.namespaceURI() == kEspacioSoap11 && H.localName() == QLatin1String("Body") &&
                  Cuerpos.isNull())
             Cuerpos = H;
         else
@@ -264,10 +216,8 @@ PeticionTIPSA FalsoTIPSA::Revisar(const QString& Espacio, const QString& Ruta,
     const auto Lista = Miembros().find(P.Operacion);
     if (Lista == Miembros().end() || ServicioDe(P.Operacion) != Servicio)
         Problemas << QStringLiteral("operación desconocida ") + Nombre;
-    QByteArray Accion = AccionSoap;
-    if (Accion.size() >= 2 && Accion.startsWith('"') && Accion.endsWith('"'))
-        Accion = Accion.mid(1, Accion.size() - 2);
-    if (QString::fromUtf8(Accion) != QStringLiteral("urn:DinaPaq-") + Servicio + u'#' + P.Operacion)
+    if (QString::fromUtf8(SinComillas(AccionSoap)) !=
+        QStringLiteral("urn:DinaPaq-") + Servicio + u'#' + P.Operacion)
         Problemas
             << QStringLiteral("SOAPAction %1 para %2").arg(QString::fromUtf8(AccionSoap), Nombre);
 
@@ -372,28 +322,18 @@ struct FalsoTIPSA::Estado {
             Primero = false;
         }
         std::unique_lock Bloqueo(Servidor.Cerrojo);
-        auto& Guion = Servidor.Guion;
-        auto& Recibidas = Servidor.Recibidas;
         PeticionTIPSA P =
             Revisar(Espacio, Ruta, QByteArray::fromStdString(Pet.get_header_value("Content-Type")),
                     QByteArray::fromStdString(Pet.get_header_value("SOAPAction")),
                     QByteArray::fromStdString(Pet.body), Tokens);
         if (P.Problemas.contains(QStringLiteral("sin sesión válida"))) {
-            Recibidas.push_back(P);
-            Res.status = 500;
-            Res.set_content(Sobre(Fallo(QStringLiteral("Session not found"))).toStdString(),
-                            "text/xml; charset=utf-8");
+            Servidor.Responder(P, Res, 500, Sobre(Fallo(QStringLiteral("Session not found"))),
+                               "text/xml; charset=utf-8");
             return;
         }
-        if (Guion.empty()) {
-            P.Problemas << QStringLiteral("no quedaba respuesta en el guion");
-            Recibidas.push_back(P);
-            Res.status = 500;
-            Res.set_content("sin guion", "text/plain");
-            return;
-        }
-        const RespuestaTIPSA R = Guion.front();
-        Guion.pop_front();
+        const std::optional<RespuestaTIPSA> Siguiente = Servidor.Siguiente(P, Res);
+        if (!Siguiente) return;
+        const RespuestaTIPSA& R = *Siguiente;
         QByteArray Cuerpo;
         QByteArray Tipo = "text/xml; charset=utf-8";
         int Codigo = 200;
@@ -414,18 +354,14 @@ struct FalsoTIPSA::Estado {
                 Cuerpo.chop(40);
                 break;
             case RespuestaTIPSA::Tipo::SinRespuesta:
-                Recibidas.push_back(P);
-                Servidor.EsperarFin(Bloqueo);
-                Res.status = 503;
+                Servidor.NoResponder(P, Bloqueo, Res);
                 return;
             default:
                 if (R.tipo == RespuestaTIPSA::Tipo::Sesion) Tokens << R.Texto;
                 Cuerpo = Sobre(Respuesta(P, R));
                 break;
         }
-        Recibidas.push_back(P);
-        Res.status = Codigo;
-        Res.set_content(Cuerpo.toStdString(), Tipo.toStdString());
+        Servidor.Responder(P, Res, Codigo, Cuerpo, Tipo);
     }
 
     // last: the server stops before the rest goes

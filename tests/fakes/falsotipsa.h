@@ -51,7 +51,8 @@ struct PeticionTIPSA {
     QByteArray TipoContenido;
     QByteArray AccionSoap;
     QByteArray Cuerpo;
-    QString Operacion;  // "LoginCli", "GrabaEnvio16" ...
+    QByteArray CuerpoRespuesta;  // what the fake answered (empty for SinRespuesta)
+    QString Operacion;           // "LoginCli", "GrabaEnvio16" ...
     // The members of the body element, in order: local name and text.
     std::vector<std::pair<QString, QString>> Miembros;
     // The header entries as "ROClientIDHeader/ID" with their text.

@@ -2,17 +2,42 @@
 
 #include <httplib.h>
 
+#include <QByteArray>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QString>
+#include <QStringList>
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace fakes {
+
+// The checks the SOAP fakes share on a request.
+inline const QString kEspacioSoap11 = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+// "text/xml" declared in UTF-8.
+void RevisarTipoXml(const QByteArray& TipoContenido, QStringList& Problemas);
+// The bytes are UTF-8.
+void RevisarUtf8(const QByteArray& Cuerpo, QStringList& Problemas);
+// The body read into `Documento` with namespaces; false, with the problem noted, when it is not
+// XML.
+bool LeerXml(const QByteArray& Cuerpo, QDomDocument& Documento, QStringList& Problemas);
+// The body's SOAP 1.1 envelope; null, with the problem noted, when the body is not XML or its
+// root is not an envelope.
+QDomElement SobreSoap11(const QByteArray& Cuerpo, QDomDocument& Documento, QStringList& Problemas);
+// The child elements, in order.
+std::vector<QDomElement> Hijos(const QDomNode& Padre);
+// A SOAPAction header's value without the quotes around it.
+QByteArray SinComillas(const QByteArray& Accion);
 
 // What every fake courier service shares: an HTTP server on 127.0.0.1 on a free port, on a thread
 // of its own, and its script of answers and the requests it received, behind one lock. The fake
@@ -70,10 +95,35 @@ public:
         return Recibidas;
     }
 
-    // Holds the handler holding `Bloqueo` until the fake is destroyed: a service that never
-    // answers.
-    void EsperarFin(std::unique_lock<std::mutex>& Bloqueo) {
+    // The handler's steps, holding the lock. The next scripted answer, taken from the script;
+    // with none left the request is kept with that problem and answered HTTP 500.
+    std::optional<TRespuesta> Siguiente(TPeticion& Peticion, httplib::Response& Res) {
+        if (Guion.empty()) {
+            Peticion.Problemas << QStringLiteral("no quedaba respuesta en el guion");
+            Recibidas.push_back(Peticion);
+            Res.status = 500;
+            Res.set_content("sin guion", "text/plain");
+            return std::nullopt;
+        }
+        TRespuesta Respuesta = Guion.front();
+        Guion.pop_front();
+        return Respuesta;
+    }
+    // The request kept and answered with `Cuerpo`, which it keeps too.
+    void Responder(TPeticion Peticion, httplib::Response& Res, int Codigo, const QByteArray& Cuerpo,
+                   const QByteArray& Tipo) {
+        Peticion.CuerpoRespuesta = Cuerpo;
+        Recibidas.push_back(std::move(Peticion));
+        Res.status = Codigo;
+        Res.set_content(Cuerpo.toStdString(), Tipo.toStdString());
+    }
+    // A service that never answers: the request kept and the handler, holding `Bloqueo`, held
+    // until the fake is destroyed.
+    void NoResponder(const TPeticion& Peticion, std::unique_lock<std::mutex>& Bloqueo,
+                     httplib::Response& Res) {
+        Recibidas.push_back(Peticion);
         Liberar_.wait(Bloqueo, [this] { return Terminando_; });
+        Res.status = 503;
     }
 
     // The handler's, under the lock.

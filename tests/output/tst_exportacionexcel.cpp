@@ -11,6 +11,7 @@
 #include "shell/rutinasventanas.h"
 #include "support/libroexcel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -111,6 +112,13 @@ private slots:
     void sinPrefijoPideElFichero();
     void errorAlExportarSeDiceSinPreguntar();
     void cancelarLaVentanaNoExporta();
+
+    void enterRecorreLosControles();
+    void etiquetasDelControlEnfocado_data();
+    void etiquetasDelControlEnfocado();
+    void cerrarConElFocoDentro_data();
+    void cerrarConElFocoDentro();
+    void exportarCerrandoConElFocoDentro();
 
 private:
     QString ruta(const QString& nombre) const { return QDir(carpeta_->path()).filePath(nombre); }
@@ -447,6 +455,163 @@ void TestExportacionExcel::cancelarLaVentanaNoExporta() {
     ExportarExcel(fuente_.get(), kPrefijo);
     QCOMPARE(mensajes_->recorded().size(), 1);
     QCOMPARE(mensajes_->recorded().first().caption, QString("Selección de Columnas"));
+    QCOMPARE(QDir(carpeta_->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+namespace {
+
+// The dialog shown and active, so keys typed from code reach it.
+void mostrarActiva(TFormExportacionExcell& v) {
+    v.show();
+    QApplication::setActiveWindow(&v);
+}
+
+bool resaltada(const QLabel* l) {
+    return l->palette().color(QPalette::WindowText) == QColor(Qt::red) && l->font().bold();
+}
+
+// The control of the window the test names, and its label.
+QWidget* control(TFormExportacionExcell& v, const QString& nombre) {
+    return v.findChild<QWidget*>(nombre);
+}
+
+QLabel* etiquetaDe(QWidget* c) {
+    if (auto* l = qobject_cast<TvdListBox*>(c)) return l->etiqueta1();
+    if (auto* e = qobject_cast<TvdDBEdit*>(c)) return e->etiqueta1();
+    if (auto* b = qobject_cast<TvdDBComboBox*>(c)) return b->etiqueta1();
+    return nullptr;
+}
+
+}  // namespace
+
+// Enter goes from control to control as the window reads, buttons included, and presses none.
+void TestExportacionExcel::enterRecorreLosControles() {
+    QVERIFY(QFile(ruta(kPrefijo + "Mensual.ini")).open(QIODevice::WriteOnly));
+    auto v = ventana();
+    mostrarActiva(*v);
+    v->ListBoxTotal->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return v->ListBoxTotal->hasFocus(); }));
+    const QList<QWidget*> orden = {v->SpeedButtonAnadir,     v->SpeedButtonAnadirTodos,
+                                   v->SpeedButtonQuitar,     v->SpeedButtonQuitarTodos,
+                                   v->ListBoxSeleccionados,  v->SpeedButtonSubir,
+                                   v->SpeedButtonBajar,      v->EditFichero,
+                                   v->SpeedButtonFichero,    v->ComboBoxColumnas,
+                                   v->BitBtnGuardarColumnas, v->BitBtnAceptar,
+                                   v->BitBtnCancelar,        v->ListBoxTotal};
+    for (QWidget* siguiente : orden) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY2(QApplication::focusWidget() == siguiente,
+                 qPrintable(QApplication::focusWidget()->objectName() + " en lugar de " +
+                            siguiente->objectName()));
+    }
+    // no button was pressed on the way: nothing moved, nothing asked, the window still open
+    QCOMPARE(v->ColumnasVisualizar(), QStringList());
+    QCOMPARE(v->ColumnasDisponibles().size(), 8);
+    QCOMPARE(mensajes_->recorded().size(), 0);
+    QVERIFY(v->isVisible());
+    QCOMPARE(v->result(), 0);
+    // the list's arrows still go from title to title
+    QCOMPARE(v->ListBoxTotal->currentRow(), 0);
+    QTest::keyClick(v->ListBoxTotal, Qt::Key_Down);
+    QCOMPARE(v->ListBoxTotal->currentRow(), 1);
+    QCOMPARE(QApplication::focusWidget(), v->ListBoxTotal);
+}
+
+void TestExportacionExcel::etiquetasDelControlEnfocado_data() {
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("etiqueta");
+    QTest::newRow("disponibles") << "ListBoxTotal"
+                                 << "Columnas Disponibles";
+    QTest::newRow("a visualizar") << "ListBoxSeleccionados"
+                                  << "Columnas a Visualizar";
+    QTest::newRow("fichero") << "EditFichero"
+                             << "Fichero Excel";
+    QTest::newRow("conjuntos") << "ComboBoxColumnas"
+                               << "Cargar columnas";
+}
+
+// The focused control's label turns red and bold, and back as it was when the focus leaves;
+// the other labels stay as they are.
+void TestExportacionExcel::etiquetasDelControlEnfocado() {
+    QFETCH(QString, nombre);
+    QFETCH(QString, etiqueta);
+    auto v = ventana();
+    mostrarActiva(*v);
+    QWidget* c = control(*v, nombre);
+    QVERIFY(c);
+    QLabel* l = etiquetaDe(c);
+    QVERIFY(l);
+    QCOMPARE(l->text(), etiqueta);
+    // the window opens in its first list; start from a button, which has no label
+    v->BitBtnCancelar->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return v->BitBtnCancelar->hasFocus(); }));
+    const QColor color = l->palette().color(QPalette::WindowText);
+    QVERIFY(color != QColor(Qt::red));
+    QVERIFY(!l->font().bold());
+    QList<QLabel*> otras;
+    for (const char* o :
+         {"ListBoxTotal", "ListBoxSeleccionados", "EditFichero", "ComboBoxColumnas"})
+        if (QLabel* e = etiquetaDe(control(*v, o)); e && e != l) otras << e;
+    QCOMPARE(otras.size(), 3);
+
+    c->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return c->hasFocus(); }));
+    QVERIFY(resaltada(l));
+    for (QLabel* o : otras) QVERIFY(!resaltada(o));
+    // Enter moves on and the label goes back
+    QTest::keyClick(c, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!c->hasFocus());
+    QCOMPARE(l->palette().color(QPalette::WindowText), color);
+    QVERIFY(!l->font().bold());
+    // and comes again with the focus
+    c->setFocus();
+    QVERIFY(resaltada(l));
+    v->BitBtnCancelar->setFocus();
+    QCOMPARE(l->palette().color(QPalette::WindowText), color);
+    QVERIFY(!l->font().bold());
+}
+
+void TestExportacionExcel::cerrarConElFocoDentro_data() {
+    QTest::addColumn<QString>("nombre");
+    for (const char* c : {"ListBoxTotal", "ListBoxSeleccionados", "EditFichero", "ComboBoxColumnas",
+                          "BitBtnAceptar"})
+        QTest::newRow(c) << c;
+}
+
+// The window destroyed while a control holds the focus and its label is highlighted, several
+// times over: nothing is reached after it is gone (the sanitizer build would say).
+void TestExportacionExcel::cerrarConElFocoDentro() {
+    QFETCH(QString, nombre);
+    for (int vez = 0; vez < 3; ++vez) {
+        auto v = ventana();
+        mostrarActiva(*v);
+        QWidget* c = control(*v, nombre);
+        QVERIFY(c);
+        c->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return c->hasFocus(); }));
+        if (QLabel* l = etiquetaDe(c)) QVERIFY(resaltada(l));
+        v.reset();
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), nullptr);
+    }
+}
+
+// The window as "Hoja Excel" opens it: shown, focused inside, answered "Cancelar" and freed.
+void TestExportacionExcel::exportarCerrandoConElFocoDentro() {
+    for (int vez = 0; vez < 3; ++vez) {
+        TFormExportacionExcell::AlMostrarDialogo = [](TFormExportacionExcell& v) {
+            mostrarActiva(v);
+            v.EditFichero->setFocus();
+            QVERIFY(QTest::qWaitFor([&] { return v.EditFichero->hasFocus(); }));
+            QVERIFY(resaltada(v.LabelFichero));
+        };
+        mensajes_->addAnswers({"Cancelar"});
+        ExportarExcel(fuente_.get(), kPrefijo);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(mensajes_->recorded().size(), 3);
     QCOMPARE(QDir(carpeta_->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 

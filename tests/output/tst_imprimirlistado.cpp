@@ -1,5 +1,6 @@
 // The print dialog over the sample templates and three captured printers: the template list,
 // the printer found by "contains", the copies, the hand-off file and the unattended call.
+#include "components/controles/tvddbcombobox.h"
 #include "output/TDatosInformes.h"
 #include "output/TFormImprimirListado.h"
 #include "output/TFormVistaPrevia.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeView>
 #include <QtTest>
 
 using testsupport::EntornoExpediciones;
@@ -36,6 +38,7 @@ private slots:
     void llamarListadoNoPregunta();
     void opciones();
     void impresoraDeNombreLargo();
+    void selectorDePlantilla();
 
 private:
     QStringList avisos();
@@ -290,6 +293,43 @@ void TestImprimirListado::impresoraDeNombreLargo() {
         QCOMPARE(d.ImpresoraDefecto, 1);
     }
     ini.writeString("Impresion", "Impresoras", "Brother;HP LaserJet;HP Color");
+}
+
+// The picker: a title row over its list, its label red and bold while it has the focus, the
+// arrow keys move the template, Enter moves on like Tab.
+void TestImprimirListado::selectorDePlantilla() {
+    TFormImprimirListado d;
+    d.TipoListado = 21102;
+    QVERIFY(d.Entrada());
+    d.show();
+    TvdDBComboBox* selector = d.vdDBLookupComboListado;
+    QVERIFY(!selector->isEditable());
+    auto* vista = qobject_cast<QTreeView*>(selector->view());
+    QVERIFY(vista);
+    QVERIFY(!vista->isHeaderHidden());
+    QCOMPARE(selector->model()->headerData(0, Qt::Horizontal).toString(),
+             QStringLiteral("Listado"));
+    QLabel* etiqueta = selector->etiqueta1();
+    QVERIFY(etiqueta);
+    QCOMPARE(etiqueta->text(), QStringLiteral("Listado"));
+
+    QApplication::setActiveWindow(&d);
+    selector->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return selector->hasFocus(); }));
+    QCOMPARE(etiqueta->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QVERIFY(etiqueta->font().bold());
+    QCOMPARE(selector->currentText(), QStringLiteral("A/B"));
+    QTest::keyClick(selector, Qt::Key_Down);
+    QCOMPARE(selector->currentText(), QStringLiteral("Etiqueta A4 2x4"));
+    QCOMPARE(d.qListados.fieldByName(QStringLiteral("NOMBRE")).asString(),
+             QStringLiteral("Etiqueta A4 2x4"));
+
+    QTest::keyClick(selector, Qt::Key_Return);
+    QVERIFY(QTest::qWaitFor([&] { return !selector->hasFocus(); }));
+    QVERIFY(d.isVisible());
+    QVERIFY(!etiqueta->font().bold());
+    QVERIFY(etiqueta->palette().color(QPalette::WindowText) != QColor(Qt::red));
+    d.reject();
 }
 
 QTEST_MAIN(TestImprimirListado)

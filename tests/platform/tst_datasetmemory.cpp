@@ -1,4 +1,5 @@
 // The memory table: rows live while it is open, sorting, emptying.
+#include "platform/data/datasource.h"
 #include "platform/data/error.h"
 #include "platform/data/memorydataset.h"
 
@@ -14,6 +15,19 @@ QStringList column(data::DataSet& ds, const QString& name) {
     return out;
 }
 
+// Records the row ranges a grid would be told of.
+class RowsLink : public data::DataLink {
+public:
+    QStringList inserted;
+    int resets = 0;
+
+protected:
+    void rowsInserted(int first, int last) override {
+        inserted << QString("%1-%2").arg(first).arg(last);
+    }
+    void rowsReset() override { ++resets; }
+};
+
 }  // namespace
 
 class TestDataSetMemory : public QObject {
@@ -28,6 +42,9 @@ private slots:
     void sortKeepsCurrentRowAndPostsFirst();
     void tableWithoutFieldsDoesNotOpen();
     void locateFollowsInsertDeletePostAndSort();
+    void appendRowsAsALoad();
+    void appendRowsKeepsTheRowsBeforeAnError();
+    void appendRowsTellsViewsOncePerChunk();
 
 private:
     std::unique_ptr<data::MemoryDataSet> ds_;
@@ -156,6 +173,115 @@ void TestDataSetMemory::locateFollowsInsertDeletePostAndSort() {
     ds_->gotoBookmark(avila);
     QCOMPARE(ds_->fieldByName("NOMBRE").asString(), QStringLiteral("ávila"));
     QCOMPARE(at("N", 103), QStringLiteral("C3"));
+}
+
+void TestDataSetMemory::appendRowsAsALoad() {
+    data::MemoryDataSet m;
+    m.addField("NOMBRE", data::FieldType::String, 5);
+    m.addField("N", data::FieldType::Integer);
+    m.addField("F", data::FieldType::Float);
+    m.addCalculatedField("DOBLE", data::FieldType::Integer);
+    m.onCalcFields = [](data::DataSet& ds) {
+        ds.fieldByName("DOBLE").setValue(ds.fieldByName("N").asInteger() * 2);
+    };
+    m.open();
+    m.appendRecord({"antes", 1, 0.5});
+    m.fieldByName("N").setReadOnly(true);
+    QStringList hooks;
+    m.beforeInsert = [&](data::DataSet&) { hooks << "before insert"; };
+    m.onNewRecord = [&](data::DataSet&) { hooks << "new record"; };
+    m.beforePost = [&](data::DataSet&) { hooks << "before post"; };
+    m.afterPost = [&](data::DataSet&) { hooks << "after post"; };
+    m.afterScroll = [&](data::DataSet&) { hooks << "after scroll"; };
+    m.fieldByName("N").onChange = [&](data::Field&) { hooks << "change"; };
+    m.first();
+    m.edit();
+    m.fieldByName("F").setValue(9.0);  // a pending edit is posted first
+    hooks.clear();
+    int n = 0;
+    bool nulos = true;
+    const int added = m.appendRows([&](std::vector<QVariant>& v) {
+        if (n == 3) return false;
+        nulos = nulos && v.size() == 4 && !v[0].isValid() && !v[1].isValid() && !v[3].isValid();
+        v[0] = QString("Fila número %1").arg(n);  // cut to the field's size
+        v[1] = QString::number(10 + n);           // converted, read-only or not
+        if (n != 1) v[2] = n + 0.25;
+        v[3] = 99;  // calculated: computed, not taken
+        ++n;
+        return true;
+    });
+    QCOMPARE(added, 3);
+    QVERIFY(nulos);  // each row starts from NULLs
+    QCOMPARE(hooks, (QStringList{"before post", "after post", "after scroll"}));
+    QCOMPARE(m.state(), data::State::Browse);
+    QCOMPARE(m.recordCount(), 4);
+    QCOMPARE(m.recNo(), 4);
+    QVERIFY(!m.eof() && !m.bof());
+    QCOMPARE(m.fieldByName("NOMBRE").value(), QVariant(QString("Fila ")));
+    QCOMPARE(m.fieldByName("N").value(), QVariant(12));
+    QCOMPARE(m.fieldByName("DOBLE").asInteger(), 24);
+    QCOMPARE(column(m, "F"), (QStringList{"9", "0,25", "", "2,25"}));
+    QCOMPARE(column(m, "DOBLE"), (QStringList{"2", "20", "22", "24"}));
+    // the rows are ordinary rows afterwards
+    m.prior();
+    m.edit();
+    m.fieldByName("F").setValue(1.5);
+    m.post();
+    QCOMPARE(m.fieldByName("N").asInteger(), 11);
+    QCOMPARE(m.fieldByName("F").asFloat(), 1.5);
+    QVERIFY(m.locate("N", 10));
+    QCOMPARE(m.recNo(), 2);
+    // nothing to add: the cursor stays
+    QCOMPARE(m.appendRows([](std::vector<QVariant>&) { return false; }), 0);
+    QCOMPARE(m.recNo(), 2);
+}
+
+void TestDataSetMemory::appendRowsKeepsTheRowsBeforeAnError() {
+    const int before = ds_->recordCount();
+    int n = 0;
+    QVERIFY_THROWS_EXCEPTION(data::Error, ds_->appendRows([&](std::vector<QVariant>& v) {
+        v[0] = QString("fila %1").arg(n);
+        v[1] = n == 2 ? QVariant("dos") : QVariant(n);  // no integer: refused
+        ++n;
+        return true;
+    }));
+    QCOMPARE(ds_->recordCount(), before + 2);
+    QCOMPARE(ds_->fieldByName("NOMBRE").asString(), QString("fila 1"));
+    QCOMPARE(ds_->state(), data::State::Browse);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             ds_->appendRows([](std::vector<QVariant>&) -> bool {
+                                 throw std::runtime_error("sin filas");
+                             }));
+    QCOMPARE(ds_->recordCount(), before + 2);
+    // a closed table takes none
+    ds_->close();
+    QVERIFY_THROWS_EXCEPTION(data::Error,
+                             ds_->appendRows([](std::vector<QVariant>&) { return true; }));
+}
+
+void TestDataSetMemory::appendRowsTellsViewsOncePerChunk() {
+    data::DataSource source;
+    source.setDataSet(ds_.get());
+    RowsLink link;
+    link.setDataSource(&source);
+    ds_->setFetchChunk(100);
+    int n = 0;
+    const auto fill = [&](std::vector<QVariant>& v) {
+        v[1] = n;
+        return ++n <= 250;
+    };
+    QCOMPARE(ds_->appendRows(fill), 250);
+    QCOMPARE(link.inserted, (QStringList{"5-104", "105-204", "205-254"}));
+    // with controls disabled they hear one reset when enabled again
+    link.inserted.clear();
+    n = 0;
+    ds_->disableControls();
+    ds_->appendRows(fill);
+    QVERIFY(link.inserted.isEmpty());
+    const int resets = link.resets;
+    ds_->enableControls();
+    QCOMPARE(link.resets, resets + 1);
+    QCOMPARE(ds_->recordCount(), 505);
 }
 
 QTEST_GUILESS_MAIN(TestDataSetMemory)

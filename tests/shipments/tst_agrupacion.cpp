@@ -39,6 +39,8 @@ private slots:
     void expedicionAbsorbidaConVariosAlbaranes();
     void expedicionAbsorbidaConUnaDevolucion();
     void pesosPequenosCuentanUnKilo();
+    void absorbidasSalenDeLaTabla_data();
+    void absorbidasSalenDeLaTabla();
 
     void desagruparUnAlbaran();
     void desagruparTodos();
@@ -252,6 +254,74 @@ void TestAgrupacion::pesosPequenosCuentanUnKilo() {
     QCOMPARE(e_->fila(QString("SELECT PESO, PREVISTO FROM ALBARANESVENTA_AUX WHERE "
                               "IDALBARANESVENTA_AUX = %1").arg(s1_)),
              (QVariantList{2.0, 5.0}));
+}
+
+void TestAgrupacion::absorbidasSalenDeLaTabla_data() {
+    // positions in the candidate table, -1 the last one; the first ticked row is the group's
+    QTest::addColumn<QList<int>>("marcadas");
+    QTest::addColumn<QList<int>>("quitadas");
+    QTest::newRow("al principio") << QList<int>{0, 1, 2} << QList<int>{1, 2};
+    QTest::newRow("en medio") << QList<int>{2, 3} << QList<int>{3};
+    QTest::newRow("al final") << QList<int>{1, -1} << QList<int>{-1};
+    QTest::newRow("separadas") << QList<int>{0, 2, -1} << QList<int>{2, -1};
+}
+
+void TestAgrupacion::absorbidasSalenDeLaTabla() {
+    QFETCH(QList<int>, marcadas);
+    QFETCH(QList<int>, quitadas);
+    candidatos();
+    data::DataSet& a = e_->datos().RxExpedicionesAgrupadas;
+    QList<int> ids;
+    for (a.first(); !a.eof(); a.next()) ids << a.fieldByName("IdAlbaranesVenta_Aux").asInteger();
+    QVERIFY(ids.size() >= 4);
+    const auto id = [&](int posicion) {
+        return ids.at(posicion < 0 ? ids.size() + posicion : posicion);
+    };
+    QList<int> grupo, fuera;
+    QStringList textosFuera;
+    for (int p : marcadas) grupo << id(p);
+    for (int p : quitadas) {
+        fuera << id(p);
+        textosFuera << QString::number(id(p));
+    }
+    // one client, address, agency and kind of pricing for the whole group
+    marcar(grupo, [](data::DataSet& t) {
+        t.fieldByName("Direccion").setValue("Calle de la Princesa 25");
+        t.fieldByName("CodigoAgencia").setValue("TP");
+        t.fieldByName("Palets_SN").setValue(0);
+    });
+    e_->datos().Agrupar_Expediciones_Seleccionadas(pares_);
+    const auto filas = [&] {
+        QStringList out;
+        for (a.first(); !a.eof(); a.next()) {
+            QStringList valores;
+            for (int i = 0; i < a.fieldCount(); ++i) valores << a.field(i)->asString();
+            out << valores.join('|');
+        }
+        return out;
+    };
+    QStringList quedan;
+    const QStringList antes = filas();
+    for (int i = 0; i < ids.size(); ++i)
+        if (!fuera.contains(ids.at(i))) quedan << antes.at(i);
+    a.first();
+    e_->datos().ConfirmarAgrupaciones(pares_);
+    e_->confirmarPrograma();
+    // the walk ended past the last row, as it always did
+    QVERIFY(a.eof());
+    QCOMPARE(a.recNo(), quedan.size());
+    QCOMPARE(filas(), quedan);
+    for (int s : ids)
+        QCOMPARE(e_->valor(QString("SELECT COUNT(*) FROM ALBARANESVENTA_AUX WHERE "
+                                   "IDALBARANESVENTA_AUX = %1")
+                               .arg(s))
+                     .toInt(),
+                 fuera.contains(s) ? 0 : 1);
+    QCOMPARE(e_->valor(QString("SELECT COUNT(*) FROM ALBARANESVENTA WHERE ALBARANVENTA_AUX IN "
+                               "(%1)")
+                           .arg(textosFuera.join(',')))
+                 .toInt(),
+             0);
 }
 
 void TestAgrupacion::desagruparUnAlbaran() {

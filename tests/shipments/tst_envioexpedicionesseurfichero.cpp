@@ -118,7 +118,7 @@ void TstEnvioExpedicionesSeurFichero::envioDesdeLaVentana() {
     QVERIFY(f->BitBtnSEUR->isVisible());
     QVERIFY(f->BitBtnSEUR->isEnabled());
     QStringList Manifiestos;
-    f->ImprimirManifiestoSEURFichero = [&] { Manifiestos << "manifiesto"; };
+    Fabricas().MostrarVistaPrevia = [&](const report::Document&) { Manifiestos << "manifiesto"; };
     // observations, note 4's town, barcode labels yes, the print dialog
     mensajes->addAnswers({"Frágil", "&Aceptar", "Sí", "&Aceptar"});
     QTest::mouseClick(f->BitBtnSEUR, Qt::LeftButton);

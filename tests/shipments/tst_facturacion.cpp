@@ -48,6 +48,7 @@ private slots:
     void sqlPorModoYAgencia();
     void sqlSobreLaConsultaReal();
     void cargaDeLaLista();
+    void listadoFrenteALaRejilla();
     void rangoDeFechas();
     void ningunRegistro();
     void marcasYPie();
@@ -202,6 +203,58 @@ void TestFacturacion::cargaDeLaLista() {
     QVERIFY(!l.fieldByName("Facturado").readOnly());
     QVERIFY(l.fieldByName("Previsto").readOnly());
     QVERIFY(l.fieldByName("Fecha").readOnly());
+}
+
+// The report's table holds each shipment as the grid does, but for the send date as it is, the
+// invoiced amount only when there is one, the note's own series and the pending text.
+void TestFacturacion::listadoFrenteALaRejilla() {
+    soloAgenciaCinco();
+    // a pending note already given an amount, a return without a send date
+    e_->ejecutar(QString("UPDATE ALBARANESVENTA_AUX SET FACTURADO = 12.5 "
+                         "WHERE IDALBARANESVENTA_AUX = %1")
+                     .arg(exp(2)));
+    const int rma = e_->expedicionDeRMA(1);
+    e_->ejecutar(QString("UPDATE ALBARANESVENTA_AUX SET FECHAENVIO = NULL "
+                         "WHERE IDALBARANESVENTA_AUX = %1")
+                     .arg(rma));
+    lista_->Criterios.Modo = ModoFacturacionTodo;
+    lista_->AplicarSeleccion();
+    data::DataSet& l = lista_->RxFacturacion;
+    data::DataSet& r = lista_->RxFacturacionListado;
+    QCOMPARE(r.recordCount(), l.recordCount());
+    const QStringList propios = {"Fecha", "Facturado", "CodigoSerie"};
+    int pendientes = 0;
+    for (l.first(); !l.eof(); l.next()) {
+        const int id = l.fieldByName("IdAlbaranesVenta_Aux").asInteger();
+        QVERIFY(r.locate("IdAlbaranesVenta_Aux", id));
+        for (int i = 0; i < l.fieldCount(); ++i) {
+            const data::Field* f = l.field(i);
+            if (propios.contains(f->fieldName())) continue;
+            QVERIFY2(r.fieldByName(f->fieldName()).value() == f->value(),
+                     qPrintable(QString("%1 de %2").arg(f->fieldName()).arg(id)));
+        }
+        const bool pendiente = l.fieldByName("Factura").isNull();
+        pendientes += pendiente;
+        QCOMPARE(r.fieldByName("TextoPendiente").asString(),
+                 pendiente ? QString("Pendiente de Facturar") : QString());
+    }
+    QCOMPARE(pendientes, 5);
+
+    QVERIFY(situar(exp(2)));
+    QVERIFY(r.locate("IdAlbaranesVenta_Aux", exp(2)));
+    QCOMPARE(l.fieldByName("Facturado").asFloat(), 20.0);
+    QCOMPARE(r.fieldByName("Facturado").asFloat(), 12.5);
+    QVERIFY(situar(exp(1)));
+    QVERIFY(r.locate("IdAlbaranesVenta_Aux", exp(1)));
+    QCOMPARE(r.fieldByName("Facturado").asFloat(), 10.0);
+    QCOMPARE(r.fieldByName("CodigoSerie").value(), l.fieldByName("CodigoSerie").value());
+    // the return: the grid shows its own date and series, the report neither
+    QVERIFY(situar(rma));
+    QVERIFY(r.locate("IdAlbaranesVenta_Aux", rma));
+    QVERIFY(!l.fieldByName("Fecha").isNull());
+    QVERIFY(r.fieldByName("Fecha").isNull());
+    QVERIFY(!l.fieldByName("CodigoSerie").asString().isEmpty());
+    QVERIFY(r.fieldByName("CodigoSerie").isNull());
 }
 
 void TestFacturacion::rangoDeFechas() {

@@ -2,10 +2,12 @@
 // un-confirmation of a shipment by unticking it.
 #include "shell/TDatos.h"
 #include "shipments/listaexpediciones.h"
+#include "shipments/seleccionexpediciones.h"
 #include "support/entornoexpediciones.h"
 
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 class TestListaExpediciones : public QObject {
@@ -25,6 +27,8 @@ private slots:
     void desconfirmarCancelado();
     void eliminarSeleccionCancelada();
     void documentosDeUnaExpedicion();
+    void destinatariosConNulos();
+    void filaActualYTotalTrasLaCarga();
 
 private:
     bool situar(int expedicion);
@@ -308,6 +312,117 @@ void TestListaExpediciones::documentosDeUnaExpedicion() {
     QVERIFY(!d.qAlbaranes_Expedicion.active());
     QCOMPARE(d.BuscarCodigoCliente(1), QString("C0001"));
     QCOMPARE(d.BuscarCodigoCliente(99), QString());
+}
+
+void TestListaExpediciones::destinatariosConNulos() {
+    const int s1 = e_->expedicionDeAlbaran(1);
+    const int s2 = e_->expedicionDeAlbaran(2);
+    const int etiqueta = e_->valor(
+                               "SELECT IDALBARANESVENTA_AUX FROM ALBARANESVENTA_AUX "
+                               "WHERE PROVEEDOR = 1")
+                             .toInt();
+    // a client's shipment with NULL recipient columns and an address over two lines
+    e_->ejecutar(QString("UPDATE ALBARANESVENTA_AUX SET DESTINATARIO_POBLACION = NULL, "
+                         "DESTINATARIO_PROVINCIA = NULL, DESTINATARIO_MAIL = NULL, "
+                         "DESTINATARIO_DIRECCION1 = 'Calle de la Princesa' || ASCII_CHAR(13) || "
+                         "ASCII_CHAR(10) || '25' WHERE IDALBARANESVENTA_AUX = %1")
+                     .arg(s1));
+    // a shipment with neither client nor supplier
+    e_->ejecutar(QString("UPDATE ALBARANESVENTA_AUX SET CLIENTE = NULL, PROVEEDOR = NULL "
+                         "WHERE IDALBARANESVENTA_AUX = %1")
+                     .arg(s2));
+    // a supplier with some columns NULL
+    e_->ejecutar(
+        "UPDATE PROVEEDORES SET LOCALIDAD = NULL, TELEFONO2 = NULL, "
+        "DIRECCION = 'Calle de San Vicente' || ASCII_CHAR(10) || '20' "
+        "WHERE IDPROVEEDORES = 1");
+    lista_->AplicarSeleccion();
+    data::DataSet& l = e_->datos().RxExpediciones;
+    const auto nulos = [&](const QStringList& campos) {
+        QStringList llenos;
+        for (const QString& c : campos)
+            if (!l.fieldByName(c).isNull()) llenos << c;
+        return llenos;
+    };
+
+    QVERIFY(situar(s1));
+    QCOMPARE(nulos({"Localidad", "Provincia", "Email", "Telefono2"}), QStringList());
+    QCOMPARE(l.fieldByName("Direccion").asString(), QString("Calle de la Princesa25"));
+    QCOMPARE(l.fieldByName("NombreCliente").asString(), QString("Tienda Princesa"));
+    QCOMPARE(l.fieldByName("CPostal").asString(), QString("28008"));
+    QCOMPARE(l.fieldByName("Cliente").asInteger(), 1);
+
+    QVERIFY(situar(s2));
+    QCOMPARE(nulos({"Cliente", "NombreCliente", "Localidad", "Provincia", "CPostal", "Telefono",
+                    "Telefono2", "Email", "Direccion", "Pais"}),
+             QStringList());
+    QCOMPARE(l.fieldByName("CodigoPaisCliente").asString(), QString("ES"));  // a plain copy
+    QCOMPARE(l.fieldByName("Bultos").asFloat(), 1.0);
+
+    // the supplier's NULL columns leave the fields as a new row has them
+    QVERIFY(situar(etiqueta));
+    QCOMPARE(l.fieldByName("Cliente").asInteger(), 1);
+    QCOMPARE(l.fieldByName("NombreCliente").asString(), QString("Envases del Turia"));
+    QCOMPARE(nulos({"Localidad", "Telefono2"}), QStringList());
+    QCOMPARE(l.fieldByName("Direccion").asString(), QString("Calle de San Vicente20"));
+    QCOMPARE(l.fieldByName("Telefono").asString(), QString("963000001"));
+    QCOMPARE(l.fieldByName("Pais").asString(), QString("España"));
+    QCOMPARE(l.fieldByName("Agrupado").asInteger(), 0);
+    QCOMPARE(l.fieldByName("Delegacion_Destino").value(), QVariant(0));  // no column: as new
+}
+
+void TestListaExpediciones::filaActualYTotalTrasLaCarga() {
+    TDatos& d = e_->datos();
+    data::DataSet& l = d.RxExpediciones;
+    const SentenciasSeleccion s = ConstruirSQLSeleccion(lista_->Criterios);
+    d.qExpediciones.setSelectSql(s.Albaranes.join('\n'));
+    d.qExpedicionesRMA.setSelectSql(s.RMA.join('\n'));
+    d.AbrirExpedicionesQuery();
+    l.close();
+    l.open();
+    d.TotalBultosExpedicion = 0;
+    int posts = 0;
+    l.afterPost = [&](data::DataSet&) { ++posts; };
+    d.CargandoRXExpediciones = true;
+    d.CargarRxExpediciones(d.qExpediciones);
+    // the last note is current, as appending it left it
+    const int notas = l.recordCount();
+    QCOMPARE(notas, 6);
+    QCOMPARE(l.recNo(), notas);
+    QVERIFY(!l.eof() && !l.bof());
+    QCOMPARE(l.state(), data::State::Browse);
+    const int ultima = l.fieldByName("IdAlbaranesVenta_Aux").asInteger();
+    int mayor = 0;
+    for (l.first(); !l.eof(); l.next())
+        mayor = std::max(mayor, l.fieldByName("IdAlbaranesVenta_Aux").asInteger());
+    QCOMPARE(ultima, mayor);
+    // the returns follow, each with its own kind's fields only
+    d.CargarRxExpediciones(d.qExpedicionesRMA);
+    d.CargandoRXExpediciones = false;
+    QCOMPARE(l.recordCount(), notas + 2);
+    QCOMPARE(l.recNo(), notas + 2);
+    QCOMPARE(l.fieldByName("Es_RMA_Texto").asString(), QString("SI"));
+    QVERIFY(l.fieldByName("NotasAlbaran").isNull());
+    QCOMPARE(posts, 0);
+    l.setRecNo(notas);
+    QCOMPARE(l.fieldByName("Es_RMA_Texto").asString(), QString("NO"));
+    QVERIFY(l.fieldByName("ID_CABRMACLIENTE").isNull());
+    int bultos = 0;
+    for (l.first(); !l.eof(); l.next()) bultos += int(l.fieldByName("Bultos").asFloat());
+    QCOMPARE(d.TotalBultosExpedicion, bultos);
+    QVERIFY(!d.qExpediciones.active() && !d.qExpedicionesRMA.active());
+    // a selection without rows leaves the table as it was
+    lista_->Criterios.SeleccionarAlmacen = true;
+    lista_->Criterios.IdAlmacen = 2;
+    d.qExpediciones.setSelectSql(ConstruirSQLSeleccion(lista_->Criterios).Albaranes.join('\n'));
+    d.AbrirExpedicionesQuery();
+    l.first();
+    d.CargandoRXExpediciones = true;
+    d.CargarRxExpediciones(d.qExpediciones);
+    d.CargandoRXExpediciones = false;
+    QCOMPARE(l.recordCount(), notas + 2);
+    QCOMPARE(l.recNo(), 1);
+    QCOMPARE(e_->mensajesNuevos(), QStringList());
 }
 
 QTEST_MAIN(TestListaExpediciones)

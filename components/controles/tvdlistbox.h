@@ -1,0 +1,46 @@
+#pragma once
+
+#include "components/controles/eventos.h"
+#include "components/controles/resaltado.h"
+
+#include <QListWidget>
+
+// The list of texts of the forms' choosers. Enter moves to the next control (EnterToTab); Up
+// and Down go from item to item as ever. Its caption labels turn red and bold while it has the
+// focus (Etiqueta), as a combo's do; the list itself keeps its look.
+class TvdListBox : public QListWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool EnterToTab READ enterToTab WRITE setEnterToTab)
+    Q_PROPERTY(bool Etiqueta READ etiqueta WRITE setEtiqueta)
+    Q_PROPERTY(QLabel* Etiqueta1 READ etiqueta1 WRITE setEtiqueta1)
+    Q_PROPERTY(QLabel* Etiqueta2 READ etiqueta2 WRITE setEtiqueta2)
+    Q_PROPERTY(int Tag READ tag WRITE setTag)
+
+public:
+    explicit TvdListBox(QWidget* parent = nullptr);
+    ~TvdListBox() override;
+
+    bool enterToTab() const { return enterToTab_; }
+    void setEnterToTab(bool value) { enterToTab_ = value; }
+    QLabel* etiqueta1() const { return resaltado_.etiqueta1(); }
+    void setEtiqueta1(QLabel* label) { resaltado_.setEtiqueta1(label); }
+    QLabel* etiqueta2() const { return resaltado_.etiqueta2(); }
+    void setEtiqueta2(QLabel* label) { resaltado_.setEtiqueta2(label); }
+    bool etiqueta() const { return resaltado_.activo(); }
+    void setEtiqueta(bool value) { resaltado_.setActivo(value); }
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+
+    controles::EventoTecla onKeyDown;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    controles::Resaltado resaltado_;
+    bool enterToTab_ = true;
+    int tag_ = 0;
+    bool entrado_ = false;
+};
