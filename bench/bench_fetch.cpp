@@ -6,14 +6,21 @@
 // The bare loop prepares, opens and fetches into one buffer and reads each column's null flag
 // and first byte: it converts nothing (no text decoding, no dates, no values kept). The db::
 // loop converts every value to what the program works with and keeps none. The query keeps
-// every row. Figures are medians of six rounds; goals: the query at 100,000 notes within 1.2x
-// the bare loop, and its rows within 3x their values' bytes.
+// every row (packed as fetched, decoded when read) and is timed from its open, through the walk
+// that asks every field whether it is NULL, to its close, which frees the rows. Figures are
+// medians of six rounds; goals: the query at 100,000 notes within 1.2x the bare loop, and its
+// rows within 3x their values' bytes (the raw bytes: numbers and dates at their width, text at
+// its length, NULLs nothing; the query's: the heap it holds once every row is in, measured with
+// no chunks left over from earlier rounds). The rounds after the first reuse the chunks their
+// predecessors let go, as a list opened again does; "fresh" is one run on an empty pool, which
+// pays for the system's fresh pages as a process's first list does.
 //
 //   bench_fetch            N = 10,000 and 100,000
 //   bench_fetch --smoke    N = 1,000, to check that it runs
 #include "components/TvdIBQuery.h"
 #include "fixtures/hostdatabase.h"
 #include "fixtures/sampledata.h"
+#include "platform/data/rowpool.h"
 #include "platform/db/database.h"
 #include "platform/db/impl/client.h"
 #include "platform/db/statement.h"
@@ -99,7 +106,8 @@ double bareLoop(db::Database& database, qint64& checksum, qint64* raw = nullptr)
         types.push_back(meta->getType(&status, i) & ~1u);
     }
     std::vector<unsigned char> buffer(meta->getMessageLength(&status));
-    Firebird::IResultSet* cursor = statement->openCursor(&status, tr.handle(), nullptr, nullptr, meta, 0);
+    Firebird::IResultSet* cursor =
+        statement->openCursor(&status, tr.handle(), nullptr, nullptr, meta, 0);
     status.check();
     while (cursor->fetchNext(&status, buffer.data()) == Firebird::IStatus::RESULT_OK) {
         for (unsigned i = 0; i < count; ++i) {
@@ -133,8 +141,9 @@ int main(int argc, char** argv) {
 
     fixtures::HostDatabase host;
     int present = 0;
-    std::printf("%-10s %12s %12s %8s %16s %8s %10s %10s %8s\n", "notes", "db:: (ms)", "bare (ms)",
-                "ratio", "TvdIBQuery (ms)", "ratio", "query B/row", "raw B/row", "ratio");
+    std::printf("%-10s %12s %12s %8s %16s %8s %11s %8s %10s %10s %8s\n", "notes", "db:: (ms)",
+                "bare (ms)", "ratio", "TvdIBQuery (ms)", "ratio", "fresh (ms)", "ratio",
+                "query B/row", "raw B/row", "ratio");
     for (int n : sizes) {
         fixtures::insertSampleDeliveryNotes(host.database(), n - present);
         present = n;
@@ -148,10 +157,13 @@ int main(int argc, char** argv) {
         qint64 raw = 0;
         size_t bytes = 0;
         bareLoop(host.database(), b, &raw);
-        queryLoop(host.database(), c, &bytes);
+        // the chunks earlier rounds left for reuse would hide the rows' own bytes
+        data::dropPooledRowChunks();
+        const double fresh = queryLoop(host.database(), c, &bytes);
         const double porFila = double(bytes) / n, crudo = double(raw) / n;
-        std::printf("%-10d %12.1f %12.1f %8.2f %16.1f %8.2f %10.0f %10.0f %8.2f\n", n, layer, bare,
-                    layer / bare, query, query / bare, porFila, crudo, porFila / crudo);
+        std::printf("%-10d %12.1f %12.1f %8.2f %16.1f %8.2f %11.1f %8.2f %10.0f %10.0f %8.2f\n", n,
+                    layer, bare, layer / bare, query, query / bare, fresh, fresh / bare, porFila,
+                    crudo, porFila / crudo);
         std::printf("           goals: query <= 1.2x bare (%s), bytes <= 3x raw (%s)\n",
                     bench::cumple(query / bare, 1.2), bench::cumple(porFila / crudo, 3.0));
         std::fflush(stdout);

@@ -23,11 +23,6 @@ private:
     F f_;
 };
 
-const QVariant& nullValue() {
-    static const QVariant null;
-    return null;
-}
-
 QStringList splitNames(const QString& names) {
     QStringList out;
     for (const QString& part : names.split(u';', Qt::SkipEmptyParts)) {
@@ -239,17 +234,91 @@ void DataSet::fieldPropertyChanged() {
 // ---------------------------------------------------------------------------------------------
 // Values
 
-const DataSet::Row* DataSet::activeRow() const {
-    if (calcRow_) return calcRow_;
-    if (viewRow_ >= 0 && size_t(viewRow_) < rows_.size()) return &rows_[size_t(viewRow_)];
-    if (cursor_ >= 0) return &rows_[size_t(cursor_)];
-    return nullptr;
+int DataSet::activeIndex() const {
+    if (calcRow_) return -1;
+    if (viewRow_ >= 0 && size_t(viewRow_) < rows_.size()) return viewRow_;
+    return cursor_;
 }
 
-const QVariant& DataSet::readValue(int slot) const {
-    const Row* row = activeRow();
-    if (!row || slot < 0 || size_t(slot) >= row->values.size()) return nullValue();
-    return row->values[size_t(slot)];
+QVariant DataSet::valueOf(int index, int slot) const {
+    if (isLoose(index))
+        return slot >= 0 && size_t(slot) < edit_.size() ? edit_[size_t(slot)] : QVariant();
+    return store_.value(rows_[size_t(index)].data, slot);
+}
+
+void DataSet::valuesOf(int index, std::vector<QVariant>& out) const {
+    if (isLoose(index)) {
+        out = edit_;
+        return;
+    }
+    if (store_.hasLayout())
+        store_.values(rows_[size_t(index)].data, out);
+    else
+        out.assign(fields_.size(), QVariant());
+}
+
+void DataSet::ensureLayout() {
+    if (store_.hasLayout() && store_.slotCount() == int(fields_.size())) return;
+    std::vector<bool> wide;
+    for (const auto& field : fields_) {
+        switch (field->dataType()) {
+            case FieldType::LargeInt:
+            case FieldType::Float:
+            case FieldType::Currency:
+            case FieldType::Bcd:
+            case FieldType::DateTime:
+            case FieldType::Unknown:
+                wide.push_back(true);
+                break;
+            default:
+                wide.push_back(false);
+        }
+    }
+    store_.setLayout(wide);
+}
+
+void DataSet::storeValues(int index, const std::vector<QVariant>& values) {
+    ensureLayout();
+    Row& row = rows_[size_t(index)];
+    releaseRow(row);
+    row.data = store_.pack(values);
+}
+
+void DataSet::packLoose() {
+    if (looseId_ == 0) return;
+    const int index = indexOf(Bookmark{looseId_});
+    looseId_ = 0;
+    if (index >= 0) storeValues(index, edit_);
+    edit_.clear();
+}
+
+void DataSet::compactIfWasteful() {
+    if (fetching_ || !store_.wasteful()) return;
+    std::vector<RowStore::Block*> used;
+    used.reserve(rows_.size());
+    for (Row& row : rows_) used.push_back(&row.data);
+    store_.compact(used);
+}
+
+QVariant DataSet::readValue(int slot) const {
+    if (calcRow_)
+        return slot >= 0 && size_t(slot) < calcRow_->size() ? (*calcRow_)[size_t(slot)]
+                                                            : QVariant();
+    const int index = activeIndex();
+    if (index < 0) return QVariant();
+    return valueOf(index, slot);
+}
+
+bool DataSet::readIsNull(int slot) const {
+    if (calcRow_ || looseId_ != 0) return !readValue(slot).isValid();
+    const int index = activeIndex();
+    if (index < 0) return true;
+    return store_.isNull(rows_[size_t(index)].data, slot);
+}
+
+QVariant DataSet::currentValue(int slot) const {
+    if (cursor_ < 0) return QVariant();
+    return valueOf(cursor_, slot);
 }
 
 QVariant DataSet::readOldValue(int slot) const {
@@ -263,7 +332,7 @@ void DataSet::writeValue(Field& field, const QVariant& value) {
     if (calcRow_) {
         if (field.kind() == FieldKind::Data)
             fail(QStringLiteral("El conjunto de datos no está en modo de edición o inserción."));
-        calcRow_->values[size_t(field.index())] = field.convert(value);
+        (*calcRow_)[size_t(field.index())] = field.convert(value);
         return;
     }
     if (!editing())
@@ -272,24 +341,23 @@ void DataSet::writeValue(Field& field, const QVariant& value) {
         fail(QStringLiteral("El campo '%1' no se puede modificar.").arg(field.displayLabel()));
     QVariant converted = field.convert(value);
     if (field.onValidate) field.onValidate(field, converted);
-    Row& row = rows_[size_t(cursor_)];
-    row.values[size_t(field.index())] = std::move(converted);
+    edit_[size_t(field.index())] = std::move(converted);
     touchBuffer();
     if (field.kind() == FieldKind::Data) {
         modified_ = true;
-        if (autoCalcFields_ && hasCalcFields_) calculate(row);
+        if (autoCalcFields_ && hasCalcFields_) calculate(edit_);
     }
     notify(DataEvent::RecordChanged, {.field = &field});
     if (field.onChange) field.onChange(field);
 }
 
-void DataSet::calculate(Row& row) {
-    Row* saved = calcRow_;
-    calcRow_ = &row;
+void DataSet::calculate(std::vector<QVariant>& values) {
+    std::vector<QVariant>* saved = calcRow_;
+    calcRow_ = &values;
     Finally restore([&] { calcRow_ = saved; });
     for (const auto& field : fields_) {
         if (field->kind() == FieldKind::Data) continue;
-        row.values[size_t(field->index())] = QVariant();
+        values[size_t(field->index())] = QVariant();
     }
     for (const auto& field : fields_) {
         if (field->kind() != FieldKind::Lookup) continue;
@@ -299,7 +367,7 @@ void DataSet::calculate(Row& row) {
         for (const QString& name : splitNames(field->keyFields()))
             keys << fieldByName(name).value();
         const QVariant key = keys.size() == 1 ? keys.front() : QVariant(keys);
-        row.values[size_t(field->index())] = field->convert(
+        values[size_t(field->index())] = field->convert(
             other->lookup(field->lookupKeyFields(), key, field->lookupResultField()));
     }
     doOnCalcFields();
@@ -307,7 +375,7 @@ void DataSet::calculate(Row& row) {
 
 QVariant DataSet::valueAt(int row, const Field& field) const {
     if (row < 0 || size_t(row) >= rows_.size() || field.dataSet() != this) return QVariant();
-    return rows_[size_t(row)].values[size_t(field.index())];
+    return valueOf(row, field.index());
 }
 
 QString DataSet::textAt(int row, const Field& field, bool display) const {
@@ -318,35 +386,53 @@ QString DataSet::textAt(int row, const Field& field, bool display) const {
     return display ? field.displayText() : field.editText();
 }
 
-DataSet::Row DataSet::newRow() const {
+RowStore& DataSet::startRow() {
+    ensureLayout();
+    store_.begin();
+    return store_;
+}
+
+DataSet::Row DataSet::finishRow() {
     Row row;
     row.id = nextId_++;
-    row.values.resize(fields_.size());
+    if (!hasCalcFields_) {
+        row.data = store_.finish();
+        return row;
+    }
+    std::vector<QVariant> values;
+    store_.written(values);
+    calculate(values);
+    row.data = store_.pack(values);
     return row;
 }
 
-DataSet::Row* DataSet::currentRow() {
-    if (cursor_ < 0) return nullptr;
-    touchBuffer();  // the caller may write the row
-    return &rows_[size_t(cursor_)];
-}
-
 void DataSet::setInitialValue(Field& field, const QVariant& value) {
-    Row* row = currentRow();
-    if (!row) return;
+    if (cursor_ < 0) return;
     touchBuffer();
-    row->values[size_t(field.index())] = field.convert(value);
+    if (isLoose(cursor_)) {
+        edit_[size_t(field.index())] = field.convert(value);
+    } else {
+        std::vector<QVariant> values;
+        valuesOf(cursor_, values);
+        values[size_t(field.index())] = field.convert(value);
+        storeValues(cursor_, values);
+    }
     notify(DataEvent::RecordChanged, {.field = &field});
 }
 
 void DataSet::replaceCurrentValues(const std::vector<std::pair<int, QVariant>>& values) {
-    Row* row = currentRow();
-    if (!row) return;
+    if (cursor_ < 0) return;
+    touchBuffer();
+    const bool loose = isLoose(cursor_);
+    std::vector<QVariant> stored;
+    if (!loose) valuesOf(cursor_, stored);
+    std::vector<QVariant>& row = loose ? edit_ : stored;
     for (const auto& [slot, value] : values) {
-        if (slot < 0 || size_t(slot) >= row->values.size()) continue;
-        row->values[size_t(slot)] = fields_[size_t(slot)]->convert(value);
+        if (slot < 0 || size_t(slot) >= row.size()) continue;
+        row[size_t(slot)] = fields_[size_t(slot)]->convert(value);
     }
-    if (hasCalcFields_) calculate(*row);
+    if (hasCalcFields_) calculate(row);
+    if (!loose) storeValues(cursor_, stored);
     notify(DataEvent::RowChanged, {.first = cursor_, .last = cursor_});
     notify(DataEvent::RecordChanged);
 }
@@ -363,15 +449,19 @@ void DataSet::internalPost(bool) {}
 int DataSet::fetchChunkIntoBuffer() {
     // a link that asks for rows while told of the last ones gets none
     if (fetching_) return 0;
+    const int count = stageChunk();
+    compactIfWasteful();
+    return count;
+}
+
+int DataSet::stageChunk() {
     fetching_ = true;
     Finally done([&] { fetching_ = false; });
     std::vector<Row> staged;
     staged.reserve(size_t(chunk_));
     fetchRows(staged, chunk_);
     if (staged.empty()) return 0;
-    if (hasCalcFields_)
-        for (Row& row : staged) calculate(row);
-    if (!staged.empty() && idsAscending_) {
+    if (idsAscending_) {
         quint64 last = rows_.empty() ? 0 : rows_.back().id;
         for (const Row& row : staged) {
             if (row.id <= last) idsAscending_ = false;
@@ -382,6 +472,7 @@ int DataSet::fetchChunkIntoBuffer() {
         // only the current row is kept
         touchBuffer();
         notify(DataEvent::RowsAboutToBeRemoved, {.first = 0, .last = cursor_ - 1});
+        for (int i = 0; i < cursor_; ++i) releaseRow(rows_[size_t(i)]);
         rows_.erase(rows_.begin(), rows_.begin() + cursor_);
         dropped_ += cursor_;
         const int gone = cursor_;
@@ -425,14 +516,23 @@ void DataSet::setUniDirectional(bool value) {
 void DataSet::removeRowAt(int index) {
     notify(DataEvent::RowsAboutToBeRemoved, {.first = index, .last = index});
     touchBuffer();
+    if (isLoose(index)) {
+        looseId_ = 0;
+        edit_.clear();
+    }
+    releaseRow(rows_[size_t(index)]);
     rows_.erase(rows_.begin() + index);
     notify(DataEvent::RowsRemoved, {.first = index, .last = index});
+    compactIfWasteful();
 }
 
 void DataSet::clearRows() {
     touchBuffer();
     idsAscending_ = true;
     rows_.clear();
+    store_.clear();
+    looseId_ = 0;
+    edit_.clear();
     cursor_ = -1;
     dropped_ = 0;
 }
@@ -440,7 +540,17 @@ void DataSet::clearRows() {
 void DataSet::recalculateAll() {
     if (!hasCalcFields_) return;
     touchBuffer();
-    for (Row& row : rows_) calculate(row);
+    std::vector<QVariant> values;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (isLoose(int(i))) {
+            calculate(edit_);
+            continue;
+        }
+        valuesOf(int(i), values);
+        calculate(values);
+        storeValues(int(i), values);
+    }
+    compactIfWasteful();
 }
 
 void DataSet::emptyBuffer() {
@@ -458,13 +568,28 @@ void DataSet::emptyBuffer() {
     notify(DataEvent::DataSetChanged);
 }
 
-void DataSet::sortRows(const std::function<bool(const Row&, const Row&)>& less) {
+void DataSet::sortRows(const std::vector<int>& keySlots,
+                       const std::function<bool(SortKey, SortKey)>& less) {
     checkBrowseMode();
     const Bookmark current = bookmark();
     notify(DataEvent::RowsAboutToBeReset);
     touchBuffer();
     idsAscending_ = false;
-    std::stable_sort(rows_.begin(), rows_.end(), less);
+    // each row's key decoded once, then the rows put in the order of their keys
+    const size_t width = keySlots.size();
+    std::vector<QVariant> keys(rows_.size() * width);
+    for (size_t i = 0; i < rows_.size(); ++i)
+        for (size_t k = 0; k < width; ++k) keys[i * width + k] = valueOf(int(i), keySlots[k]);
+    std::vector<size_t> order(rows_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return less(SortKey(keys.data() + a * width, width),
+                    SortKey(keys.data() + b * width, width));
+    });
+    std::vector<Row> sorted;
+    sorted.reserve(rows_.size());
+    for (const size_t i : order) sorted.push_back(rows_[i]);
+    rows_ = std::move(sorted);
     cursor_ = indexOf(current);
     if (cursor_ < 0 && !rows_.empty()) cursor_ = 0;
     notify(DataEvent::RowsReset);
@@ -692,10 +817,9 @@ int DataSet::findRow(const QString& names, const QVariant& values, LocateOptions
     const Qt::CaseSensitivity cs =
         options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (int i = 0; ensureRow(i); ++i) {
-        const Row& row = rows_[size_t(i)];
         bool match = true;
         for (const Key& key : keys) {
-            const QVariant& v = row.values[size_t(key.slot)];
+            const QVariant v = valueOf(i, key.slot);
             if (!key.value.isValid()) {
                 match = !v.isValid();
             } else if (!v.isValid()) {
@@ -798,10 +922,9 @@ int DataSet::findIndexed(const std::vector<int>& keySlots, const QVariantList& v
         const int rows = int(rows_.size());
         QString key;
         for (; index->usable && index->indexed < rows; ++index->indexed) {
-            const Row& row = rows_[size_t(index->indexed)];
             key.clear();
             for (size_t k = 0; k < keySlots.size() && index->usable; ++k) {
-                const QVariant& v = row.values[size_t(keySlots[k])];
+                const QVariant v = valueOf(index->indexed, keySlots[k]);
                 if (!index->texts[k] && v.isValid()) {
                     int& type = index->types[k];
                     if (type == 0) type = v.typeId();
@@ -838,7 +961,7 @@ QVariant DataSet::lookup(const QString& fields, const QVariant& values,
     const int index = findRow(fields, values, {});
     const Field& result = fieldByName(resultField);
     if (index < 0) return QVariant();
-    return rows_[size_t(index)].values[size_t(result.index())];
+    return valueOf(index, result.index());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -863,7 +986,10 @@ void DataSet::insertRow(bool atEnd) {
     notify(DataEvent::RowsAboutToBeInserted, {.first = position, .last = position});
     touchBuffer();
     if (position < int(rows_.size())) idsAscending_ = false;
-    rows_.insert(rows_.begin() + position, newRow());
+    const Row row{nextId_++, nullptr};
+    rows_.insert(rows_.begin() + position, row);
+    looseId_ = row.id;
+    edit_.assign(fields_.size(), QVariant());
     cursor_ = position;
     bof_ = eof_ = false;
     notify(DataEvent::RowsInserted, {.first = position, .last = position});
@@ -872,12 +998,11 @@ void DataSet::insertRow(bool atEnd) {
     modified_ = false;
     notify(DataEvent::StateChanged);
     try {
-        Row& row = rows_[size_t(cursor_)];
         for (const auto& field : fields_)
             if (field->kind() == FieldKind::Data && field->defaultValue().isValid())
-                row.values[size_t(field->index())] = field->convert(field->defaultValue());
+                edit_[size_t(field->index())] = field->convert(field->defaultValue());
         internalInitRecord();
-        if (hasCalcFields_) calculate(rows_[size_t(cursor_)]);
+        if (hasCalcFields_) calculate(edit_);
         doOnNewRecord();
     } catch (...) {
         discardEdit();
@@ -900,7 +1025,9 @@ void DataSet::edit() {
     if (!canEdit()) fail(QStringLiteral("El conjunto de datos no se puede modificar."));
     doBeforeEdit();
     if (editing() || cursor_ < 0) return;
-    original_ = rows_[size_t(cursor_)].values;
+    valuesOf(cursor_, original_);
+    edit_ = original_;
+    looseId_ = rows_[size_t(cursor_)].id;
     state_ = State::Edit;
     modified_ = false;
     notify(DataEvent::StateChanged);
@@ -919,7 +1046,7 @@ void DataSet::post() {
         try {
             for (const auto& field : fields_) {
                 if (field->kind() == FieldKind::Data && field->required() && !field->readOnly() &&
-                    !rows_[size_t(cursor_)].values[size_t(field->index())].isValid())
+                    !valueOf(cursor_, field->index()).isValid())
                     fail(QStringLiteral("El campo '%1' debe tener un valor.")
                              .arg(field->displayLabel()));
             }
@@ -936,7 +1063,9 @@ void DataSet::post() {
     original_.clear();
     modified_ = false;
     touchBuffer();
-    if (hasCalcFields_) calculate(rows_[size_t(cursor_)]);
+    if (hasCalcFields_) calculate(edit_);
+    packLoose();
+    compactIfWasteful();
     notify(DataEvent::StateChanged);
     notify(DataEvent::RowChanged, {.first = cursor_, .last = cursor_});
     notify(DataEvent::DataSetChanged);
@@ -959,7 +1088,9 @@ void DataSet::discardEdit() {
         notify(DataEvent::StateChanged);
     } else if (state_ == State::Edit) {
         touchBuffer();
-        rows_[size_t(cursor_)].values = original_;
+        // the stored values are still those read
+        looseId_ = 0;
+        edit_.clear();
         state_ = State::Browse;
         original_.clear();
         modified_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/field.h"
+#include "platform/data/rowstore.h"
 
 #include <QHash>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace data {
@@ -205,9 +207,10 @@ public:
     ErrorHandler onPostError, onDeleteError;
 
 protected:
+    // A row of the buffer: its values packed in the dataset's store (none: every value NULL).
     struct Row {
         quint64 id = 0;
-        std::vector<QVariant> values;
+        RowStore::Block data = nullptr;
     };
 
     virtual void doBeforeOpen() { fire(beforeOpen); }
@@ -238,7 +241,8 @@ protected:
     // first chunk is fetched by open() afterwards.
     virtual void internalOpen() = 0;
     virtual void internalClose() {}
-    // Appends up to `max` rows to `into` (each from newRow()); how many it appended.
+    // Appends up to `max` rows to `into` (each from startRow() and finishRow()); how many it
+    // appended.
     virtual int fetchRows(std::vector<Row>& into, int max);
     virtual bool hasMoreRows() const { return false; }
     // A new row has its default values; give it what the source adds (generator keys).
@@ -250,12 +254,15 @@ protected:
     virtual void internalRefresh() {}
 
     // --- helpers for subclasses
-    Row newRow() const;
+    // A new fetched row: set its values (by field index) in the store returned, every one NULL
+    // until set, then finishRow() gives the row with its calculated fields.
+    RowStore& startRow();
+    Row finishRow();
     // The values of the current row when its edit began (NULLs while inserting).
     const std::vector<QVariant>& oldValues() const { return original_; }
-    // The current row, writable (nullptr when there is none); values set here bypass the
-    // field checks and send nothing.
-    Row* currentRow();
+    bool hasCurrentRow() const { return cursor_ >= 0; }
+    // A value of the current row (NULL when there is none), as being edited.
+    QVariant currentValue(int slot) const;
     // Stores `value` (converted) without state or read-only checks, as a new row's defaults
     // and generator keys are set.
     void setInitialValue(Field& field, const QVariant& value);
@@ -281,8 +288,11 @@ protected:
     void recalculateAll();
     // Drops every row (a pending edit too) without hooks; views are reset.
     void emptyBuffer();
-    // Reorders the buffer (stable); the current row stays current.
-    void sortRows(const std::function<bool(const Row&, const Row&)>& less);
+    // Reorders the buffer (stable) by `less` over each row's values of `keySlots`, given in that
+    // order; the current row stays current.
+    using SortKey = std::span<const QVariant>;
+    void sortRows(const std::vector<int>& keySlots,
+                  const std::function<bool(SortKey, SortKey)>& less);
     QString prefixed(const QString& message) const;
     [[noreturn]] void fail(const QString& message) const;
     void notify(DataEvent event, const DataEventInfo& info = {});
@@ -295,15 +305,29 @@ private:
     void fire(const Handler& handler) {
         if (handler) handler(*this);
     }
-    const Row* activeRow() const;
-    const QVariant& readValue(int slot) const;
+    // The buffered row read by fields (-1: none, or the row being calculated).
+    int activeIndex() const;
+    QVariant readValue(int slot) const;
+    bool readIsNull(int slot) const;
     QVariant readOldValue(int slot) const;
     void writeValue(Field& field, const QVariant& value);
     void fieldPropertyChanged();
     void renumberFields();
-    void calculate(Row& row);
+    void calculate(std::vector<QVariant>& values);
+    // Values of a buffered row; the one being edited is read from its edit.
+    QVariant valueOf(int index, int slot) const;
+    void valuesOf(int index, std::vector<QVariant>& out) const;
+    // Replaces a buffered row's values (not the one being edited).
+    void storeValues(int index, const std::vector<QVariant>& values);
+    bool isLoose(int index) const { return looseId_ != 0 && rows_[size_t(index)].id == looseId_; }
+    // The edited row's values go back to the store.
+    void packLoose();
+    void ensureLayout();
+    void releaseRow(const Row& row) { store_.release(row.data); }
+    void compactIfWasteful();
     bool ensureRow(int index);
     int fetchChunkIntoBuffer();
+    int stageChunk();
     // `lookups`: the row of a bookmark through an index rather than a walk of the buffer.
     int indexOf(const Bookmark& bookmark, bool lookups = false) const;
     int findIndexed(const std::vector<int>& keySlots, const QVariantList& values,
@@ -336,8 +360,13 @@ private:
     bool uniDirectional_ = false;
     mutable quint64 nextId_ = 1;
     std::vector<QVariant> original_;
+    // The values of the row being edited or inserted (the current one), kept loose until post;
+    // its packed values, if any, stay as they were read.
+    quint64 looseId_ = 0;
+    std::vector<QVariant> edit_;
+    RowStore store_;
     Bookmark beforeInsert_;
-    Row* calcRow_ = nullptr;
+    std::vector<QVariant>* calcRow_ = nullptr;
     mutable int viewRow_ = -1;
     int disabled_ = 0;
     State disabledState_ = State::Inactive;

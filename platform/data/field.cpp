@@ -247,6 +247,11 @@ QVariant Field::value() const {
     return dataSet_->readValue(slot_);
 }
 
+bool Field::isNull() const {
+    if (!dataSet_ || slot_ < 0) return true;
+    return dataSet_->readIsNull(slot_);
+}
+
 void Field::setValue(const QVariant& value) {
     if (!dataSet_)
         throw Error(

@@ -106,7 +106,7 @@ public:
     // while their row is calculated). Converted to the field's type; an empty text given to a
     // field that is not a string stores NULL.
     void setValue(const QVariant& value);
-    bool isNull() const { return !value().isValid(); }
+    bool isNull() const;
     void clear() { setValue(QVariant()); }
     // The value when the edit began (the row as fetched or last posted); NULL while inserting.
     QVariant oldValue() const;

@@ -45,12 +45,13 @@ int MemoryDataSet::fetchRows(std::vector<Row>& into, int max) {
                 fill_ = nullptr;
                 break;
             }
-            Row row = newRow();
+            RowStore& store = startRow();
             for (int i = 0; i < fieldCount() && size_t(i) < values.size(); ++i) {
                 const Field* f = field(i);
                 if (f->kind() == FieldKind::Data && values[size_t(i)].isValid())
-                    row.values[size_t(i)] = f->convert(values[size_t(i)]);
+                    store.setValue(i, f->convert(values[size_t(i)]));
             }
+            Row row = finishRow();
             lastAdded_ = row.id;
             into.push_back(std::move(row));
             ++made;
@@ -113,9 +114,9 @@ void MemoryDataSet::sortOnFields(const QString& fields, bool caseInsensitive, bo
             }
         }
     };
-    sortRows([&](const Row& a, const Row& b) {
-        for (const int slot : columns) {
-            const int c = compare(a.values[size_t(slot)], b.values[size_t(slot)]);
+    sortRows(columns, [&](SortKey a, SortKey b) {
+        for (size_t k = 0; k < a.size(); ++k) {
+            const int c = compare(a[k], b[k]);
             if (c != 0) return descending ? c > 0 : c < 0;
         }
         return false;

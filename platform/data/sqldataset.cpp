@@ -7,6 +7,8 @@
 
 #include <ibase.h>
 
+#include <cstring>
+
 namespace data {
 
 namespace {
@@ -46,6 +48,64 @@ int sizeOf(const db::Column& column, FieldType type) {
     if (type == FieldType::String) return int(column.length);
     if (type == FieldType::Bcd) return -column.scale;
     return 0;
+}
+
+// Octets (CHARACTER SET OCTETS): bytes rather than text.
+constexpr unsigned kCharSetOctets = 1;
+// ISC_DATE counts days from 17 November 1858, Julian day 2400001.
+constexpr qint64 kIscDateJulianDay = 2400001;
+
+// How a column's value goes into the row store: straight from the engine's bytes, or through
+// its QVariant (scaled numbers, blobs, dialect-3 dates and times, and what the field converts).
+enum class ColumnRead : unsigned char {
+    FixedText,
+    FixedBytes,
+    VaryingText,
+    VaryingBytes,
+    Short,
+    Long,
+    Int64,
+    Float,
+    Double,
+    Timestamp,
+    Boolean,
+    Value,
+    Converted,
+};
+
+ColumnRead readFor(const db::Column& c, bool convert) {
+    using R = ColumnRead;
+    if (convert) return R::Converted;
+    switch (c.type) {
+        case SQL_TEXT:
+            return c.charSet == kCharSetOctets ? R::FixedBytes : R::FixedText;
+        case SQL_VARYING:
+            return c.charSet == kCharSetOctets ? R::VaryingBytes : R::VaryingText;
+        case SQL_SHORT:
+            return c.scale == 0 ? R::Short : R::Value;
+        case SQL_LONG:
+            return c.scale == 0 ? R::Long : R::Value;
+        case SQL_INT64:
+            return c.scale == 0 ? R::Int64 : R::Value;
+        case SQL_FLOAT:
+            return R::Float;
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            return R::Double;
+        case SQL_TIMESTAMP:
+            return R::Timestamp;
+        case SQL_BOOLEAN:
+            return R::Boolean;
+        default:
+            return R::Value;
+    }
+}
+
+template <typename T>
+T readAs(const unsigned char* at) {
+    T v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
 }
 
 // The value a column gives for a field of `type` needs no conversion.
@@ -199,10 +259,14 @@ void SqlDataSet::internalOpen() {
         columns.push_back(std::move(info));
     }
     columnSlots_ = bindFields(columns);
-    convertColumn_.assign(columns.size(), 0);
-    for (size_t i = 0; i < columns.size(); ++i)
-        if (columnSlots_[i] >= 0)
-            convertColumn_[i] = !naturalType(columns[i].type, field(columnSlots_[i])->dataType());
+    columnReads_.assign(columns.size(), static_cast<unsigned char>(ColumnRead::Value));
+    columnLengths_.assign(columns.size(), 0);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (columnSlots_[i] < 0) continue;
+        const bool convert = !naturalType(columns[i].type, field(columnSlots_[i])->dataType());
+        columnReads_[i] = static_cast<unsigned char>(readFor(select.column(int(i)), convert));
+        columnLengths_[i] = select.column(int(i)).length;
+    }
     executeSelect();
     transaction().datasetOpened();
     counted_ = true;
@@ -235,16 +299,62 @@ int SqlDataSet::fetchRows(std::vector<Row>& into, int max) {
             cursorOpen_ = false;
             break;
         }
-        Row row = newRow();
+        RowStore& row = startRow();
         for (size_t c = 0; c < columns; ++c) {
             const int slot = columnSlots_[c];
             if (slot < 0) continue;
-            if (convertColumn_[c])
-                row.values[size_t(slot)] = field(slot)->convert(select.value(int(c)));
-            else
-                row.values[size_t(slot)] = select.value(int(c));
+            const unsigned char* at = select.rawValue(int(c));
+            if (!at) continue;
+            const auto chars = [](const unsigned char* p) {
+                return reinterpret_cast<const char*>(p);
+            };
+            switch (static_cast<ColumnRead>(columnReads_[c])) {
+                case ColumnRead::FixedText:
+                    row.setText(slot, chars(at), qsizetype(columnLengths_[c]));
+                    break;
+                case ColumnRead::FixedBytes:
+                    row.setBytes(slot, chars(at), qsizetype(columnLengths_[c]));
+                    break;
+                case ColumnRead::VaryingText:
+                    row.setText(slot, chars(at + 2), readAs<quint16>(at));
+                    break;
+                case ColumnRead::VaryingBytes:
+                    row.setBytes(slot, chars(at + 2), readAs<quint16>(at));
+                    break;
+                case ColumnRead::Short:
+                    row.setInt(slot, readAs<qint16>(at));
+                    break;
+                case ColumnRead::Long:
+                    row.setInt(slot, readAs<qint32>(at));
+                    break;
+                case ColumnRead::Int64:
+                    row.setLong(slot, readAs<qint64>(at));
+                    break;
+                case ColumnRead::Float:
+                    row.setDouble(slot, double(readAs<float>(at)));
+                    break;
+                case ColumnRead::Double:
+                    row.setDouble(slot, readAs<double>(at));
+                    break;
+                case ColumnRead::Timestamp: {
+                    const auto ts = readAs<ISC_TIMESTAMP>(at);
+                    // ISC_TIME counts ten-thousandths of a second
+                    row.setDateTime(slot, qint64(ts.timestamp_date) + kIscDateJulianDay,
+                                    int(ts.timestamp_time / 10));
+                    break;
+                }
+                case ColumnRead::Boolean:
+                    row.setBool(slot, *at != 0);
+                    break;
+                case ColumnRead::Value:
+                    row.setValue(slot, select.value(int(c)));
+                    break;
+                case ColumnRead::Converted:
+                    row.setValue(slot, field(slot)->convert(select.value(int(c))));
+                    break;
+            }
         }
-        into.push_back(std::move(row));
+        into.push_back(finishRow());
         ++fetched;
     }
     return fetched;
@@ -274,12 +384,11 @@ db::Statement& SqlDataSet::statementFor(Kind kind) {
 }
 
 void SqlDataSet::bindRow(db::Statement& statement) {
-    const Row* row = currentRow();
-    if (!row) fail(QStringLiteral("No hay registro actual."));
+    if (!hasCurrentRow()) fail(QStringLiteral("No hay registro actual."));
     const auto oldValue = [&](int slot) -> QVariant {
         if (state() == State::Insert) return QVariant();
         if (state() == State::Edit) return oldValues()[size_t(slot)];
-        return row->values[size_t(slot)];
+        return currentValue(slot);
     };
     for (const QString& name : statement.paramNames()) {
         if (name.startsWith(QLatin1String("OLD_"))) {
@@ -289,7 +398,7 @@ void SqlDataSet::bindRow(db::Statement& statement) {
             }
         }
         if (const Field* field = findField(name)) {
-            statement.setParam(name, row->values[size_t(field->index())]);
+            statement.setParam(name, currentValue(field->index()));
         } else if (const Param* param = params_.find(name)) {
             statement.setParam(name, param->value());
         } else {
@@ -342,7 +451,7 @@ void SqlDataSet::internalRefresh() {
 bool SqlDataSet::refreshRecord() {
     checkBrowseMode();
     db::Statement& refresh = statementFor(kRefresh);
-    if (!currentRow()) return false;
+    if (!hasCurrentRow()) return false;
     bindRow(refresh);
     refresh.execute();
     const bool found = refresh.fetch();

@@ -121,8 +121,9 @@ private:
     bool prepared_ = false;
     const db::Database* statementsDatabase_ = nullptr;
     quint64 statementsGeneration_ = 0;
-    std::vector<int> columnSlots_;     // field index of each select column, -1 for none
-    std::vector<char> convertColumn_;  // the field's type differs from the column's
+    std::vector<int> columnSlots_;            // field index of each select column, -1 for none
+    std::vector<unsigned char> columnReads_;  // how each column is read into a row
+    std::vector<unsigned> columnLengths_;
     bool cursorOpen_ = false;
     bool counted_ = false;  // reported open to its transaction
     quint64 generation_ = 0;

@@ -668,6 +668,11 @@ QVariant Statement::value(int index) const {
     }
 }
 
+const unsigned char* Statement::rawValue(int index) const {
+    if (isNull(index)) return nullptr;
+    return d_->outBuffer.data() + d_->offsets.at(size_t(index));
+}
+
 QVariant Statement::valueByName(const QString& name) {
     const int index = columnIndex(name);
     if (index < 0) throw Error(QStringLiteral("Columna desconocida: %1").arg(name));

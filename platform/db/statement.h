@@ -85,6 +85,9 @@ public:
     int columnIndex(const QString& name);  // -1 when missing; case-insensitive alias match
     bool isNull(int index) const;
     QVariant value(int index) const;
+    // The bytes value() decodes, as the engine gives them (a VARCHAR's length first); nullptr
+    // for a NULL. Valid until the next fetch.
+    const unsigned char* rawValue(int index) const;
     QVariant valueByName(const QString& name);
 
 private:
