@@ -44,16 +44,20 @@ int MemoryDataSet::appendRows(const std::function<bool(NewRow&)>& fill) {
 }
 
 QVariant& MemoryDataSet::NewRow::operator[](int index) {
-    copies_.at(size_t(index)) = nullptr;
-    if (!all_) set_.push_back(index);
-    return values_[size_t(index)];
+    const Field*& copy = copies_.at(size_t(index));
+    QVariant& value = values_[size_t(index)];
+    if (copy) {
+        copy = nullptr;
+        value = QVariant();
+    }
+    if (!all_) given_.push_back(index);
+    return value;
 }
 
 void MemoryDataSet::NewRow::copy(int index, const Field& source) {
+    // a value given before stays aside until the reset; the copy is what gets stored
     copies_.at(size_t(index)) = &source;
-    QVariant& given = values_[size_t(index)];
-    if (given.isValid()) given = QVariant();
-    if (!all_) set_.push_back(index);
+    copied_.push_back(index);
 }
 
 // Every value NULL again: only those set since the last reset, unless any may have been.
@@ -62,13 +66,11 @@ void MemoryDataSet::NewRow::reset(size_t fields) {
         values_.assign(fields, QVariant());
         copies_.assign(fields, nullptr);
     } else {
-        for (const int i : set_) {
-            QVariant& given = values_[size_t(i)];
-            if (given.isValid()) given = QVariant();
-            copies_[size_t(i)] = nullptr;
-        }
+        for (const int i : given_) values_[size_t(i)] = QVariant();
+        for (const int i : copied_) copies_[size_t(i)] = nullptr;
     }
-    set_.clear();
+    given_.clear();
+    copied_.clear();
     all_ = false;
 }
 

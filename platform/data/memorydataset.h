@@ -38,7 +38,7 @@ public:
     // field of another dataset. Every value starts NULL.
     class NewRow {
     public:
-        // The value given for field `index`; setting it replaces a copy.
+        // The value given for field `index`: NULL after a copy, which it replaces.
         QVariant& operator[](int index);
         // Field `index` takes the value `source` holds on its dataset's active row when the
         // row is stored, right after the fill returns: what (*this)[index] = source.value()
@@ -49,9 +49,10 @@ public:
         friend class MemoryDataSet;
         void reset(size_t fields);
         std::vector<QVariant> values_;
-        std::vector<const Field*> copies_;
-        std::vector<int> set_;  // the indexes given or copied since the last reset
-        bool all_ = true;       // any index may have been given
+        std::vector<const Field*> copies_;  // the source of each index copied, else nullptr
+        std::vector<int> given_;            // the indexes given since the last reset
+        std::vector<int> copied_;           // the indexes copied since the last reset
+        bool all_ = true;                   // any index may have been given
     };
     // The same load with rows made through NewRow.
     int appendRows(const std::function<bool(NewRow& row)>& fill);

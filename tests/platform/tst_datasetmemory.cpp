@@ -296,6 +296,7 @@ void TestDataSetMemory::appendRowsGivenOrCopied() {
     m.open();
     int n = 0;
     bool nulos = true;
+    QVariant leido = 0;
     const int added = m.appendRows([&](data::MemoryDataSet::NewRow& v) {
         if (n == 4) return false;
         for (int i = 0; i < 3; ++i) nulos = nulos && !v[i].isValid();
@@ -312,12 +313,16 @@ void TestDataSetMemory::appendRowsGivenOrCopied() {
             v.copy(2, ds_->fieldByName("N"));  // an integer as a float
         } else if (n == 3) {
             v.copy(0, ds_->fieldByName("NOMBRE"));
+            v[1] = 9;
+            v.copy(1, ds_->fieldByName("N"));
+            leido = v[1];  // NULL: reading replaces the copy too
         }
         ++n;
         return true;
     });
     QCOMPARE(added, 4);
     QVERIFY(nulos);
+    QVERIFY(!leido.isValid());
     QCOMPARE(column(m, "A"), (QStringList{"Badajoz", "dado", "", ""}));
     QCOMPARE(column(m, "B"), (QStringList{"2", "1", "", ""}));
     QCOMPARE(column(m, "C"), (QStringList{"0,5", "1", "", ""}));
