@@ -11,7 +11,10 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 
 #include <cerrno>
 #include <exception>
@@ -218,4 +221,25 @@ void SituarEtiqueta(data::DataSet& RxAV_AUX, int IdExpedicion) {
 
 void MostrarMenuEnRaton(QMenu* Menu) {
     if (Menu) Menu->popup(QCursor::pos());
+}
+
+CabeceraVentana CrearCabeceraVentana(QWidget& Ventana, QBoxLayout& Raiz, const QString& Titulo) {
+    CabeceraVentana Cabecera;
+    auto* Linea = new QHBoxLayout;
+    auto* Etiqueta = new QLabel(Titulo, &Ventana);
+    QFont Letra = Etiqueta->font();
+    Letra.setBold(true);
+    Letra.setPointSizeF(Letra.pointSizeF() * 1.4);
+    Etiqueta->setFont(Letra);
+    Linea->addWidget(Etiqueta, 1);
+    Cabecera.Listado = new QPushButton(QStringLiteral("Listado"), &Ventana);
+    Cabecera.Salir = new QPushButton(QStringLiteral("Salir"), &Ventana);
+    Cabecera.Ayuda = new QPushButton(QStringLiteral("?"), &Ventana);
+    Cabecera.Ayuda->setObjectName(QStringLiteral("vdBotonAyudaFicha"));
+    Cabecera.Ayuda->setToolTip(QStringLiteral("Ayuda"));
+    Linea->addWidget(Cabecera.Listado);
+    Linea->addWidget(Cabecera.Salir);
+    Linea->addWidget(Cabecera.Ayuda);
+    Raiz.addLayout(Linea);
+    return Cabecera;
 }

@@ -12,7 +12,9 @@
 #include <functional>
 
 struct DespachoModos;
+class QBoxLayout;
 class QMenu;
+class QPushButton;
 namespace data {
 class DataSet;
 class DataSource;
@@ -116,3 +118,13 @@ void SituarEtiqueta(data::DataSet& RxAV_AUX, int IdExpedicion);
 
 // Pops `Menu` up where the mouse is.
 void MostrarMenuEnRaton(QMenu* Menu);
+
+// The title line of a working window, added to `Raiz`: the title in bold at 1.4 times the
+// window's type, then the "Listado", "Salir" and help ("?", named vdBotonAyudaFicha) buttons,
+// in that tab order.
+struct CabeceraVentana {
+    QPushButton* Listado = nullptr;
+    QPushButton* Salir = nullptr;
+    QPushButton* Ayuda = nullptr;
+};
+CabeceraVentana CrearCabeceraVentana(QWidget& Ventana, QBoxLayout& Raiz, const QString& Titulo);

@@ -99,23 +99,12 @@ TFormExpediciones::TFormExpediciones(QWidget* parent) : QWidget(parent), lista_(
     AlineamientoFormulario = fcfaClient;
     auto* raiz = new QVBoxLayout(this);
 
-    auto* cabecera = new QHBoxLayout;
-    auto* titulo = new QLabel(QStringLiteral("Asignar Expediciones"), this);
-    QFont f = titulo->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    titulo->setFont(f);
-    cabecera->addWidget(titulo, 1);
-    SpeedButtonListado = new QPushButton(QStringLiteral("Listado"), this);
+    const CabeceraVentana cabecera =
+        CrearCabeceraVentana(*this, *raiz, QStringLiteral("Asignar Expediciones"));
+    SpeedButtonListado = cabecera.Listado;
     SpeedButtonListado->setToolTip(QStringLiteral("Imprimir Listado"));
-    SpeedButtonCerrar = new QPushButton(QStringLiteral("Salir"), this);
-    vdBotonAyudaFicha = new QPushButton(QStringLiteral("?"), this);
-    vdBotonAyudaFicha->setObjectName(QStringLiteral("vdBotonAyudaFicha"));
-    vdBotonAyudaFicha->setToolTip(QStringLiteral("Ayuda"));
-    cabecera->addWidget(SpeedButtonListado);
-    cabecera->addWidget(SpeedButtonCerrar);
-    cabecera->addWidget(vdBotonAyudaFicha);
-    raiz->addLayout(cabecera);
+    SpeedButtonCerrar = cabecera.Salir;
+    vdBotonAyudaFicha = cabecera.Ayuda;
 
     pmListados = new QMenu(this);
     for (const char* t : {"Listados de Expediciones", "-", "Listado Normal", "Manifiesto SEUR",

@@ -206,22 +206,11 @@ TFormFacturacion::TFormFacturacion(QWidget* parent) : QWidget(parent), lista_(*D
     AlineamientoFormulario = fcfaClient;
     auto* raiz = new QVBoxLayout(this);
 
-    auto* cabecera = new QHBoxLayout;
-    auto* titulo = new QLabel(QStringLiteral("Facturacion de Portes"), this);
-    QFont f = titulo->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    titulo->setFont(f);
-    cabecera->addWidget(titulo, 1);
-    SpeedButtonListado = new QPushButton(QStringLiteral("Listado"), this);
-    SpeedButtonSalir = new QPushButton(QStringLiteral("Salir"), this);
-    vdBotonAyudaFicha = new QPushButton(QStringLiteral("?"), this);
-    vdBotonAyudaFicha->setObjectName(QStringLiteral("vdBotonAyudaFicha"));
-    vdBotonAyudaFicha->setToolTip(QStringLiteral("Ayuda"));
-    cabecera->addWidget(SpeedButtonListado);
-    cabecera->addWidget(SpeedButtonSalir);
-    cabecera->addWidget(vdBotonAyudaFicha);
-    raiz->addLayout(cabecera);
+    const CabeceraVentana cabecera =
+        CrearCabeceraVentana(*this, *raiz, QStringLiteral("Facturacion de Portes"));
+    SpeedButtonListado = cabecera.Listado;
+    SpeedButtonSalir = cabecera.Salir;
+    vdBotonAyudaFicha = cabecera.Ayuda;
 
     auto* seleccion = new QWidget(this);
     crearSeleccion(seleccion);

@@ -2,11 +2,9 @@
 
 #include "components/controles/teclado.h"
 #include "platform/data/field.h"
-#include "platform/ui/guard.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QMetaObject>
 
 namespace {
 
@@ -63,35 +61,19 @@ void TvdDBCheckBox::escribirCampo() {
 }
 
 void TvdDBCheckBox::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    if (enterToTab_ && (controles::esEnter(key) || key == Qt::Key_Down || key == Qt::Key_Up)) {
-        controles::avisarTecla(onKeyDown, *this, *event);
-        event->accept();
-        if (key != Qt::Key_Up) controles::postearTab(*this);
-        return;
-    }
-    if (!controles::avisarTecla(onKeyDown, *this, *event)) {
-        event->accept();
-        return;
-    }
-    QCheckBox::keyPressEvent(event);
+    if (!controles::tomarTecla(*this, *event, onKeyDown, enterToTab_,
+                               {.flechas = true, .posteado = true}))
+        QCheckBox::keyPressEvent(event);
 }
 
 void TvdDBCheckBox::focusInEvent(QFocusEvent* event) {
     QCheckBox::focusInEvent(event);
-    if (entrado_) return;
-    entrado_ = true;
-    controles::avisar(onEnter, *this);
+    if (entrada_.entrar(tag_)) controles::avisar(onEnter, *this);
 }
 
 void TvdDBCheckBox::focusOutEvent(QFocusEvent* event) {
     QCheckBox::focusOutEvent(event);
-    if (!entrado_ || !controles::salidaDeControl(*event)) return;
-    if (!ui::guard([this] { enlace_.actualizar(); })) {
-        QMetaObject::invokeMethod(
-            this, [this] { setFocus(); }, Qt::QueuedConnection);
-        return;
-    }
-    entrado_ = false;
+    if (!entrada_.saliendo(*event) || !entrada_.guardar([this] { enlace_.actualizar(); })) return;
+    entrada_.salir();
     controles::avisar(onExit, *this);
 }

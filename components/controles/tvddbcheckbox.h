@@ -2,6 +2,7 @@
 
 #include "components/controles/enlacecampo.h"
 #include "components/controles/eventos.h"
+#include "components/controles/teclado.h"
 
 #include <QCheckBox>
 
@@ -58,5 +59,5 @@ private:
     int tag_ = 0;
     QString valueChecked_ = QStringLiteral("True");
     QString valueUnchecked_ = QStringLiteral("False");
-    bool entrado_ = false;
+    controles::Entrada entrada_{*this, nullptr};
 };

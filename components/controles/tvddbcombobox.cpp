@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QTreeView>
 
 TvdDBComboBox::TvdDBComboBox(QWidget* parent)
@@ -110,39 +109,21 @@ void TvdDBComboBox::showPopup() {
 }
 
 void TvdDBComboBox::keyPressEvent(QKeyEvent* event) {
-    if (enterToTab_ && controles::esEnter(event->key())) {
-        controles::avisarTecla(onKeyDown, *this, *event);
-        event->accept();
-        controles::enviarTab(true);
-        return;
-    }
-    if (!controles::avisarTecla(onKeyDown, *this, *event)) {
-        event->accept();
-        return;
-    }
-    QComboBox::keyPressEvent(event);
+    if (!controles::tomarTecla(*this, *event, onKeyDown, enterToTab_))
+        QComboBox::keyPressEvent(event);
 }
 
 void TvdDBComboBox::focusInEvent(QFocusEvent* event) {
     // setEditable may have made a new line edit since.
     vigilarEdicion();
     QComboBox::focusInEvent(event);
-    if (entrado_) return;
-    entrado_ = true;
-    resaltado_.entrar(tag_);
-    controles::avisar(onEnter, *this);
+    if (entrada_.entrar(tag_)) controles::avisar(onEnter, *this);
 }
 
 void TvdDBComboBox::focusOutEvent(QFocusEvent* event) {
     QComboBox::focusOutEvent(event);
-    if (!entrado_ || !controles::salidaDeControl(*event)) return;
-    if (!ui::guard([this] { enlace_.actualizar(); })) {
-        QMetaObject::invokeMethod(
-            this, [this] { setFocus(); }, Qt::QueuedConnection);
-        return;
-    }
-    entrado_ = false;
-    resaltado_.salir();
+    if (!entrada_.saliendo(*event) || !entrada_.guardar([this] { enlace_.actualizar(); })) return;
+    entrada_.salir();
     controles::avisar(onExit, *this);
 }
 

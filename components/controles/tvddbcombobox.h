@@ -3,6 +3,7 @@
 #include "components/controles/enlacecampo.h"
 #include "components/controles/eventos.h"
 #include "components/controles/resaltado.h"
+#include "components/controles/teclado.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -81,7 +82,7 @@ private:
     controles::Resaltado resaltado_;
     bool enterToTab_ = true;
     int tag_ = 0;
-    bool entrado_ = false;
+    controles::Entrada entrada_{*this, &resaltado_};
 };
 
 // A combo box whose items are the rows of a lookup table: it shows `LookupDisplay` and stores

@@ -3,7 +3,6 @@
 #include "components/controles/teclado.h"
 #include "platform/data/field.h"
 #include "platform/text/formats.h"
-#include "platform/ui/guard.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -11,7 +10,6 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMetaObject>
 #include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
@@ -167,39 +165,26 @@ bool TvdDBDateTimePicker::calendarioVisible() const {
 }
 
 void TvdDBDateTimePicker::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    if (key == Qt::Key_F3) {
+    if (event->key() == Qt::Key_F3) {
         controles::avisarTecla(onKeyDown, *this, *event);
         event->accept();
         abrirCalendario();
         return;
     }
-    if (enterToTab_ && (controles::esEnter(key) || key == Qt::Key_Down || key == Qt::Key_Up)) {
-        controles::avisarTecla(onKeyDown, *this, *event);
-        event->accept();
-        controles::enviarTab(key != Qt::Key_Up);
-        return;
-    }
-    if (!controles::avisarTecla(onKeyDown, *this, *event)) {
-        event->accept();
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
+    if (!controles::tomarTecla(*this, *event, onKeyDown, enterToTab_, {.flechas = true}))
+        QLineEdit::keyPressEvent(event);
 }
 
 void TvdDBDateTimePicker::focusInEvent(QFocusEvent* event) {
     enlace_.mostrar();
     QLineEdit::focusInEvent(event);
-    if (entrado_) return;
-    entrado_ = true;
-    resaltado_.entrar(tag_);
-    controles::avisar(onEnter, *this);
+    if (entrada_.entrar(tag_)) controles::avisar(onEnter, *this);
 }
 
 void TvdDBDateTimePicker::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    if (!entrado_ || !controles::salidaDeControl(*event)) return;
-    if (!ui::guard([this] {
+    if (!entrada_.saliendo(*event)) return;
+    if (!entrada_.guardar([this] {
             completar();
             // only a date, or nothing, leaves the entry
             if (!text().trimmed().isEmpty() && !date().isValid())
@@ -209,12 +194,9 @@ void TvdDBDateTimePicker::focusOutEvent(QFocusEvent* event) {
             enlace_.actualizar();
         })) {
         selectAll();
-        QMetaObject::invokeMethod(
-            this, [this] { setFocus(); }, Qt::QueuedConnection);
         return;
     }
-    entrado_ = false;
     enlace_.mostrar();
-    resaltado_.salir();
+    entrada_.salir();
     controles::avisar(onExit, *this);
 }

@@ -3,6 +3,7 @@
 #include "components/controles/enlacecampo.h"
 #include "components/controles/eventos.h"
 #include "components/controles/resaltado.h"
+#include "components/controles/teclado.h"
 
 #include <QDate>
 #include <QLineEdit>
@@ -94,5 +95,5 @@ private:
     int tag_ = 0;
     int epoch_ = 2000;
     bool soloFecha_ = false;
-    bool entrado_ = false;
+    controles::Entrada entrada_{*this, &resaltado_};
 };

@@ -2,13 +2,11 @@
 
 #include "components/controles/teclado.h"
 #include "platform/data/field.h"
-#include "platform/ui/guard.h"
 
 #include <QAbstractItemView>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMetaObject>
 
 namespace {
 
@@ -82,17 +80,8 @@ QChar TvdDBEdit::filtrar(QChar typed) const {
 }
 
 void TvdDBEdit::keyPressEvent(QKeyEvent* event) {
+    if (controles::tomarTecla(*this, *event, onKeyDown, enterToTab_, {.flechas = true})) return;
     const int key = event->key();
-    if (enterToTab_ && (controles::esEnter(key) || key == Qt::Key_Down || key == Qt::Key_Up)) {
-        controles::avisarTecla(onKeyDown, *this, *event);
-        event->accept();
-        controles::enviarTab(key != Qt::Key_Up);
-        return;
-    }
-    if (!controles::avisarTecla(onKeyDown, *this, *event)) {
-        event->accept();
-        return;
-    }
     const QString typed = event->text();
     if (typed.size() == 1 && typed[0].isPrint() && !isReadOnly()) {
         const QChar c = filtrar(typed[0]);
@@ -115,25 +104,21 @@ void TvdDBEdit::keyPressEvent(QKeyEvent* event) {
 void TvdDBEdit::focusInEvent(QFocusEvent* event) {
     enlace_.mostrar();
     QLineEdit::focusInEvent(event);
-    if (entrado_) return;
-    entrado_ = true;
+    if (entrada_.entrado()) return;
     if (enRejilla()) selectAll();
-    resaltado_.entrar(tag_);
+    entrada_.entrar(tag_);
     controles::avisar(onEnter, *this);
 }
 
 void TvdDBEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    if (!entrado_ || !controles::salidaDeControl(*event)) return;
+    if (!entrada_.saliendo(*event)) return;
     // A value the field refuses keeps the focus here, as the user must mend it.
-    if (!ui::guard([this] { enlace_.actualizar(); })) {
+    if (!entrada_.guardar([this] { enlace_.actualizar(); })) {
         selectAll();
-        QMetaObject::invokeMethod(
-            this, [this] { setFocus(); }, Qt::QueuedConnection);
         return;
     }
-    entrado_ = false;
     enlace_.mostrar();
-    resaltado_.salir();
+    entrada_.salir();
     controles::avisar(onExit, *this);
 }

@@ -3,6 +3,7 @@
 #include "components/controles/enlacecampo.h"
 #include "components/controles/eventos.h"
 #include "components/controles/resaltado.h"
+#include "components/controles/teclado.h"
 
 #include <QLineEdit>
 
@@ -65,5 +66,5 @@ private:
     bool enterToTab_ = true;
     int tag_ = 0;
     bool enRejilla_ = false;
-    bool entrado_ = false;
+    controles::Entrada entrada_{*this, &resaltado_};
 };

@@ -136,17 +136,8 @@ void TvdDBImage::pegarImagen() {
 }
 
 void TvdDBImage::keyPressEvent(QKeyEvent* event) {
+    if (controles::tomarTecla(*this, *event, onKeyDown, enterToTab_, {.flechas = true})) return;
     const int key = event->key();
-    if (enterToTab_ && (controles::esEnter(key) || key == Qt::Key_Down || key == Qt::Key_Up)) {
-        controles::avisarTecla(onKeyDown, *this, *event);
-        event->accept();
-        controles::enviarTab(key != Qt::Key_Up);
-        return;
-    }
-    if (!controles::avisarTecla(onKeyDown, *this, *event)) {
-        event->accept();
-        return;
-    }
     void (TvdDBImage::*action)() = nullptr;
     if (event->matches(QKeySequence::Copy))
         action = &TvdDBImage::copiarImagen;
@@ -166,17 +157,13 @@ void TvdDBImage::keyPressEvent(QKeyEvent* event) {
 
 void TvdDBImage::focusInEvent(QFocusEvent* event) {
     QLabel::focusInEvent(event);
-    if (entrado_) return;
-    entrado_ = true;
-    resaltado_.entrar(tag_);
-    controles::avisar(onEnter, *this);
+    if (entrada_.entrar(tag_)) controles::avisar(onEnter, *this);
 }
 
 void TvdDBImage::focusOutEvent(QFocusEvent* event) {
     QLabel::focusOutEvent(event);
-    if (!entrado_ || !controles::salidaDeControl(*event)) return;
-    entrado_ = false;
-    resaltado_.salir();
+    if (!entrada_.saliendo(*event)) return;
+    entrada_.salir();
     controles::avisar(onExit, *this);
 }
 

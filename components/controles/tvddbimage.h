@@ -3,6 +3,7 @@
 #include "components/controles/enlacecampo.h"
 #include "components/controles/eventos.h"
 #include "components/controles/resaltado.h"
+#include "components/controles/teclado.h"
 
 #include <QIcon>
 #include <QImage>
@@ -97,5 +98,5 @@ private:
     QList<QIcon> dibujosMenu_;
     bool enterToTab_ = true;
     int tag_ = 0;
-    bool entrado_ = false;
+    controles::Entrada entrada_{*this, &resaltado_};
 };

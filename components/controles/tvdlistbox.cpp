@@ -11,29 +11,16 @@ TvdListBox::TvdListBox(QWidget* parent)
 TvdListBox::~TvdListBox() = default;
 
 void TvdListBox::keyPressEvent(QKeyEvent* event) {
-    if (enterToTab_ && controles::esEnter(event->key())) {
-        controles::avisarTecla(onKeyDown, *this, *event);
-        event->accept();
-        controles::enviarTab(true);
-        return;
-    }
-    if (!controles::avisarTecla(onKeyDown, *this, *event)) {
-        event->accept();
-        return;
-    }
-    QListWidget::keyPressEvent(event);
+    if (!controles::tomarTecla(*this, *event, onKeyDown, enterToTab_))
+        QListWidget::keyPressEvent(event);
 }
 
 void TvdListBox::focusInEvent(QFocusEvent* event) {
     QListWidget::focusInEvent(event);
-    if (entrado_) return;
-    entrado_ = true;
-    resaltado_.entrar(tag_);
+    entrada_.entrar(tag_);
 }
 
 void TvdListBox::focusOutEvent(QFocusEvent* event) {
     QListWidget::focusOutEvent(event);
-    if (!entrado_ || !controles::salidaDeControl(*event)) return;
-    entrado_ = false;
-    resaltado_.salir();
+    if (entrada_.saliendo(*event)) entrada_.salir();
 }

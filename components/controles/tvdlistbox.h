@@ -2,6 +2,7 @@
 
 #include "components/controles/eventos.h"
 #include "components/controles/resaltado.h"
+#include "components/controles/teclado.h"
 
 #include <QListWidget>
 
@@ -42,5 +43,5 @@ private:
     controles::Resaltado resaltado_;
     bool enterToTab_ = true;
     int tag_ = 0;
-    bool entrado_ = false;
+    controles::Entrada entrada_{*this, &resaltado_};
 };

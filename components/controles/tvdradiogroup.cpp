@@ -105,9 +105,7 @@ bool TvdRadioGroup::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TvdRadioGroup::teclaDeBoton(QKeyEvent& event) {
-    if (controles::avisarTecla(onKeyDown, *this, event)) return false;
-    event.accept();
-    return true;
+    return controles::tomarTecla(*this, event, onKeyDown, false);
 }
 
 void TvdRadioGroup::botonPulsado(int) {
@@ -179,13 +177,7 @@ void TvdDBRadioGroup::escribirCampo() {
 }
 
 bool TvdDBRadioGroup::teclaDeBoton(QKeyEvent& event) {
-    if (enterToTab_ && controles::esEnter(event.key())) {
-        controles::avisarTecla(onKeyDown, *this, event);
-        event.accept();
-        controles::postearTab(*this);
-        return true;
-    }
-    return TvdRadioGroup::teclaDeBoton(event);
+    return controles::tomarTecla(*this, event, onKeyDown, enterToTab_, {.posteado = true});
 }
 
 void TvdDBRadioGroup::botonPulsado(int index) {

@@ -7,6 +7,7 @@
 
 #include <ibase.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace data {
@@ -56,7 +57,8 @@ constexpr unsigned kCharSetOctets = 1;
 constexpr qint64 kIscDateJulianDay = 2400001;
 
 // How a column's value goes into the row store: straight from the engine's bytes, or through
-// its QVariant (scaled numbers, blobs, dialect-3 dates and times, and what the field converts).
+// its QVariant (blobs, wide scaled numbers, and what the field converts). A scaled SMALLINT or
+// INTEGER becomes the same double the statement's value gives: its integer over ten to its scale.
 enum class ColumnRead : unsigned char {
     FixedText,
     FixedBytes,
@@ -68,6 +70,8 @@ enum class ColumnRead : unsigned char {
     Float,
     Double,
     Timestamp,
+    ScaledShort,
+    ScaledLong,
     Boolean,
     Value,
     Converted,
@@ -82,9 +86,9 @@ ColumnRead readFor(const db::Column& c, bool convert) {
         case SQL_VARYING:
             return c.charSet == kCharSetOctets ? R::VaryingBytes : R::VaryingText;
         case SQL_SHORT:
-            return c.scale == 0 ? R::Short : R::Value;
+            return c.scale == 0 ? R::Short : R::ScaledShort;
         case SQL_LONG:
-            return c.scale == 0 ? R::Long : R::Value;
+            return c.scale == 0 ? R::Long : R::ScaledLong;
         case SQL_INT64:
             return c.scale == 0 ? R::Int64 : R::Value;
         case SQL_FLOAT:
@@ -261,11 +265,14 @@ void SqlDataSet::internalOpen() {
     columnSlots_ = bindFields(columns);
     columnReads_.assign(columns.size(), static_cast<unsigned char>(ColumnRead::Value));
     columnLengths_.assign(columns.size(), 0);
+    columnDivisors_.assign(columns.size(), 1.0);
     for (size_t i = 0; i < columns.size(); ++i) {
         if (columnSlots_[i] < 0) continue;
+        const db::Column& column = select.column(int(i));
         const bool convert = !naturalType(columns[i].type, field(columnSlots_[i])->dataType());
-        columnReads_[i] = static_cast<unsigned char>(readFor(select.column(int(i)), convert));
-        columnLengths_[i] = select.column(int(i)).length;
+        columnReads_[i] = static_cast<unsigned char>(readFor(column, convert));
+        columnLengths_[i] = column.length;
+        if (column.scale < 0) columnDivisors_[i] = std::pow(10.0, -column.scale);
     }
     executeSelect();
     transaction().datasetOpened();
@@ -343,6 +350,12 @@ int SqlDataSet::fetchRows(std::vector<Row>& into, int max) {
                                     int(ts.timestamp_time / 10));
                     break;
                 }
+                case ColumnRead::ScaledShort:
+                    row.setDouble(slot, double(readAs<qint16>(at)) / columnDivisors_[c]);
+                    break;
+                case ColumnRead::ScaledLong:
+                    row.setDouble(slot, double(readAs<qint32>(at)) / columnDivisors_[c]);
+                    break;
                 case ColumnRead::Boolean:
                     row.setBool(slot, *at != 0);
                     break;

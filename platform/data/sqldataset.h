@@ -124,6 +124,7 @@ private:
     std::vector<int> columnSlots_;            // field index of each select column, -1 for none
     std::vector<unsigned char> columnReads_;  // how each column is read into a row
     std::vector<unsigned> columnLengths_;
+    std::vector<double> columnDivisors_;  // ten to the scale of a scaled number
     bool cursorOpen_ = false;
     bool counted_ = false;  // reported open to its transaction
     quint64 generation_ = 0;

@@ -127,6 +127,8 @@ struct Statement::Impl {
     quint64 attachmentGeneration = 0;
     bool rowValid = false;
     StatementType type = StatementType::Unknown;
+    // one status for every fetch: the engine makes a new one for each otherwise
+    impl::Status fetchStatus;
 
     ~Impl() { reset(); }
 
@@ -544,7 +546,8 @@ bool Statement::fetch() {
         d_->dropCursor(*transaction_);
         throw Error(QStringLiteral("El cursor se cerró al terminar su transacción."));
     }
-    impl::Status status;
+    impl::Status& status = d_->fetchStatus;
+    status.clear();
     const int result = d_->cursor->fetchNext(&status, d_->outBuffer.data());
     status.check(sql_);
     if (result == Firebird::IStatus::RESULT_OK) {

@@ -182,16 +182,17 @@ void TestDataSetStorage::initTestCase() {
         "CREATE TABLE TIPOS (ID INTEGER NOT NULL PRIMARY KEY, I INTEGER, S SMALLINT, "
         "N2 NUMERIC(15,2), N1 NUMERIC(4,1), DP DOUBLE PRECISION, FL FLOAT, D DATE, B BOOLEAN, "
         "C CHAR(6), V VARCHAR(60), VO VARCHAR(8) CHARACTER SET OCTETS, "
-        "CO CHAR(4) CHARACTER SET OCTETS, M BLOB SUB_TYPE 1, BB BLOB SUB_TYPE 0)");
+        "CO CHAR(4) CHARACTER SET OCTETS, M BLOB SUB_TYPE 1, BB BLOB SUB_TYPE 0, N9 NUMERIC(9,2))");
     tr.commitRetaining();
-    db::Statement insert(tr,
-                         "INSERT INTO TIPOS (ID, I, S, N2, N1, DP, FL, D, C, V, VO, CO, M, BB) "
-                         "VALUES (:ID, :I, :S, :N2, :N1, :DP, :FL, :D, :C, :V, :VO, :CO, :M, :BB)");
+    db::Statement insert(
+        tr,
+        "INSERT INTO TIPOS (ID, I, S, N2, N1, DP, FL, D, C, V, VO, CO, M, BB, N9) "
+        "VALUES (:ID, :I, :S, :N2, :N1, :DP, :FL, :D, :C, :V, :VO, :CO, :M, :BB, :N9)");
     const auto row = [&](int id, const QVariantList& values) {
         insert.clearParams();
         insert.setParam("ID", id);
         const QStringList names = {"I", "S", "N2", "N1", "DP", "FL", "D",
-                                   "C", "V", "VO", "CO", "M",  "BB"};
+                                   "C", "V", "VO", "CO", "M",  "BB", "N9"};
         for (qsizetype i = 0; i < values.size(); ++i) insert.setParam(names[i], values[i]);
         insert.execute();
     };
@@ -200,19 +201,20 @@ void TestDataSetStorage::initTestCase() {
     row(2, {std::numeric_limits<qint32>::min(), -32768, 12345.67, -12.3, 1e300, 1.5,
             utc(QDate(2026, 12, 16), QTime(13, 45, 7, 123)), "ab", highHalf(),
             QByteArray("\x00\xff\x80", 3), QByteArray("\x01\x02", 2), longText(40000),
-            everyByte(300000)});
+            everyByte(300000), -21474836.48});
     row(3, {std::numeric_limits<qint32>::max(), 32767, -0.01, 999.9, -2.5e-300, -0.25,
             utc(QDate(1, 1, 1), QTime(0, 0)), "", "", QByteArray(""), QByteArray(""), "",
-            QByteArray("")});
+            QByteArray(""), 21474836.47});
     row(4, {0, 0, 0.0, 0.0, 0.0, 0.0, utc(QDate(9999, 12, 31), QTime(23, 59, 59, 999)), "ñÁü¿¡",
             "ñandú ÁÉÍÓÚ ü ¿¡ «» ° ª º ÿ", QByteArray(8, '\xff'), QByteArray(4, '\0'), highHalf(),
-            QByteArray(1, '\0')});
+            QByteArray(1, '\0'), -0.07});
     // dates across the whole range, at every kind of hour
     for (int i = 0; i < 300; ++i)
         row(10 + i, {i, i % 100, i * 1.25, i % 999 / 10.0, i / 7.0, i / 4.0,
                      utc(QDate(1, 1, 1).addDays(qint64(i) * 12173),
                          QTime::fromMSecsSinceStartOfDay((i * 287117) % 86400000)),
-                     QString::number(i), QStringLiteral("fila %1 €").arg(i)});
+                     QString::number(i), QStringLiteral("fila %1 €").arg(i), QVariant(), QVariant(),
+                     QVariant(), QVariant(), i * 333.33 - 50000});
     // booleans by literal: NULL only in the row of NULLs
     run(tr,
         "UPDATE TIPOS SET B = CASE WHEN I IS NULL THEN NULL WHEN MOD(ID, 2) = 0 THEN TRUE "
