@@ -284,16 +284,24 @@ data::Field& DestinatarioFilas::destino(int i) const {
     return *f;
 }
 
-void DestinatarioFilas::Copiar(const Poner& Poner) const {
+void DestinatarioFilas::Copiar(const Poner& Poner, const Pasar& Pasar) const {
+    const auto Tal = [&](int A, int De) {
+        if (Pasar)
+            Pasar(destino(A), origen(De));
+        else
+            Poner(destino(A), origen(De).value());
+    };
     const bool SinCliente = origen(oCliente).isNull();
     if (SinCliente && origen(oOcasional).isNull()) {
         if (origen(oProveedor).isNull()) return;
-        Poner(destino(dCliente), origen(oProveedor).value());
+        Tal(dCliente, oProveedor);
         auto CopiarSiHay = [&](int A, int De, bool SinSaltos = false) {
             const data::Field& Campo = origen(De);
             if (Campo.isNull()) return;
-            Poner(destino(A),
-                  SinSaltos ? QVariant(QuitarSaltosLinea(Campo.asString())) : Campo.value());
+            if (SinSaltos)
+                Poner(destino(A), QuitarSaltosLinea(Campo.asString()));
+            else
+                Tal(A, De);
         };
         CopiarSiHay(dNombreCliente, oNombreProveedor);
         CopiarSiHay(dLocalidad, oLocalidadProveedor);
@@ -307,15 +315,21 @@ void DestinatarioFilas::Copiar(const Poner& Poner) const {
         return;
     }
     if (SinCliente) {
-        Poner(destino(dCliente), origen(oOcasional).value());
-        Poner(destino(dNombreCliente), origen(oNombreClienteAux).value());
+        Tal(dCliente, oOcasional);
+        Tal(dNombreCliente, oNombreClienteAux);
     } else {
-        Poner(destino(dCliente), origen(oCliente).value());
-        if (!origen(oNombreCliente).isNull())
-            Poner(destino(dNombreCliente), origen(oNombre1).value());
+        Tal(dCliente, oCliente);
+        if (!origen(oNombreCliente).isNull()) Tal(dNombreCliente, oNombre1);
     }
     auto CopiarTexto = [&](int A, int De, bool SinSaltos = false) {
-        const QString Texto = origen(De).asString();
+        const data::Field& Campo = origen(De);
+        // a text field's text is its value
+        const data::FieldType Tipo = Campo.dataType();
+        if (!SinSaltos && (Tipo == data::FieldType::String || Tipo == data::FieldType::Memo)) {
+            Tal(A, De);
+            return;
+        }
+        const QString Texto = Campo.asString();
         Poner(destino(A), SinSaltos ? QuitarSaltosLinea(Texto) : Texto);
     };
     CopiarTexto(dLocalidad, oPoblacion);

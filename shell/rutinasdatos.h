@@ -52,11 +52,14 @@ void CargarDatosDestinatario(data::DataSet* Consulta, data::DataSet* Tabla);
 // The same copy with its fields found once (each when first needed), for a loop over the rows
 // of one query into one table. Each value goes through `Poner` (the table's field, the value as
 // setValue takes it); a field either side lacks fails as fieldByName does, when a row needs it.
+// A value taken from the query as it is goes through `Pasar` when one is given (the table's
+// field, the query's field), which must give what Poner of its value gives.
 class DestinatarioFilas {
 public:
     using Poner = std::function<void(data::Field&, const QVariant&)>;
+    using Pasar = std::function<void(data::Field&, const data::Field&)>;
     DestinatarioFilas(data::DataSet& Consulta, data::DataSet& Tabla);
-    void Copiar(const Poner& Poner) const;
+    void Copiar(const Poner& Poner, const Pasar& Pasar = nullptr) const;
 
     static constexpr int kOrigenes = 23;
     static constexpr int kDestinos = 10;

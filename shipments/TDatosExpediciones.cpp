@@ -332,40 +332,45 @@ void TDatos::CargarRxExpediciones(TvdIBQuery& DSet) {
         if (DSet.eof()) return;
 
         // A new row's values as the table's new-record handlers give them, taken once.
-        std::vector<QVariant> nueva(size_t(RxExpediciones.fieldCount()));
+        std::vector<std::pair<int, QVariant>> nueva;
         RxExpediciones.append();
         for (int i = 0; i < RxExpediciones.fieldCount(); ++i)
-            nueva[size_t(i)] = RxExpediciones.field(i)->value();
+            if (const QVariant v = RxExpediciones.field(i)->value(); v.isValid())
+                nueva.emplace_back(i, v);
         RxExpediciones.cancel();
+        const data::Field& Bultos = origen("BULTOS");
 
         // The rows go in as a load: the per-row insert and post hooks have nothing to do while
-        // loading (CargandoRXExpediciones) and the controls are disabled.
+        // loading (CargandoRXExpediciones) and the controls are disabled. Values read as they
+        // are go across packed.
         const DestinatarioFilas Destinatario(DSet, RxExpediciones);
-        std::vector<QVariant>* fila = nullptr;
+        data::MemoryDataSet::NewRow* fila = nullptr;
         const DestinatarioFilas::Poner poner = [&](data::Field& d, const QVariant& v) {
-            (*fila)[size_t(d.index())] = v;
+            (*fila)[d.index()] = v;
+        };
+        const DestinatarioFilas::Pasar pasar = [&](data::Field& d, const data::Field& o) {
+            fila->copy(d.index(), o);
         };
         bool primera = true;
-        RxExpediciones.appendRows([&](std::vector<QVariant>& v) {
+        RxExpediciones.appendRows([&](data::MemoryDataSet::NewRow& v) {
             if (!primera) DSet.next();
             primera = false;
             if (DSet.eof()) return false;
-            std::copy(nueva.begin(), nueva.end(), v.begin());
-            for (auto& [d, o] : comunes) v[size_t(d->index())] = o->value();
-            v[size_t(dPeso)] = PesoLista(Peso.asFloat(), DecimalesPesoSEUR != 0);
-            if (fechaUtil(FechaEnvio)) v[size_t(dFechaEnvio)] = FechaEnvio.asDateTime().date();
-            v[size_t(dEsRmaTexto)] =
-                EsRma.asInteger() == 1 ? QStringLiteral("SI") : QStringLiteral("NO");
-            for (auto& [d, o] : propios) v[size_t(d->index())] = o->value();
-            v[size_t(dOcasional)] = Ocasional.isNull() ? 0 : 1;
-            v[size_t(dSeleccionar)] = 1;
-            v[size_t(dServicio)] = Servicio.isNull() || Servicio.asString().isEmpty()
-                                       ? QStringLiteral("001")
-                                       : Servicio.asString();
+            for (const auto& [i, valor] : nueva) v[i] = valor;
+            for (auto& [d, o] : comunes) v.copy(d->index(), *o);
+            v[dPeso] = PesoLista(Peso.asFloat(), DecimalesPesoSEUR != 0);
+            if (fechaUtil(FechaEnvio)) v[dFechaEnvio] = FechaEnvio.asDateTime().date();
+            v[dEsRmaTexto] = EsRma.asInteger() == 1 ? QStringLiteral("SI") : QStringLiteral("NO");
+            for (auto& [d, o] : propios) v.copy(d->index(), *o);
+            v[dOcasional] = Ocasional.isNull() ? 0 : 1;
+            v[dSeleccionar] = 1;
+            const QString servicio = Servicio.isNull() ? QString() : Servicio.asString();
+            v[dServicio] = servicio.isEmpty() ? QStringLiteral("001") : servicio;
             fila = &v;
-            Destinatario.Copiar(poner);
-            QVariant& bultos = v[size_t(dBultos.index())];
-            bultos = dBultos.convert(bultos);
+            Destinatario.Copiar(poner, pasar);
+            // the total of the packages as the list holds them
+            const QVariant bultos = dBultos.convert(Bultos.value());
+            v[dBultos.index()] = bultos;
             TotalBultosExpedicion += int(bultos.toDouble());
             return true;
         });

@@ -5,6 +5,7 @@
 #include "platform/ui/guard.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace data {
@@ -45,6 +46,88 @@ bool isRowEvent(DataEvent event) {
         case DataEvent::RowsAboutToBeRemoved:
         case DataEvent::RowsRemoved:
         case DataEvent::RowChanged:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Stores a packed value into `slot` as a field of `type` and `size` takes it, when that needs
+// no conversion beyond a copy, a widening or a truncation of its text; false when it needs more
+// (decoding, parsing, a range error), which the caller does through QVariant.
+bool putPacked(RowStore& store, int slot, FieldType type, int size, const RowStore::Packed& p) {
+    using P = RowStore::Packed;
+    if (p.kind == P::Null) return true;
+    switch (type) {
+        case FieldType::String:
+        case FieldType::Memo: {
+            if (p.kind != P::Text) return false;
+            qsizetype n = p.size;
+            // a Windows-1252 byte is one character
+            if (type == FieldType::String && size > 0 && n > size) n = size;
+            store.setText(slot, p.bytes, n);
+            return true;
+        }
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+        case FieldType::Word:
+        case FieldType::AutoInc:
+        case FieldType::LargeInt: {
+            qint64 n = 0;
+            if (p.kind == P::Int || p.kind == P::Long)
+                n = p.number;
+            else if (p.kind == P::Bool)
+                n = p.truth ? 1 : 0;
+            else
+                return false;
+            if (type == FieldType::LargeInt) {
+                store.setLong(slot, n);
+                return true;
+            }
+            qint64 low = std::numeric_limits<qint32>::min(),
+                   high = std::numeric_limits<qint32>::max();
+            if (type == FieldType::SmallInt) low = -32768, high = 32767;
+            if (type == FieldType::Word) low = 0, high = 65535;
+            if (n < low || n > high) return false;  // the conversion's own message
+            store.setInt(slot, qint32(n));
+            return true;
+        }
+        case FieldType::Float:
+        case FieldType::Currency:
+        case FieldType::Bcd:
+            if (p.kind == P::Double)
+                store.setDouble(slot, p.real);
+            else if (p.kind == P::Int || p.kind == P::Long)
+                store.setDouble(slot, double(p.number));
+            else if (p.kind == P::Bool)
+                store.setDouble(slot, p.truth ? 1.0 : 0.0);
+            else
+                return false;
+            return true;
+        case FieldType::Boolean:
+            if (p.kind != P::Bool) return false;
+            store.setBool(slot, p.truth);
+            return true;
+        case FieldType::Date:
+            if (p.kind != P::Date && p.kind != P::DateTime) return false;
+            store.setDate(slot, p.number);
+            return true;
+        case FieldType::Time:
+            if (p.kind == P::Time)
+                store.setTime(slot, int(p.number));
+            else if (p.kind == P::DateTime)
+                store.setTime(slot, p.msecs);
+            else
+                return false;
+            return true;
+        case FieldType::DateTime:
+            // a timestamp is kept packed only as a UTC wall clock, as the field holds it
+            if (p.kind == P::DateTime)
+                store.setDateTime(slot, p.number, p.msecs);
+            else if (p.kind == P::Date)
+                store.setDateTime(slot, p.number, 0);
+            else
+                return false;
             return true;
         default:
             return false;
@@ -404,6 +487,23 @@ DataSet::Row DataSet::finishRow() {
     calculate(values);
     row.data = store_.pack(values);
     return row;
+}
+
+void DataSet::copyIntoRow(int slot, const Field& source) {
+    const Field& target = *fields_[size_t(slot)];
+    const DataSet* from = source.dataSet();
+    // the source's active row as its fields read it; a row being edited or calculated is
+    // read through its values
+    if (from && !from->calcRow_ && source.index() >= 0) {
+        const int index = from->activeIndex();
+        if (index < 0) return;
+        if (!from->isLoose(index) && from->store_.hasLayout() &&
+            putPacked(store_, slot, target.dataType(), target.size(),
+                      from->store_.packed(from->rows_[size_t(index)].data, source.index())))
+            return;
+    }
+    const QVariant value = source.value();
+    if (value.isValid()) store_.setValue(slot, target.convert(value));
 }
 
 void DataSet::setInitialValue(Field& field, const QVariant& value) {

@@ -258,6 +258,10 @@ protected:
     // until set, then finishRow() gives the row with its calculated fields.
     RowStore& startRow();
     Row finishRow();
+    // Sets value `slot` of the row being written to the value `source` holds on its dataset's
+    // active row, as the store's setValue(field(slot)->convert(source.value())) would: a
+    // packed value that needs no conversion is copied as it is, without decoding it.
+    void copyIntoRow(int slot, const Field& source);
     // The values of the current row when its edit began (NULLs while inserting).
     const std::vector<QVariant>& oldValues() const { return original_; }
     bool hasCurrentRow() const { return cursor_ >= 0; }

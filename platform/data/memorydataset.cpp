@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
 #include <utility>
 
 namespace data {
@@ -15,10 +16,18 @@ void MemoryDataSet::internalOpen() {
 }
 
 int MemoryDataSet::appendRows(const std::function<bool(std::vector<QVariant>&)>& fill) {
+    return appendRows([&](NewRow& row) {
+        row.all_ = true;
+        return fill(row.values_);
+    });
+}
+
+int MemoryDataSet::appendRows(const std::function<bool(NewRow&)>& fill) {
     checkBrowseMode();
     const int before = recordCount();
     fill_ = &fill;
     fillError_ = nullptr;
+    row_.all_ = true;
     try {
         while (fill_ && fetchMore() > 0) {
         }
@@ -34,22 +43,57 @@ int MemoryDataSet::appendRows(const std::function<bool(std::vector<QVariant>&)>&
     return added;
 }
 
+QVariant& MemoryDataSet::NewRow::operator[](int index) {
+    const Field*& copy = copies_.at(size_t(index));
+    QVariant& value = values_[size_t(index)];
+    if (copy) {
+        copy = nullptr;
+        value = QVariant();
+    }
+    if (!all_) given_.push_back(index);
+    return value;
+}
+
+void MemoryDataSet::NewRow::copy(int index, const Field& source) {
+    // a value given before stays aside until the reset; the copy is what gets stored
+    copies_.at(size_t(index)) = &source;
+    copied_.push_back(index);
+}
+
+// Every value NULL again: only those set since the last reset, unless any may have been.
+void MemoryDataSet::NewRow::reset(size_t fields) {
+    if (all_ || values_.size() != fields || copies_.size() != fields) {
+        values_.assign(fields, QVariant());
+        copies_.assign(fields, nullptr);
+    } else {
+        for (const int i : given_) values_[size_t(i)] = QVariant();
+        for (const int i : copied_) copies_[size_t(i)] = nullptr;
+    }
+    given_.clear();
+    copied_.clear();
+    all_ = false;
+}
+
 // The rows of appendRows: an error ends the fill, the rows made before it are given.
 int MemoryDataSet::fetchRows(std::vector<Row>& into, int max) {
     int made = 0;
-    std::vector<QVariant> values;
+    const size_t fields = size_t(fieldCount());
     while (fill_ && made < max) {
         try {
-            values.assign(size_t(fieldCount()), QVariant());
-            if (!(*fill_)(values)) {
+            row_.reset(fields);
+            if (!(*fill_)(row_)) {
                 fill_ = nullptr;
                 break;
             }
             RowStore& store = startRow();
-            for (int i = 0; i < fieldCount() && size_t(i) < values.size(); ++i) {
-                const Field* f = field(i);
-                if (f->kind() == FieldKind::Data && values[size_t(i)].isValid())
-                    store.setValue(i, f->convert(values[size_t(i)]));
+            const size_t given = std::min(fields, row_.values_.size());
+            for (size_t i = 0; i < fields; ++i) {
+                const Field* f = field(int(i));
+                if (f->kind() != FieldKind::Data) continue;
+                if (const Field* source = row_.copies_[i])
+                    copyIntoRow(int(i), *source);
+                else if (i < given && row_.values_[i].isValid())
+                    store.setValue(int(i), f->convert(row_.values_[i]));
             }
             Row row = finishRow();
             lastAdded_ = row.id;

@@ -34,6 +34,29 @@ public:
     // rows were added.
     int appendRows(const std::function<bool(std::vector<QVariant>& values)>& fill);
 
+    // A row being made by appendRows: each field's value by index, given or copied from a
+    // field of another dataset. Every value starts NULL.
+    class NewRow {
+    public:
+        // The value given for field `index`: NULL after a copy, which it replaces.
+        QVariant& operator[](int index);
+        // Field `index` takes the value `source` holds on its dataset's active row when the
+        // row is stored, right after the fill returns: what (*this)[index] = source.value()
+        // gives, without decoding a value that needs no conversion.
+        void copy(int index, const Field& source);
+
+    private:
+        friend class MemoryDataSet;
+        void reset(size_t fields);
+        std::vector<QVariant> values_;
+        std::vector<const Field*> copies_;  // the source of each index copied, else nullptr
+        std::vector<int> given_;            // the indexes given since the last reset
+        std::vector<int> copied_;           // the indexes copied since the last reset
+        bool all_ = true;                   // any index may have been given
+    };
+    // The same load with rows made through NewRow.
+    int appendRows(const std::function<bool(NewRow& row)>& fill);
+
 protected:
     void internalOpen() override;
     void internalRefresh() override { recalculateAll(); }
@@ -41,7 +64,8 @@ protected:
     bool hasMoreRows() const override { return fill_ != nullptr; }
 
 private:
-    const std::function<bool(std::vector<QVariant>&)>* fill_ = nullptr;
+    const std::function<bool(NewRow&)>* fill_ = nullptr;
+    NewRow row_;
     std::exception_ptr fillError_;
     quint64 lastAdded_ = 0;
 };

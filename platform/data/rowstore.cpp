@@ -371,6 +371,59 @@ QVariant RowStore::value(Block block, int slot) const {
     return QVariant();
 }
 
+RowStore::Packed RowStore::packed(Block block, int slot) const {
+    Packed p;
+    if (!block || slot < 0 || slot >= slots_) return p;
+    const unsigned char* at = block + slotAt(slot);
+    switch (block[kHeader + size_t(slot)]) {
+        case kNull:
+            break;
+        case kFalse:
+        case kTrue:
+            p.kind = Packed::Bool;
+            p.truth = block[kHeader + size_t(slot)] == kTrue;
+            break;
+        case kInt:
+            p.kind = Packed::Int;
+            p.number = readI32(at);
+            break;
+        case kLong:
+            p.kind = Packed::Long;
+            std::memcpy(&p.number, fixedAt(block, slot, sizeof p.number), sizeof p.number);
+            break;
+        case kDouble:
+            p.kind = Packed::Double;
+            std::memcpy(&p.real, fixedAt(block, slot, sizeof p.real), sizeof p.real);
+            break;
+        case kDate:
+            p.kind = Packed::Date;
+            p.number = readI32(at);
+            break;
+        case kTime:
+            p.kind = Packed::Time;
+            p.number = readI32(at);
+            break;
+        case kDateTime: {
+            Stamp stamp;
+            std::memcpy(&stamp, fixedAt(block, slot, sizeof stamp), sizeof stamp);
+            p.kind = Packed::DateTime;
+            p.number = stamp.julianDay;
+            p.msecs = stamp.msecs;
+            break;
+        }
+        case kText: {
+            const unsigned char* text = block + readU32(at);
+            p.kind = Packed::Text;
+            p.bytes = reinterpret_cast<const char*>(text + kHeader);
+            p.size = qsizetype(readU32(text));
+            break;
+        }
+        default:
+            p.kind = Packed::Other;
+    }
+    return p;
+}
+
 void RowStore::values(Block block, std::vector<QVariant>& out) const {
     out.resize(size_t(std::max(slots_, 0)));
     for (int i = 0; i < slots_; ++i) out[size_t(i)] = value(block, i);

@@ -83,6 +83,32 @@ public:
     size_t reserved() const { return reserved_; }
     size_t used() const { return used_; }
 
+    // A value as it is packed, read without decoding it, for copies from store to store: a
+    // text's bytes point into its block. Texts outside Windows-1252, byte arrays and values
+    // kept aside are Other (read them with value()).
+    struct Packed {
+        enum Kind : unsigned char {
+            Null,
+            Bool,
+            Int,
+            Long,
+            Double,
+            Date,
+            Time,
+            DateTime,
+            Text,
+            Other
+        };
+        Kind kind = Null;
+        bool truth = false;  // Bool
+        qint64 number = 0;   // Int and Long; the Julian day of Date and DateTime; Time's msecs
+        int msecs = 0;       // DateTime
+        double real = 0;     // Double
+        const char* bytes = nullptr;  // Text
+        qsizetype size = 0;
+    };
+    Packed packed(Block block, int slot) const;
+
 private:
     enum Tag : unsigned char {
         kNull,

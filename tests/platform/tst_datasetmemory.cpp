@@ -45,6 +45,7 @@ private slots:
     void appendRowsAsALoad();
     void appendRowsKeepsTheRowsBeforeAnError();
     void appendRowsTellsViewsOncePerChunk();
+    void appendRowsGivenOrCopied();
 
 private:
     std::unique_ptr<data::MemoryDataSet> ds_;
@@ -282,6 +283,59 @@ void TestDataSetMemory::appendRowsTellsViewsOncePerChunk() {
     ds_->enableControls();
     QCOMPARE(link.resets, resets + 1);
     QCOMPARE(ds_->recordCount(), 505);
+}
+
+// Rows made through NewRow: each starts from NULLs whatever the last one set, a value given
+// after a copy replaces it and the other way round, and a copy reads its source's row as the
+// row is stored.
+void TestDataSetMemory::appendRowsGivenOrCopied() {
+    data::MemoryDataSet m;
+    m.addField("A", data::FieldType::String, 10);
+    m.addField("B", data::FieldType::Integer);
+    m.addField("C", data::FieldType::Float);
+    m.open();
+    int n = 0;
+    bool nulos = true;
+    QVariant leido = 0;
+    const int added = m.appendRows([&](data::MemoryDataSet::NewRow& v) {
+        if (n == 4) return false;
+        for (int i = 0; i < 3; ++i) nulos = nulos && !v[i].isValid();
+        ds_->setRecNo(n + 1);  // NOMBRE: Badajoz, ávila, Almería, NULL; N: 2, 1, 2, 3
+        if (n == 0) {
+            v.copy(0, ds_->fieldByName("NOMBRE"));
+            v.copy(1, ds_->fieldByName("N"));
+            v[2] = 0.5;
+        } else if (n == 1) {
+            v.copy(0, ds_->fieldByName("NOMBRE"));
+            v[0] = "dado";  // replaces the copy
+            v[1] = 7;
+            v.copy(1, ds_->fieldByName("N"));  // replaces the value
+            v.copy(2, ds_->fieldByName("N"));  // an integer as a float
+        } else if (n == 3) {
+            v.copy(0, ds_->fieldByName("NOMBRE"));
+            v[1] = 9;
+            v.copy(1, ds_->fieldByName("N"));
+            leido = v[1];  // NULL: reading replaces the copy too
+        }
+        ++n;
+        return true;
+    });
+    QCOMPARE(added, 4);
+    QVERIFY(nulos);
+    QVERIFY(!leido.isValid());
+    QCOMPARE(column(m, "A"), (QStringList{"Badajoz", "dado", "", ""}));
+    QCOMPARE(column(m, "B"), (QStringList{"2", "1", "", ""}));
+    QCOMPARE(column(m, "C"), (QStringList{"0,5", "1", "", ""}));
+    QCOMPARE(m.valueAt(1, m.fieldByName("C")).typeId(), QMetaType::Double);
+    for (int r = 2; r < 4; ++r)
+        for (int i = 0; i < 3; ++i) QVERIFY(!m.valueAt(r, *m.field(i)).isValid());
+    // the copy fails as the value would: a text into an integer
+    ds_->first();
+    QVERIFY_THROWS_EXCEPTION(data::Error, m.appendRows([&](data::MemoryDataSet::NewRow& v) {
+        v.copy(1, ds_->fieldByName("NOMBRE"));
+        return true;
+    }));
+    QCOMPARE(m.recordCount(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestDataSetMemory)

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <utility>
 
 using data::FieldType;
 using testsupport::TempDatabase;
@@ -88,6 +89,61 @@ QByteArray everyByte(int size) {
     return out;
 }
 
+// A memory table of one field of `type` loaded from every row of `source` (or only its active
+// row) through appendRows, its value given as the source field's value or copied from it: the
+// values and NULLs read back and the refusal, if any.
+struct Cargado {
+    std::vector<QVariant> values;
+    std::vector<bool> nulls;
+    QString error;
+};
+
+Cargado cargar(data::DataSet& source, int column, FieldType type, int size, bool copy,
+               bool walk = true) {
+    data::MemoryDataSet m;
+    m.addField("X", type, size);
+    m.open();
+    if (walk) source.first();
+    bool first = true;
+    const auto more = [&] {
+        if (!walk) return std::exchange(first, false);
+        if (!first) source.next();
+        first = false;
+        return !source.eof();
+    };
+    Cargado out;
+    try {
+        if (copy)
+            m.appendRows([&](data::MemoryDataSet::NewRow& row) {
+                if (!more()) return false;
+                row.copy(0, *source.field(column));
+                return true;
+            });
+        else
+            m.appendRows([&](std::vector<QVariant>& row) {
+                if (!more()) return false;
+                row[0] = source.field(column)->value();
+                return true;
+            });
+    } catch (const std::exception& e) {
+        out.error = QString::fromUtf8(e.what());
+    }
+    for (m.first(); !m.eof(); m.next()) {
+        out.values.push_back(m.field(0)->value());
+        out.nulls.push_back(m.field(0)->isNull());
+    }
+    return out;
+}
+
+// Field types a copy may land in, with a size that cuts texts.
+const std::pair<FieldType, int> kDestinos[] = {
+    {FieldType::String, 0},   {FieldType::String, 3},  {FieldType::Memo, 0},
+    {FieldType::SmallInt, 0}, {FieldType::Integer, 0}, {FieldType::Word, 0},
+    {FieldType::LargeInt, 0}, {FieldType::Float, 0},   {FieldType::Bcd, 2},
+    {FieldType::Boolean, 0},  {FieldType::Date, 0},    {FieldType::Time, 0},
+    {FieldType::DateTime, 0}, {FieldType::Blob, 0},    {FieldType::Unknown, 0},
+};
+
 QString longText(int size, const QString& tail = {}) {
     const QString piece = QStringLiteral("Añadir 12 € de portes a la expedición; ");
     QString out;
@@ -111,6 +167,9 @@ private slots:
     void manyEditsAndDeletesKeepEveryRow();
     void calculatedFieldsFollowTheirRow();
     void storeKeepsEveryKindInEitherSlot();
+    void copiedValuesReadAsGivenOnes_data();
+    void copiedValuesReadAsGivenOnes();
+    void copiedValuesOfAMemoryTable();
 
 private:
     std::unique_ptr<TempDatabase> temp_;
@@ -527,6 +586,102 @@ void TestDataSetStorage::storeKeepsEveryKindInEitherSlot() {
     QVERIFY(store.reserved() < before / 4);
     QCOMPARE(store.reserved(), store.used());
     verify();
+}
+
+void TestDataSetStorage::copiedValuesReadAsGivenOnes_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("size");
+    for (const auto& [type, size] : kDestinos)
+        QTest::newRow(qPrintable(QStringLiteral("type %1 size %2").arg(int(type)).arg(size)))
+            << int(type) << size;
+}
+
+// A fetched value copied packed into a memory row reads back as the same value given through
+// QVariant would: every column of every type (NULLs, the bytes 0x80-0x9F, empty and long
+// texts, scaled numbers, timestamps) into a field of each type, converted, cut, or refused
+// with the same message after the same rows.
+void TestDataSetStorage::copiedValuesReadAsGivenOnes() {
+    QFETCH(int, type);
+    QFETCH(int, size);
+    db::Transaction tr(temp_->database());
+    data::Query q(&temp_->database(), &tr);
+    q.setSelectSql("SELECT * FROM TIPOS ORDER BY ID");
+    q.open();
+    for (int c = 0; c < q.fieldCount(); ++c) {
+        const Cargado given = cargar(q, c, FieldType(type), size, false);
+        const Cargado copied = cargar(q, c, FieldType(type), size, true);
+        const QString column = q.field(c)->fieldName();
+        QVERIFY2(copied.error == given.error,
+                 qPrintable(column + ": " + copied.error + " / " + given.error));
+        QVERIFY2(copied.values.size() == given.values.size(), qPrintable(column));
+        for (size_t r = 0; r < given.values.size(); ++r) {
+            if (!same(copied.values[r], given.values[r]))
+                QFAIL(qPrintable(QStringLiteral("%1, row %2: copied %3, given %4")
+                                     .arg(column)
+                                     .arg(r)
+                                     .arg(shown(copied.values[r]), shown(given.values[r]))));
+            QCOMPARE(copied.nulls[r], given.nulls[r]);
+        }
+    }
+}
+
+// The same from a memory table's rows: texts outside Windows-1252, dates beyond the packed
+// range, integers that do not fit the field, and the row being edited, read as edited.
+void TestDataSetStorage::copiedValuesOfAMemoryTable() {
+    data::MemoryDataSet source;
+    source.addField("T", FieldType::String, 40);
+    source.addField("I", FieldType::Integer);
+    source.addField("L", FieldType::LargeInt);
+    source.addField("B", FieldType::Boolean);
+    source.addField("D", FieldType::Date);
+    source.addField("H", FieldType::Time);
+    source.addField("S", FieldType::DateTime);
+    source.addField("F", FieldType::Float);
+    source.addField("O", FieldType::Unknown);
+    source.open();
+    const QDateTime utc(QDate(2026, 12, 16), QTime(13, 45, 7, 123), Qt::UTC);
+    source.appendRecord({QStringLiteral("Ελλάδα ✓ 😀 €"), 40000, qlonglong(1) << 40, true,
+                         QDate::fromJulianDay(5000000000LL), QTime(23, 59, 59, 999), utc, 2.5,
+                         QVariant::fromValue(QPoint(1, 2))});
+    source.appendRecord({QStringLiteral(" 12 "), -40000, qlonglong(-32768), false,
+                         QDate(2026, 2, 28), QTime(0, 0),
+                         QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC), -0.0,
+                         QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::OffsetFromUTC, 3600)});
+    source.appendRecord({});
+    source.appendRecord({highHalf(), 7, qlonglong(65535), true, QDate(1, 1, 1), QTime(12, 0), utc,
+                         1e300, qlonglong(3)});
+    for (int c = 0; c < source.fieldCount(); ++c) {
+        for (const auto& [type, size] : kDestinos) {
+            const QString what = QStringLiteral("%1 into type %2 size %3")
+                                     .arg(source.field(c)->fieldName())
+                                     .arg(int(type))
+                                     .arg(size);
+            const Cargado given = cargar(source, c, type, size, false);
+            const Cargado copied = cargar(source, c, type, size, true);
+            QVERIFY2(copied.error == given.error, qPrintable(what + ": " + copied.error));
+            QVERIFY2(copied.values.size() == given.values.size(), qPrintable(what));
+            for (size_t r = 0; r < given.values.size(); ++r) {
+                QVERIFY2(
+                    same(copied.values[r], given.values[r]),
+                    qPrintable(what + QStringLiteral(": row %1 copied %2, given %3")
+                                          .arg(r)
+                                          .arg(shown(copied.values[r]), shown(given.values[r]))));
+                QCOMPARE(copied.nulls[r], given.nulls[r]);
+            }
+        }
+    }
+    // the row being edited gives its new values, and the table does not move
+    source.last();
+    source.edit();
+    source.fieldByName("T").setValue(QStringLiteral("editada"));
+    source.fieldByName("I").clear();
+    const Cargado texto = cargar(source, 0, FieldType::String, 0, true, false);
+    const Cargado numero = cargar(source, 1, FieldType::Float, 0, true, false);
+    QCOMPARE(texto.values.size(), size_t(1));
+    COMPARE_SAME(texto.values[0], QStringLiteral("editada"));
+    QCOMPARE(numero.nulls, std::vector<bool>{true});
+    QCOMPARE(source.state(), data::State::Edit);
+    QCOMPARE(source.recNo(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestDataSetStorage)
