@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -205,13 +204,7 @@ TFormExportacionExcell::TFormExportacionExcell(QWidget* parent) : QDialog(parent
 }
 
 bool TFormExportacionExcell::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && qobject_cast<QPushButton*>(watched)) {
-        const auto* k = static_cast<QKeyEvent*>(event);
-        if (controles::esEnter(k->key()) && !(k->modifiers() & ~Qt::KeypadModifier)) {
-            controles::enviarTab(true);
-            return true;
-        }
-    }
+    if (qobject_cast<QPushButton*>(watched) && controles::enterComoTab(*event)) return true;
     return QDialog::eventFilter(watched, event);
 }
 

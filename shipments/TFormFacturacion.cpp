@@ -444,13 +444,7 @@ bool TFormFacturacion::eventFilter(QObject* watched, QEvent* event) {
                                     new QKeyEvent(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier));
         return true;
     }
-    if (event->type() == QEvent::KeyPress && qobject_cast<QAbstractButton*>(watched)) {
-        const auto* k = static_cast<QKeyEvent*>(event);
-        if (controles::esEnter(k->key()) && !(k->modifiers() & ~Qt::KeypadModifier)) {
-            controles::enviarTab(true);
-            return true;
-        }
-    }
+    if (qobject_cast<QAbstractButton*>(watched) && controles::enterComoTab(*event)) return true;
     return QWidget::eventFilter(watched, event);
 }
 

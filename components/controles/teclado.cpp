@@ -16,6 +16,14 @@ void enviarTab(bool adelante) {
     ui::sendKeys(adelante ? QStringLiteral("{TAB}") : QStringLiteral("+{TAB}"));
 }
 
+bool enterComoTab(const QEvent& event) {
+    if (event.type() != QEvent::KeyPress) return false;
+    const auto& k = static_cast<const QKeyEvent&>(event);
+    if (!esEnter(k.key()) || (k.modifiers() & ~Qt::KeypadModifier)) return false;
+    enviarTab(true);
+    return true;
+}
+
 void postearTab(QWidget& control) {
     QWidget* target = control.parentWidget() ? control.parentWidget() : &control;
     QCoreApplication::postEvent(

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QEvent;
 class QFocusEvent;
 class QKeyEvent;
 class QWidget;
@@ -20,6 +21,10 @@ inline bool esEnter(int key) {
 // Moves the focus to the next (forward) or previous control of the window by typing Tab or
 // Shift+Tab.
 void enviarTab(bool adelante);
+
+// A plain Enter pressed (on a button, say) moves the focus on like Tab: true when it did, and
+// the event is taken.
+bool enterComoTab(const QEvent& event);
 
 // Posts a Tab key-down to the control's parent (its window when it has none); the focus moves
 // forward when the event loop delivers it.

@@ -266,12 +266,16 @@ void SqlDataSet::internalOpen() {
     columnReads_.assign(columns.size(), static_cast<unsigned char>(ColumnRead::Value));
     columnLengths_.assign(columns.size(), 0);
     columnDivisors_.assign(columns.size(), 1.0);
+    columnOffsets_.assign(columns.size(), 0);
+    columnNullOffsets_.assign(columns.size(), 0);
     for (size_t i = 0; i < columns.size(); ++i) {
         if (columnSlots_[i] < 0) continue;
         const db::Column& column = select.column(int(i));
         const bool convert = !naturalType(columns[i].type, field(columnSlots_[i])->dataType());
         columnReads_[i] = static_cast<unsigned char>(readFor(column, convert));
         columnLengths_[i] = column.length;
+        columnOffsets_[i] = select.offsetOf(int(i));
+        columnNullOffsets_[i] = select.nullOffsetOf(int(i));
         if (column.scale < 0) columnDivisors_[i] = std::pow(10.0, -column.scale);
     }
     executeSelect();
@@ -306,12 +310,12 @@ int SqlDataSet::fetchRows(std::vector<Row>& into, int max) {
             cursorOpen_ = false;
             break;
         }
+        const unsigned char* bytes = select.rowBytes();
         RowStore& row = startRow();
         for (size_t c = 0; c < columns; ++c) {
             const int slot = columnSlots_[c];
-            if (slot < 0) continue;
-            const unsigned char* at = select.rawValue(int(c));
-            if (!at) continue;
+            if (slot < 0 || readAs<short>(bytes + columnNullOffsets_[c]) != 0) continue;
+            const unsigned char* at = bytes + columnOffsets_[c];
             const auto chars = [](const unsigned char* p) {
                 return reinterpret_cast<const char*>(p);
             };

@@ -123,6 +123,7 @@ private:
     quint64 statementsGeneration_ = 0;
     std::vector<int> columnSlots_;            // field index of each select column, -1 for none
     std::vector<unsigned char> columnReads_;  // how each column is read into a row
+    std::vector<unsigned> columnOffsets_, columnNullOffsets_;  // where in the fetched row
     std::vector<unsigned> columnLengths_;
     std::vector<double> columnDivisors_;  // ten to the scale of a scaled number
     bool cursorOpen_ = false;

@@ -676,6 +676,14 @@ const unsigned char* Statement::rawValue(int index) const {
     return d_->outBuffer.data() + d_->offsets.at(size_t(index));
 }
 
+const unsigned char* Statement::rowBytes() const {
+    return d_->rowValid ? d_->outBuffer.data() : nullptr;
+}
+
+unsigned Statement::offsetOf(int index) const { return d_->offsets.at(size_t(index)); }
+
+unsigned Statement::nullOffsetOf(int index) const { return d_->nullOffsets.at(size_t(index)); }
+
 QVariant Statement::valueByName(const QString& name) {
     const int index = columnIndex(name);
     if (index < 0) throw Error(QStringLiteral("Columna desconocida: %1").arg(name));

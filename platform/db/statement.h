@@ -88,6 +88,12 @@ public:
     // The bytes value() decodes, as the engine gives them (a VARCHAR's length first); nullptr
     // for a NULL. Valid until the next fetch.
     const unsigned char* rawValue(int index) const;
+    // The current row as the engine wrote it, for reading many rows fast: each column's bytes
+    // (as rawValue() gives them) at offsetOf() and its null flag, a short that is not zero for
+    // NULL, at nullOffsetOf(). nullptr when no row is current. Valid until the next fetch.
+    const unsigned char* rowBytes() const;
+    unsigned offsetOf(int index) const;
+    unsigned nullOffsetOf(int index) const;
     QVariant valueByName(const QString& name);
 
 private:
