@@ -2,10 +2,10 @@
 
 #include "platform/data/datasource.h"
 #include "platform/data/error.h"
+#include "platform/data/integerrange.h"
 #include "platform/ui/guard.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 namespace data {
@@ -84,11 +84,7 @@ bool putPacked(RowStore& store, int slot, FieldType type, int size, const RowSto
                 store.setLong(slot, n);
                 return true;
             }
-            qint64 low = std::numeric_limits<qint32>::min(),
-                   high = std::numeric_limits<qint32>::max();
-            if (type == FieldType::SmallInt) low = -32768, high = 32767;
-            if (type == FieldType::Word) low = 0, high = 65535;
-            if (n < low || n > high) return false;  // the conversion's own message
+            if (!fitsIntegerType(type, n)) return false;  // the conversion's own message
             store.setInt(slot, qint32(n));
             return true;
         }

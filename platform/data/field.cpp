@@ -2,6 +2,7 @@
 
 #include "platform/data/dataset.h"
 #include "platform/data/error.h"
+#include "platform/data/integerrange.h"
 #include "platform/text/formats.h"
 #include "platform/text/windows1252.h"
 
@@ -9,6 +10,20 @@
 #include <limits>
 
 namespace data {
+
+bool fitsIntegerType(FieldType type, qint64 n) {
+    switch (type) {
+        case FieldType::LargeInt:
+            return true;
+        case FieldType::SmallInt:
+            return n >= -32768 && n <= 32767;
+        case FieldType::Word:
+            return n >= 0 && n <= 65535;
+        default:
+            return n >= std::numeric_limits<qint32>::min() &&
+                   n <= std::numeric_limits<qint32>::max();
+    }
+}
 
 bool isIntegerType(FieldType type) {
     switch (type) {
@@ -443,11 +458,7 @@ QVariant Field::convert(const QVariant& v) const {
                 if (!ok) throw bad("no es un valor entero válido");
             }
             if (type_ == FieldType::LargeInt) return n;
-            qint64 low = std::numeric_limits<qint32>::min(),
-                   high = std::numeric_limits<qint32>::max();
-            if (type_ == FieldType::SmallInt) low = -32768, high = 32767;
-            if (type_ == FieldType::Word) low = 0, high = 65535;
-            if (n < low || n > high)
+            if (!fitsIntegerType(type_, n))
                 throw Error(QStringLiteral("El valor %1 está fuera del rango del campo '%2'.")
                                 .arg(n)
                                 .arg(displayLabel()));

@@ -671,11 +671,6 @@ QVariant Statement::value(int index) const {
     }
 }
 
-const unsigned char* Statement::rawValue(int index) const {
-    if (isNull(index)) return nullptr;
-    return d_->outBuffer.data() + d_->offsets.at(size_t(index));
-}
-
 const unsigned char* Statement::rowBytes() const {
     return d_->rowValid ? d_->outBuffer.data() : nullptr;
 }

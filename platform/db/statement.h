@@ -85,12 +85,10 @@ public:
     int columnIndex(const QString& name);  // -1 when missing; case-insensitive alias match
     bool isNull(int index) const;
     QVariant value(int index) const;
-    // The bytes value() decodes, as the engine gives them (a VARCHAR's length first); nullptr
-    // for a NULL. Valid until the next fetch.
-    const unsigned char* rawValue(int index) const;
-    // The current row as the engine wrote it, for reading many rows fast: each column's bytes
-    // (as rawValue() gives them) at offsetOf() and its null flag, a short that is not zero for
-    // NULL, at nullOffsetOf(). nullptr when no row is current. Valid until the next fetch.
+    // The current row as the engine wrote it, for reading many rows fast: each column's bytes,
+    // which value() decodes (a VARCHAR's length first), at offsetOf() and its null flag, a short
+    // that is not zero for NULL, at nullOffsetOf(). nullptr when no row is current. Valid until
+    // the next fetch.
     const unsigned char* rowBytes() const;
     unsigned offsetOf(int index) const;
     unsigned nullOffsetOf(int index) const;
