@@ -280,6 +280,9 @@ void Statement::prepare() {
         paramSlots_.clear();
         for (unsigned i = 0; i < inputs; ++i) paramSlots_.push_back(int(i));
     } else if (d_->inMeta->getCount(&status) != paramSlots_.size()) {
+        // a "?" of its own: the values could never fill its markers, so it stays unprepared and
+        // every later use fails the same way
+        d_->reset();
         throw Error(QStringLiteral("La sentencia tiene parámetros sin nombre: %1").arg(sql_));
     }
 }
@@ -458,6 +461,8 @@ void Statement::execute() {
     Ref<IMessageMetadata> inMeta;
     std::vector<unsigned char> inBuffer;
     const unsigned inputs = d_->inMeta->getCount(&status);
+    if (inputs > paramSlots_.size())
+        throw Error(QStringLiteral("La sentencia tiene más parámetros que valores: %1").arg(sql_));
     if (inputs > 0) {
         std::vector<Encoded> values;
         values.reserve(inputs);

@@ -205,7 +205,8 @@ bool ClausulaWhereValida(const QString& Texto) {
             trasNext = palabra == QLatin1String("NEXT");
         } else if (t.kind == Kind::Symbol) {
             const QChar c = Texto[t.start];
-            if (c == u';') return false;
+            // a parameter marker would ask the list for a value it never has
+            if (c == u';' || c == u'?' || c == u':') return false;
             if (c == u'(') ++nivel;
             if (c == u')' && --nivel < 0) return false;
         }

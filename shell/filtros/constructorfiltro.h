@@ -48,7 +48,7 @@ bool ContieneReferencia(const QString& Linea, const QString& Origen);
 
 // A WHERE text a list query may take, read as the engine reads it (db::lexSql): outside
 // literals its parentheses balance and never close more than were opened, no literal is left
-// open, it holds no comment and no ";", and no SELECT, EXECUTE, GEN_ID, NEXT VALUE, INSERT,
+// open, it holds no comment, no ";", no parameter marker ("?" or ":NAME"), and no SELECT, EXECUTE, GEN_ID, NEXT VALUE, INSERT,
 // UPDATE, DELETE, MERGE or UNION. So it can neither leave the list's own conditions, nor read
 // other rows, nor change anything, nor start another statement.
 bool ClausulaWhereValida(const QString& Texto);

@@ -379,6 +379,11 @@ void TestConstructorFiltro::clausulaValida_data() {
     for (const char* palabra : {"INSERT", "UPDATE", "DELETE", "MERGE"})
         QTest::newRow(palabra) << QStringLiteral("AND 1=1 %1 x").arg(QLatin1String(palabra))
                                << false;
+    // parameter markers: the list has no value for them
+    QTest::newRow("marcador ?") << " OR Z.GRUPOEMPRESAS = ?" << false;
+    QTest::newRow("parametro con nombre") << "AND Z.GRUPOEMPRESAS = :GRUPO" << false;
+    QTest::newRow("marcadores dentro de textos")
+        << "AND Z.N = \"?\" OR Z.N = ':X' OR Z.N = q'{?}'" << true;
     // and what stays accepted
     QTest::newRow("literales con lo vetado")
         << "AND Z.N like \"--\" OR Z.N = ';' OR Z.N = \")\" OR Z.N like \"%SELECT%\"" << true;

@@ -43,6 +43,7 @@ private slots:
     void textRoundTripKeepsWindows1252Bytes();
     void characterOutsideWindows1252IsRefused();
     void parameterBesideQuotedTime();
+    void markerWithoutValueIsAnErrorEveryTime();
     void repeatedNamesBindTogetherAndValuesSurvivePrepare();
     void typesAndNulls();
     void rowsAffected();
@@ -103,6 +104,25 @@ void TestDb::parameterParsing() {
     const db::ParsedSql out = db::parseParameters(sql);
     QCOMPARE(out.sql, parsed);
     QCOMPARE(out.names, names);
+}
+
+// A "?" of its own has no value to fill it: every execute is the same clear error (the second
+// one once read past the values).
+void TestDb::markerWithoutValueIsAnErrorEveryTime() {
+    db::Transaction tr(temp_->database());
+    db::Statement s(tr, "SELECT ID FROM T WHERE ID = :ID OR ID = ?");
+    s.setParam("ID", 1);
+    for (int vez = 0; vez < 3; ++vez) {
+        try {
+            s.execute();
+            QFAIL("a statement with a marker and no value ran");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("parámetros sin nombre")),
+                     qPrintable(e.message()));
+        }
+        QVERIFY(!s.prepared());
+    }
+    tr.rollback();
 }
 
 void TestDb::doubleQuotedLiteralIsText() {
