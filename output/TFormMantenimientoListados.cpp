@@ -3,6 +3,7 @@
 #include "components/contenedor/tvdformcontainer.h"
 #include "output/TDatosInformes.h"
 #include "platform/db/error.h"
+#include "platform/files/filebatch.h"
 #include "platform/files/paths.h"
 #include "platform/print/printing.h"
 #include "platform/text/windows1252.h"
@@ -785,17 +786,11 @@ void TFormMantenimientoListados::OrdenarExportacion(const QString& Campo) {
 void TFormMantenimientoListados::AceptarExportacion() {
     PostearExportacion();
     NombreFichero = QDir(Directorio).filePath(QStringLiteral("Listados.QRX"));
-    QFile Indice(NombreFichero);
-    auto Fallo = [&](const QString& Fichero) {
+    auto Fallo = [](const QString& Fichero) {
         ui::messages().error(
             QStringLiteral("Error"),
             QStringLiteral("Error de entrada/salida: no se puede escribir el fichero ") + Fichero);
     };
-    // emptied first: records of an earlier, longer export would otherwise stay
-    if (!Indice.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        Fallo(NombreFichero);
-        return;
-    }
     // in the list's order, as the user sorted it
     std::vector<RegistroIndiceListado> Marcados;
     std::vector<int> Ids;
@@ -820,34 +815,32 @@ void TFormMantenimientoListados::AceptarExportacion() {
     }
     if (Fila > 0) t.setRecNo(Fila);
     t.enableControls();
+    // every file is written beside its target and put in place only when all are complete, so
+    // a full disk leaves the older export whole
+    files::FileBatch Ficheros;
+    QByteArray Indice;
+    TvdIBQuery qListado(&FormPrincipalTransportes->BaseDatosKESTREL,
+                        &FormPrincipalTransportes->IBTTransportes);
+    qListado.setName(QStringLiteral("qListado"));
+    qListado.setSelectSql(
+        QStringLiteral("SELECT LISTADO FROM LISTADOS where IDLISTADOS = :ParIdListado"));
     for (size_t i = 0; i < Marcados.size(); ++i) {
         const RegistroIndiceListado& r = Marcados[i];
-        TvdIBQuery qListado(&FormPrincipalTransportes->BaseDatosKESTREL,
-                            &FormPrincipalTransportes->IBTTransportes);
-        qListado.setName(QStringLiteral("qListado"));
-        qListado.setSelectSql(
-            QStringLiteral("SELECT LISTADO FROM LISTADOS where IDLISTADOS = :ParIdListado"));
         qListado.setParam(QStringLiteral("ParIdListado"), Ids[i]);
         qListado.open();
         const QByteArray Bytes =
             qListado.fieldByName(QStringLiteral("LISTADO")).value().toByteArray();
         qListado.close();
-        const QString Fichero = QDir(Directorio).filePath(r.Nombre + QStringLiteral(".QR2"));
-        if (!Bytes.isEmpty()) QFile::remove(Fichero);
-        QFile Plantilla(Fichero);
-        if (!Plantilla.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            Plantilla.write(Bytes) != Bytes.size()) {
-            Fallo(Fichero);
+        if (!Ficheros.add(QDir(Directorio).filePath(r.Nombre + QStringLiteral(".QR2")), Bytes)) {
+            Fallo(Ficheros.failedPath());
             return;
         }
-        Plantilla.close();
-        const QByteArray Registro = EscribirIndiceListados({r});
-        if (Indice.write(Registro) != Registro.size()) {
-            Fallo(NombreFichero);
-            return;
-        }
+        Indice += EscribirIndiceListados({r});
     }
-    Indice.close();
+    if (!Ficheros.add(NombreFichero, Indice) || !Ficheros.commit()) {
+        Fallo(Ficheros.failedPath());
+        return;
+    }
     Aviso(QStringLiteral("El Proceso de Exportación se ha realizado correctamente"));
     SalirExportacion();
 }

@@ -19,7 +19,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 using testsupport::EntornoExpediciones;
@@ -52,6 +54,10 @@ QByteArray registro(const QByteArray& tipo, const QByteArray& nombre, const QByt
 class TestMantenimientoListados : public QObject {
     Q_OBJECT
 
+private:
+    void exportacionAnterior(const QString& destino);
+    void exportacionAnteriorIntacta(const QString& destino, const QStringList& ademas);
+
 private slots:
     void initTestCase();
     void cleanupTestCase();
@@ -62,6 +68,7 @@ private slots:
     void verPlantillaEnviada();
     void exportacionGlobal();
     void carpetaDeSoloLectura();
+    void discoLleno();
     void aceptarSinPlantilla();
     void nuevoDesdeFicheroExterno();
     void editarObservaciones_data();
@@ -293,10 +300,39 @@ void TestMantenimientoListados::exportacionGlobal() {
     QCOMPARE(contenido("Del grupo dos.QR2"), QByteArray("dos"));
 }
 
+// An older export in the folder, as the test leaves it: an index and one template file.
+void TestMantenimientoListados::exportacionAnterior(const QString& destino) {
+    QVERIFY(QDir().mkpath(destino));
+    for (const auto& [nombre, bytes] :
+         {std::pair{"Listados.QRX", QByteArray(1404, 'i')},
+          std::pair{"Etiqueta A4 2x4.QR2", QByteArray("plantilla anterior")}}) {
+        QFile f(QDir(destino).filePath(nombre));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), qint64(bytes.size()));
+    }
+}
+
+// The older export is as it was and nothing of the failed one is left beside it.
+void TestMantenimientoListados::exportacionAnteriorIntacta(const QString& destino,
+                                                           const QStringList& ademas) {
+    auto contenido = [&](const char* nombre) {
+        QFile f(QDir(destino).filePath(nombre));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no existe>");
+    };
+    QCOMPARE(contenido("Listados.QRX"), QByteArray(1404, 'i'));
+    QCOMPARE(contenido("Etiqueta A4 2x4.QR2"), QByteArray("plantilla anterior"));
+    QStringList quedan = QDir(destino).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    quedan.sort();
+    QStringList esperados = QStringList{"Etiqueta A4 2x4.QR2", "Listados.QRX"} + ademas;
+    esperados.sort();
+    QCOMPARE(quedan, esperados);
+}
+
 void TestMantenimientoListados::carpetaDeSoloLectura() {
-    // a file that cannot be written (a folder stands in its place) stops the export there;
-    // what was written before stays
+    // a file that cannot be written (a folder stands in its place) stops the export with the
+    // error, and the older export stays whole
     const QString destino = QDir(carpeta_).filePath(QStringLiteral("bloqueada"));
+    exportacionAnterior(destino);
     QVERIFY(QDir().mkpath(QDir(destino).filePath("Etiqueta SEUR.QR2")));
     abrirExportacion(destino, "&Aceptar");
     ventana()->findChild<QPushButton*>("BotonSeleccionarTodos")->click();
@@ -306,8 +342,35 @@ void TestMantenimientoListados::carpetaDeSoloLectura() {
     QVERIFY2(vistos[0].startsWith(QStringLiteral("Error de entrada/salida")),
              qPrintable(vistos[0]));
     QVERIFY(vistos[0].contains(QStringLiteral("Etiqueta SEUR.QR2")));
-    QVERIFY(QFile::exists(QDir(destino).filePath("Etiqueta A4 2x4.QR2")));
-    QVERIFY(QFile::exists(QDir(destino).filePath("Listados.QRX")));
+    exportacionAnteriorIntacta(destino, {"Etiqueta SEUR.QR2"});
+    ventana()->SalirExportacion();
+}
+
+void TestMantenimientoListados::discoLleno() {
+    // a small file system that the export fills half way
+    const QString destino = QDir(carpeta_).filePath(QStringLiteral("pequena"));
+    QVERIFY(QDir().mkpath(destino));
+    QProcess montaje;
+    montaje.start("mount", {"-t", "tmpfs", "-o", "size=12k", "tmpfs", destino});
+    if (!montaje.waitForFinished() || montaje.exitStatus() != QProcess::NormalExit ||
+        montaje.exitCode() != 0)
+        QSKIP("no se puede montar un sistema de ficheros pequeño aquí (hace falta ser root)");
+    const auto desmontar = qScopeGuard([&] { QProcess::execute("umount", {destino}); });
+    exportacionAnterior(destino);
+    // every template the list holds, more than the space left
+    const QByteArray grande(6000, 'g');
+    entorno_->ejecutar(QStringLiteral(
+        "INSERT INTO LISTADOS (IDLISTADOS, NOMBRE, LISTADO, TIPOLISTADO, PRIVADO, GRUPOEMPRESAS, "
+        "NIVELACCESO) VALUES (44, 'Grande', '%1', 0, 0, 1, 5)").arg(QString::fromLatin1(grande)));
+    entorno_->confirmarPrograma();
+    abrirExportacion(destino, "&Aceptar");
+    ventana()->findChild<QPushButton*>("BotonSeleccionarTodos")->click();
+    ventana()->AceptarExportacion();
+    const QStringList vistos = avisos();
+    QCOMPARE(vistos.size(), 1);
+    QVERIFY2(vistos[0].startsWith(QStringLiteral("Error de entrada/salida")),
+             qPrintable(vistos[0]));
+    exportacionAnteriorIntacta(destino, {});
     ventana()->SalirExportacion();
 }
 

@@ -1,0 +1,65 @@
+#include "platform/files/filebatch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace files {
+
+FileBatch::~FileBatch() noexcept { discard(); }
+
+bool FileBatch::fail(const QString& path, int error) {
+    failedPath_ = path;
+    reason_ = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QString();
+    discard();
+    return false;
+}
+
+bool FileBatch::add(const QString& path, const QByteArray& bytes) {
+    const QFileInfo info(path);
+    // beside the target, so the rename stays on one file system
+    QTemporaryFile file(QDir(info.absolutePath()).filePath(info.fileName() + QStringLiteral(".XXXXXX")));
+    file.setAutoRemove(false);
+    errno = 0;
+    if (!file.open()) return fail(path, errno);
+    const QString temporary = file.fileName();
+    pending_.push_back({temporary, info.absoluteFilePath()});
+    errno = 0;
+    bool ok = file.write(bytes) == bytes.size() && file.flush();
+    if (ok && ::fsync(file.handle()) != 0) ok = false;
+    const int error = errno;
+    file.close();
+    if (!ok || file.error() != QFileDevice::NoError) return fail(path, error);
+    // a file replaced keeps its permissions
+    if (info.exists() && info.isFile()) QFile::setPermissions(temporary, info.permissions());
+    return true;
+}
+
+bool FileBatch::commit() {
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        const Pending& p = pending_[i];
+        // rename() replaces an existing file in one step: there is never a moment without it
+        if (std::rename(QFile::encodeName(p.temporary).constData(),
+                        QFile::encodeName(p.target).constData()) != 0) {
+            const int error = errno;
+            const QString target = p.target;
+            pending_.erase(pending_.begin(), pending_.begin() + qsizetype(i));
+            return fail(target, error);
+        }
+    }
+    pending_.clear();
+    return true;
+}
+
+void FileBatch::discard() noexcept {
+    for (const Pending& p : pending_) QFile::remove(p.temporary);
+    pending_.clear();
+}
+
+}  // namespace files
