@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -103,17 +104,13 @@ std::optional<int> toInteger(QString s) {
         negative = s.startsWith(u'-');
         s.remove(0, 1);
     }
-    int base = 10;
-    if (s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
-        base = 16;
-        s.remove(0, 2);
-    } else if (s.startsWith(u'$')) {
-        base = 16;
-        s.remove(0, 1);
-    }
-    if (s.isEmpty() || s[0] == u'+' || s[0] == u'-' || s[0].isSpace()) return std::nullopt;
+    // decimal digits only: "0x10" or "$10" is no number here, and takes the default
+    if (s.isEmpty() || !std::all_of(s.cbegin(), s.cend(), [](QChar c) {
+            return c >= u'0' && c <= u'9';
+        }))
+        return std::nullopt;
     bool ok = false;
-    qlonglong n = s.toLongLong(&ok, base);
+    qlonglong n = s.toLongLong(&ok, 10);
     if (!ok) return std::nullopt;
     if (negative) n = -n;
     if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
@@ -131,7 +128,11 @@ IniFile::IniFile(const QString& path) : path_(toLocalPath(path)) {}
 QStringList IniFile::load() const {
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly)) return {};  // missing or unreadable: all defaults
-    return splitLines(text::fromWindows1252(file.readAll()));
+    const QByteArray bytes = file.readAll();
+    // an editor that saved the file as UTF-8 marks it so: the mark is no part of the first line
+    static const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+    if (bytes.startsWith(kUtf8Mark)) return splitLines(QString::fromUtf8(bytes.mid(kUtf8Mark.size())));
+    return splitLines(text::fromWindows1252(bytes));
 }
 
 void IniFile::save(const QStringList& lines) {

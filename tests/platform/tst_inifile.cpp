@@ -64,6 +64,7 @@ private slots:
     void readNumbers_data();
     void readNumbers();
     void lfOnlyFileReads();
+    void utf8MarkIsNoPartOfTheFirstSection();
     void missingFileReadsDefaults();
     void changes_data();
     void changes();
@@ -143,8 +144,10 @@ void TestIniFile::readNumbers_data() {
     row("zero", QByteArray("x=0"), 0, false);
     row("one", QByteArray("x=1"), 1, true);
     row("negative", QByteArray("x= -7 "), -7, true);
-    row("hex 0x", QByteArray("x=0x1F"), 31, true);
-    row("hex $", QByteArray("x=$10"), 16, true);
+    row("hex 0x is no number", QByteArray("x=0x1F"), -1, true);
+    row("hex $ is no number", QByteArray("x=$10"), -1, true);
+    row("plus sign", QByteArray("x=+5"), 5, true);
+    row("inner blank", QByteArray("x=1 2"), -1, true);
     row("trailing text", QByteArray("x=12abc"), -1, true);
     row("word", QByteArray("x=SI"), -1, true);
     row("empty value", QByteArray("x="), -1, true);
@@ -160,6 +163,15 @@ void TestIniFile::readNumbers() {
     const files::IniFile ini(path());
     QCOMPARE(ini.readInteger(QStringLiteral("S"), QStringLiteral("x"), -1), integer);
     QCOMPARE(ini.readBool(QStringLiteral("S"), QStringLiteral("x"), true), boolean);
+}
+
+void TestIniFile::utf8MarkIsNoPartOfTheFirstSection() {
+    writeAll(path(), "\xEF\xBB\xBF[HTTP]\r\nEsperaMs=5000\r\nNombre=Almac\xC3\xA9n\r\n");
+    const files::IniFile ini(path());
+    QCOMPARE(ini.sections(), QStringList{"HTTP"});
+    QCOMPARE(ini.readInteger(QStringLiteral("HTTP"), QStringLiteral("EsperaMs"), 1), 5000);
+    QCOMPARE(ini.readString(QStringLiteral("HTTP"), QStringLiteral("Nombre")),
+             QStringLiteral("Almacén"));
 }
 
 void TestIniFile::lfOnlyFileReads() {
