@@ -1,5 +1,6 @@
 #include "platform/report/model.h"
 
+#include <QLocale>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -21,7 +22,7 @@ constexpr std::array<ElementKind, 6> kElementKinds = {ElementKind::Text,    Elem
                                                       ElementKind::Line,    ElementKind::Box};
 
 QString number(double v) {
-    return QString::number(v, 'g', 12);
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 QString flagText(bool v) {
     return v ? QStringLiteral("1") : QStringLiteral("0");

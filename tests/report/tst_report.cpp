@@ -174,6 +174,18 @@ void TestReport::escribirLeerEsCanonico() {
     const Report leido = read(bytes);
     QCOMPARE(leido, r);
     QCOMPARE(write(leido), bytes);
+
+    // numbers a designer's drag leaves behind read back as the same numbers
+    Report finos = r;
+    finos.page.gapX = 1.0 / 3.0;
+    finos.page.labelHeight = 65.50000000000001;
+    finos.bands.front().height = 0.1 + 0.2;
+    const Report vuelta = read(write(finos));
+    // exactly: QCOMPARE on doubles would forgive the last digits
+    QVERIFY(vuelta.page.gapX == finos.page.gapX);
+    QVERIFY(vuelta.page.labelHeight == finos.page.labelHeight);
+    QVERIFY(vuelta.bands.front().height == finos.bands.front().height);
+    QCOMPARE(write(vuelta), write(finos));
 }
 
 void TestReport::rechazos_data() {
