@@ -525,7 +525,7 @@ int TDatos::contador(const QString& Generador, int Peticion, int Numero) {
         switch (Peticion) {
         case 1:
             IBSQLContadorBultosSEUR.setSql(
-                QStringLiteral("SET GENERATOR %1 TO %2").arg(Generador).arg(Numero));
+                QStringLiteral("SET GENERATOR %1 TO %2").arg(Generador, QString::number(Numero)));
             IBSQLContadorBultosSEUR.execute();
             if (transaccion_ && transaccion_->active()) transaccion_->commitRetaining();
             Sql = QStringLiteral("SELECT GEN_ID(%1, 0) AS CONTADOR FROM RDB$DATABASE");

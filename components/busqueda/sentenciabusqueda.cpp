@@ -185,11 +185,11 @@ bool buscarWhere(const QStringList& lineas, int& linea, int& columna) {
 }
 
 QString filtroEmpresa(const QString& alias, int valor) {
-    return QStringLiteral("(%1.Empresa = %2)").arg(alias).arg(valor);
+    return QStringLiteral("(%1.Empresa = %2)").arg(alias, QString::number(valor));
 }
 
 QString filtroGrupoEmpresas(const QString& alias, int valor) {
-    return QStringLiteral("(%1.GrupoEmpresas = %2)").arg(alias).arg(valor);
+    return QStringLiteral("(%1.GrupoEmpresas = %2)").arg(alias, QString::number(valor));
 }
 
 int longitudValores(const ValoresParametros& valores) {

@@ -153,8 +153,7 @@ Json EnvioCorreosExpress::Llamar(const QString& Direccion, const char* Clave, co
     // a redirection is an error too: it is never followed with the account's password
     if (Respuesta.status < 200 || Respuesta.status >= 300)
         throw Fallo(QStringLiteral("el servidor %1 ha respondido con el error HTTP %2.")
-                        .arg(DireccionMostrada(Direccion))
-                        .arg(Respuesta.status));
+                        .arg(DireccionMostrada(Direccion), QString::number(Respuesta.status)));
     if (J.is_discarded())
         throw Fallo(QStringLiteral("la respuesta del servidor %1 no es JSON válido.")
                         .arg(DireccionMostrada(Direccion)));
@@ -193,8 +192,7 @@ bool EnvioCorreosExpress::Grabar(const Json& Peticion, const CuentaCEX& Cuenta, 
 
     const QString Grabada =
         QStringLiteral("La expedición %1 está grabada en Correos Express con el envío %2, pero ")
-            .arg(IdAlbaranAux)
-            .arg(NumeroEnvio_);
+            .arg(QString::number(IdAlbaranAux), NumeroEnvio_);
     QList<QByteArray> Binarios, Pdfs;
     bool Validas = true;
     if (const Json* Etiquetas = Miembro(J, "etiqueta"); Etiquetas && Etiquetas->is_array()) {
@@ -233,8 +231,7 @@ void EnvioCorreosExpress::Reimprimir(const Json& Peticion, const CuentaCEX& Cuen
         QStringLiteral(
             "No se han podido imprimir las etiquetas de la expedición %1 (envío %2) de "
             "Correos Express: ")
-            .arg(IdAlbaranAux)
-            .arg(NumeroEnvio);
+            .arg(QString::number(IdAlbaranAux), NumeroEnvio);
     const Json J =
         Llamar(Instalacion_.DireccionEtiqueta, "DireccionEtiqueta", Peticion, Cuenta, Contexto);
     const Json* Lista = Miembro(J, "listaEtiquetas");

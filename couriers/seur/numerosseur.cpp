@@ -58,8 +58,7 @@ void ComprobarTrackingSEUR(const QString& Tracking, int IdExpedicion) {
     throw ErrorNumeroSEUR(
         QStringLiteral("La expedición %1 tiene el número de seguimiento \"%2\", que no son 14 "
                        "cifras. Corríjalo antes de enviarla a SEUR.")
-            .arg(IdExpedicion)
-            .arg(Tracking));
+            .arg(QString::number(IdExpedicion), Tracking));
 }
 
 QString NumeroBultoSEUR(const QString& Tracking, int Bulto) {

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QSaveFile>
 #include <QStringDecoder>
-#include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -25,8 +24,7 @@ void EscribirTexto(QString& Salida, const QString& Texto, const QString& Nombre)
             throw std::runtime_error(
                 QStringLiteral(
                     "El valor de %1 tiene un carácter que no se puede enviar (código %2).")
-                    .arg(Nombre)
-                    .arg(static_cast<uint>(C))
+                    .arg(Nombre, QString::number(static_cast<uint>(C)))
                     .toStdString());
         switch (C) {
             case U'&':
@@ -88,8 +86,7 @@ void EscribirLiteral(QString& Salida, const QString& Texto, const QString& Nombr
             throw std::runtime_error(
                 QStringLiteral(
                     "El valor de %1 tiene un carácter que no se puede enviar (código %2).")
-                    .arg(Nombre)
-                    .arg(static_cast<uint>(C))
+                    .arg(Nombre, QString::number(static_cast<uint>(C)))
                     .toStdString());
     Salida += Texto;
 }
@@ -181,11 +178,6 @@ Elemento LeerElemento(QXmlStreamReader& Lector, const QString& Origen, int Profu
     }
     if (!E.Hijos.empty()) E.Texto.clear();  // whitespace between children
     return E;
-}
-
-QString DireccionMostrada(const QString& Direccion) {
-    return QUrl(Direccion).toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery |
-                                           QUrl::RemoveFragment);
 }
 
 }  // namespace
@@ -363,7 +355,7 @@ Elemento Llamar(const Llamada& L, const Copias* Copias, const http::Client& Clie
         EscribirCopia(Copias->Carpeta, Copias->Enviado,
                       EscribirSobre(Cabecera, SinSecretos(L.Cuerpo, Copias->Secretos), L.Forma));
     }
-    const QString Origen = DireccionMostrada(L.Direccion);
+    const QString Origen = http::shownAddress(L.Direccion);
     http::Response Respuesta;
     try {
         Respuesta = Cliente.post(L.Direccion, Peticion,
@@ -397,8 +389,7 @@ Elemento Llamar(const Llamada& L, const Copias* Copias, const http::Client& Clie
     auto ErrorHttp = [&] {
         ErrorSoap Http(ErrorSoap::Tipo::Http,
                        QStringLiteral("El servidor %1 ha respondido con el error HTTP %2.")
-                           .arg(Origen)
-                           .arg(Respuesta.status));
+                           .arg(Origen, QString::number(Respuesta.status)));
         Http.EstadoHttp = Respuesta.status;
         return Http;
     };

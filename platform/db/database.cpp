@@ -124,8 +124,7 @@ qint64 Database::generatorValue(const QString& generator, qint64 step, Transacti
         throw Error(QStringLiteral("Nombre de generador no válido: %1").arg(generator));
     Statement statement(transaction ? *transaction : defaultTransaction(),
                         QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE")
-                            .arg(generator)
-                            .arg(step));
+                            .arg(generator, QString::number(step)));
     statement.execute();
     statement.fetch();
     return statement.value(0).toLongLong();

@@ -72,8 +72,8 @@ QString reservarTemporal(const QString& carpeta, const QString& nombre) {
     for (int intento = 0; intento < 100; ++intento) {
         const QString ruta =
             carpeta + QStringLiteral("/.%1.%2.tmp")
-                          .arg(nombre)
-                          .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+                          .arg(nombre, QStringLiteral("%1").arg(QRandomGenerator::global()->generate(),
+                                                                8, 16, QLatin1Char('0')));
         const int fd = ::open(QFile::encodeName(ruta).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {

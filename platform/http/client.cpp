@@ -27,11 +27,6 @@ int positiveOr(const files::IniFile& ini, const QString& key, int defaultValue) 
     return value < 1 ? defaultValue : value;
 }
 
-QString shownAddress(const QString& url) {
-    return QUrl(url).toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery |
-                                     QUrl::RemoveFragment);
-}
-
 QString seconds(int ms) {
     QString text = QString::number(ms / 1000.0, 'f', ms % 1000 == 0 ? 0 : 3);
     if (text.contains(u'.')) {
@@ -142,8 +137,7 @@ QString size(qint64 bytes) {
                             .arg(shown));
         default:
             throw Error(Kind::Other, QStringLiteral("Error de comunicación con %1 (código %2).")
-                                         .arg(shown)
-                                         .arg(int(result)));
+                                         .arg(shown, QString::number(int(result))));
     }
 }
 
@@ -155,6 +149,27 @@ struct ListDeleter {
 };
 
 }  // namespace
+
+QString shownAddress(const QString& url) {
+    const QUrl parsed(url);
+    if (parsed.isValid() && !parsed.host().isEmpty())
+        return parsed.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery |
+                                      QUrl::RemoveFragment);
+    // not an address QUrl takes (no scheme, a port without one): as written, less what may hold
+    // a password or a token
+    QString text = url.trimmed();
+    for (const QChar end : {u'?', u'#'}) {
+        const qsizetype at = text.indexOf(end);
+        if (at >= 0) text.truncate(at);
+    }
+    const qsizetype scheme = text.indexOf(QLatin1String("://"));
+    const qsizetype hostStart = scheme >= 0 ? scheme + 3 : 0;
+    qsizetype hostEnd = text.indexOf(u'/', hostStart);
+    if (hostEnd < 0) hostEnd = text.size();
+    const qsizetype at = hostEnd > hostStart ? text.lastIndexOf(u'@', hostEnd - 1) : -1;
+    if (at >= hostStart) text.remove(hostStart, at + 1 - hostStart);
+    return text;
+}
 
 qint64 maxBodyFromSettings() {
     const files::IniFile ini(files::besideExecutable(kSettingsFile));

@@ -60,6 +60,10 @@ private:
     QByteArray partialBody_;
 };
 
+// An address as messages show it: no user, password, query or fragment; one that is not a
+// whole URL is shown as written, less those parts.
+QString shownAddress(const QString& url);
+
 class Client {
 public:
     explicit Client(Timeouts timeouts = timeoutsFromSettings(),

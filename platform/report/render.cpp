@@ -1,5 +1,6 @@
 #include "platform/report/render.h"
 
+#include <QLocale>
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QPageSize>
@@ -192,29 +193,27 @@ QString toHtml(const Document& document) {
     xml.writeTextElement(QStringLiteral("title"), document.title);
     xml.writeEndElement();
     xml.writeStartElement(QStringLiteral("body"));
+    // numbers as arg() writes them; one arg() for all, so a font name never takes a later value
+    const auto n = [](auto v) { return QStringLiteral("%1").arg(v); };
     for (const Page& page : document.pages) {
         xml.writeStartElement(QStringLiteral("div"));
         xml.writeAttribute(QStringLiteral("style"),
                            QStringLiteral("position:relative;width:%1mm;height:%2mm;"
                                           "border:1px solid #ccc;margin:4mm")
-                               .arg(page.width)
-                               .arg(page.height));
+                               .arg(n(page.width), n(page.height)));
         for (const Primitive* p : textsInOrder(page)) {
             xml.writeStartElement(QStringLiteral("div"));
             xml.writeAttribute(
                 QStringLiteral("style"),
                 QStringLiteral("position:absolute;left:%1mm;top:%2mm;width:%3mm;"
                                "font-family:%4;font-size:%5pt;text-align:%6%7%8")
-                    .arg(p->rect.left())
-                    .arg(p->rect.top())
-                    .arg(p->rect.width())
-                    .arg(p->font.family)
-                    .arg(p->font.size)
-                    .arg(p->align == Align::Left     ? QStringLiteral("left")
+                    .arg(n(p->rect.left()), n(p->rect.top()), n(p->rect.width()), p->font.family,
+                         n(p->font.size),
+                         p->align == Align::Left     ? QStringLiteral("left")
                          : p->align == Align::Center ? QStringLiteral("center")
-                                                     : QStringLiteral("right"))
-                    .arg(p->font.bold ? QStringLiteral(";font-weight:bold") : QString())
-                    .arg(p->font.italic ? QStringLiteral(";font-style:italic") : QString()));
+                                                     : QStringLiteral("right"),
+                         p->font.bold ? QStringLiteral(";font-weight:bold") : QString(),
+                         p->font.italic ? QStringLiteral(";font-style:italic") : QString()));
             xml.writeCharacters(p->text);
             xml.writeEndElement();
         }
@@ -235,7 +234,7 @@ QByteArray toPages(const Document& document) {
     xml.writeAttribute(QStringLiteral("format"), QStringLiteral("ruvalo-pages"));
     xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1"));
     xml.writeAttribute(QStringLiteral("title"), document.title);
-    auto n = [](double v) { return QString::number(v, 'g', 12); };
+    auto n = [](double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); };
     for (const Page& page : document.pages) {
         xml.writeStartElement(QStringLiteral("page"));
         xml.writeAttribute(QStringLiteral("width"), n(page.width));
