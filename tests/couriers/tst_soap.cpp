@@ -193,6 +193,26 @@ private slots:
             QCOMPARE(Leer(Carpeta.filePath(kRecibido)), Falso.Peticiones().at(0).CuerpoRespuesta);
     }
 
+    // An address holding what looks like a placeholder is shown as it is: the status goes
+    // where the message has its place, not into the address.
+    void DireccionConPorcentajesEnElMensaje() {
+        FalsoMRW Falso(kEspacio);
+        Falso.Encolar(RespuestaMRW::Http500Html());
+        const QString Direccion =
+            QStringLiteral("http://127.0.0.1:%1/x%2D%2AX-Inyectada").arg(Falso.Puerto());
+        try {
+            mrw::Llamar(mrw::TransmEnvio, mrw::CrearAuthInfo({}, {}, {}, {}, kClave), Peticion(),
+                        {Direccion, kEspacio, nullptr}, http::Client({2000, 60000}));
+            QFAIL("sin error");
+        } catch (const soap::ErrorSoap& E) {
+            QCOMPARE(E.Mensaje(), QStringLiteral("El servidor %1 ha respondido con el error HTTP "
+                                                 "500.")
+                                      .arg(http::shownAddress(Direccion)));
+            QVERIFY2(E.Mensaje().contains(QLatin1String("/x%2D%2AX-Inyectada ")),
+                     qPrintable(E.Mensaje()));
+        }
+    }
+
     void ConexionRechazada() {
         const QString Direccion =
             QStringLiteral("http://127.0.0.1:%1/MRWEnvio.asmx").arg(PuertoCerrado());

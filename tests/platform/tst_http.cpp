@@ -189,6 +189,23 @@ class TstHttp : public QObject {
     Q_OBJECT
 
 private slots:
+    void DireccionMostrada_data() {
+        QTest::addColumn<QString>("Direccion");
+        QTest::addColumn<QString>("Mostrada");
+        QTest::newRow("completa") << "https://u:clave@servidor.es:8443/ws/Envio?token=1#f"
+                                  << "https://servidor.es:8443/ws/Envio";
+        QTest::newRow("sin esquema") << "127.0.0.1:8080/ws/Envio" << "127.0.0.1:8080/ws/Envio";
+        QTest::newRow("sin esquema con usuario y consulta")
+            << "usuario:clave@servidor/ruta?token=secreto" << "servidor/ruta";
+        QTest::newRow("solo servidor") << "servidor" << "servidor";
+        QTest::newRow("vacia") << "" << "";
+    }
+    void DireccionMostrada() {
+        QFETCH(QString, Direccion);
+        QFETCH(QString, Mostrada);
+        QCOMPARE(http::shownAddress(Direccion), Mostrada);
+    }
+
     void PostEnviaCuerpoYCabeceras() {
         Servidor S([](const httplib::Request& Pet, httplib::Response& Res) {
             Res.status = 200;
