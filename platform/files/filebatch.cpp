@@ -23,6 +23,8 @@ bool FileBatch::fail(const QString& path, int error) {
 
 bool FileBatch::add(const QString& path, const QByteArray& bytes) {
     const QFileInfo info(path);
+    // a folder or the like in the target's place could not be replaced at commit
+    if (info.exists() && !info.isFile()) return fail(path, EISDIR);
     // beside the target, so the rename stays on one file system
     QTemporaryFile file(QDir(info.absolutePath()).filePath(info.fileName() + QStringLiteral(".XXXXXX")));
     file.setAutoRemove(false);

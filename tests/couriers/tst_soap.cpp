@@ -208,7 +208,8 @@ private slots:
             QCOMPARE(E.Mensaje(), QStringLiteral("El servidor %1 ha respondido con el error HTTP "
                                                  "500.")
                                       .arg(http::shownAddress(Direccion)));
-            QVERIFY2(E.Mensaje().contains(QLatin1String("/x%2D%2AX-Inyectada ")),
+            // a chain of arg() calls once put the status into the "%2A" as well
+            QVERIFY2(E.Mensaje().contains(QLatin1String("/x-%2AX-Inyectada ha respondido")),
                      qPrintable(E.Mensaje()));
         }
     }
