@@ -3,23 +3,35 @@
 #include "platform/print/escapes.h"
 #include "platform/print/printing.h"
 
-bool ImprimirFicheroRAW(const QString& Impresora, const QString& Texto, QString* Motivo) {
-    auto Fallo = [Motivo](const QString& Texto) {
-        if (Motivo) *Motivo = Texto;
-        return false;
-    };
+namespace {
+
+bool Fallo(QString* Motivo, const QString& Texto) {
+    if (Motivo) *Motivo = Texto;
+    return false;
+}
+
+}  // namespace
+
+bool ImprimirBytesRAW(const QString& Impresora, const QByteArray& Bytes, QString* Motivo,
+                      const QString& Trabajo) {
     // An empty name would fall back to the current printer: the caller names the one it means.
-    if (Impresora.isEmpty()) return Fallo(QStringLiteral("No se ha indicado la impresora."));
+    if (Impresora.isEmpty())
+        return Fallo(Motivo, QStringLiteral("No se ha indicado la impresora."));
+    try {
+        print::sendJob(Impresora, Trabajo, Bytes, print::DataType::Raw);
+    } catch (const print::PrintError& Error) {
+        return Fallo(Motivo, Error.message());
+    }
+    return true;
+}
+
+bool ImprimirFicheroRAW(const QString& Impresora, const QString& Texto, QString* Motivo) {
     QByteArray Bytes;
     const bool Completo = print::decodeEscapes(Texto, Bytes);
-    try {
-        print::sendJob(Impresora, QStringLiteral("Etiqueta"), Bytes, print::DataType::Raw);
-    } catch (const print::PrintError& Error) {
-        return Fallo(Error.message());
-    }
+    if (!ImprimirBytesRAW(Impresora, Bytes, Motivo)) return false;
     if (!Completo)
-        return Fallo(
-            QStringLiteral("La etiqueta tiene una secuencia de escape incorrecta: se ha impreso "
-                           "solo lo anterior."));
+        return Fallo(Motivo,
+                     QStringLiteral("La etiqueta tiene una secuencia de escape incorrecta: se ha "
+                                    "impreso solo lo anterior."));
     return true;
 }

@@ -123,11 +123,12 @@ void MostrarError(const std::exception& E) {
 
 // --- pictures
 
-QByteArray TFormMantenimientoEtiquetas::ImagenCode39(const QString& Texto) {
+QByteArray TFormMantenimientoEtiquetas::ImagenCode39(const QString& Texto, QString* Motivo) {
     if (Texto.isEmpty()) return {};
     try {
         return barcode::toBmp(barcode::encode(barcode::Symbology::Code39, Texto), 2, 60);
-    } catch (const barcode::BarcodeError&) {
+    } catch (const barcode::BarcodeError& Error) {
+        if (Motivo) *Motivo = Error.message();
         return {};
     }
 }
@@ -1307,7 +1308,13 @@ void TFormMantenimientoEtiquetas::ImprimirEtiquetaPlantilla() {
         imagenSerieNumero_.clear();
         if (!campo("ALBARANVENTA").isNull()) {
             SerieNumero = campo("CODIGOSERIE").asString() + campo("NUMEROALBARAN").asString();
-            imagenSerieNumero_ = ImagenCode39(SerieNumero);
+            QString Motivo;
+            imagenSerieNumero_ = ImagenCode39(SerieNumero, &Motivo);
+            // never a barcode that reads as another value: none, and the clerk is told
+            if (!Motivo.isEmpty())
+                Aviso(QStringLiteral("La etiqueta sale sin el código de barras de la serie y "
+                                     "número.\r\n") +
+                      Motivo);
         }
 
         TvdRxMemoryData& Etiquetas = DatosInformes->RxMDEtiquetasAlbaranesVenta;

@@ -84,8 +84,8 @@ public:
     void ReagruparCargasCliente();
 
     // The Code 39 picture of a series and number as BMP bytes; empty when Code 39 cannot
-    // carry it.
-    static QByteArray ImagenCode39(const QString& Texto);
+    // carry it as it stands, and then `Motivo` (optional) says why.
+    static QByteArray ImagenCode39(const QString& Texto, QString* Motivo = nullptr);
     static QByteArray ImagenCode128(const QString& Texto);
 
     // The notice of a courier whose window is not there yet.

@@ -359,6 +359,7 @@ TFormMantenimientoListados::TFormMantenimientoListados(QWidget* parent)
     GridExportacion = new TvdDBGrid(PanelExportacion);
     GridExportacion->setObjectName(QStringLiteral("GridExportacion"));
     GridExportacion->setDataSource(&dsRxExportacionGlobal);
+    GridExportacion->PermitirAltas = false;
     GridExportacion->setSelected({QStringLiteral("Seleccion\t9\tSeleccion"),
                                   QStringLiteral("NombreTipoListado\t35\tTipo Listado\tT"),
                                   QStringLiteral("NOMBRE\t50\tListado\tT")});

@@ -164,6 +164,20 @@ void TDatos::PrepararZonas() {
         tZonas.remove();
     };
 
+    // Destinations and zone bands hang from a saved zone: without one a new row would be
+    // written for no zone.
+    const auto conZonaGrabada = [this](data::DataSet&) {
+        if (hayFila(tZonas) && tZonas.state() != data::State::Insert &&
+            !tZonas.fieldByName(QStringLiteral("IDZONAS")).isNull())
+            return;
+        Aviso(
+            QStringLiteral("Para poder añadir destinos o tarifas\r\nantes debe escoger una "
+                           "zona."));
+        throw ui::Abort();
+    };
+    tDestinos.beforeInsert = conZonaGrabada;
+    tTarifasPrecios.beforeInsert = conZonaGrabada;
+
     // Bands: new ones belong to the selected zone (re-dispatch bands to its agency) and the
     // kind shown; a band of 0 kg at 0 is not kept.
     tTarifasPrecios.onNewRecord = [this](data::DataSet& ds) {

@@ -194,6 +194,7 @@ TFormAgruparExpediciones::TFormAgruparExpediciones(QWidget* parent) : QDialog(pa
     vdDBGridAgrupadasInicial = new TvdDBGrid(this);
     vdDBGridAgrupadasInicial->setObjectName(QStringLiteral("vdDBGridAgrupadasInicial"));
     vdDBGridAgrupadasInicial->setDataSource(&Datos->dsRxExpediciones_Agrupadas);
+    vdDBGridAgrupadasInicial->PermitirAltas = false;
     vdDBGridAgrupadasInicial->setSelected(columnas({"Seleccionar\t11\tSeleccionar",
                                                     "SerieAlbaran\t10\tSerie",
                                                     "NumeroAlbaran\t6\tNº Doc.",
@@ -316,6 +317,7 @@ TFormDesagruparExpediciones::TFormDesagruparExpediciones(QWidget* parent) : QDia
     vdDBGridExpedicionesAgrupadas = new TvdDBGrid(this);
     vdDBGridExpedicionesAgrupadas->setObjectName(QStringLiteral("vdDBGridExpedicionesAgrupadas"));
     vdDBGridExpedicionesAgrupadas->setDataSource(&Datos->dsRxExpediciones_Agrupadas);
+    vdDBGridExpedicionesAgrupadas->PermitirAltas = false;
     const QStringList comunes = columnas(
         {"SerieAlbaran\t7\tSerie", "NumeroAlbaran\t6\tNº Alb", "Es_RMA\t5\tRMA\tT",
          "FechaAlbaran\t10\tFecha", "NombreCliente\t20\tCliente", "Bultos\t5\tBultos",

@@ -364,6 +364,7 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
     vdDBGridExpediciones = new TvdDBGrid(pagina);
     vdDBGridExpediciones->setObjectName(QStringLiteral("vdDBGridExpediciones"));
     vdDBGridExpediciones->setDataSource(&Datos->dsRxExpediciones);
+    vdDBGridExpediciones->PermitirAltas = false;
     // several rows marked, the ticked ones: the marks follow the ticks, never a click
     vdDBGridExpediciones->setSelectionMode(QAbstractItemView::NoSelection);
     vdDBGridExpediciones->setSelected(

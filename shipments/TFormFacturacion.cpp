@@ -362,6 +362,7 @@ void TFormFacturacion::crearLista(QWidget* pagina) {
     vdDBGridFacturacion = new TvdDBGrid(pagina);
     vdDBGridFacturacion->setObjectName(QStringLiteral("vdDBGridFacturacion"));
     vdDBGridFacturacion->setDataSource(&lista_.dsRxFacturacion);
+    vdDBGridFacturacion->PermitirAltas = false;
     vdDBGridFacturacion->setSelectionMode(QAbstractItemView::ExtendedSelection);
     vdDBGridFacturacion->setSelected({QStringLiteral("IdAlbaranesVenta_Aux\t6\tNº Expedición"),
                                       QStringLiteral("Fecha\t16\tFecha"),

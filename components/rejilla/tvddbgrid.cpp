@@ -115,6 +115,40 @@ bool TvdDBGrid::activo() const {
     return ds && ds->active();
 }
 
+bool TvdDBGrid::admiteAltas() const {
+    const data::DataSet* ds = dataSet();
+    return PermitirAltas && ds && ds->active() && ds->canInsert() && !ReadOnly() &&
+           editTriggers() != NoEditTriggers && !columnasMostradas().empty();
+}
+
+bool TvdDBGrid::enUltimaFila() {
+    const int filas = modelo_->rowCount();
+    if (filas == 0) return true;
+    const QModelIndex actual = currentIndex();
+    if (!actual.isValid() || actual.row() < filas - 1) return false;
+    if (modelo_->canFetchMore(QModelIndex())) modelo_->fetchMore(QModelIndex());
+    return actual.row() == modelo_->rowCount() - 1;
+}
+
+void TvdDBGrid::confirmarEditor() {
+    if (state() != EditingState) return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+bool TvdDBGrid::nuevaFila(bool alFinal) {
+    confirmarEditor();
+    data::DataSet* ds = dataSet();
+    if (!ds) return false;
+    // a new row nobody typed into is not followed by another
+    if (alFinal && ds->state() == data::State::Insert && !ds->modified()) return false;
+    const int antes = ds->recordCount();
+    ui::guard([&] { alFinal ? ds->append() : ds->insert(); });
+    return ds->state() == data::State::Insert && ds->recordCount() > antes;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Column list
 
@@ -599,8 +633,7 @@ void TvdDBGrid::keyPressEvent(QKeyEvent* event) {
                     return;
                 }
             }
-            // at the row's end: the event, then (MoveByRow) the next or previous row; a new
-            // row is never appended
+            // at the row's end: the event, then (MoveByRow) the next or previous row
             if (!dispararKeyDown(*event) || !MoveByRow || !actual.isValid() || columnas.empty())
                 return;
             if (adelante) {
@@ -620,12 +653,28 @@ void TvdDBGrid::keyPressEvent(QKeyEvent* event) {
         }
     }
     if (!dispararKeyDown(*event)) return;
-    if (clave == Qt::Key_Escape && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+    const bool sinControl = !(mods & (Qt::ControlModifier | Qt::AltModifier));
+    if (clave == Qt::Key_Escape && sinControl) {
         data::DataSet* ds = dataSet();
         if (ds && ds->editing()) {
             ui::guard([&] { ds->cancel(); });
             return;
         }
+    }
+    if (sinControl && admiteAltas()) {
+        if (clave == Qt::Key_Insert) {
+            nuevaFila(false);
+            return;
+        }
+        if (clave == Qt::Key_Down && MoveByRow && enUltimaFila()) {
+            nuevaFila(true);
+            return;
+        }
+        // typing into an empty grid starts a row with that key
+        const QString texto = event->text();
+        if (modelo_->rowCount() == 0 && !texto.isEmpty() && texto.at(0).isPrint() &&
+            !nuevaFila(true))
+            return;
     }
     if (columnaDecimal(currentIndex())) {
         if (auto cambiada = conSeparadorDecimal(*event)) {

@@ -52,6 +52,11 @@ public:
     bool FiltrarRejillas = true;  // a saved layout with another column count is overwritten
     bool EnterToTab = true;       // Enter and Tab move from cell to cell
     bool MoveByRow = true;        // at the row's ends and for the vertical keys rows change
+    // Over a dataset that takes new rows, an editable grid adds them as a data grid does:
+    // Insert inserts one before the current row, Down on the last row (or on an empty grid)
+    // and typing into an empty grid append one. Lists whose rows the program fills switch it
+    // off.
+    bool PermitirAltas = true;
 
     // The first call remembers the column list as designed; later calls do nothing.
     void CargarListaInicial();
@@ -145,6 +150,13 @@ private:
                       QStyle::State state);
 
     bool activo() const;
+    // Whether a row may be added from the grid now.
+    bool admiteAltas() const;
+    bool enUltimaFila();
+    // The value being typed goes into the field and the editor closes.
+    void confirmarEditor();
+    // Inserts (or appends) a row through the dataset; whether one was added.
+    bool nuevaFila(bool alFinal);
     std::vector<int> columnasMostradas() const;  // logical columns in screen order
     void irA(int fila, int columna);
     void seguirCursor();

@@ -134,6 +134,7 @@ TFormVentanaBuscarLocalidadesSeur::TFormVentanaBuscarLocalidadesSeur(QWidget* pa
     vdDBGridLocalidades->setObjectName(QStringLiteral("vdDBGridLocalidades"));
     vdDBGridLocalidades->GuardarColumnas = false;
     vdDBGridLocalidades->setDataSource(&dsRxLocalidadesSeur);
+    vdDBGridLocalidades->PermitirAltas = false;
     vdDBGridLocalidades->setSelected({QStringLiteral("CodigoPostal\t15\tCódigo Postal"),
                                       QStringLiteral("CodigoPais\t5\tPaís "),
                                       QStringLiteral("Localidad\t60\tLocalidad"),

@@ -1,6 +1,7 @@
 #include "couriers/seur/etiquetastecseur.h"
 
 #include "components/TvdIBQuery.h"
+#include "couriers/impresionraw.h"
 #include "couriers/seur/TDatosSEUR.h"
 #include "couriers/seur/configuracionseur.h"
 #include "couriers/seur/numerosseur.h"
@@ -213,8 +214,8 @@ void GenerarEtiquetasTEC(data::DataSet& Tabla, const RutaEtiquetaTEC& Ruta,
         Escribir(QDir(Carpeta).filePath(Nombre), Bytes);
         if (ImpresionEtiquetasTEC())
             ImpresionEtiquetasTEC()(Bytes, Nombre);
-        else
-            print::sendJob(QString(), Nombre, Bytes, print::DataType::Raw);
+        else if (QString Motivo; !ImprimirBytesRAW(print::currentPrinter(), Bytes, &Motivo, Nombre))
+            throw print::PrintError(Motivo);
         QCoreApplication::processEvents();
     }
 }

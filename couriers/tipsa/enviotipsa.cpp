@@ -46,6 +46,9 @@ EntornoEnvioTIPSA EntornoBasicoTIPSA() {
     E.ImprimirRaw = [](const QString& Impresora, const QString& Texto, QString* Motivo) {
         return ImprimirFicheroRAW(Impresora, Texto, Motivo);
     };
+    E.ImprimirBytes = [](const QString& Impresora, const QByteArray& Bytes, QString* Motivo) {
+        return ImprimirBytesRAW(Impresora, Bytes, Motivo);
+    };
     E.Ahora = [] { return QDateTime::currentDateTime(); };
     E.Avisar = AvisoMensajeria;
     E.AvisarError = ErrorMensajeria;
@@ -129,7 +132,11 @@ bool EnvioTIPSA::ImprimirEtiqueta(const QString& Numero, bool DropShipping) {
     const soap::Registro Respuesta = Llamar(
         QStringLiteral("ETIQUETA"), Contexto,
         [&](const ServicioTIPSA& S) { return S.ConsEtiquetaEnvio6(Peticion, Token); }, false);
-    const QByteArray Bytes = BytesEtiqueta(Respuesta.Texto("strEtiqueta"));
+    const QString Etiqueta = Respuesta.Texto("strEtiqueta");
+    // a label that came as Base64 is bytes (a PDF, a binary file): they go out untouched, and
+    // only a label given as text has escapes to decode
+    const std::optional<QByteArray> Binaria = BytesBase64Etiqueta(Etiqueta);
+    const QByteArray Bytes = Binaria ? *Binaria : BytesEtiqueta(Etiqueta);
     if (Bytes.isEmpty()) {
         Requerido(E_.AvisarError, "AvisarError")(
             QStringLiteral("TIPSA no ha devuelto la etiqueta del envío %1: no se ha guardado ni "
@@ -144,7 +151,10 @@ bool EnvioTIPSA::ImprimirEtiqueta(const QString& Numero, bool DropShipping) {
         return true;
     }
     QString Motivo;
-    if (!Requerido(E_.ImprimirRaw, "ImprimirRaw")(Impresora, QString::fromLatin1(Bytes), &Motivo)) {
+    const bool Impresa =
+        Binaria ? Requerido(E_.ImprimirBytes, "ImprimirBytes")(Impresora, *Binaria, &Motivo)
+                : Requerido(E_.ImprimirRaw, "ImprimirRaw")(Impresora, Etiqueta, &Motivo);
+    if (!Impresa) {
         Requerido(E_.AvisarError, "AvisarError")(
             QStringLiteral("No se ha podido imprimir la etiqueta del envío %1 en la impresora "
                            "%2: %3")

@@ -25,9 +25,13 @@ struct EntornoEnvioTIPSA {
     std::function<void(const QString& Sentencia, const QVariantMap& Valores)> EscribirResultado;
     // The stored label printer's name (empty: none).
     std::function<QString()> NombreImpresora;
-    // Sends a label text to a printer as one raw job; false, with why, when it was not printed.
+    // Sends a label text (its escapes decoded) to a printer as one raw job; false, with why,
+    // when it was not printed.
     std::function<bool(const QString& Impresora, const QString& Texto, QString* Motivo)>
         ImprimirRaw;
+    // Sends a label's bytes, exactly as they are, to a printer as one raw job.
+    std::function<bool(const QString& Impresora, const QByteArray& Bytes, QString* Motivo)>
+        ImprimirBytes;
     std::function<QDateTime()> Ahora;
     // A plain box with TIPSA's own text, and an error box.
     std::function<void(const QString& Texto)> Avisar;

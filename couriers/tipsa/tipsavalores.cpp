@@ -90,7 +90,7 @@ QString TrackingTIPSA(const AjustesTIPSA& A, const QString& AgenciaDestino, cons
     return A.Normal.AgenciaEnvio + u'-' + AgenciaDestino + u'-' + Numero;
 }
 
-QByteArray BytesEtiqueta(const QString& Etiqueta) {
+std::optional<QByteArray> BytesBase64Etiqueta(const QString& Etiqueta) {
     QByteArray Base64;
     bool SoloBase64 = !Etiqueta.trimmed().isEmpty();
     for (const QChar C : Etiqueta) {
@@ -109,6 +109,12 @@ QByteArray BytesEtiqueta(const QString& Etiqueta) {
             QByteArray::fromBase64Encoding(Base64, QByteArray::AbortOnBase64DecodingErrors);
         if (Decodificado) return *Decodificado;
     }
+    return std::nullopt;
+}
+
+QByteArray BytesEtiqueta(const QString& Etiqueta) {
+    if (const std::optional<QByteArray> Decodificado = BytesBase64Etiqueta(Etiqueta))
+        return *Decodificado;
     QByteArray Bytes;
     Bytes.reserve(Etiqueta.size());
     for (const QChar C : Etiqueta) Bytes += static_cast<char>(C.unicode() & 0xFF);

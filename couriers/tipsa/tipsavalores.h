@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // What a TIPSA call carries: the settings row's two accounts, the document of a send, and the
 // requests made from them. Nothing here touches the database, the network or the locale.
 namespace tipsa {
@@ -72,9 +74,12 @@ soap::Registro PeticionBorraEnvio(const CuentaTIPSA& Cuenta, const QString& Nume
 // TRACKLING: the normal account's sending agency, the destination agency and the number.
 QString TrackingTIPSA(const AjustesTIPSA& A, const QString& AgenciaDestino, const QString& Numero);
 
-// The label's bytes: a text of Base64 characters only (a printer-language text never is: it
-// has blanks, commas or "^") that decodes cleanly is its decoded bytes; any other text is its
-// characters' low bytes, as the raw print sends them.
+// A label that came as Base64: a text of Base64 characters only (a printer-language text never
+// is: it has blanks, commas or "^") that decodes cleanly gives its decoded bytes; any other
+// text gives nothing.
+std::optional<QByteArray> BytesBase64Etiqueta(const QString& Etiqueta);
+// The label's bytes as "Etiqueta.txt" keeps them: the decoded Base64, else the text's
+// characters' low bytes.
 QByteArray BytesEtiqueta(const QString& Etiqueta);
 
 // The write-back of a send and the clearing of a deleted number, as TIPSA's window writes them.

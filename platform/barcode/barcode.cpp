@@ -34,6 +34,10 @@ int zintSymbology(Symbology s) {
     return BARCODE_CODE128;
 }
 
+// What Code 39 carries as it stands. The encoder would read lower case as capitals, a symbol
+// that reads back as another value: such data is refused instead.
+const QString kCaracteresCode39 = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%");
+
 }  // namespace
 
 BarcodeError::BarcodeError(const QString& message)
@@ -62,6 +66,13 @@ std::optional<Symbology> symbologyFromName(const QString& name) {
 
 Bars encode(Symbology symbology, const QString& data) {
     if (data.isEmpty()) return {};
+    if (symbology == Symbology::Code39)
+        for (const QChar c : data)
+            if (!kCaracteresCode39.contains(c))
+                throw BarcodeError(
+                    QStringLiteral("El texto \"%1\" no se puede codificar en code39: solo admite "
+                                   "mayúsculas, cifras, el espacio y - . $ / + %, y lleva \"%2\".")
+                        .arg(data, QString(c)));
     std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
     if (!symbol) throw BarcodeError(QStringLiteral("No hay memoria para el código de barras."));
     symbol->symbology = zintSymbology(symbology);

@@ -41,7 +41,8 @@ private:
     QString message_;
 };
 
-// Code 39 without check character, interleaved 2 of 5 (an odd count gets a leading zero),
+// Code 39 without check character (its 43 characters only: lower case is refused, never read
+// as capitals), interleaved 2 of 5 (an odd count gets a leading zero),
 // Codabar with its start and stop letters in the data, Code 128 in the subsets it needs.
 Bars encode(Symbology symbology, const QString& data);
 

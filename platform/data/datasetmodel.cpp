@@ -60,9 +60,12 @@ protected:
         model_->beginInsertRows(QModelIndex(), first, last);
         model_->inserting_ = last - first + 1;
     }
-    void rowsInserted(int, int) override {
+    void rowsInserted(int first, int) override {
         if (model_->resetting_ || model_->inserting_ == 0) return;
         model_->rows_ += model_->inserting_;
+        // the row that was current moved down with the rows put before it: a new row at the
+        // cursor's place is another current row, which views must hear of
+        if (model_->current_ >= first) model_->current_ += model_->inserting_;
         model_->inserting_ = 0;
         Emitting emitting(model_->emitting_);
         model_->endInsertRows();
@@ -74,9 +77,13 @@ protected:
         model_->beginRemoveRows(QModelIndex(), first, last);
         model_->removing_ = last - first + 1;
     }
-    void rowsRemoved(int, int) override {
+    void rowsRemoved(int first, int last) override {
         if (model_->resetting_ || model_->removing_ == 0) return;
         model_->rows_ -= model_->removing_;
+        if (model_->current_ > last)
+            model_->current_ -= model_->removing_;
+        else if (model_->current_ >= first)
+            model_->current_ = -1;
         model_->removing_ = 0;
         Emitting emitting(model_->emitting_);
         model_->endRemoveRows();

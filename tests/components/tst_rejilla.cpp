@@ -133,7 +133,11 @@ private slots:
     void teclas();
     void teclasVerticalesSinMoveByRow_data();
     void teclasVerticalesSinMoveByRow();
-    void alFinalNuncaSeAnadeFila();
+    void altasDesdeLaRejilla_data();
+    void altasDesdeLaRejilla();
+    void filaNuevaSinTocarNoDejaNada();
+    void filaNuevaTecleadaSeGraba();
+    void teclearEnUnaRejillaVacia();
     void onKeyDownPuedeQuedarseConLaTecla();
     void enterEnElEditorGuardaYPasaALaSiguienteColumna();
     void puntoDecimal_data();
@@ -373,16 +377,123 @@ void TestRejilla::teclasVerticalesSinMoveByRow() {
     QCOMPARE(vistas, 1);
 }
 
-void TestRejilla::alFinalNuncaSeAnadeFila() {
+void TestRejilla::altasDesdeLaRejilla_data() {
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("desde");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<bool>("soloLectura");
+    QTest::addColumn<bool>("permitir");
+    QTest::addColumn<int>("filas");
+    QTest::addColumn<int>("filaFinal");
+    const int abajo = Qt::Key_Down, insertar = Qt::Key_Insert;
+    const QString codigo("CODIGO"), importe("IMPORTE");
+    fila("Abajo en la última", abajo, 2, importe, false, true, 4, 3);
+    fila("Abajo en otra", abajo, 1, importe, false, true, 3, 2);
+    fila("Insertar", insertar, 1, codigo, false, true, 4, 1);
+    fila("Abajo, solo lectura", abajo, 2, importe, true, true, 3, 2);
+    fila("Insertar, solo lectura", insertar, 1, codigo, true, true, 3, 1);
+    fila("Abajo, sin altas", abajo, 2, importe, false, false, 3, 2);
+    fila("Insertar, sin altas", insertar, 1, codigo, false, false, 3, 1);
+    // the row's end moves to the next row, never past the last one
+    fila("Tab al final", int(Qt::Key_Tab), 2, importe, false, true, 3, 2);
+    fila("Enter al final", int(Qt::Key_Return), 2, importe, false, true, 3, 2);
+}
+
+void TestRejilla::altasDesdeLaRejilla() {
+    QFETCH(int, tecla);
+    QFETCH(int, desde);
+    QFETCH(QString, campo);
+    QFETCH(bool, soloLectura);
+    QFETCH(bool, permitir);
+    QFETCH(int, filas);
+    QFETCH(int, filaFinal);
     Ventana v;
-    v.irA(2, "IMPORTE");
-    QTest::keyClick(v.rejilla, Qt::Key_Tab);
-    QTest::keyClick(v.rejilla, Qt::Key_Return);
+    v.rejilla->setReadOnly(soloLectura);
+    v.rejilla->PermitirAltas = permitir;
+    v.irA(desde, campo);
+    QTest::keyClick(v.rejilla, Qt::Key(tecla));
+    QCOMPARE(v.ds.recordCount(), filas);
+    QCOMPARE(v.ds.state(), filas > 3 ? data::State::Insert : data::State::Browse);
+    QCOMPARE(v.rejilla->currentIndex().row(), filaFinal);
+    QCOMPARE(v.ds.recNo(), filaFinal + 1);
+    QCOMPARE(v.campoActual(), campo);  // the column stays
+    if (filas > 3) QVERIFY(v.ds.fieldByName("CODIGO").isNull());
+}
+
+// A new row nobody typed into: Down adds no second one, Esc and a move away drop it.
+void TestRejilla::filaNuevaSinTocarNoDejaNada() {
+    Ventana v;
+    v.irA(2, "NOMBRE");
     QTest::keyClick(v.rejilla, Qt::Key_Down);
+    QCOMPARE(v.ds.recordCount(), 4);
+    QTest::keyClick(v.rejilla, Qt::Key_Down);
+    QCOMPARE(v.ds.recordCount(), 4);
+    QCOMPARE(v.rejilla->currentIndex().row(), 3);
+    QTest::keyClick(v.rejilla, Qt::Key_Escape);
     QCOMPARE(v.ds.recordCount(), 3);
-    QCOMPARE(v.rejilla->currentIndex().row(), 2);
-    QCOMPARE(v.campoActual(), QString("IMPORTE"));
     QCOMPARE(v.ds.state(), data::State::Browse);
+    QCOMPARE(v.rejilla->currentIndex().row(), 2);
+    QCOMPARE(v.ds.fieldByName("CODIGO").asString(), QString("C3"));
+    // inserted and left: the dataset cancels an untouched row when the cursor moves
+    v.irA(1, "NOMBRE");
+    QTest::keyClick(v.rejilla, Qt::Key_Insert);
+    QCOMPARE(v.ds.recordCount(), 4);
+    QTest::keyClick(v.rejilla, Qt::Key_Up);
+    QCOMPARE(v.ds.recordCount(), 3);
+    QCOMPARE(v.ds.state(), data::State::Browse);
+    QStringList codigos;
+    for (int f = 0; f < v.ds.recordCount(); ++f)
+        codigos << v.ds.valueAt(f, v.ds.fieldByName("CODIGO")).toString();
+    QCOMPARE(codigos, (QStringList{"A1", "B2", "C3"}));
+}
+
+// What is typed into the new row goes in; Down posts it on the way to another new row.
+void TestRejilla::filaNuevaTecleadaSeGraba() {
+    Ventana v;
+    QVERIFY(v.mostrar());
+    v.rejilla->setFocus();
+    v.irA(2, "IMPORTE");
+    QTest::keyClick(v.rejilla, Qt::Key_Down);
+    v.irA(3, "CODIGO");
+    teclear("D4");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    teclear("Cuatro");
+    // Down with the editor open: the typed name goes in before the row is posted
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(v.ds.recordCount(), 5);
+    QCOMPARE(v.ds.state(), data::State::Insert);
+    QCOMPARE(v.rejilla->currentIndex().row(), 4);
+    QCOMPARE(v.ds.valueAt(3, v.ds.fieldByName("CODIGO")).toString(), QString("D4"));
+    QCOMPARE(v.ds.valueAt(3, v.ds.fieldByName("NOMBRE")).toString(), QString("Cuatro"));
+    QTest::keyClick(v.rejilla, Qt::Key_Escape);
+    QCOMPARE(v.ds.recordCount(), 4);
+    QCOMPARE(v.ds.state(), data::State::Browse);
+    QVERIFY(v.rejilla->hasFocus());
+}
+
+void TestRejilla::teclearEnUnaRejillaVacia() {
+    Ventana v(kTresColumnas, false);
+    v.ds.open();
+    QVERIFY(v.mostrar());
+    v.rejilla->setFocus();
+    QCOMPARE(v.rejilla->model()->rowCount(), 0);
+    teclear("X9");
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QString("X9"));
+    QCOMPARE(v.ds.state(), data::State::Insert);
+    QCOMPARE(v.campoActual(), QString("CODIGO"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(v.ds.fieldByName("CODIGO").asString(), QString("X9"));
+    QCOMPARE(v.campoActual(), QString("NOMBRE"));
+    // the same grid read-only takes nothing
+    Ventana w(kTresColumnas, false);
+    w.ds.open();
+    w.rejilla->setReadOnly(true);
+    QTest::keyClick(w.rejilla, Qt::Key_X);
+    QTest::keyClick(w.rejilla, Qt::Key_Down);
+    QVERIFY(w.ds.isEmpty());
+    QCOMPARE(w.ds.state(), data::State::Browse);
 }
 
 void TestRejilla::onKeyDownPuedeQuedarseConLaTecla() {

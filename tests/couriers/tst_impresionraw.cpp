@@ -1,4 +1,5 @@
-// A raw label job: one capture-backend job named "Etiqueta" holding the decoded bytes.
+// A raw label job: one capture-backend job named "Etiqueta" holding the decoded bytes, or the
+// bytes given, untouched.
 #include "couriers/impresionraw.h"
 #include "platform/files/inifile.h"
 #include "platform/print/printing.h"
@@ -18,6 +19,7 @@ private slots:
 
     void UnTrabajoConLosBytes_data();
     void UnTrabajoConLosBytes();
+    void BytesTalCual();
     void ImpresoraDesconocida();
     void SinImpresora();
     void TrabajoRechazado();
@@ -68,6 +70,22 @@ void TestImpresionRaw::UnTrabajoConLosBytes() {
     QCOMPARE(trabajos[0].jobName, QString("Etiqueta"));
     QCOMPARE(trabajos[0].dataType, print::mimeType(print::DataType::Raw));
     QCOMPARE(trabajos[0].data, bytes);
+}
+
+// Bytes go out as they are: a backslash is one more byte, never the start of an escape.
+void TestImpresionRaw::BytesTalCual() {
+    static const char Datos[] = "%PDF\\065\\x41\x00\xFF\\";
+    const QByteArray Bytes(Datos, sizeof(Datos) - 1);
+    QString motivo;
+    QVERIFY(ImprimirBytesRAW("Zebra", Bytes, &motivo));
+    QVERIFY(motivo.isEmpty());
+    QVERIFY(!ImprimirBytesRAW({}, Bytes, &motivo));
+    QVERIFY(!motivo.isEmpty());
+    const auto trabajos = Trabajos();
+    QCOMPARE(trabajos.size(), 1);
+    QCOMPARE(trabajos[0].jobName, QString("Etiqueta"));
+    QCOMPARE(trabajos[0].dataType, print::mimeType(print::DataType::Raw));
+    QCOMPARE(trabajos[0].data, Bytes);
 }
 
 void TestImpresionRaw::ImpresoraDesconocida() {

@@ -11,6 +11,7 @@
 #include "fixtures/hostdatabase.h"
 #include "platform/db/transaction.h"
 #include "platform/files/inifile.h"
+#include "platform/print/printing.h"
 #include "platform/ui/messageservice.h"
 #include "platform/ui/scriptedmessageservice.h"
 #include "shell/TDatos.h"
@@ -52,6 +53,8 @@ private slots:
 
     void EnvioDropShipping();
     void EtiquetaDropShippingPorNumero();
+    void EtiquetaALaImpresoraTalCual_data();
+    void EtiquetaALaImpresoraTalCual();
     void BorradoDropShippingPorNumero();
     void DocumentoInexistente();
     void SinEspacioDeNombresNoSeEnvia();
@@ -134,6 +137,11 @@ void TstVentanaTipsa::initTestCase() {
     piezas_.Envio.NombreImpresora = [] { return QStringLiteral("Etiquetas"); };
     piezas_.Envio.ImprimirRaw = [this](const QString& Impresora, const QString& Texto, QString*) {
         impresos_ << Impresora + u'|' + Texto;
+        return true;
+    };
+    piezas_.Envio.ImprimirBytes = [this](const QString& Impresora, const QByteArray& Bytes,
+                                         QString*) {
+        impresos_ << Impresora + QStringLiteral("|bytes|") + QString::fromLatin1(Bytes);
         return true;
     };
     piezas_.Envio.Ahora = [] { return kAhora; };
@@ -230,11 +238,73 @@ void TstVentanaTipsa::EtiquetaDropShippingPorNumero() {
     QCOMPARE(P[Antes].Valor("strCod"), QStringLiteral("33002"));
     QCOMPARE(P[Antes].Valor("strCodAge"), QStringLiteral("029201"));
     // the Base64 label is printed as its decoded bytes
-    QCOMPARE(impresos_, QStringList{QStringLiteral("Etiquetas|^XAñ^XZ")});
+    QCOMPARE(impresos_, QStringList{QStringLiteral("Etiquetas|bytes|^XAñ^XZ")});
     QFile F(QDir(carpeta_->path()).filePath("TIPSA_XML/Etiqueta.txt"));
     QVERIFY(F.open(QIODevice::ReadOnly));
     QCOMPARE(F.readAll(), QByteArray("^XA\xF1^XZ"));
     QCOMPARE(finales_, QList<bool>{true});
+}
+
+void TstVentanaTipsa::EtiquetaALaImpresoraTalCual_data() {
+    QTest::addColumn<QString>("etiqueta");
+    QTest::addColumn<QByteArray>("bytes");
+    // a PDF: its strings escape with backslashes, its streams are binary
+    QByteArray Pdf(
+        "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+        "2 0 obj << /Type /Pages /Kids [] /Count 0 >> endobj\n"
+        "3 0 obj << /Title (Calle Mayor \\0501\\051 \\\\ \\065) >> endobj\n"
+        "4 0 obj << /Length 256 >> stream\n");
+    for (int B = 0; B < 256; ++B) Pdf += char(B);
+    Pdf += "\nendstream endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+    QVERIFY(Pdf.count('\\') >= 5);
+    QTest::newRow("PDF en Base64") << QString::fromLatin1(Pdf.toBase64()) << Pdf;
+    // a printer-language label with a binary graphic holding backslashes and "\065"
+    static const char Grafico[] = "^XA^GFA,4,4,1,\x5C\x30\x36\x35\x5C\x00\xFF\x5C^XZ";
+    const QByteArray Binaria(Grafico, sizeof(Grafico) - 1);
+    QTest::newRow("binaria en Base64, en líneas")
+        << QString::fromLatin1(Binaria.toBase64()).insert(16, QStringLiteral("\r\n")) << Binaria;
+    // a label given as text: its escapes are decoded, as before
+    QTest::newRow("texto con escapes")
+        << QStringLiteral("^XA^FD\\065\\x41\\092^XZ") << QByteArray("^XA^FDAA\\^XZ");
+}
+
+// With the program's own raw printing, the bytes reach the print job exactly: the capture
+// backend's job file holds what the label decodes to.
+void TstVentanaTipsa::EtiquetaALaImpresoraTalCual() {
+    QFETCH(QString, etiqueta);
+    QFETCH(QByteArray, bytes);
+    const QDir Carpeta(carpeta_->path());
+    files::IniFile Ini(Carpeta.filePath(QStringLiteral("Ruvalo.ini")));
+    Ini.writeString("Impresion", "Sistema", "Captura");
+    Ini.writeString("Impresion", "Impresoras", "Oficina;Etiquetas");
+    Ini.writeString("Impresion", "CarpetaCaptura", "capturas");
+    QDir(Carpeta.filePath("capturas")).removeRecursively();
+    Ejecutar("UPDATE ALBARANESVENTA_AUX SET INTEGRACION_NALBARAN = '" + kNumero +
+             "' WHERE ALBARANVENTA = 7");
+    falso_->Encolar(RespuestaTIPSA::Sesion("T5"));
+    falso_->Encolar(RespuestaTIPSA::Etiqueta(etiqueta));
+    PiezasTIPSA Piezas = piezas_;
+    const tipsa::EntornoEnvioTIPSA Programa = tipsa::EntornoBasicoTIPSA();
+    Piezas.Envio.ImprimirRaw = Programa.ImprimirRaw;
+    Piezas.Envio.ImprimirBytes = Programa.ImprimirBytes;
+    {
+        TFormConfiguracionEnviosTIPSA V(nullptr, Piezas);
+        V.Preparar();
+        V.ImprimirEtiqueta(kNumero, false);
+    }
+    Ini.eraseSection("Impresion");
+    QVERIFY2(errores_.isEmpty(), qPrintable(errores_.join('\n')));
+    const QDir Capturas(Carpeta.filePath("capturas"));
+    const QStringList Trabajos = Capturas.entryList({QStringLiteral("*.datos")}, QDir::Files);
+    QCOMPARE(Trabajos.size(), 1);
+    QFile Datos(Capturas.filePath(Trabajos[0]));
+    QVERIFY(Datos.open(QIODevice::ReadOnly));
+    QCOMPARE(Datos.readAll(), bytes);
+    const auto Captura = print::capturedJobs(Capturas.path());
+    QCOMPARE(Captura.size(), 1);
+    QCOMPARE(Captura[0].printer, QStringLiteral("Etiquetas"));
+    QCOMPARE(Captura[0].jobName, QStringLiteral("Etiqueta"));
+    QCOMPARE(Captura[0].dataType, print::mimeType(print::DataType::Raw));
 }
 
 void TstVentanaTipsa::BorradoDropShippingPorNumero() {

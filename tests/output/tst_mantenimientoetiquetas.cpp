@@ -122,6 +122,9 @@ private slots:
     void plantillaUnaEtiquetaPorBulto();
     void plantillaSinBultosNiAlbaran();
     void plantillaSinRegistro();
+    void imagenCode39_data();
+    void imagenCode39();
+    void serieEnMinusculasSinCodigoDeBarras();
     void buscarPorDocumento_data();
     void buscarPorDocumento();
     void buscarEditandoNoBusca();
@@ -751,6 +754,81 @@ void TestMantenimientoEtiquetas::plantillaSinBultosNiAlbaran() {
         "Envases del Turia\r\nEnvases Turia SA"));
     // a series-number picture Code 39 cannot carry stays empty
     QVERIFY(TFormMantenimientoEtiquetas::ImagenCode39(QStringLiteral("Añ1")).isEmpty());
+}
+
+void TestMantenimientoEtiquetas::imagenCode39_data() {
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<bool>("dibujada");
+    QTest::newRow("serie y número") << "A1" << true;
+    QTest::newRow("signos de Code 39") << "AB-12 345.$/+%" << true;
+    QTest::newRow("minúsculas") << "ab12345" << false;
+    QTest::newRow("mayúsculas y minúsculas") << "Ab12345" << false;
+    QTest::newRow("eñe") << "AÑ1" << false;
+}
+
+// The picture reads back (zbarimg) exactly as the value, or there is none and a reason.
+void TestMantenimientoEtiquetas::imagenCode39() {
+    QFETCH(QString, texto);
+    QFETCH(bool, dibujada);
+    QString motivo;
+    const QByteArray bmp = TFormMantenimientoEtiquetas::ImagenCode39(texto, &motivo);
+    QCOMPARE(bmp.isEmpty(), !dibujada);
+    QCOMPARE(motivo.isEmpty(), dibujada);
+    if (!dibujada) {
+        QVERIFY2(motivo.contains(texto), qPrintable(motivo));
+        return;
+    }
+    QTemporaryDir d;
+    const QString fichero = d.filePath("serie.bmp");
+    {
+        QFile f(fichero);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bmp);
+    }
+    QCOMPARE(ejecutar("zbarimg", {"-q", "--raw", fichero}).trimmed(), texto);
+}
+
+// A series in lower case: the labels come out without the series-number barcode, never with
+// one that reads as capitals, and the clerk is told.
+void TestMantenimientoEtiquetas::serieEnMinusculasSinCodigoDeBarras() {
+    const int id = e_->expedicionDeAlbaran(1);
+    const QString serie = e_->valor(
+                                "SELECT SERIEDOCUMENTO FROM ALBARANESVENTA "
+                                "WHERE IDALBARANESVENTA = 1")
+                              .toString();
+    const QString codigo = e_->valor(QStringLiteral("SELECT CODIGO FROM SERIESDOCUMENTOS "
+                                                    "WHERE IDSERIESDOCUMENTOS = %1")
+                                         .arg(serie))
+                               .toString();
+    QCOMPARE(codigo, QStringLiteral("A"));
+    e_->ejecutar(QStringLiteral("UPDATE SERIESDOCUMENTOS SET CODIGO = 'a' "
+                                "WHERE IDSERIESDOCUMENTOS = %1")
+                     .arg(serie));
+    struct Restaurar {
+        EntornoExpediciones& e;
+        QString serie;
+        ~Restaurar() {
+            e.ejecutar(QStringLiteral("UPDATE SERIESDOCUMENTOS SET CODIGO = 'A' "
+                                      "WHERE IDSERIESDOCUMENTOS = %1")
+                           .arg(serie));
+        }
+    } restaurar{*e_, serie};
+    e_->ejecutar(QStringLiteral("UPDATE ALBARANESVENTA_AUX SET BULTOS = 1 "
+                                "WHERE IDALBARANESVENTA_AUX = %1")
+                     .arg(id));
+    TFormMantenimientoEtiquetas* f = abrir(id);
+    e_->mensajes().addAnswers({"&Cancelar"});
+    f->ImprimirEtiquetaPlantilla();
+    QCOMPARE(f->SerieNumero, QStringLiteral("a1"));
+    const QStringList vistos = avisos();
+    QVERIFY2(!vistos.isEmpty() &&
+                 vistos[0].startsWith("La etiqueta sale sin el código de barras "
+                                      "de la serie y número.") &&
+                 vistos[0].contains("\"a1\""),
+             qPrintable(vistos.join('\n')));
+    QCOMPARE(informes_->RxMDEtiquetasAlbaranesVenta.recordCount(), 1);
+    QVERIFY(
+        informes_->RxMDEtiquetasAlbaranesVenta.fieldByName("ImagenEnBarrasSerieNumero").isNull());
 }
 
 void TestMantenimientoEtiquetas::plantillaSinRegistro() {

@@ -359,6 +359,15 @@ void TestReport::barrasDeLaPlantillaSeLeen() {
     } catch (const LayoutError& e) {
         QVERIFY2(e.message().contains(QStringLiteral("A123")), qPrintable(e.message()));
     }
+    // Code 39 in lower case would read back in capitals: it stops the layout, saying why
+    try {
+        Report r = plantillaCompleta();
+        r.bands[1].elements[1].text = QStringLiteral("a123");
+        layout(r, {&t, nullptr, false});
+        QFAIL("codificado");
+    } catch (const LayoutError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("\"a123\"")), qPrintable(e.message()));
+    }
 }
 
 void TestReport::imagenDeUnCampoBlob() {

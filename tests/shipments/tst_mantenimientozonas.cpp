@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSemaphore>
@@ -116,6 +117,8 @@ private slots:
     void selectorYPestanasALaPar();
     void altaNuevaZonaCancelarNoGraba();
     void zonaDeLaVentanaTarifica();
+    void destinoYTramoTecleadosEnLasRejillas();
+    void sinZonaGrabadaNoHayDestinos();
     void duplicarDesdeLaVentana();
     void otrosSuplementos();
     void navegadorActuaSobreLaZona();
@@ -833,6 +836,143 @@ void TestMantenimientoZonas::zonaDeLaVentanaTarifica() {
     QCOMPARE(fila.value(2).toInt(), 0);
     QCOMPARE(fila.value(3).toInt(), 0);
     ejecutar(QStringLiteral("DELETE FROM ZONAS_AGENCIAS WHERE IDZONAS = %1").arg(zona));
+}
+
+namespace {
+
+// Types into whatever has the focus, as a keyboard does: a grid's editor once it opens.
+void teclear(const QString& Texto) {
+    for (const QChar C : Texto) {
+        QWidget* Foco = QApplication::focusWidget();
+        QVERIFY(Foco);
+        QTest::keyClick(Foco, C.toLatin1());
+    }
+}
+
+void tecla(Qt::Key Tecla) {
+    QWidget* Foco = QApplication::focusWidget();
+    QVERIFY(Foco);
+    QTest::keyClick(Foco, Tecla);
+}
+
+}  // namespace
+
+// A new zone made in the window, then a destination and a weight band typed into its empty
+// grids as a clerk types them: the zone's rules fill and post both, a new row left untouched
+// is dropped, and a shipment to that postal code is priced with the band.
+void TestMantenimientoZonas::destinoYTramoTecleadosEnLasRejillas() {
+    TDatos& d = *datos_;
+    d.PrepararMantenimientoZonas(4, 1);
+    TFormMantenimientoZonas w;
+    w.resize(1100, 760);
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.AlMostrarDialogo = [&](QDialog&) {
+        d.tZonas.fieldByName("NOMBREZONA").setValue("LEVANTE");
+        d.tZonas.fieldByName("CODIGOZONA").setValue("LV");
+    };
+    w.BotonZonasAnadir->click();
+    w.TimerAltaZona->stop();
+    mensajes_->addAnswers({"Aceptar"});
+    w.AbrirAltaNuevaZona();
+    const int zona = d.tZonas.fieldByName("IDZONAS").asInteger();
+    QCOMPARE(d.tZonas.fieldByName("NOMBREZONA").asString(), QString("LEVANTE"));
+    QVERIFY(d.tDestinos.active() && d.tDestinos.isEmpty());
+    QVERIFY(d.tTarifasPrecios.active() && d.tTarifasPrecios.isEmpty());
+    mensajesNuevos();
+
+    // the zone being changed is confirmed first
+    w.BotonZonasModificar->click();
+    QCOMPARE(d.tZonas.state(), data::State::Edit);
+    mensajes_->addAnswers({"Sí"});
+    w.vdDBGridDestinos->setFocus();
+    QCOMPARE(d.tZonas.state(), data::State::Browse);
+    QCOMPARE(mensajesNuevos(), QStringList{"Advertencia: " + TextoConfirmarZona()});
+
+    // the destination: four digits, the leading zero confirmed, the province from the code
+    mensajes_->addAnswers({"Sí"});
+    teclear("8019");
+    QCOMPARE(d.tDestinos.state(), data::State::Insert);
+    tecla(Qt::Key_Tab);
+    QCOMPARE(mensajesNuevos(), QStringList{"Confirmar código postal: ¿El código postal correcto "
+                                           "es: 08019?"});
+    QCOMPARE(d.tDestinos.fieldByName("CPOSTAL").asString(), QString("08019"));
+    QCOMPARE(d.tDestinos.fieldByName("PROVINCIA").asString(), QString("BARCELONA"));
+    teclear("BARCELONA");
+    // Down on the last row posts it and starts another, which Esc drops
+    tecla(Qt::Key_Down);
+    QCOMPARE(d.tDestinos.recordCount(), 2);
+    QCOMPARE(d.tDestinos.state(), data::State::Insert);
+    tecla(Qt::Key_Escape);
+    QCOMPARE(d.tDestinos.recordCount(), 1);
+    QCOMPARE(d.tDestinos.state(), data::State::Browse);
+    QCOMPARE(filas(QStringLiteral("SELECT CPOSTAL || '/' || LOCALIDAD || '/' || PROVINCIA || '/' "
+                                  "|| REEXPEDICION || '/' || CODIGOPAIS FROM DESTINOS WHERE "
+                                  "ZONA = %1")
+                       .arg(zona)),
+             QStringList{"08019/BARCELONA/BARCELONA/0/ES"});
+
+    // the weight band: posted as each column is left, of the kind shown
+    QCOMPARE(w.PageControlTarifas->currentWidget(), w.vdDBGridTarifasPeso);
+    w.vdDBGridTarifasPeso->setFocus();
+    teclear("10");
+    tecla(Qt::Key_Tab);
+    QCOMPARE(d.tTarifasPrecios.state(), data::State::Browse);
+    teclear("7.5");
+    tecla(Qt::Key_Tab);
+    QCOMPARE(d.tTarifasPrecios.state(), data::State::Browse);
+    // a new band nobody typed into goes when the cursor leaves it, and posts nothing
+    tecla(Qt::Key_Down);
+    QCOMPARE(d.tTarifasPrecios.recordCount(), 2);
+    QCOMPARE(d.tTarifasPrecios.state(), data::State::Insert);
+    tecla(Qt::Key_Up);
+    QCOMPARE(d.tTarifasPrecios.recordCount(), 1);
+    QCOMPARE(d.tTarifasPrecios.state(), data::State::Browse);
+    QCOMPARE(filas(QStringLiteral("SELECT CAST(PESO AS INTEGER) || '/' || "
+                                  "CAST(PRECIO * 100 AS INTEGER) || '/' || PALETS FROM "
+                                  "TARIFAS_AGENCIAS WHERE ZONA = %1")
+                       .arg(zona)),
+             QStringList{"10/750/0"});
+    QVERIFY(mensajesNuevos().isEmpty());
+    QCOMPARE(w.PopupDestinos->actions().size(), 1);
+    QCOMPARE(w.PopupTarifas->actions().size(), 1);
+    w.grab().save(QDir::temp().filePath("zonas_rejillas.png"));
+
+    // a shipment to that postal code, priced by the tariff procedures with the band
+    db::Transaction t(host_->database());
+    const int expedicion =
+        testsupport::Valor(t,
+                           "INSERT INTO ALBARANESVENTA_AUX (EMPRESA, CPDESTINO_TRANSPORTE) "
+                           "VALUES (1, '08019') RETURNING IDALBARANESVENTA_AUX")
+            .toInt();
+    const QVariantList fila = testsupport::Fila(
+        t, QStringLiteral("SELECT PARPRECIOTARIFA, PARNOMBREZONA, PARNOTRABAJA "
+                          "FROM PRCALCULOTRANSPORTENOALBARAN(1, 0, %1, 1, 0, 4, 8, 0)")
+               .arg(expedicion));
+    t.rollback();
+    QCOMPARE(fila.value(0).toDouble(), 7.5);
+    QCOMPARE(fila.value(1).toString(), QString("LEVANTE"));
+    QCOMPARE(fila.value(2).toInt(), 0);
+    ejecutar(QStringLiteral("DELETE FROM ZONAS_AGENCIAS WHERE IDZONAS = %1").arg(zona));
+}
+
+// A zone still being made has no destinations or bands yet: the grids add none.
+void TestMantenimientoZonas::sinZonaGrabadaNoHayDestinos() {
+    TDatos& d = *datos_;
+    TFormMantenimientoZonas w;
+    w.show();
+    d.tZonas.insert();
+    const int destinos = valor("SELECT COUNT(*) FROM DESTINOS").toInt();
+    QTest::keyClick(w.vdDBGridDestinos, Qt::Key_Insert);
+    QTest::keyClick(w.vdDBGridTarifasPeso, Qt::Key_Down);
+    QVERIFY(!d.tDestinos.editing());
+    QVERIFY(!d.tTarifasPrecios.editing());
+    const QString aviso =
+        "Aviso: Para poder añadir destinos o tarifas\r\nantes debe escoger una zona.";
+    QCOMPARE(mensajesNuevos(), (QStringList{aviso, aviso}));
+    d.tZonas.cancel();
+    QCOMPARE(valor("SELECT COUNT(*) FROM DESTINOS").toInt(), destinos);
 }
 
 void TestMantenimientoZonas::duplicarDesdeLaVentana() {
