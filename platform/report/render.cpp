@@ -86,11 +86,17 @@ struct Pintura {
         painter.setPen(Qt::black);
         lapizNegro = true;
     }
+    // The last few pictures only: a logo repeats on every page, a row's own picture (a
+    // barcode) does not and must not make each lookup longer.
+    static constexpr size_t kImagenes = 8;
     const QImage* imagen(const QByteArray& bytes) {
         for (const auto& [datos, imagen] : imagenes)
-            if (datos.constData() == bytes.constData() || datos == bytes) return &imagen;
+            if (datos.constData() == bytes.constData() ||
+                (datos.size() == bytes.size() && datos == bytes))
+                return &imagen;
         QImage imagen;
         if (!imagen.loadFromData(bytes)) return nullptr;
+        if (imagenes.size() >= kImagenes) imagenes.erase(imagenes.begin());
         imagenes.emplace_back(bytes, std::move(imagen));
         return &imagenes.back().second;
     }
