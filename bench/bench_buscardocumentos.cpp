@@ -1,31 +1,36 @@
-// The document finder over N open delivery notes: series and number typed, the number edit
-// left, the note found; against a bare loop over the same rows held in a plain vector. Each
-// side searches the same numbers, spread over the list with the last one among them. Prints
-// both times, their ratio and its goal (3x).
+// The document finder as the label window uses it, over N delivery notes of the company: the
+// window's "buscar por documento" button, the finder it shows, series and number typed, the
+// number edit left, the note found; against a bare keyed SELECT of the same note (company,
+// series code and number) through the database layer. Prints both sides per round (min,
+// median, max), their ratio and its goal (3x).
 //
-// The bare loop walks a vector of the rows already converted (series text, number, id) and
-// compares the number first; the finder goes through its edits and the dataset's locate. The
-// dataset stays open over the rounds, as a finder's list does: its first search (the warm-up
-// round) builds what later searches use. Figures are medians of six rounds.
+// Each round opens a fresh label window (not timed) and searches the same numbers, spread over
+// the notes with the last one among them: the round's first search pays what a first search
+// pays (the window's queries prepared). The finder is timed from the click until its search
+// returns; the window then moves to the note's shipment (not timed). The bare side prepares its
+// statement once per round and runs it for each number. Figures are medians of the rounds.
 //
 //   bench_buscardocumentos            N = 10,000 and 100,000
 //   bench_buscardocumentos --smoke    N = 1,000, to check that it runs
-#include "components/TvdIBQuery.h"
 #include "components/busqueda/tvddbeditlookup.h"
-#include "fixtures/hostdatabase.h"
-#include "platform/data/field.h"
+#include "components/contenedor/tvdformcontainer.h"
+#include "output/TDatosInformes.h"
+#include "output/TFormMantenimientoEtiquetas.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "platform/ui/scriptedmessageservice.h"
 #include "shell/rutinas.h"
+#include "shell/rutinasventanas.h"
 #include "shipments/TFormBuscarDocumentos.h"
+#include "support/entornoexpediciones.h"
 
 #include "medidas.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QToolButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,16 +39,21 @@
 namespace {
 
 constexpr int kBusquedas = 20;
-const QString kSql = QStringLiteral(
-    "SELECT SD.CODIGO, AV.NUMERO, AV.IDALBARANESVENTA FROM ALBARANESVENTA AV "
-    "JOIN SERIESDOCUMENTOS SD ON SD.IDSERIESDOCUMENTOS = AV.SERIEDOCUMENTO "
-    "WHERE AV.EMPRESA = 1 ORDER BY AV.IDALBARANESVENTA");
+
+// The same note as the finder finds it: the window's columns, keyed by company, series code
+// and number.
+const QString kClave = QStringLiteral(
+    "SELECT AV.IDALBARANESVENTA, AV.NUMERO, AV.NOMBRECLIENTE, SD.CODIGO, SD.NOMBRE, "
+    "SD.IDSERIESDOCUMENTOS FROM ALBARANESVENTA AV INNER JOIN SERIESDOCUMENTOS SD ON "
+    "(AV.SERIEDOCUMENTO = SD.IDSERIESDOCUMENTOS) WHERE AV.EMPRESA = :EMPRESA AND "
+    "SD.CODIGO = :SERIE AND AV.NUMERO = :NUMERO");
 
 // Notes of series "A" (id 1) after those present, numbered 1 to N; ids from 100,000 on.
 void insertarAlbaranes(db::Database& database, int desde, int hasta) {
     db::Transaction tr(database, db::TransactionOptions::sharedHost());
     db::Statement ins(tr, QStringLiteral("INSERT INTO ALBARANESVENTA (IDALBARANESVENTA, EMPRESA, "
-                                         "SERIEDOCUMENTO, NUMERO) VALUES (:ID, 1, 1, :NUMERO)"));
+                                         "SERIEDOCUMENTO, NUMERO, NOMBRECLIENTE) VALUES (:ID, 1, "
+                                         "1, :NUMERO, 'Cliente')"));
     for (int i = desde; i < hasta; ++i) {
         ins.setParam(QStringLiteral("ID"), 100000 + i);
         ins.setParam(QStringLiteral("NUMERO"), i + 1);
@@ -59,47 +69,68 @@ std::vector<int> numerosBuscados(int n) {
     return out;
 }
 
-double finder(TvdIBQuery& albaranes, const std::vector<int>& numeros, qint64& suma, int& hallados) {
-    TFormBuscarDocumentos F;
-    F.Inicializar(&albaranes, &albaranes, QStringLiteral("CODIGO"), QStringLiteral("NUMERO"),
-                  QStringLiteral("IDALBARANESVENTA"), QStringLiteral("IDALBARANESVENTA"),
-                  QStringLiteral("A"));
-    F.vdDBEditLookupSerie->setText(QStringLiteral("A"));
-    QElapsedTimer timer;
-    timer.start();
-    for (int numero : numeros) {
-        F.EditNumero->setText(QString::number(numero));
-        F.EditNumeroExit();
-        if (F.Encontrado) {
-            ++hallados;
-            suma += IdDocumentoEncontrado;
-        }
-    }
-    return double(timer.nsecsElapsed()) / 1e6;
+// The notes searched get an agency on their shipment (the notes' trigger made it without
+// one), so that the window has a shipment to move to.
+void darAgencia(testsupport::EntornoExpediciones& e, const std::vector<int>& numeros) {
+    for (int numero : numeros)
+        e.ejecutar(QStringLiteral("UPDATE ALBARANESVENTA_AUX SET AGENCIATRANSPORTE = 1, "
+                                  "ALMACEN = 1, CLIENTE = 1, BULTOS = 1, PESO = 1 "
+                                  "WHERE ALBARANVENTA = %1")
+                       .arg(100000 + numero - 1));
 }
 
-struct Fila {
-    QString serie;
-    qint64 numero;
-    int id;
-};
-
-// The same search as plain code: the first row whose series and number equal the texts given.
-double desnudo(const std::vector<Fila>& filas, const std::vector<int>& numeros, qint64& suma,
-               int& hallados) {
-    QElapsedTimer timer;
-    timer.start();
+double finder(testsupport::EntornoExpediciones& e, const std::vector<int>& numeros, qint64& suma,
+              int& hallados) {
+    AbrirMantenimientoEtiquetas(
+        e.valor(QStringLiteral("SELECT MIN(IDALBARANESVENTA_AUX) FROM ALBARANESVENTA_AUX "
+                               "WHERE AGENCIATRANSPORTE IS NOT NULL"))
+            .toInt());
+    auto* f = qobject_cast<TFormMantenimientoEtiquetas*>(FormMantenimientoEtiquetas.data());
+    if (!f) throw std::runtime_error("the label window did not open");
+    double total = 0;
     for (int numero : numeros) {
-        const QString serie = QStringLiteral("A");
-        const qint64 buscado = QString::number(numero).trimmed().toLongLong();
-        for (const Fila& f : filas)
-            if (f.numero == buscado && f.serie == serie) {
+        QElapsedTimer reloj;
+        double hasta = -1;
+        QTimer::singleShot(0, [&] {
+            auto* F = qobject_cast<TFormBuscarDocumentos*>(QApplication::activeModalWidget());
+            if (!F) return;
+            F->vdDBEditLookupSerie->setText(QStringLiteral("A"));
+            F->EditNumero->setText(QString::number(numero));
+            F->EditNumeroExit();
+            hasta = double(reloj.nsecsElapsed()) / 1e6;
+            if (F->Encontrado) {
                 ++hallados;
-                suma += f.id;
-                break;
+                suma += IdDocumentoEncontrado;
             }
+        });
+        reloj.start();
+        f->BotonBuscarDocumento->click();
+        if (hasta < 0) throw std::runtime_error("the finder did not search");
+        total += hasta;
     }
-    return double(timer.nsecsElapsed()) / 1e6;
+    delete f;
+    return total;
+}
+
+double desnudo(db::Database& database, const std::vector<int>& numeros, qint64& suma,
+               int& hallados) {
+    QElapsedTimer reloj;
+    reloj.start();
+    db::Transaction tr(database, db::TransactionOptions::sharedHost());
+    db::Statement s(tr, kClave);
+    for (int numero : numeros) {
+        s.setParam(QStringLiteral("EMPRESA"), 1);
+        s.setParam(QStringLiteral("SERIE"), QStringLiteral("A"));
+        s.setParam(QStringLiteral("NUMERO"), numero);
+        s.execute();
+        if (s.fetch()) {
+            ++hallados;
+            suma += s.value(0).toInt();
+        }
+        s.close();
+    }
+    tr.commit();
+    return double(reloj.nsecsElapsed()) / 1e6;
 }
 
 }  // namespace
@@ -109,54 +140,53 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));
     const std::vector<int> sizes = smoke ? std::vector<int>{1000} : std::vector<int>{10000, 100000};
-
-    // messages are recorded, never shown: a benchmark must not wait for a click
-    ui::ScriptedMessageService mensajes;
-    ui::ScopedMessages servicio(mensajes);
-
-    fixtures::HostDatabaseOptions opciones;
-    opciones.withPhaseA = true;
-    fixtures::HostDatabase host(opciones);
-    int presentes = 0;
-    std::printf("%-10s %12s %14s %8s  %s\n", "notes", "finder (ms)", "bare loop (ms)", "ratio",
-                "found");
-    for (int n : sizes) {
-        insertarAlbaranes(host.database(), presentes, n);
-        presentes = n;
-        db::Transaction tr(host.database(), db::TransactionOptions::sharedHost());
-        TvdIBQuery albaranes(&host.database(), &tr);
-        albaranes.setSelectSql(kSql);
-        albaranes.open();
-        albaranes.fetchAll();
-        std::vector<Fila> filas;
-        filas.reserve(size_t(albaranes.recordCount()));
-        const data::Field& serie = albaranes.fieldByName(QStringLiteral("CODIGO"));
-        const data::Field& numero = albaranes.fieldByName(QStringLiteral("NUMERO"));
-        const data::Field& id = albaranes.fieldByName(QStringLiteral("IDALBARANESVENTA"));
-        for (int i = 0; i < albaranes.recordCount(); ++i)
-            filas.push_back({albaranes.valueAt(i, serie).toString(),
-                             albaranes.valueAt(i, numero).toLongLong(),
-                             albaranes.valueAt(i, id).toInt()});
-        const std::vector<int> numeros = numerosBuscados(n);
-        qint64 sumaFinder = 0, sumaDesnudo = 0;
-        int halladosFinder = 0, halladosDesnudo = 0;
-        const std::vector<double> t = bench::medianasPorRondas({
-            [&] { return finder(albaranes, numeros, sumaFinder, halladosFinder); },
-            [&] { return desnudo(filas, numeros, sumaDesnudo, halladosDesnudo); },
-        });
-        const double buscador = t[0], bare = t[1];
-        const int rondas = bench::kRondas + 1;
-        const bool iguales = halladosFinder == halladosDesnudo && sumaFinder == sumaDesnudo &&
-                             halladosFinder == rondas * kBusquedas;
-        std::printf("%-10d %12.2f %14.2f %8.2f  %d of %d  goal <= 3x: %s%s\n", n, buscador, bare,
-                    buscador / bare, halladosFinder / rondas, kBusquedas,
-                    bench::cumple(buscador / bare, 3.0), iguales ? "" : "  (RESULTS DIFFER)");
-        std::fflush(stdout);
-        albaranes.close();
-        tr.commit();
-        if (!iguales) return 1;
+    const int rondas = smoke ? 2 : bench::kRondas;
+    bool iguales = true;
+    try {
+        RegistrarMantenimientoEtiquetas();
+        testsupport::EntornoExpediciones e(false);
+        e.mensajes().setEcho(false);
+        TDatosInformes informes;
+        TvdFormContainer contenedor;
+        contenedor.resize(1100, 760);
+        contenedor.show();
+        EstablecerContenedorFormularios(&contenedor);
+        int presentes = 0;
+        std::printf("%d searches per round, %d rounds after a warm-up; times in ms per round\n",
+                    kBusquedas, rondas);
+        std::printf("%-8s %-30s %-30s %7s\n", "notes", "finder min/median/max",
+                    "keyed SELECT min/median/max", "ratio");
+        for (int n : sizes) {
+            insertarAlbaranes(e.host().database(), presentes, n);
+            presentes = n;
+            const std::vector<int> numeros = numerosBuscados(n);
+            darAgencia(e, numeros);
+            e.confirmarPrograma();
+            qint64 sumaFinder = 0, sumaDesnudo = 0;
+            int halladosFinder = 0, halladosDesnudo = 0;
+            const bench::Rondas r = bench::rondasPorLados(
+                {
+                    [&] { return finder(e, numeros, sumaFinder, halladosFinder); },
+                    [&] { return desnudo(e.host().database(), numeros, sumaDesnudo,
+                                         halladosDesnudo); },
+                },
+                rondas);
+            const double ratio = r[0].mediana / r[1].mediana;
+            const bool bien = halladosFinder == halladosDesnudo && sumaFinder == sumaDesnudo &&
+                              halladosFinder == (rondas + 1) * kBusquedas;
+            iguales = iguales && bien;
+            std::printf("%-8d %-30s %-30s %7.2f  goal <= 3x: %s%s\n", n,
+                        r[0].texto().c_str(), r[1].texto().c_str(), ratio,
+                        bench::cumple(ratio, 3.0), bien ? "" : "  (RESULTS DIFFER)");
+            std::fflush(stdout);
+        }
+        EstablecerContenedorFormularios(nullptr);
+        const QStringList avisos = e.mensajesNuevos();
+        for (const QString& m : avisos) std::fprintf(stderr, "MENSAJE: %s\n", qPrintable(m));
+        if (!avisos.isEmpty()) return 1;
+    } catch (const std::exception& ex) {
+        std::printf("error: %s\n", ex.what());
+        return 1;
     }
-    for (const ui::Message& m : mensajes.recorded())
-        std::fprintf(stderr, "MENSAJE %s: %s\n", qPrintable(m.caption), qPrintable(m.text));
-    return mensajes.recorded().isEmpty() ? 0 : 1;
+    return iguales ? 0 : 1;
 }

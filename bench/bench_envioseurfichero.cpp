@@ -1,16 +1,23 @@
-// The SEUR send by file against writing its records alone:
+// The SEUR send by file against the same database work and records done bare:
 // - a send (GenerarEnvioSEUR) of n ticked shipments to Barcelona, each looked up twice in a
 //   destinations file of 60,000 extra postal codes read into memory, its cash-on-delivery
 //   amount read, its number drawn, its record written and its write-back committed;
-// - the bare side: the same n records built (RegistroEnvioSEUR) and appended to a file.
-// Prints the time per shipment and the ratio. Figures are medians of six rounds.
+// - the bare side, the floor: in one transaction of its own, one counter step for the run, and
+//   per shipment the cash-on-delivery procedure (prepared once), the same write-back update
+//   (prepared once) and its record built (RegistroEnvioSEUR); committed, then the records
+//   appended to a file.
+// Prints both sides per round (min, median, max), the time per shipment, the ratio and its
+// goal (2x). Figures are medians of six rounds after a warm-up.
 //
 //   bench_envioseurfichero            1,000 shipments, 60,000 extra codes
 //   bench_envioseurfichero --smoke    50 shipments, 2,000 extra codes, to check that it runs
 #include "couriers/seur/TDatosSEUR.h"
 #include "couriers/seur/envioficheroseur.h"
+#include "couriers/seur/numerosseur.h"
 #include "fixtures/sampledata.h"
 #include "fixtures/seurdestinations.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 #include "platform/text/windows1252.h"
 #include "platform/ui/guard.h"
 #include "shell/TDatos.h"
@@ -97,6 +104,14 @@ int main(int argc, char** argv) {
             GenerarEnvioSEUR(d.RxExpediciones);
             return ms(t);
         };
+        QList<int> ids;
+        {
+            const QStringList filas = e.filas(
+                QStringLiteral("SELECT IDALBARANESVENTA_AUX FROM ALBARANESVENTA_AUX WHERE "
+                               "ALBARANVENTA >= %1 ORDER BY IDALBARANESVENTA_AUX")
+                    .arg(notas.firstId));
+            for (const QString& f : filas) ids << f.toInt();
+        }
         const auto desnudo = [&] {
             ValoresRegistroSEUR V;
             V.CodigoIntegracion = "1234";
@@ -107,23 +122,59 @@ int main(int argc, char** argv) {
             V.Bultos = 1;
             V.Peso = 2;
             QFile F(QDir(carpeta.path()).filePath("desnudo.txt"));
+            F.remove();
             QElapsedTimer t;
             t.start();
-            F.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            for (int i = 0; i < n; ++i) {
-                V.IdExpedicion = i;
-                V.Tracking = QString::number(28083100000000LL + i);
-                F.write(*text::toWindows1252(RegistroEnvioSEUR(V)) + "\r\n");
+            db::Transaction tr(e.host().database(), db::TransactionOptions::sharedHost());
+            db::Statement reembolso(
+                tr, QStringLiteral("EXECUTE PROCEDURE PR_BUSCAR_REEMBOLSO_TTE(:ID, :EMPRESA)"));
+            db::Statement escritura(
+                tr, QStringLiteral("UPDATE ALBARANESVENTA_AUX SET TRACKLING = :TRACKLING, "
+                                   "CODIGOPRODUCTO_SEUR = :CODIGOPRODUCTO_SEUR, "
+                                   "NOMBREPRODUCTO_SEUR = :NOMBREPRODUCTO_SEUR, "
+                                   "CLAVE_REEMBOLSO_SEUR = :CLAVE_REEMBOLSO_SEUR, "
+                                   "VALOR_REEMBOLSO_SEUR = :VALOR_REEMBOLSO_SEUR, "
+                                   "PLATAFORMADESTINO_SEUR = :PLATAFORMADESTINO_SEUR "
+                                   "WHERE IDALBARANESVENTA_AUX = :IDALBARANESVENTA_AUX"));
+            const int primero = ReservarNumerosSEUR(tr, int(ids.size()));
+            QByteArray registros;
+            for (int i = 0; i < ids.size(); ++i) {
+                reembolso.setParam(QStringLiteral("ID"), ids[i]);
+                reembolso.setParam(QStringLiteral("EMPRESA"), 1);
+                reembolso.execute();
+                const double importe = reembolso.value(0).toDouble();
+                reembolso.close();
+                V.IdExpedicion = ids[i];
+                V.Reembolso = importe;
+                V.Tracking = NumeroTrackingSEUR(QStringLiteral("280831"), primero + i);
+                escritura.setParam(QStringLiteral("TRACKLING"), V.Tracking);
+                escritura.setParam(QStringLiteral("CODIGOPRODUCTO_SEUR"), QStringLiteral("2"));
+                escritura.setParam(QStringLiteral("NOMBREPRODUCTO_SEUR"), QStringLiteral("24H"));
+                escritura.setParam(QStringLiteral("CLAVE_REEMBOLSO_SEUR"),
+                                   importe > 0 ? QStringLiteral("R") : QStringLiteral(" "));
+                escritura.setParam(QStringLiteral("VALOR_REEMBOLSO_SEUR"), importe);
+                escritura.setParam(QStringLiteral("PLATAFORMADESTINO_SEUR"),
+                                   QStringLiteral("BARCELONA"));
+                escritura.setParam(QStringLiteral("IDALBARANESVENTA_AUX"), ids[i]);
+                escritura.execute();
+                registros += *text::toWindows1252(RegistroEnvioSEUR(V)) + "\r\n";
             }
+            tr.commit();
+            F.open(QIODevice::WriteOnly | QIODevice::Append);
+            F.write(registros);
             F.close();
             return ms(t);
         };
-        const std::vector<double> r = bench::medianasPorRondas({envio, desnudo});
-        std::printf("%-10s %-10s %12s %12s %14s %8s\n", "shipments", "codes", "send (ms)",
-                    "bare (ms)", "per shipment", "ratio");
-        std::printf("%-10d %-10d %12.1f %12.1f %11.3f ms %8.1f  (the bare side writes the records "
-                    "alone: no goal)\n",
-                    n, codigos + 8, r[0], r[1], r[0] / n, r[0] / r[1]);
+        const bench::Rondas r = bench::rondasPorLados({envio, desnudo});
+        const double ratio = r[0].mediana / r[1].mediana;
+        std::printf("%d shipments, %d codes in the destinations file; ms per round "
+                    "(min / median / max)\n",
+                    n, codigos + 8);
+        std::printf("  send  %-28s %8.3f ms per shipment\n", r[0].texto().c_str(),
+                    r[0].mediana / n);
+        std::printf("  bare  %-28s %8.3f ms per shipment\n", r[1].texto().c_str(),
+                    r[1].mediana / n);
+        std::printf("  ratio %.2f  goal <= 2x: %s\n", ratio, bench::cumple(ratio, 2.0));
         EntornoEnvioSEURFichero() = {};
     } catch (const ui::Abort&) {
         std::printf("the run was abandoned after a message\n");

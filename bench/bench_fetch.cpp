@@ -13,7 +13,10 @@
 // its length, NULLs nothing; the query's: the heap it holds once every row is in, measured with
 // no chunks left over from earlier rounds). The rounds after the first reuse the chunks their
 // predecessors let go, as a list opened again does; "fresh" is one run on an empty pool, which
-// pays for the system's fresh pages as a process's first list does.
+// pays for the system's fresh pages as a process's first list does. Last, a walk that reads
+// every value as the program's users read it (each field in its own type: text, integer,
+// float, date and time) against a bare client loop decoding the same values from its buffer
+// into the same types; goal 1.2x at 100,000 notes.
 //
 //   bench_fetch            N = 10,000 and 100,000
 //   bench_fetch --smoke    N = 1,000, to check that it runs
@@ -25,14 +28,18 @@
 #include "platform/db/impl/client.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/data/field.h"
+#include "platform/text/windows1252.h"
 
 #include "medidas.h"
 
 #include <ibase.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -132,6 +139,135 @@ double bareLoop(db::Database& database, qint64& checksum, qint64* raw = nullptr)
     return ms;
 }
 
+// What a user of the value adds to the checksum: texts their length, numbers their value,
+// dates their day.
+inline qint64 huella(const QString& t) { return t.size(); }
+inline qint64 huella(qint64 v) { return v; }
+inline qint64 huella(double v) { return qint64(v); }
+inline qint64 huella(const QDateTime& v) { return v.date().day(); }
+
+// The query walked as its users read it: every field's value in the field's own type
+// (asString, asLargeInt, asFloat, asDateTime), to the end, then closed.
+double queryValues(db::Database& database, qint64& checksum) {
+    db::Transaction tr(database, db::TransactionOptions::sharedHost());
+    QElapsedTimer timer;
+    timer.start();
+    TvdIBQuery q(&database, &tr);
+    q.setSelectSql(QString::fromLatin1(kSelect));
+    q.open();
+    std::vector<const data::Field*> fields;
+    for (int i = 0; i < q.fieldCount(); ++i) fields.push_back(q.field(i));
+    while (!q.eof()) {
+        for (const data::Field* f : fields) {
+            if (f->isNull()) continue;
+            const data::FieldType type = f->dataType();
+            if (data::isIntegerType(type))
+                checksum += huella(f->asLargeInt());
+            else if (data::isFloatType(type))
+                checksum += huella(f->asFloat());
+            else if (type == data::FieldType::DateTime || type == data::FieldType::Date)
+                checksum += huella(f->asDateTime());
+            else
+                checksum += huella(f->asString());
+        }
+        q.next();
+    }
+    q.close();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    tr.commit();
+    return ms;
+}
+
+// The same values read bare from the client's buffer: texts decoded from Windows-1252 into
+// QString, integers and doubles as they are, timestamps into QDateTime.
+double bareValues(db::Database& database, qint64& checksum) {
+    db::Transaction tr(database, db::TransactionOptions::sharedHost());
+    db::impl::Status status;
+    QElapsedTimer timer;
+    timer.start();
+    Firebird::IStatement* statement = database.handle()->prepare(
+        &status, tr.handle(), 0, kSelect, 1, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    status.check();
+    Firebird::IMessageMetadata* meta = statement->getOutputMetadata(&status);
+    const unsigned count = meta->getCount(&status);
+    std::vector<unsigned> offsets, nulls, types;
+    std::vector<int> scales;
+    for (unsigned i = 0; i < count; ++i) {
+        offsets.push_back(meta->getOffset(&status, i));
+        nulls.push_back(meta->getNullOffset(&status, i));
+        types.push_back(meta->getType(&status, i) & ~1u);
+        scales.push_back(meta->getScale(&status, i));
+    }
+    std::vector<unsigned char> buffer(meta->getMessageLength(&status));
+    Firebird::IResultSet* cursor =
+        statement->openCursor(&status, tr.handle(), nullptr, nullptr, meta, 0);
+    status.check();
+    Firebird::IUtil* util = db::impl::util();
+    while (cursor->fetchNext(&status, buffer.data()) == Firebird::IStatus::RESULT_OK) {
+        for (unsigned i = 0; i < count; ++i) {
+            short null = 0;
+            std::memcpy(&null, buffer.data() + nulls[i], sizeof null);
+            if (null) continue;
+            const unsigned char* data = buffer.data() + offsets[i];
+            switch (types[i]) {
+                case SQL_VARYING: {
+                    unsigned short length = 0;
+                    std::memcpy(&length, data, sizeof length);
+                    checksum += huella(text::fromWindows1252(
+                        reinterpret_cast<const char*>(data + sizeof length), length));
+                    break;
+                }
+                case SQL_LONG: {
+                    qint32 v;
+                    std::memcpy(&v, data, sizeof v);
+                    checksum += scales[i] == 0 ? huella(qint64(v))
+                                               : huella(v / std::pow(10.0, -scales[i]));
+                    break;
+                }
+                case SQL_SHORT: {
+                    qint16 v;
+                    std::memcpy(&v, data, sizeof v);
+                    checksum += huella(qint64(v));
+                    break;
+                }
+                case SQL_INT64: {
+                    qint64 v;
+                    std::memcpy(&v, data, sizeof v);
+                    checksum += scales[i] == 0 ? huella(v)
+                                               : huella(double(v) / std::pow(10.0, -scales[i]));
+                    break;
+                }
+                case SQL_DOUBLE: {
+                    double v;
+                    std::memcpy(&v, data, sizeof v);
+                    checksum += huella(v);
+                    break;
+                }
+                case SQL_TIMESTAMP: {
+                    ISC_TIMESTAMP ts;
+                    std::memcpy(&ts, data, sizeof ts);
+                    unsigned y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0, frac = 0;
+                    util->decodeDate(ts.timestamp_date, &y, &m, &d);
+                    util->decodeTime(ts.timestamp_time, &hh, &mm, &ss, &frac);
+                    checksum += huella(QDateTime(QDate(int(y), int(m), int(d)),
+                                                 QTime(int(hh), int(mm), int(ss), int(frac / 10)),
+                                                 Qt::UTC));
+                    break;
+                }
+                default:
+                    checksum += 1;
+            }
+        }
+    }
+    status.check();
+    cursor->close(&status);
+    meta->release();
+    statement->free(&status);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    tr.commit();
+    return ms;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,6 +302,17 @@ int main(int argc, char** argv) {
                     crudo, porFila / crudo);
         std::printf("           goals: query <= 1.2x bare (%s), bytes <= 3x raw (%s)\n",
                     bench::cumple(query / bare, 1.2), bench::cumple(porFila / crudo, 3.0));
+        // every value read, as users read it, against the same values read bare
+        qint64 v1 = 0, v2 = 0;
+        const bench::Rondas r = bench::rondasPorLados({
+            [&] { return queryValues(host.database(), v1); },
+            [&] { return bareValues(host.database(), v2); },
+        });
+        const double ratio = r[0].mediana / r[1].mediana;
+        std::printf("           every value read (ms, min / median / max): query %s, bare %s, "
+                    "ratio %.2f  goal <= 1.2x: %s%s\n",
+                    r[0].texto().c_str(), r[1].texto().c_str(), ratio, bench::cumple(ratio, 1.2),
+                    v1 == v2 ? "" : "  (VALUES DIFFER)");
         std::fflush(stdout);
     }
     return 0;

@@ -1,7 +1,9 @@
 // Label rows through the two standard delivery-note templates (10 x 15, one label a page; A4
-// sheet of 2 x 4) into a PDF: layout and painting together, against a bare QPdfWriter loop
-// that draws the same texts and bars at the same places. Prints the times, the time per page and
-// the ratio.
+// sheet of 2 x 4) into a PDF: layout and painting together (the program's path: the pages
+// prepared from the rows, then written), against a bare QPdfWriter loop that draws the same
+// texts, pictures, lines and bars at the same places with one font, each picture decoded once.
+// Prints both sides per round (min, median, max), the time per page, the ratio and its goal
+// (1.5x). Figures are medians of five rounds after a warm-up.
 //
 //   bench_listados            N = 1,000 and 10,000 rows
 //   bench_listados --smoke    N = 100, to check that it runs
@@ -12,15 +14,19 @@
 #include "platform/report/layout.h"
 #include "platform/report/render.h"
 
+#include "medidas.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QPageSize>
 #include <QPainter>
+#include <QImage>
 #include <QPdfWriter>
 
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -39,8 +45,9 @@ void llenar(TDatosInformes& informes, int filas) {
              12.5});
 }
 
-// The same pages drawn straight onto the writer: every text and bar the layout placed.
-qint64 bare(const report::Document& doc) {
+// The same pages drawn straight onto the writer: every text, picture, line and bar the layout
+// placed.
+double bare(const report::Document& doc) {
     QElapsedTimer reloj;
     reloj.start();
     QByteArray out;
@@ -56,19 +63,38 @@ qint64 bare(const report::Document& doc) {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(40);
     p.setFont(font);
+    std::map<QByteArray, QImage> imagenes;
     for (size_t i = 0; i < doc.pages.size(); ++i) {
         if (i > 0) writer.newPage();
         for (const report::Primitive& item : doc.pages[i].items) {
             const QRectF r(item.rect.x() * k, item.rect.y() * k, item.rect.width() * k,
                            item.rect.height() * k);
-            if (item.kind == report::Primitive::Kind::Text)
-                p.drawText(r, item.text);
-            else if (item.kind == report::Primitive::Kind::Bars)
-                barcode::paint(p, r, item.bars);
+            switch (item.kind) {
+                case report::Primitive::Kind::Text:
+                    p.drawText(r, item.text);
+                    break;
+                case report::Primitive::Kind::Bars:
+                    barcode::paint(p, r, item.bars);
+                    break;
+                case report::Primitive::Kind::Image: {
+                    auto it = imagenes.find(item.image);
+                    if (it == imagenes.end())
+                        it = imagenes.emplace(item.image, QImage::fromData(item.image)).first;
+                    p.drawImage(r, it->second);
+                    break;
+                }
+                case report::Primitive::Kind::Line:
+                    p.drawLine(QLineF(item.line.p1() * k, item.line.p2() * k));
+                    break;
+                case report::Primitive::Kind::Rect:
+                    p.drawRect(r);
+                    break;
+            }
         }
     }
     p.end();
-    return reloj.nsecsElapsed();
+    if (out.isEmpty()) return -1;
+    return double(reloj.nsecsElapsed()) / 1e6;
 }
 
 }  // namespace
@@ -89,22 +115,35 @@ int main(int argc, char** argv) {
     informes.DataSetsListado.add(QStringLiteral("tEmpresas"), &empresa);
     const std::pair<const char*, report::Report> plantillas[] = {
         {"10x15", plantillas::EtiquetaAlbaran10x15()}, {"A4 2x4", plantillas::HojaEtiquetasA4()}};
-    std::printf("%-8s %8s %7s %12s %12s %12s %7s\n", "plantilla", "filas", "paginas", "informe ms",
-                "ms/pagina", "directo ms", "ratio");
+    std::printf("ms per round (min / median / max), %d rounds after a warm-up\n",
+                smoke ? 2 : 5);
+    std::printf("%-9s %6s %6s %-28s %-28s %8s %6s\n", "template", "rows", "pages",
+                "report", "bare QPdfWriter", "ms/page", "ratio");
     for (int n : tamanos) {
         llenar(informes, n);
         for (const auto& [nombre, plantilla] : plantillas) {
-            QElapsedTimer reloj;
-            reloj.start();
-            const report::Document doc = informes.PrepararPaginas(plantilla);
-            const QByteArray pdf = report::toPdf(doc);
-            const qint64 informe = reloj.nsecsElapsed();
-            const qint64 directo = bare(doc);
-            if (pdf.isEmpty()) return 1;
-            const double paginas = double(doc.pages.size());
-            std::printf("%-9s %8d %7d %12.1f %12.3f %12.1f %7.2f\n", nombre, n, int(paginas),
-                        informe / 1e6, informe / 1e6 / paginas, directo / 1e6,
-                        double(informe) / double(directo));
+            int paginas = 0;
+            const report::Document muestra = informes.PrepararPaginas(plantilla);
+            paginas = int(muestra.pages.size());
+            const bench::Rondas r = bench::rondasPorLados(
+                {
+                    [&] {
+                        QElapsedTimer reloj;
+                        reloj.start();
+                        const report::Document doc = informes.PrepararPaginas(plantilla);
+                        const QByteArray pdf = report::toPdf(doc);
+                        if (pdf.isEmpty() || int(doc.pages.size()) != paginas) return -1.0;
+                        return double(reloj.nsecsElapsed()) / 1e6;
+                    },
+                    [&] { return bare(muestra); },
+                },
+                smoke ? 2 : 5);
+            if (r[0].minimo < 0 || r[1].minimo < 0) return 1;
+            const double ratio = r[0].mediana / r[1].mediana;
+            std::printf("%-9s %6d %6d %-28s %-28s %8.3f %6.2f  goal <= 1.5x: %s\n", nombre, n,
+                        paginas, r[0].texto().c_str(), r[1].texto().c_str(),
+                        r[0].mediana / paginas, ratio, bench::cumple(ratio, 1.5));
+            std::fflush(stdout);
         }
     }
     return 0;

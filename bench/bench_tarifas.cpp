@@ -1,14 +1,18 @@
 // The cost of a shipment without a delivery note (PRCALCULOTRANSPORTENOALBARAN) by the way its
 // destination is found: the exact code, a three-character prefix, a two-character prefix, and
 // no destination at all, with a zone of 1,000 and of 100,000 destinations. Prints the time per
-// call, its ratio to a bare round trip of a trivial statement (the floor a call can reach) and
-// the growth between the two zone sizes, against its goal (2x).
+// call (min, median, max of the rounds), its ratio to a bare round trip of a trivial statement
+// (the floor a call can reach) and the growth between the two zone sizes, against its goal
+// (2x), in two cases:
+// - same session: in the attachment that ran the schema update, right after the destinations
+//   were loaded in bulk there and the plans over them refreshed (RefrescarPlanes, as a bulk
+//   load does);
+// - next start: a fresh attachment to the same database, as the program's next start.
 //
 // The bare side is one prepared SELECT 1 FROM RDB$DATABASE run and fetched: the engine's round
 // trip, without any table or procedure. Each case is prepared once, called once to compile the
 // procedure, then timed over the same number of calls at both sizes; the figure is the median
-// of six rounds. The destinations go in after the schema update, so the statistics of their
-// indexes are computed again once they are in, as an update over a filled table leaves them.
+// of six rounds after a warm-up.
 //
 //   bench_tarifas            1,000 and 100,000 destinations
 //   bench_tarifas --smoke    100 and 1,000, to check that it runs
@@ -17,6 +21,7 @@
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "shell/actualizacionesquema.h"
 #include "support/esquema.h"
 
 #include <QCoreApplication>
@@ -85,21 +90,14 @@ void preparar(db::Database& baseDatos, int destinos) {
                                    "NOTAS) VALUES (1, '%1', '%1')")
                         .arg(QLatin1String(caso.destino)));
     t.commit();
-    // the statistics a schema update leaves on a filled table (a database that lacks one of
-    // these indexes skips it)
-    for (const char* indice : {"IDXDESTINOS_ZONA_CP", "FKDESTINOS1"}) {
-        try {
-            EjecutarSql(t, QStringLiteral("SET STATISTICS INDEX ") + QLatin1String(indice));
-            t.commit();
-        } catch (const std::exception&) {
-            t.rollback();
-        }
-    }
+    // what a bulk load of destinations does once they are in: the plans over them refreshed
+    db::Transaction refresco(baseDatos, db::TransactionOptions::sharedHost());
+    TActualizacionEsquema(baseDatos, refresco).RefrescarPlanes(QStringLiteral("DESTINOS"));
 }
 
 // Microseconds per run of `sql`, prepared once, called once unmeasured (the first call
-// compiles a procedure), then the median of the rounds of `veces` calls each.
-double porLlamada(db::Database& baseDatos, const QString& sql, int veces, double& control) {
+// compiles a procedure), then the rounds of `veces` calls each.
+bench::Lado porLlamada(db::Database& baseDatos, const QString& sql, int veces, double& control) {
     db::Transaction t(baseDatos, db::TransactionOptions::sharedHost());
     db::Statement sentencia(t, sql);
     sentencia.prepare();
@@ -109,14 +107,40 @@ double porLlamada(db::Database& baseDatos, const QString& sql, int veces, double
         sentencia.close();
     };
     llamar();
-    const double us = bench::medianaDe([&] {
+    const bench::Rondas r = bench::rondasPorLados({[&] {
         QElapsedTimer reloj;
         reloj.start();
         for (int i = 0; i < veces; ++i) llamar();
         return double(reloj.nsecsElapsed()) / 1e3 / veces;
-    });
+    }});
     t.commit();
-    return us;
+    return r[0];
+}
+
+// Every case priced on `baseDatos`; the medians by case name.
+std::map<std::string, double> medir(db::Database& baseDatos, int veces, double& control) {
+    std::map<std::string, double> out;
+    const double suelo = porLlamada(baseDatos, "SELECT 1 FROM RDB$DATABASE", 200, control).mediana;
+    std::printf("    bare round trip %.1f us\n", suelo);
+    for (const Caso& caso : kCasos) {
+        db::Transaction t(baseDatos);
+        const int expedicion =
+            Valor(t, QStringLiteral("SELECT IDALBARANESVENTA_AUX FROM ALBARANESVENTA_AUX "
+                                    "WHERE NOTAS = '%1'")
+                         .arg(QLatin1String(caso.destino)))
+                .toInt();
+        t.commit();
+        const bench::Lado l = porLlamada(
+            baseDatos,
+            QStringLiteral("SELECT PARGASTOSTRANSPORTE FROM PRCALCULOTRANSPORTENOALBARAN(20, 0, "
+                           "%1, 1, 0, 20, 12, 0)")
+                .arg(expedicion),
+            veces, control);
+        out[caso.nombre] = l.mediana;
+        std::printf("    %-20s %-30s us/call  %8.1fx bare\n", caso.nombre, l.texto().c_str(),
+                    l.mediana / suelo);
+    }
+    return out;
 }
 
 }  // namespace
@@ -126,45 +150,31 @@ int main(int argc, char** argv) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const std::vector<int> tamanos =
         smoke ? std::vector<int>{100, 1000} : std::vector<int>{1000, 100000};
+    const int veces = smoke ? 5 : 20;
 
     double control = 0;
-    std::map<std::string, std::vector<double>> tiempos;
+    // by case: same session, next start; each a time per size
+    std::map<std::string, std::vector<double>> misma, siguiente;
     for (int destinos : tamanos) {
         fixtures::HostDatabase host(testsupport::OpcionesConEsquema());
         preparar(host.database(), destinos);
-        // a fresh attachment, as the program's next start: the procedures compiled by the
-        // schema update keep the plans they were made with while the engine holds them
+        std::printf("%d destinations, %d calls a round\n  same session:\n", destinos, veces);
+        for (const auto& [caso, us] : medir(host.database(), veces, control))
+            misma[caso].push_back(us);
         host.detach();
         host.reattach();
-        const int veces = smoke ? 5 : 20;
-        const double suelo =
-            porLlamada(host.database(), "SELECT 1 FROM RDB$DATABASE", 200, control);
-        std::printf("%d destinations, %d calls each; bare round trip %.1f us\n", destinos, veces,
-                    suelo);
-        for (const Caso& caso : kCasos) {
-            db::Transaction t(host.database());
-            const int expedicion =
-                Valor(t, QStringLiteral("SELECT IDALBARANESVENTA_AUX FROM ALBARANESVENTA_AUX "
-                                        "WHERE NOTAS = '%1'")
-                             .arg(QLatin1String(caso.destino)))
-                    .toInt();
-            t.commit();
-            const double us = porLlamada(
-                host.database(),
-                QStringLiteral(
-                    "SELECT PARGASTOSTRANSPORTE FROM PRCALCULOTRANSPORTENOALBARAN(20, 0, "
-                    "%1, 1, 0, 20, 12, 0)")
-                    .arg(expedicion),
-                veces, control);
-            tiempos[caso.nombre].push_back(us);
-            std::printf("  %-20s %10.1f us/call  %8.1fx bare\n", caso.nombre, us, us / suelo);
-        }
+        std::printf("  next start:\n");
+        for (const auto& [caso, us] : medir(host.database(), veces, control))
+            siguiente[caso].push_back(us);
     }
-    std::printf("growth from %d to %d destinations (goal <= 2x):\n", tamanos[0], tamanos[1]);
-    for (const Caso& caso : kCasos) {
-        const std::vector<double>& t = tiempos[caso.nombre];
-        std::printf("  %-20s %8.1fx  %s\n", caso.nombre, t[1] / t[0],
-                    bench::cumple(t[1] / t[0], 2.0));
+    for (const auto& [titulo, tiempos] :
+         {std::pair{"same session", &misma}, std::pair{"next start", &siguiente}}) {
+        std::printf("growth from %d to %d destinations, %s:\n", tamanos[0], tamanos[1], titulo);
+        for (const Caso& caso : kCasos) {
+            const std::vector<double>& t = (*tiempos)[caso.nombre];
+            std::printf("  %-20s %8.2fx  goal <= 2x: %s\n", caso.nombre, t[1] / t[0],
+                        bench::cumple(t[1] / t[0], 2.0));
+        }
     }
     std::printf("(checksum %.0f)\n", control);
     return 0;

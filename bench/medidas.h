@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -37,6 +39,33 @@ inline std::vector<double> medianasPorRondas(const std::vector<std::function<dou
         for (size_t i = 0; i < lados.size(); ++i) t[i].push_back(lados[i]());
     std::vector<double> out;
     for (const auto& v : t) out.push_back(mediana(v));
+    return out;
+}
+
+// One side's rounds: fastest, median and slowest.
+struct Lado {
+    double minimo = 0;
+    double mediana = 0;
+    double maximo = 0;
+    std::string texto() const {
+        char b[96];
+        std::snprintf(b, sizeof b, "%.2f / %.2f / %.2f", minimo, mediana, maximo);
+        return b;
+    }
+};
+using Rondas = std::vector<Lado>;
+
+// As medianasPorRondas, keeping each side's fastest and slowest round beside its median.
+inline Rondas rondasPorLados(const std::vector<std::function<double()>>& lados,
+                             int rondas = kRondas) {
+    for (const auto& f : lados) f();
+    std::vector<std::vector<double>> t(lados.size());
+    for (int r = 0; r < rondas; ++r)
+        for (size_t i = 0; i < lados.size(); ++i) t[i].push_back(lados[i]());
+    Rondas out;
+    for (const auto& v : t)
+        out.push_back({*std::min_element(v.begin(), v.end()), mediana(v),
+                       *std::max_element(v.begin(), v.end())});
     return out;
 }
 

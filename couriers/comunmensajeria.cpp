@@ -231,6 +231,36 @@ QString NombreFicheroEtiqueta(const QString& NumeroEnvio, const QString& Resto) 
     return QStringLiteral("Etiqueta") + Limpio + Resto;
 }
 
+namespace {
+
+// The run whose end commits the write-backs; null when each commits at once.
+db::Transaction* TandaAbierta = nullptr;
+bool HayTanda = false;
+
+}  // namespace
+
+TandaResultadosExpedicion::TandaResultadosExpedicion() : propia_(!HayTanda) {
+    if (propia_) HayTanda = true;
+}
+
+TandaResultadosExpedicion::~TandaResultadosExpedicion() {
+    if (!propia_) return;
+    try {
+        Confirmar();
+    } catch (const std::exception&) {
+        // the error that stopped the run is the one the caller sees
+    }
+    HayTanda = false;
+    TandaAbierta = nullptr;
+}
+
+void TandaResultadosExpedicion::Confirmar() {
+    if (!propia_ || !TandaAbierta) return;
+    db::Transaction& transaccion = *TandaAbierta;
+    TandaAbierta = nullptr;
+    if (transaccion.active()) transaccion.commitRetaining();
+}
+
 db::Statement& SentenciaResultadoExpedicion() {
     db::Statement& sentencia = datos().SentenciaUpdateAlbaranAux();
     sentencia.close();
@@ -242,12 +272,16 @@ void EjecutarResultadoExpedicion(db::Statement& Sentencia) {
     db::Transaction& transaccion = Sentencia.transaction();
     if (!transaccion.active()) transaccion.start();
     Sentencia.execute();
-    transaccion.commitRetaining();
+    if (HayTanda)
+        TandaAbierta = &transaccion;
+    else
+        transaccion.commitRetaining();
 }
 
 void EscribirResultadoExpedicion(const QString& Sentencia, const QVariantMap& Valores) {
     db::Statement& sentencia = SentenciaResultadoExpedicion();
-    sentencia.setSql(Sentencia);
+    // the same update again stays prepared
+    if (sentencia.sql() != Sentencia) sentencia.setSql(Sentencia);
     sentencia.clearParams();
     for (auto it = Valores.cbegin(); it != Valores.cend(); ++it)
         sentencia.setParam(it.key(), it.value());

@@ -106,7 +106,8 @@ QString NombreFicheroEtiqueta(const QString& NumeroEnvio, const QString& Resto);
 
 // Runs the courier's UPDATE of ALBARANESVENTA_AUX in TDatos::IBSQLUpdateAlbaranAux on the
 // shared transaction, with those parameter values, and commits it at once (retaining), so a
-// recorded shipment is never lost nor sent twice. Errors reach the caller.
+// recorded shipment is never lost nor sent twice; inside a TandaResultadosExpedicion the run
+// commits it. Errors reach the caller.
 void EscribirResultadoExpedicion(const QString& Sentencia, const QVariantMap& Valores);
 
 // The same in two steps, for a courier that prepares the statement itself: the statement
@@ -114,3 +115,20 @@ void EscribirResultadoExpedicion(const QString& Sentencia, const QVariantMap& Va
 // values are set, the run and the commit.
 db::Statement& SentenciaResultadoExpedicion();
 void EjecutarResultadoExpedicion(db::Statement& Sentencia);
+
+// The write-backs of one run of many shipments in one transaction: while a run lives, the
+// two routines above leave their commit to it. It commits (retaining) when confirmed, or when
+// it goes without that (the run stopped by an error), so no write-back run before the stop is
+// lost. A run inside another adds nothing.
+class TandaResultadosExpedicion {
+public:
+    TandaResultadosExpedicion();
+    ~TandaResultadosExpedicion();
+    TandaResultadosExpedicion(const TandaResultadosExpedicion&) = delete;
+    TandaResultadosExpedicion& operator=(const TandaResultadosExpedicion&) = delete;
+    // Commits what the run wrote back so far; errors reach the caller.
+    void Confirmar();
+
+private:
+    bool propia_;
+};

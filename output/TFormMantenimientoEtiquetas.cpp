@@ -44,6 +44,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -203,13 +204,15 @@ TFormMantenimientoEtiquetas::TFormMantenimientoEtiquetas(QWidget* parent)
     qBuscarAlbaran.setSelectSql(QStringLiteral(
         "SELECT AV.IDALBARANESVENTA, AV.NUMERO, AV.NOMBRECLIENTE, SD.CODIGO, SD.NOMBRE, "
         "SD.IDSERIESDOCUMENTOS FROM ALBARANESVENTA AV INNER JOIN SERIESDOCUMENTOS SD ON "
-        "(AV.SERIEDOCUMENTO = SD.IDSERIESDOCUMENTOS) WHERE ((AV.EMPRESA = :ParEmpresa)) ORDER BY "
+        "(AV.SERIEDOCUMENTO = SD.IDSERIESDOCUMENTOS) WHERE ((AV.EMPRESA = :ParEmpresa)) AND "
+        "AV.NUMERO = :ParNumero AND SD.CODIGO = CAST(:ParCodigoSerie AS VARCHAR(255)) ORDER BY "
         "CODIGO"));
     qBuscarRMA.setName(QStringLiteral("qBuscarRMA"));
     qBuscarRMA.setSelectSql(QStringLiteral(
         "SELECT R.IDCABRMA, R.NUMERO, SD.CODIGO, SD.NOMBRE FROM CABECERARMACLIENTES R "
         "INNER JOIN SERIESDOCUMENTOS SD ON (R.SERIE = SD.IDSERIESDOCUMENTOS) "
-        "WHERE ((R.EMPRESA = :ParEmpresa)) ORDER BY CODIGO"));
+        "WHERE ((R.EMPRESA = :ParEmpresa)) AND R.NUMERO = :ParNumero AND "
+        "SD.CODIGO = CAST(:ParCodigoSerie AS VARCHAR(255)) ORDER BY CODIGO"));
     qNombreServicioContratado.setName(QStringLiteral("qNombreServicioContratado"));
     qNombreServicioContratado.setSelectSql(QStringLiteral(
         "SELECT NOMBREPRODUCTO FROM TRANS_AGENCIASPRODUCTOSERVICIO WHERE (CLAVEINTEGRACION "
@@ -1106,15 +1109,28 @@ void TFormMantenimientoEtiquetas::BuscarPorDocumento() {
         Aviso(QStringLiteral("Debe confirmar los cambios antes de buscar"));
         return;
     }
-    for (TvdIBQuery* q : {&qBuscarAlbaran, &qBuscarRMA}) {
-        q->close();
-        AsignarParametrosEmpresa(q);
-        q->open();
-    }
+    // each search reads afresh the company's documents of the typed series and number
+    const auto Abrir = [](data::DataSet& Documentos, const QString& Serie, const QString& Numero) {
+        bool Ok = false;
+        const qint64 N = Numero.trimmed().toLongLong(&Ok);
+        // the number columns are INTEGER: a number they cannot hold is no document's; no
+        // series code is longer than the statement's parameter
+        if (!Ok || N < std::numeric_limits<int>::min() || N > std::numeric_limits<int>::max() ||
+            Serie.size() > 255)
+            return false;
+        auto& q = static_cast<TvdIBQuery&>(Documentos);
+        q.close();
+        AsignarParametrosEmpresa(&q);
+        q.setParam(QStringLiteral("ParNumero"), int(N));
+        q.setParam(QStringLiteral("ParCodigoSerie"), Serie);
+        q.open();
+        return q.active();
+    };
     const int Id = BuscarDocumento(&qBuscarAlbaran, &qBuscarRMA, QStringLiteral("CODIGO"),
                                    QStringLiteral("NUMERO"), QStringLiteral("IDALBARANESVENTA"),
                                    QStringLiteral("IDCABRMA"),
-                                   filaAbierta() ? campo("CODIGOSERIE").asString() : QString());
+                                   filaAbierta() ? campo("CODIGOSERIE").asString() : QString(),
+                                   Abrir);
     if (Id == 0) return;
     if (ProcedureAbrirvdQuery) ProcedureAbrirvdQuery();
     data::DataSet& Lista = Datos->qAlbaranesVenta_Aux;

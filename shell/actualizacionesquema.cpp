@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <cstdio>
@@ -166,7 +167,75 @@ std::vector<TVersionAplicada> TActualizacionEsquema::EsquemaActualizacion() {
         if (!Aplicada.Errores.isEmpty()) GuardarRegistro(Version.FicheroRegistro, Aplicada.Errores);
         Aplicadas.push_back(std::move(Aplicada));
     }
+    // the procedures compiled while the scripts ran kept the plans of the tables as they were
+    if (!Aplicadas.empty()) RefrescarPlanes(QStringLiteral("DESTINOS"));
     return Aplicadas;
+}
+
+void TActualizacionEsquema::RefrescarPlanes(const QString& Tabla) {
+    QStringList Indices;
+    QStringList Procedimientos;
+    try {
+        if (!baseDatos_.attached() && reconectar_) baseDatos_.attach(nombre_, usuario_, password_);
+        if (!transaccion_.active()) transaccion_.start();
+        {
+            db::Statement Consulta(transaccion_,
+                                   QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES "
+                                                  "WHERE RDB$RELATION_NAME = :TABLA AND "
+                                                  "COALESCE(RDB$INDEX_INACTIVE, 0) = 0"));
+            Consulta.setParam(QStringLiteral("TABLA"), Tabla.toUpper());
+            Consulta.execute();
+            while (Consulta.fetch()) Indices << Consulta.value(0).toString();
+            Consulta.close();
+            // procedures (type 5) that depend on the table
+            Consulta.setSql(QStringLiteral("SELECT DISTINCT TRIM(RDB$DEPENDENT_NAME) FROM "
+                                           "RDB$DEPENDENCIES WHERE RDB$DEPENDED_ON_NAME = :TABLA "
+                                           "AND RDB$DEPENDENT_TYPE = 5"));
+            Consulta.setParam(QStringLiteral("TABLA"), Tabla.toUpper());
+            Consulta.execute();
+            while (Consulta.fetch()) Procedimientos << Consulta.value(0).toString();
+            Consulta.close();
+        }
+        transaccion_.commit();
+    } catch (const std::exception&) {
+        try {
+            if (transaccion_.active()) transaccion_.rollback();
+        } catch (const std::exception&) {
+        }
+        return;
+    }
+    QString Error;
+    for (QString Indice : Indices)
+        EjecutarSentenciaActualizacion(
+            QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(Indice.replace(u'"', QStringLiteral("\"\""))),
+            Error);
+    for (const QString& Procedimiento : Procedimientos) {
+        const QString Definicion = UltimaDefinicion(Procedimiento);
+        if (!Definicion.isEmpty()) EjecutarSentenciaActualizacion(Definicion, Error);
+    }
+}
+
+QString TActualizacionEsquema::UltimaDefinicion(const QString& Nombre) {
+    const QRegularExpression Cabecera(
+        QStringLiteral("^\\s*(CREATE\\s+OR\\s+ALTER|CREATE|ALTER|RECREATE)\\s+PROCEDURE\\s+%1\\b")
+            .arg(QRegularExpression::escape(Nombre)),
+        QRegularExpression::CaseInsensitiveOption);
+    QString Ultima;
+    for (const TVersionEsquema& Version : Versiones()) {
+        QStringList Todas;
+        try {
+            Todas = Sentencias(Version);
+        } catch (const std::exception&) {
+            continue;
+        }
+        for (const QString& Sentencia : Todas) {
+            const QRegularExpressionMatch m = Cabecera.match(Sentencia);
+            if (m.hasMatch())
+                Ultima = QStringLiteral("CREATE OR ALTER PROCEDURE ") + Nombre +
+                         Sentencia.mid(m.capturedEnd());
+        }
+    }
+    return Ultima;
 }
 
 void TActualizacionEsquema::GuardarRegistro(const QString& Fichero,

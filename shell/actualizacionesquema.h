@@ -49,6 +49,13 @@ public:
     // Runs every pending version and writes the log of each one that had failures. Returns
     // the versions that ran.
     std::vector<TVersionAplicada> EsquemaActualizacion();
+    // Makes the plans over table `Tabla` fit the rows it holds now: the statistics of its
+    // indexes computed again, then each procedure that reads it defined again from its latest
+    // script text (the engine keeps a procedure's plans, made when it was compiled, while it
+    // holds the procedure, also across attachments). For after a bulk load into the table;
+    // the update does it for DESTINOS once it ran a version. A failure here costs speed, not
+    // data: it is left alone.
+    void RefrescarPlanes(const QString& Tabla);
 
     // The versions in the order they run.
     static const std::vector<TVersionEsquema>& Versiones();
@@ -61,6 +68,9 @@ public:
 
 private:
     void GuardarRegistro(const QString& Fichero, const QStringList& Errores) const;
+    // The latest statement of the scripts that defines procedure `Nombre`, as CREATE OR ALTER;
+    // empty when no script defines it.
+    static QString UltimaDefinicion(const QString& Nombre);
 
     db::Database& baseDatos_;
     db::Transaction& transaccion_;

@@ -532,11 +532,15 @@ QString TDatos::BuscarCodigoCliente(int Id) {
 }
 
 double TDatos::BuscarImporteReembolso(int Albaran) {
-    sBuscarReembolso.unprepare();
+    // a read alone: it stays prepared for the next shipment of a run and commits nothing
     sBuscarReembolso.setParam(QStringLiteral("PARIDALBARAN"), Albaran);
     sBuscarReembolso.setParam(QStringLiteral("PAREMPRESA"), empresaEjecucion());
-    sBuscarReembolso.Preparar();
-    sBuscarReembolso.Ejecutar();
+    try {
+        sBuscarReembolso.execProc();
+    } catch (...) {
+        sBuscarReembolso.unprepare();
+        throw;
+    }
     return sBuscarReembolso.paramByName(QStringLiteral("PARIMPORTEREEMBOLSO")).value().toDouble();
 }
 

@@ -75,8 +75,10 @@ TFormBuscarDocumentos::TFormBuscarDocumentos(QWidget* parent)
 void TFormBuscarDocumentos::Inicializar(data::DataSet* DSet1, data::DataSet* DSet2,
                                         const QString& CampoSerie, const QString& CampoNumero,
                                         const QString& CampoId, const QString& CampoIdRMA,
-                                        const QString& CodigoSerieAnterior) {
+                                        const QString& CodigoSerieAnterior,
+                                        AbrirDocumentos Abrir) {
     albaranes_ = DSet1;
+    abrir_ = std::move(Abrir);
     rmas_ = DSet2;
     campoSerie_ = CampoSerie;
     campoNumero_ = CampoNumero;
@@ -118,7 +120,9 @@ void TFormBuscarDocumentos::FormKeyDown(int& Key) {
 }
 
 bool TFormBuscarDocumentos::Buscar(const QString& Serie, const QString& Numero) {
-    if (!actual_ || !actual_->active()) return false;
+    if (!actual_) return false;
+    if (abrir_ && !abrir_(*actual_, Serie, Numero)) return false;
+    if (!actual_->active()) return false;
     // a number the field cannot hold is a number no document has
     QVariant numero;
     try {
@@ -157,10 +161,11 @@ void TFormBuscarDocumentos::done(int Resultado) {
 
 int BuscarDocumento(data::DataSet* DSet1, data::DataSet* DSet2, const QString& CampoSerie,
                     const QString& CampoNumero, const QString& CampoId, const QString& CampoIdRMA,
-                    const QString& CodigoSerieAnterior) {
+                    const QString& CodigoSerieAnterior,
+                    TFormBuscarDocumentos::AbrirDocumentos Abrir) {
     TFormBuscarDocumentos Buscador(QApplication::activeWindow());
     Buscador.Inicializar(DSet1, DSet2, CampoSerie, CampoNumero, CampoId, CampoIdRMA,
-                         CodigoSerieAnterior);
+                         CodigoSerieAnterior, std::move(Abrir));
     if (Buscador.exec() != QDialog::Accepted) return 0;
     if (Buscador.Encontrado) return IdDocumentoEncontrado;
     Aviso(QStringLiteral("No se ha encontrado el documento"));

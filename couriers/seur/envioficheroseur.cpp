@@ -23,8 +23,10 @@
 #include <QHash>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -101,10 +103,14 @@ QByteArray TRegistro::Bytes() const {
 }
 
 void TRegistro::GrabarEnFichero(const QString& Numero) {
-    const QByteArray B = Bytes();
+    GrabarEnFichero(Numero, Bytes(), FMensajeExcepcion);
+}
+
+void TRegistro::GrabarEnFichero(const QString& Numero, const QByteArray& B,
+                                const QString& Mensaje) {
     QFile F(Numero);
     if (!F.open(QIODevice::WriteOnly | QIODevice::Append) || F.write(B) != B.size() || !F.flush())
-        throw std::runtime_error(FMensajeExcepcion.toStdString());
+        throw std::runtime_error(Mensaje.toStdString());
     F.close();
 }
 
@@ -479,6 +485,38 @@ void GenerarEnvioSEUR(data::DataSet& Tabla) {
             explicit Controles(data::DataSet& d) : t(d) { t.disableControls(); }
             ~Controles() { t.enableControls(); }
         } controles{Tabla};
+        // The new numbers of the whole run in one generator step: a block per shipment (its
+        // packages, at least one), handed out in the list's order. A run that stops leaves the
+        // rest of the block unused; the counter never goes back.
+        int Bloque = 0;
+        for (Tabla.first(); !Tabla.eof(); Tabla.next())
+            if (Campo(Tabla, "Seleccionar").asInteger() == 1 &&
+                Campo(Tabla, "Bultos").asFloat() > 0 &&
+                Rutas.contains(Campo(Tabla, "IdAlbaranesVenta_Aux").asInteger()) &&
+                !ConservaTrackingSEUR(Texto(Tabla, "Tracking")))
+                Bloque += std::max(1, int(Campo(Tabla, "Bultos").asFloat()));
+        int Siguiente = Bloque > 0 ? ReservarNumerosSEUR(Bloque) : 0;
+        // The write-backs commit together, then their records go to the file: a record in the
+        // file always has its shipment's number stored. A run stopped by an error commits the
+        // write-backs done and writes their records on the way out.
+        struct Tanda {
+            const QString& fichero;
+            QByteArray registros;
+            QString mensaje;
+            TandaResultadosExpedicion escrituras;
+            void cerrar() {
+                escrituras.Confirmar();
+                const QByteArray b = std::exchange(registros, {});
+                if (!b.isEmpty()) TRegistro::GrabarEnFichero(fichero, b, mensaje);
+            }
+            ~Tanda() {
+                try {
+                    cerrar();
+                } catch (const std::exception&) {
+                    // the error that stopped the run is the one reported
+                }
+            }
+        } tanda{Fichero, {}, {}, {}};
         for (Tabla.first(); !Tabla.eof(); Tabla.next()) {
             if (Campo(Tabla, "Seleccionar").asInteger() != 1 ||
                 Campo(Tabla, "Bultos").asFloat() <= 0)
@@ -540,11 +578,13 @@ void GenerarEnvioSEUR(data::DataSet& Tabla) {
             V.Tracking = kTrackingSEURVacio;
             RellenarRegistroSEUR(Registro, V);
             Registro.Bytes();
-            if (Nuevo)
+            if (Nuevo) {
                 Tracking = NumeroTrackingSEUR(
                     PrefijoTrackingSEUR(C.Origen.Delegacion, Delegacion, C.Destino.Plataforma,
                                         C.Destino.LineaTransporte),
-                    ReservarNumerosSEUR(Bultos));
+                    Siguiente);
+                Siguiente += std::max(1, Bultos);
+            }
             V.Tracking = Tracking;
             Registro.FRegistro[43] = Tracking;
 
@@ -571,7 +611,8 @@ void GenerarEnvioSEUR(data::DataSet& Tabla) {
                  {QStringLiteral("VALOR_REEMBOLSO_SEUR"), Reembolso},
                  {QStringLiteral("PLATAFORMADESTINO_SEUR"), C.Destino.PlataformaDestino},
                  {QStringLiteral("IDALBARANESVENTA_AUX"), Id}});
-            Registro.GrabarEnFichero(Fichero);
+            tanda.registros += Registro.Bytes();
+            tanda.mensaje = Registro.FMensajeExcepcion;
             RutaTEC = {C.Origen.Delegacion, Delegacion, C.Destino.Plataforma,
                        C.Destino.LineaTransporte, C.Destino.PlataformaDestino};
 
@@ -582,6 +623,7 @@ void GenerarEnvioSEUR(data::DataSet& Tabla) {
             Datos->TotalKilos += V.Peso;
             QCoreApplication::processEvents();
         }
+        tanda.cerrar();
     }
     Tabla.first();
 

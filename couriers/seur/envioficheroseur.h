@@ -27,6 +27,9 @@ public:
     // The line's bytes and CR LF, appended to the file `Numero` (created when missing).
     // Anything that fails (a character Windows-1252 lacks included) raises FMensajeExcepcion.
     void GrabarEnFichero(const QString& Numero);
+    // Bytes appended to the file `Numero` (created when missing); `Mensaje` when that fails.
+    static void GrabarEnFichero(const QString& Numero, const QByteArray& B,
+                                const QString& Mensaje);
     // The bytes the line and CR LF make, or the FMensajeExcepcion error.
     QByteArray Bytes() const;
 

@@ -33,7 +33,7 @@ public:
         else
             runBands(main, rows);
         if (rows) main->first();
-        return doc_;
+        return std::move(doc_);
     }
 
 private:

@@ -10,6 +10,9 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace report {
 
@@ -62,26 +65,86 @@ QString csvField(const QString& text) {
 
 }  // namespace
 
-void paintPage(QPainter& painter, const Page& page, double k) {
+namespace {
+
+// What painting the pages of one output keeps from item to item: the font and pen last set
+// (setting them again costs the engine a state change), the metrics of that font and each
+// picture decoded once, so a logo on every page is decoded and embedded once.
+struct Pintura {
+    std::optional<Font> font;
+    std::optional<QFontMetricsF> metricas;
+    bool lapizNegro = false;
+    std::vector<std::pair<QByteArray, QImage>> imagenes;
+
+    void fuente(QPainter& painter, const Font& f, double k) {
+        if (font && *font == f) return;
+        painter.setFont(qtFont(f, k));
+        font = f;
+        metricas.emplace(painter.font(), painter.device());
+    }
+    void negro(QPainter& painter) {
+        if (lapizNegro) return;
+        painter.setPen(Qt::black);
+        lapizNegro = true;
+    }
+    // The last few pictures only: a logo repeats on every page, a row's own picture (a
+    // barcode) does not and must not make each lookup longer.
+    static constexpr size_t kImagenes = 8;
+    const QImage* imagen(const QByteArray& bytes) {
+        for (const auto& [datos, imagen] : imagenes)
+            if (datos.constData() == bytes.constData() ||
+                (datos.size() == bytes.size() && datos == bytes))
+                return &imagen;
+        QImage imagen;
+        if (!imagen.loadFromData(bytes)) return nullptr;
+        if (imagenes.size() >= kImagenes) imagenes.erase(imagenes.begin());
+        imagenes.emplace_back(bytes, std::move(imagen));
+        return &imagenes.back().second;
+    }
+};
+
+// Whether a text drawn in `r` stays inside it: only one that does not needs the clip.
+bool cabe(const QFontMetricsF& metricas, const QRectF& r, const QString& texto, int flags) {
+    if (!(flags & Qt::TextWordWrap)) {
+        // lines as they are: the widest and the lines' height
+        const QStringList lineas = texto.split(u'\n');
+        if (metricas.height() + (lineas.size() - 1) * metricas.lineSpacing() > r.height())
+            return false;
+        for (const QString& linea : lineas)
+            if (metricas.horizontalAdvance(linea) > r.width()) return false;
+        return true;
+    }
+    const QRectF caja = metricas.boundingRect(r, flags, texto);
+    return r.contains(caja);
+}
+
+void pintar(QPainter& painter, const Page& page, double k, Pintura& pintura) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (const Primitive& p : page.items) {
         const QRectF r = scaled(p.rect, k);
         switch (p.kind) {
             case Primitive::Kind::Text: {
-                painter.setFont(qtFont(p.font, k));
-                painter.setPen(Qt::black);
+                pintura.fuente(painter, p.font, k);
+                pintura.negro(painter);
+                const int flags = int(qtAlign(p.align) | Qt::AlignTop) |
+                                  (p.wrap ? int(Qt::TextWordWrap) : 0);
                 QTextOption option(qtAlign(p.align) | Qt::AlignTop);
                 option.setWrapMode(p.wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
-                painter.save();
-                painter.setClipRect(r);
-                painter.drawText(r, p.text, option);
-                painter.restore();
+                if (cabe(*pintura.metricas, r, p.text, flags)) {
+                    painter.drawText(r, p.text, option);
+                } else {
+                    painter.save();
+                    painter.setClipRect(r);
+                    painter.drawText(r, p.text, option);
+                    painter.restore();
+                }
                 break;
             }
             case Primitive::Kind::Image: {
-                QImage image;
-                if (!image.loadFromData(p.image)) break;
+                const QImage* imagen = pintura.imagen(p.image);
+                if (!imagen) break;
+                const QImage& image = *imagen;
                 QRectF target = r;
                 if (p.fit != PictureFit::Stretch) {
                     QSizeF size = image.size();
@@ -97,10 +160,12 @@ void paintPage(QPainter& painter, const Page& page, double k) {
             }
             case Primitive::Kind::Line:
                 painter.setPen(QPen(Qt::black, std::max(1.0, p.lineWidth * k)));
+                pintura.lapizNegro = false;
                 painter.drawLine(QLineF(p.line.p1() * k, p.line.p2() * k));
                 break;
             case Primitive::Kind::Rect:
                 painter.setPen(QPen(Qt::black, std::max(1.0, p.lineWidth * k)));
+                pintura.lapizNegro = false;
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(r);
                 break;
@@ -110,6 +175,16 @@ void paintPage(QPainter& painter, const Page& page, double k) {
         }
     }
     painter.restore();
+    // the restore brings back the font and pen of before the page
+    pintura.font.reset();
+    pintura.lapizNegro = false;
+}
+
+}  // namespace
+
+void paintPage(QPainter& painter, const Page& page, double k) {
+    Pintura pintura;
+    pintar(painter, page, k, pintura);
 }
 
 QByteArray toPdf(const Document& document) {
@@ -130,12 +205,13 @@ QByteArray toPdf(const Document& document) {
     writer.setPageSize(sizeOf(first));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter(&writer);
+    Pintura pintura;
     for (size_t i = 0; i < document.pages.size(); ++i) {
         if (i > 0) {
             writer.setPageSize(sizeOf(document.pages[i]));
             writer.newPage();
         }
-        paintPage(painter, document.pages[i], k);
+        pintar(painter, document.pages[i], k, pintura);
     }
     painter.end();
     return out;
