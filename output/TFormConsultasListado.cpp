@@ -87,6 +87,9 @@ TFormConsultasListado::TFormConsultasListado(const Report& Listado, QueryRunner*
     Form->addRow(QStringLiteral("Nombre"), nombre_);
     Form->addRow(QStringLiteral("SQL"), sql_);
     Form->addRow(QStringLiteral("Parámetros"), parametros_);
+    principal_ = new QComboBox(PaginaConsultas);
+    principal_->setObjectName(QStringLiteral("ConjuntoDetalle"));
+    Form->addRow(QStringLiteral("Filas del detalle"), principal_);
     Fila->addLayout(Form, 3);
     Pestanas->addTab(PaginaConsultas, QStringLiteral("Consultas"));
 
@@ -161,12 +164,31 @@ TFormConsultasListado::TFormConsultasListado(const Report& Listado, QueryRunner*
 
     ElegirConsulta(consultas_.empty() ? -1 : 0);
     MostrarCalculados();
+    ElegirPrincipal(Listado.dataset);
+}
+
+QString TFormConsultasListado::Principal() const {
+    return principal_->currentData().toString();
+}
+
+void TFormConsultasListado::ElegirPrincipal(const QString& Nombre) {
+    // the template's own dataset (the caller's) unless it is one of the queries
+    QString Propio = listado_.dataset;
+    if (listado_.query(Propio)) Propio.clear();
+    const QString Antes = principal_->count() ? Principal() : listado_.dataset;
+    principal_->clear();
+    principal_->addItem(Propio.isEmpty() ? QStringLiteral("(el del programa)") : Propio, Propio);
+    for (const Query& q : consultas_) principal_->addItem(q.name, q.name);
+    const int i = principal_->findData(Nombre.isNull() ? Antes : Nombre, Qt::UserRole,
+                                       Qt::MatchFixedString);
+    principal_->setCurrentIndex(std::max(0, i));
 }
 
 Report TFormConsultasListado::Aplicado() const {
     Report r = listado_;
     r.queries = consultas_;
     r.calculated = calculados_;
+    r.dataset = Principal();
     return r;
 }
 
@@ -198,6 +220,7 @@ void TFormConsultasListado::NuevaConsulta(const QString& Nombre, const QString& 
 void TFormConsultasListado::ElegirConsulta(int Indice) {
     actual_ = Indice >= 0 && Indice < int(consultas_.size()) ? Indice : -1;
     MostrarConsulta();
+    if (principal_) ElegirPrincipal(QString());
 }
 
 void TFormConsultasListado::EnlazarParametro(const QString& Parametro, ParamKind Tipo,
@@ -267,6 +290,7 @@ void TFormConsultasListado::LeerConsulta() {
     bool Mismos = q.params.size() == Antes.size();
     for (size_t i = 0; Mismos && i < Antes.size(); ++i) Mismos = q.params[i].name == Antes[i].name;
     if (QListWidgetItem* Item = lista_->item(actual_)) Item->setText(q.name);
+    ElegirPrincipal(QString());
     // the table is rebuilt only when the text changed its parameters, never from its own cell
     if (Mismos) return;
     const int Cursor = sql_->textCursor().position();

@@ -29,6 +29,9 @@ public:
 
     const std::vector<report::Query>& Consultas() const { return consultas_; }
     const std::vector<report::Calculated>& Calculados() const { return calculados_; }
+    // The dataset that drives the detail band: the template's own, or one of the queries.
+    QString Principal() const;
+    void ElegirPrincipal(const QString& Nombre);
 
     // The template as it would be with these queries and fields, and its first fault (empty:
     // none).
@@ -59,4 +62,5 @@ private:
     QPlainTextEdit* sql_ = nullptr;
     QTableWidget* parametros_ = nullptr;
     QTableWidget* tablaCalculados_ = nullptr;
+    QComboBox* principal_ = nullptr;
 };

@@ -480,11 +480,13 @@ void TFormEdicionListado::EditarConsultas() {
         ui::messages().error(QStringLiteral("Consultas"), Fallo);
         return;
     }
-    if (Dialogo.Consultas() == listado_.queries && Dialogo.Calculados() == listado_.calculated)
+    if (Dialogo.Consultas() == listado_.queries && Dialogo.Calculados() == listado_.calculated &&
+        Dialogo.Principal() == listado_.dataset)
         return;
     Cambiar([&](Report& r) {
         r.queries = Dialogo.Consultas();
         r.calculated = Dialogo.Calculados();
+        r.dataset = Dialogo.Principal();
     });
     LlenarCampos();
 }

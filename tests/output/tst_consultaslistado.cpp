@@ -445,6 +445,7 @@ void TestConsultasListado::dialogoDeConsultas() {
     report::Report vacia = base;
     vacia.queries.clear();
     vacia.calculated.clear();
+    vacia.dataset.clear();
     conPlantilla(vacia);
     informes_->AlMostrarDialogo = [&](QDialog& d) {
         auto& disenador = dynamic_cast<TFormEdicionListado&>(d);
@@ -455,6 +456,7 @@ void TestConsultasListado::dialogoDeConsultas() {
                 consultas.EnlazarParametro(p.name, p.kind, p.value);
             for (const report::Calculated& k : base.calculated)
                 consultas.NuevoCalculado(k.name, k.expression);
+            consultas.ElegirPrincipal(base.queries[0].name);
             QCOMPARE(consultas.Comprobar(), QString());
         };
         disenador.EditarConsultas();
@@ -479,6 +481,7 @@ void TestConsultasListado::dialogoDeConsultas() {
     const report::Report despues = report::read(blob().value().toByteArray());
     QCOMPARE(despues.queries, base.queries);
     QCOMPARE(despues.calculated, base.calculated);
+    QCOMPARE(despues.dataset, base.dataset);
     QCOMPARE(estadoBase(), antes);
 }
 
