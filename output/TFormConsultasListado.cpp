@@ -193,19 +193,7 @@ Report TFormConsultasListado::Aplicado() const {
 }
 
 QString TFormConsultasListado::Comprobar() const {
-    const Report r = Aplicado();
-    if (QString Fallo = templateFault(r); !Fallo.isEmpty()) return Fallo;
-    for (const Query& q : r.queries) {
-        if (!ejecutor_)
-            return QStringLiteral("No hay base de datos para comprobar la consulta %1.")
-                .arg(q.name);
-        try {
-            ejecutor_->check(q);
-        } catch (const LayoutError& E) {
-            return E.message();
-        }
-    }
-    return {};
+    return templateFault(Aplicado(), ejecutor_);
 }
 
 void TFormConsultasListado::NuevaConsulta(const QString& Nombre, const QString& Sql) {

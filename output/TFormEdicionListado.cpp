@@ -455,18 +455,7 @@ void TFormEdicionListado::LlenarCampos() {
 }
 
 QString TFormEdicionListado::Comprobar() const {
-    if (QString Fallo = templateFault(listado_); !Fallo.isEmpty()) return Fallo;
-    for (const Query& q : listado_.queries) {
-        if (!consultas_)
-            return QStringLiteral("No hay base de datos para comprobar la consulta %1.")
-                .arg(q.name);
-        try {
-            consultas_->check(q);
-        } catch (const LayoutError& E) {
-            return E.message();
-        }
-    }
-    return {};
+    return templateFault(listado_, consultas_);
 }
 
 void TFormEdicionListado::EditarConsultas() {

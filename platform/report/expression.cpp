@@ -72,41 +72,24 @@ private:
             if (take(op)) return binary(op.toString(), std::move(a), concat(), at);
         return a;
     }
-    NodePtr concat() {
-        NodePtr a = additive();
+    // A left-associative level: operands from `next`, joined by any of `ops`.
+    NodePtr level(NodePtr (Parser::*next)(), std::initializer_list<QStringView> ops) {
+        NodePtr a = (this->*next)();
         for (;;) {
             skip();
             const qsizetype at = i_;
-            if (!take(u"&")) return a;
-            a = binary(QStringLiteral("&"), std::move(a), additive(), at);
+            bool taken = false;
+            for (QStringView op : ops)
+                if (!taken && take(op)) {
+                    a = binary(op.toString(), std::move(a), (this->*next)(), at);
+                    taken = true;
+                }
+            if (!taken) return a;
         }
     }
-    NodePtr additive() {
-        NodePtr a = term();
-        for (;;) {
-            skip();
-            const qsizetype at = i_;
-            if (take(u"+"))
-                a = binary(QStringLiteral("+"), std::move(a), term(), at);
-            else if (take(u"-"))
-                a = binary(QStringLiteral("-"), std::move(a), term(), at);
-            else
-                return a;
-        }
-    }
-    NodePtr term() {
-        NodePtr a = unary();
-        for (;;) {
-            skip();
-            const qsizetype at = i_;
-            if (take(u"*"))
-                a = binary(QStringLiteral("*"), std::move(a), unary(), at);
-            else if (take(u"/"))
-                a = binary(QStringLiteral("/"), std::move(a), unary(), at);
-            else
-                return a;
-        }
-    }
+    NodePtr concat() { return level(&Parser::additive, {u"&"}); }
+    NodePtr additive() { return level(&Parser::term, {u"+", u"-"}); }
+    NodePtr term() { return level(&Parser::unary, {u"*", u"/"}); }
     NodePtr unary() {
         skip();
         const qsizetype at = i_;

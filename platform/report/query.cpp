@@ -129,4 +129,19 @@ QString templateFault(const Report& report) {
     return {};
 }
 
+QString templateFault(const Report& report, QueryRunner* runner) {
+    if (QString fault = templateFault(report); !fault.isEmpty()) return fault;
+    for (const Query& q : report.queries) {
+        if (!runner)
+            return QStringLiteral("No hay base de datos para comprobar la consulta %1.")
+                .arg(q.name);
+        try {
+            runner->check(q);
+        } catch (const LayoutError& e) {
+            return e.message();
+        }
+    }
+    return {};
+}
+
 }  // namespace report

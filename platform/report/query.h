@@ -41,5 +41,8 @@ bool queryFollows(const Query& query, const QString& dataset);
 // value not of its kind. Empty when there is none. The queries' texts are checked by the
 // runner.
 QString templateFault(const Report& report);
+// templateFault, then each query's text checked by the runner (none: a template with queries
+// has nothing to check them with, which is a fault too).
+QString templateFault(const Report& report, QueryRunner* runner);
 
 }  // namespace report
