@@ -1,6 +1,7 @@
 #include "output/TDatosInformes.h"
 
 #include "components/TvdIBQuery.h"
+#include "output/consultaslistado.h"
 #include "output/TFormCopiarPlantillaListado.h"
 #include "output/TFormEdicionListado.h"
 #include "output/TFormVistaPrevia.h"
@@ -85,6 +86,12 @@ void Ejecutar(const QString& Linea, F&& Operacion) {
     } catch (const std::exception& E) {
         Aviso(Linea + TextoDe(E));
     }
+}
+
+// The runner of a template's queries: on the main window's host database only.
+std::unique_ptr<ConsultasListado> NuevasConsultas() {
+    if (!FormPrincipalTransportes) return nullptr;
+    return std::make_unique<ConsultasListado>(FormPrincipalTransportes->BaseDatosKESTREL);
 }
 
 data::DataSet& TablaListados() {
@@ -180,7 +187,20 @@ report::Document TDatosInformes::PrepararPaginas(const report::Report& Listado) 
     report::Binding Enlace;
     Enlace.main = DataSetPrincipalListado;
     Enlace.registry = &DataSetsListado;
+    // a read-only transaction of this layout, ended with it
+    const std::unique_ptr<ConsultasListado> Consultas =
+        Listado.queries.empty() ? nullptr : NuevasConsultas();
+    Enlace.queries = Consultas.get();
     return report::layout(Listado, Enlace);
+}
+
+QString TDatosInformes::ImpresoraListado(const report::Report& Listado) const {
+    const QStringList Impresoras = print::printers();
+    if (ImpresoraSeleccionada >= 0 && ImpresoraSeleccionada < Impresoras.size())
+        return Impresoras.at(ImpresoraSeleccionada);
+    // the template's printer when this machine has it, else the default one
+    if (Impresoras.contains(Listado.printer.printer)) return Listado.printer.printer;
+    return {};
 }
 
 bool TDatosInformes::ObtenerListadoOrigen(int TipoListado) {
@@ -257,12 +277,19 @@ void TDatosInformes::EditarListadoInterno(data::Field& BlobField, bool Cargar, b
         if (!Tabla.editing()) Tabla.edit();
         const QByteArray Antes = BlobField.value().toByteArray();
         const report::Report Plantilla = GeneradorListadosAfterReportLoaded(Antes);
-        TFormEdicionListado Disenador(Plantilla, DataSetsListado, DataSetPrincipalListado);
+        const std::unique_ptr<ConsultasListado> Consultas = NuevasConsultas();
+        TFormEdicionListado Disenador(Plantilla, DataSetsListado, DataSetPrincipalListado,
+                                      nullptr, Consultas.get());
         if (AlMostrarDialogo) AlMostrarDialogo(Disenador);
         const int Respuesta =
             ui::messages().runDialog(Disenador, QStringLiteral("Edición Listado"), Plantilla.name,
                                      {QStringLiteral("Aceptar"), QStringLiteral("Cancelar")});
         if (Respuesta != 0) return;
+        // what the designer refuses is never stored
+        if (const QString Fallo = Disenador.Comprobar(); !Fallo.isEmpty()) {
+            ui::messages().error(QStringLiteral("Edición Listado"), Fallo);
+            return;
+        }
         const QByteArray Despues = report::write(Disenador.Listado());
         if (Despues != Antes || BlobField.isNull()) BlobField.setValue(Despues);
     });
@@ -292,12 +319,7 @@ void TDatosInformes::ImprimirListado(data::Field& BlobField) {
         const report::Report Plantilla =
             GeneradorListadosAfterReportLoaded(BlobField.value().toByteArray());
         const QByteArray Pdf = report::toPdf(PrepararPaginas(Plantilla));
-        const QStringList Impresoras = print::printers();
-        const QString Impresora =
-            ImpresoraSeleccionada >= 0 && ImpresoraSeleccionada < Impresoras.size()
-                ? Impresoras.at(ImpresoraSeleccionada)
-                : QString();
-        print::sendJob(Impresora, Plantilla.name, Pdf, print::DataType::Pdf,
+        print::sendJob(ImpresoraListado(Plantilla), Plantilla.name, Pdf, print::DataType::Pdf,
                        std::max(1, ImprimirXCopias));
     });
 }

@@ -77,7 +77,11 @@ public:
     report::Report GeneradorListadosAfterReportLoaded(const QByteArray& Listado);
 
     // The pages of a template with the current main dataset and the offered datasets.
+    // Its queries run on the main window's host database, read only.
     report::Document PrepararPaginas(const report::Report& Listado) const;
+    // The printer a print goes to: the one chosen for it (ImpresoraSeleccionada), else the
+    // template's own when installed here, else the default one (empty).
+    QString ImpresoraListado(const report::Report& Listado) const;
 
     // The last preview opened (tests and the label windows look at it).
     QPointer<TFormVistaPrevia> UltimaVistaPrevia;

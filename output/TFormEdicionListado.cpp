@@ -1,7 +1,11 @@
 #include "output/TFormEdicionListado.h"
 
+#include "output/TFormConsultasListado.h"
 #include "platform/data/dataset.h"
+#include "platform/print/printing.h"
+#include "platform/report/expression.h"
 #include "platform/report/pageview.h"
+#include "platform/report/query.h"
 #include "platform/report/render.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/messageservice.h"
@@ -99,7 +103,7 @@ protected:
                     t = e.text;
                     break;
                 case ElementKind::Field:
-                    t = u'[' + e.source + u']';
+                    t = u'[' + (e.expression.isEmpty() ? e.source : e.expression) + u']';
                     break;
                 case ElementKind::Barcode:
                     t = QStringLiteral("|||| ") + (e.source.isEmpty() ? e.text : e.source);
@@ -183,8 +187,13 @@ private:
 };
 
 TFormEdicionListado::TFormEdicionListado(Report Listado, const Registry& Conjuntos,
-                                         data::DataSet* Principal, QWidget* parent)
-    : QDialog(parent), listado_(std::move(Listado)), conjuntos_(Conjuntos), principal_(Principal) {
+                                         data::DataSet* Principal, QWidget* parent,
+                                         QueryRunner* Consultas)
+    : QDialog(parent),
+      listado_(std::move(Listado)),
+      conjuntos_(Conjuntos),
+      principal_(Principal),
+      consultas_(Consultas) {
     setObjectName(QStringLiteral("FormEdicionListado"));
     setWindowTitle(QStringLiteral("Edición Listado"));
     resize(1200, 800);
@@ -210,6 +219,16 @@ TFormEdicionListado::TFormEdicionListado(Report Listado, const Registry& Conjunt
     PaginaLayout->addWidget(new QLabel(QStringLiteral("Papel"), Pagina));
     PaginaLayout->addWidget(papel_);
     PaginaLayout->addWidget(orientacion_);
+    // the template's printer; one not installed here stays listed, and prints on the default
+    impresora_ = new QComboBox(Pagina);
+    impresora_->setObjectName(QStringLiteral("Impresora"));
+    impresora_->addItem(QStringLiteral("Predeterminada"), QString());
+    try {
+        for (const QString& n : print::printers()) impresora_->addItem(n, n);
+    } catch (const std::exception&) {
+    }
+    PaginaLayout->addWidget(new QLabel(QStringLiteral("Impresora"), Pagina));
+    PaginaLayout->addWidget(impresora_);
     const QStringList Medidas = {"Ancho",       "Alto",      "Izq.",           "Sup.",
                                  "Der.",        "Inf.",      "Ancho etiqueta", "Alto etiqueta",
                                  "Sep. horiz.", "Sep. vert."};
@@ -235,7 +254,7 @@ TFormEdicionListado::TFormEdicionListado(Report Listado, const Registry& Conjunt
                 ui::connectGuarded(sb, &QSpinBox::valueChanged, this, [this] { LeerPagina(); });
         }
     }
-    for (QComboBox* c : {papel_, orientacion_})
+    for (QComboBox* c : {papel_, orientacion_, impresora_})
         ui::connectGuarded(c, &QComboBox::currentIndexChanged, this, [this] { LeerPagina(); });
     auto* PaginaScroll = new QScrollArea(this);
     PaginaScroll->setWidget(Pagina);
@@ -291,6 +310,7 @@ TFormEdicionListado::TFormEdicionListado(Report Listado, const Registry& Conjunt
                 [this] { Insertar(ElementKind::Box); });
     Herramienta("BotonBorrar", QStringLiteral("Borrar"), [this] { BorrarSeleccion(); });
     Herramienta("BotonDeshacer", QStringLiteral("Deshacer"), [this] { Deshacer(); });
+    Herramienta("BotonConsultas", QStringLiteral("Consultas"), [this] { EditarConsultas(); });
     Herramientas->addStretch(1);
 
     // --- fields | canvas | properties | preview
@@ -298,12 +318,7 @@ TFormEdicionListado::TFormEdicionListado(Report Listado, const Registry& Conjunt
     Principal_->addWidget(Division, 1);
     listaCampos_ = new QListWidget(Division);
     listaCampos_->setObjectName(QStringLiteral("ListaCampos"));
-    QStringList Campos;
-    for (const QString& Nombre : conjuntos_.names())
-        if (data::DataSet* ds = conjuntos_.find(Nombre))
-            for (const QString& c : ds->fieldNames()) Campos << Nombre + u'.' + c;
-    Campos.sort(Qt::CaseInsensitive);
-    listaCampos_->addItems(Campos);
+    LlenarCampos();
     ui::connectGuarded(listaCampos_, &QListWidget::itemDoubleClicked, this,
                        [this](QListWidgetItem* i) { InsertarCampo(i->text()); });
     auto* LienzoScroll = new QScrollArea(Division);
@@ -332,6 +347,9 @@ TFormEdicionListado::TFormEdicionListado(Report Listado, const Registry& Conjunt
         {QStringLiteral("Izquierda"), QStringLiteral("Centro"), QStringLiteral("Derecha")});
     ajuste_ = new QCheckBox(QStringLiteral("Ajustar texto"), Propiedades);
     mascara_ = new QLineEdit(Propiedades);
+    expresion_ = new QLineEdit(Propiedades);
+    expresion_->setObjectName(QStringLiteral("PropiedadExpresion"));
+    expresion_->setPlaceholderText(QStringLiteral("en lugar del campo"));
     simbologia_ = new QComboBox(Propiedades);
     simbologia_->addItems({QStringLiteral("Code 39"), QStringLiteral("2 de 5 intercalado"),
                            QStringLiteral("Codabar"), QStringLiteral("Code 128")});
@@ -347,6 +365,7 @@ TFormEdicionListado::TFormEdicionListado(Report Listado, const Registry& Conjunt
     mascara_->setObjectName(QStringLiteral("PropiedadMascara"));
     Form->addRow(QStringLiteral("Texto"), texto_);
     Form->addRow(QStringLiteral("Campo"), origen_);
+    Form->addRow(QStringLiteral("Expresión"), expresion_);
     Form->addRow(QStringLiteral("Fuente"), fuente_);
     Form->addRow(QStringLiteral("Tamaño"), tamano_);
     Form->addRow(negrita_, cursiva_);
@@ -362,7 +381,7 @@ TFormEdicionListado::TFormEdicionListado(Report Listado, const Registry& Conjunt
     Form->addRow(marco_);
     for (QDoubleSpinBox* s : posicion_)
         ui::connectGuarded(s, &QDoubleSpinBox::valueChanged, this, [this] { LeerPropiedades(); });
-    for (QLineEdit* l : {texto_, origen_, fuente_, mascara_})
+    for (QLineEdit* l : {texto_, origen_, fuente_, mascara_, expresion_})
         ui::connectGuarded(l, &QLineEdit::editingFinished, this, [this] { LeerPropiedades(); });
     for (QCheckBox* c : {negrita_, cursiva_, ajuste_, marco_})
         ui::connectGuarded(c, &QCheckBox::toggled, this, [this] { LeerPropiedades(); });
@@ -403,7 +422,13 @@ TFormEdicionListado::TFormEdicionListado(Report Listado, const Registry& Conjunt
     Botones->addWidget(Aceptar);
     Botones->addWidget(Cancelar);
     Principal_->addLayout(Botones);
-    ui::connectGuarded(Aceptar, &QPushButton::clicked, this, [this] { done(1); });
+    ui::connectGuarded(Aceptar, &QPushButton::clicked, this, [this] {
+        if (const QString Fallo = Comprobar(); !Fallo.isEmpty()) {
+            ui::messages().error(QStringLiteral("Edición Listado"), Fallo);
+            return;
+        }
+        done(1);
+    });
     ui::connectGuarded(Cancelar, &QPushButton::clicked, this, [this] { reject(); });
 
     bandas_->setCurrentIndex(bandas_->findData(int(BandKind::Detail)));
@@ -412,6 +437,48 @@ TFormEdicionListado::TFormEdicionListado(Report Listado, const Registry& Conjunt
 }
 
 TFormEdicionListado::~TFormEdicionListado() = default;
+
+void TFormEdicionListado::LlenarCampos() {
+    QStringList Campos;
+    for (const QString& Nombre : conjuntos_.names())
+        if (data::DataSet* ds = conjuntos_.find(Nombre))
+            for (const QString& c : ds->fieldNames()) Campos << Nombre + u'.' + c;
+    // a query that the database refuses offers no fields; Comprobar tells why
+    if (consultas_)
+        for (const Query& q : listado_.queries) try {
+                for (const QString& c : consultas_->columns(q)) Campos << q.name + u'.' + c;
+            } catch (const std::exception&) {
+            }
+    Campos.sort(Qt::CaseInsensitive);
+    listaCampos_->clear();
+    listaCampos_->addItems(Campos);
+}
+
+QString TFormEdicionListado::Comprobar() const {
+    return templateFault(listado_, consultas_);
+}
+
+void TFormEdicionListado::EditarConsultas() {
+    TFormConsultasListado Dialogo(listado_, consultas_, this);
+    if (AlMostrarDialogo) AlMostrarDialogo(Dialogo);
+    const int Respuesta =
+        ui::messages().runDialog(Dialogo, QStringLiteral("Consultas"), listado_.name,
+                                 {QStringLiteral("Aceptar"), QStringLiteral("Cancelar")});
+    if (Respuesta != 0) return;
+    if (const QString Fallo = Dialogo.Comprobar(); !Fallo.isEmpty()) {
+        ui::messages().error(QStringLiteral("Consultas"), Fallo);
+        return;
+    }
+    if (Dialogo.Consultas() == listado_.queries && Dialogo.Calculados() == listado_.calculated &&
+        Dialogo.Principal() == listado_.dataset)
+        return;
+    Cambiar([&](Report& r) {
+        r.queries = Dialogo.Consultas();
+        r.calculated = Dialogo.Calculados();
+        r.dataset = Dialogo.Principal();
+    });
+    LlenarCampos();
+}
 
 Band& TFormEdicionListado::Banda() {
     if (Band* b = listado_.band(banda_)) return *b;
@@ -598,6 +665,8 @@ void TFormEdicionListado::MostrarPropiedades() {
                                                       cursiva_, alineacion_, ajuste_, mascara_,
                                                       simbologia_, encaje_, grosor_, marco_})
         w->setEnabled(e != nullptr);
+    expresion_->setEnabled(e && e->kind == ElementKind::Field);
+    if (!e) expresion_->clear();
     for (QDoubleSpinBox* s : posicion_) s->setEnabled(e != nullptr);
     if (e) {
         posicion_[0]->setValue(e->x);
@@ -613,6 +682,7 @@ void TFormEdicionListado::MostrarPropiedades() {
         alineacion_->setCurrentIndex(int(e->align));
         ajuste_->setChecked(e->wrap);
         mascara_->setText(e->mask);
+        expresion_->setText(e->expression);
         simbologia_->setCurrentIndex(int(e->symbology));
         encaje_->setCurrentIndex(int(e->fit));
         grosor_->setValue(e->lineWidth);
@@ -639,6 +709,22 @@ void TFormEdicionListado::LeerPropiedades() {
     e.align = Align(alineacion_->currentIndex());
     e.wrap = ajuste_->isChecked();
     e.mask = mascara_->text();
+    if (e.kind == ElementKind::Field && e.expression != expresion_->text()) {
+        // an expression that does not parse is refused here, with its position
+        Report Prueba = listado_;
+        Prueba.queries.clear();
+        Prueba.bands.clear();
+        Prueba.bands.push_back({});
+        Prueba.bands.back().elements.push_back(e);
+        Prueba.bands.back().elements.back().expression = expresion_->text();
+        if (const QString Fallo = templateFault(Prueba); !Fallo.isEmpty()) {
+            ui::messages().error(QStringLiteral("Expresión"), Fallo);
+            const QSignalBlocker Bloqueo(expresion_);
+            expresion_->setText(e.expression);
+            return;
+        }
+        e.expression = expresion_->text();
+    }
     e.symbology = barcode::Symbology(simbologia_->currentIndex());
     e.fit = PictureFit(encaje_->currentIndex());
     e.lineWidth = grosor_->value();
@@ -655,6 +741,9 @@ void TFormEdicionListado::MostrarPagina() {
     const int Papel = papel_->findText(p.paper);
     papel_->setCurrentIndex(Papel >= 0 ? Papel : 3);
     orientacion_->setCurrentIndex(p.orientation == Orientation::Landscape ? 1 : 0);
+    if (impresora_->findData(listado_.printer.printer) < 0)
+        impresora_->addItem(listado_.printer.printer, listado_.printer.printer);
+    impresora_->setCurrentIndex(impresora_->findData(listado_.printer.printer));
     const double v[] = {p.width,        p.height,     p.marginLeft,  p.marginTop, p.marginRight,
                         p.marginBottom, p.labelWidth, p.labelHeight, p.gapX,      p.gapY};
     for (size_t i = 0; i < medidasPagina_.size(); ++i) medidasPagina_[i]->setValue(v[i]);
@@ -689,9 +778,13 @@ void TFormEdicionListado::LeerPagina() {
     p.gapY = medidasPagina_[9]->value();
     p.across = alTraves_->value();
     p.down = haciaAbajo_->value();
-    if (p == listado_.page || p.width <= 0 || p.height <= 0) return;
+    const QString Impresora = impresora_->currentData().toString();
+    if ((p == listado_.page && Impresora == listado_.printer.printer) || p.width <= 0 ||
+        p.height <= 0)
+        return;
     Guardar();
     listado_.page = p;
+    listado_.printer.printer = Impresora;
     MostrarPagina();
     Actualizar();
 }

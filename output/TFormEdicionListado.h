@@ -20,19 +20,23 @@ class DataSet;
 }
 namespace report {
 class PageView;
+class QueryRunner;
 }
 
 class TLienzoListado;
 
-// "Edición Listado": page setup, bands and their elements laid out on a millimetre canvas,
-// a property panel, the sorted field list of the offered datasets, undo and a live preview
+// "Edición Listado": page setup and printer, bands and their elements laid out on a millimetre
+// canvas, a property panel, the sorted field list of the offered datasets and of the
+// template's queries, the queries and calculated fields ("Consultas"), undo and a live preview
 // of the first page.
 class TFormEdicionListado : public QDialog {
     Q_OBJECT
 
 public:
+    // `Consultas` checks the template's queries (none: a template with queries is refused).
     TFormEdicionListado(report::Report Listado, const report::Registry& Conjuntos,
-                        data::DataSet* Principal, QWidget* parent = nullptr);
+                        data::DataSet* Principal, QWidget* parent = nullptr,
+                        report::QueryRunner* Consultas = nullptr);
     ~TFormEdicionListado() override;
 
     const report::Report& Listado() const { return listado_; }
@@ -63,6 +67,15 @@ public:
     // Changes the template as a whole, with undo (the page setup panel and the tests).
     void Cambiar(const std::function<void(report::Report&)>& Cambio);
 
+    // The first fault that keeps the template from being accepted: a query the database does
+    // not take as one SELECT, an expression that does not parse (with its position). Empty:
+    // none.
+    QString Comprobar() const;
+    // "Consultas": the queries and calculated fields dialog, run through the message service.
+    void EditarConsultas();
+    // Called with the queries dialog right before it is shown.
+    std::function<void(QDialog&)> AlMostrarDialogo;
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
 
@@ -76,10 +89,12 @@ private:
     void LeerPropiedades();
     void MostrarPagina();
     void LeerPagina();
+    void LlenarCampos();
 
     report::Report listado_;
     const report::Registry& conjuntos_;
     data::DataSet* principal_;
+    report::QueryRunner* consultas_ = nullptr;
     report::BandKind banda_ = report::BandKind::Detail;
     int seleccion_ = -1;
     std::vector<report::Report> deshacer_;
@@ -95,6 +110,7 @@ private:
     // page setup
     QComboBox* papel_ = nullptr;
     QComboBox* orientacion_ = nullptr;
+    QComboBox* impresora_ = nullptr;
     std::vector<QDoubleSpinBox*> medidasPagina_;
     QSpinBox* alTraves_ = nullptr;
     QSpinBox* haciaAbajo_ = nullptr;
@@ -109,6 +125,7 @@ private:
     QComboBox* alineacion_ = nullptr;
     QCheckBox* ajuste_ = nullptr;
     QLineEdit* mascara_ = nullptr;
+    QLineEdit* expresion_ = nullptr;
     QComboBox* simbologia_ = nullptr;
     QComboBox* encaje_ = nullptr;
     QDoubleSpinBox* grosor_ = nullptr;

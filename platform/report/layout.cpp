@@ -2,6 +2,8 @@
 
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
+#include "platform/report/expression.h"
+#include "platform/report/query.h"
 #include "platform/text/formats.h"
 
 #include <QDate>
@@ -19,6 +21,13 @@ public:
                 if (e.kind == ElementKind::Field && e.sum && !e.source.isEmpty() &&
                     !sumSources_.contains(e.source))
                     sumSources_ << e.source;
+        // expressions are read once; their SUMA nodes add up with the field sums
+        for (const Band& b : report.bands)
+            for (const Element& e : b.elements)
+                if (e.kind == ElementKind::Field && !e.expression.isEmpty()) parsed(e.expression);
+        for (const Calculated& c : report.calculated) parsed(c.expression);
+        for (const auto& e : parsed_)
+            for (const ExprNode* n : e.sums()) sumNodes_.push_back(n);
     }
 
     Document run() {
@@ -26,7 +35,9 @@ public:
         texts_ = binding_.texts;
         totals_.assign(binding_.totals.size(), 0.0);
         const PageSetup& p = report_.page;
-        data::DataSet* main = binding_.main;
+        main_ = binding_.main;
+        openQueries();
+        data::DataSet* main = main_;
         const bool rows = main && main->active() && !main->isEmpty();
         if (p.labels())
             runLabels(main, rows);
@@ -195,13 +206,112 @@ private:
 
     // Adds the current row to every open group's sums and to the report's.
     void addSums() {
-        if (sumSources_.isEmpty()) return;
         for (const QString& source : sumSources_) {
             data::Field* f = field(source);
             const double v = f && !f->isNull() ? f->asFloat() : 0;
             for (auto& level : levelSums_) level[source] += v;
             totalSums_[source] += v;
         }
+        if (sumNodes_.empty()) return;
+        const ExprContext cx = context();
+        for (size_t i = 0; i < sumNodes_.size(); ++i) {
+            double v = 0;
+            if (!numberOf(evaluateSumArgument(*sumNodes_[i], cx), v)) continue;
+            const QString key = sumKey(i);
+            for (auto& level : levelSums_) level[key] += v;
+            totalSums_[key] += v;
+        }
+    }
+
+    // --- queries and expressions
+    static QString sumKey(size_t i) { return QStringLiteral("@suma%1").arg(i); }
+
+    // Runs the template's queries: the one that drives the detail band first, then the others
+    // in their order.
+    void openQueries() {
+        if (report_.queries.empty()) return;
+        if (!binding_.queries) {
+            if (binding_.placeholders) return;
+            throw LayoutError(
+                QStringLiteral("El listado tiene consultas y no hay base de datos para ellas."));
+        }
+        const Query* driving = report_.dataset.isEmpty() ? nullptr : report_.query(report_.dataset);
+        if (driving) {
+            runQuery(*driving);
+            main_ = queries_.value(driving->name.toLower());
+        }
+        if (main_ && main_->active() && !main_->isEmpty()) main_->first();
+        for (const Query& q : report_.queries) {
+            if (&q == driving) continue;
+            if (!report_.dataset.isEmpty() && queryFollows(q, report_.dataset))
+                followers_.push_back(&q);
+            runQuery(q);
+        }
+    }
+
+    void runQuery(const Query& q) {
+        QVariantHash values;
+        for (const QueryParam& p : q.params) {
+            if (p.kind != ParamKind::Field) {
+                values.insert(p.name.toUpper(), fixedParamValue(q, p));
+                continue;
+            }
+            data::Field* f = field(p.value);
+            values.insert(p.name.toUpper(), f && !f->isNull() ? f->value() : QVariant());
+        }
+        queries_.insert(q.name.toLower(), binding_.queries->run(q, values));
+    }
+
+    const Expression& parsed(const QString& text) {
+        auto it = parsed_.find(text);
+        if (it != parsed_.end()) return *it;
+        try {
+            return *parsed_.insert(text, Expression::parse(text));
+        } catch (const ExpressionError& e) {
+            throw LayoutError(QStringLiteral("Expresión \"%1\": %2").arg(text, e.message()));
+        }
+    }
+
+    static QVariant fieldValue(const data::Field& f) {
+        if (f.isNull()) return {};
+        if (data::isNumericType(f.dataType())) return f.asFloat();
+        if (f.dataType() == data::FieldType::Date || f.dataType() == data::FieldType::DateTime)
+            return f.asDateTime();
+        return f.asString();
+    }
+
+    ExprContext context() {
+        ExprContext cx;
+        cx.field = [this](const QString& source) -> QVariant {
+            const data::Field* f = field(source);
+            return f ? fieldValue(*f) : QVariant();
+        };
+        cx.calculated = [this](const QString& name) -> QVariant {
+            const Calculated* c = report_.calculatedField(name);
+            if (!c)
+                throw LayoutError(
+                    QStringLiteral("El listado usa un campo calculado desconocido: %1").arg(name));
+            if (depth_ > 32)
+                throw LayoutError(
+                    QStringLiteral("El campo calculado %1 se usa a sí mismo.").arg(name));
+            ++depth_;
+            struct Back {
+                int& d;
+                ~Back() { --d; }
+            } back{depth_};
+            return evaluate(parsed(c->expression), context());
+        };
+        cx.sum = [this](const ExprNode& node) -> QVariant {
+            for (size_t i = 0; i < sumNodes_.size(); ++i)
+                if (sumNodes_[i] == &node) return sums_ ? sums_->value(sumKey(i)) : 0.0;
+            return {};
+        };
+        return cx;
+    }
+
+    QString expressionValue(const Element& e) {
+        if (placeholderMode()) return u'[' + e.expression + u']';
+        return expressionText(evaluate(parsed(e.expression), context()), e.mask);
     }
 
     void beginRecord() { doc_.records.emplace_back(); }
@@ -210,6 +320,7 @@ private:
     // sets its texts.
     bool printRow() {
         if (binding_.printsRow && !binding_.printsRow()) return false;
+        for (const Query* q : followers_) runQuery(*q);
         for (size_t i = 0; i < binding_.totals.size(); ++i)
             if (binding_.totals[i].value) totals_[i] += binding_.totals[i].value();
         if (binding_.beforeRow) binding_.beforeRow(texts_);
@@ -247,6 +358,8 @@ private:
                     item.kind = Primitive::Kind::Text;
                     if (e.kind == ElementKind::Text)
                         item.text = e.text;
+                    else if (!e.expression.isEmpty())
+                        item.text = expressionValue(e);
                     else
                         item.text = e.sum ? sumText(e.source, e.mask) : valueText(e.source, e.mask);
                     if (record >= 0) doc_.records.back() << item.text;
@@ -308,7 +421,9 @@ private:
         const QString name = source.mid(dot + 1);
         data::DataSet* ds = nullptr;
         if (!report_.dataset.isEmpty() && set.compare(report_.dataset, Qt::CaseInsensitive) == 0)
-            ds = binding_.main;
+            ds = main_;
+        else if (data::DataSet* q = queries_.value(set.toLower()))
+            ds = q;
         else if (binding_.registry)
             ds = binding_.registry->find(set);
         if (!ds) {
@@ -328,7 +443,7 @@ private:
     // The designer's preview without rows shows names, not values.
     bool placeholderMode() const {
         if (!binding_.placeholders) return false;
-        const data::DataSet* main = binding_.main;
+        const data::DataSet* main = main_;
         return !main || !main->active() || main->isEmpty();
     }
 
@@ -377,6 +492,14 @@ private:
     std::vector<QHash<QString, double>> levelSums_;
     QHash<QString, double> totalSums_;
     const QHash<QString, double>* sums_ = &totalSums_;
+    // the main dataset (the caller's, or the query that drives the detail), the datasets of
+    // the queries by lower-case name and the queries that follow the main dataset's rows
+    data::DataSet* main_ = nullptr;
+    QHash<QString, data::DataSet*> queries_;
+    std::vector<const Query*> followers_;
+    QHash<QString, Expression> parsed_;
+    std::vector<const ExprNode*> sumNodes_;
+    int depth_ = 0;
 };
 
 }  // namespace

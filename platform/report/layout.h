@@ -20,6 +20,8 @@ class DataSet;
 
 namespace report {
 
+class QueryRunner;
+
 // What a laid-out page is made of; rectangles in millimetres from the sheet's top left.
 struct Primitive {
     enum class Kind { Text, Image, Line, Rect, Bars };
@@ -94,6 +96,10 @@ struct Binding {
     // for every band placed after it.
     std::function<void(Texts&)> beforeRow{};
     std::vector<Total> totals{};
+    // Runs the template's queries (by name they are datasets too, the main one included); a
+    // query with a parameter bound to the main dataset runs again for each of its rows. None:
+    // a template with queries is refused, except in the designer's preview.
+    QueryRunner* queries = nullptr;
 };
 
 // A field that names an unknown dataset or field, or data a barcode cannot carry.

@@ -75,7 +75,8 @@ QStringList attributesOf(ElementKind kind) {
               << "wrap"
               << "mask"
               << "frame"
-              << "sum";
+              << "sum"
+              << "expression";
             break;
         case ElementKind::Barcode:
             a << "source"
@@ -94,6 +95,9 @@ QStringList attributesOf(ElementKind kind) {
     }
     return a;
 }
+
+constexpr std::array<ParamKind, 4> kParamKinds = {ParamKind::Field, ParamKind::Text,
+                                                  ParamKind::Number, ParamKind::Date};
 
 const QStringList kPageAttributes = {"paper",       "width",        "height", "orientation", "left",
                                      "top",         "right",        "bottom", "across",      "down",
@@ -117,10 +121,20 @@ public:
         r.name = text("name");
         r.dataset = text("dataset");
         bool page = false;
+        bool printer = false;
         while (nextElement()) {
             if (xml_.name() == u"page" && !page) {
                 r.page = readPage();
                 page = true;
+            } else if (xml_.name() == u"printer" && !printer) {
+                r.printer = readPrinter();
+                printer = true;
+            } else if (xml_.name() == u"query") {
+                r.queries.push_back(readQuery());
+            } else if (xml_.name() == u"calculated") {
+                check({"name", "expression"}, "calculated");
+                r.calculated.push_back({text("name"), text("expression")});
+                if (nextElement()) unknownElement();
             } else if (xml_.name() == u"band") {
                 r.bands.push_back(readBand());
             } else {
@@ -229,6 +243,36 @@ private:
         return p;
     }
 
+    PrinterSetup readPrinter() {
+        check({"name", "copies", "bin", "duplex"}, "printer");
+        PrinterSetup p;
+        p.printer = text("name");
+        if (integer("copies", 1) != 1) badValue("copies");
+        if (text("bin", QStringLiteral("auto")) != u"auto") badValue("bin");
+        if (flag("duplex")) badValue("duplex");
+        if (nextElement()) unknownElement();
+        return p;
+    }
+
+    Query readQuery() {
+        check({"name", "sql"}, "query");
+        Query q;
+        q.name = text("name");
+        q.sql = text("sql");
+        if (q.name.isEmpty()) badValue("name");
+        while (nextElement()) {
+            if (xml_.name() != u"param") unknownElement();
+            check({"name", "kind", "value"}, "param");
+            QueryParam p;
+            p.name = text("name");
+            p.kind = choice("kind", ParamKind::Text, kParamKinds, &paramKindName);
+            p.value = text("value");
+            q.params.push_back(p);
+            if (nextElement()) unknownElement();
+        }
+        return q;
+    }
+
     Band readBand() {
         check({"kind", "height", "group"}, "band");
         Band b;
@@ -265,6 +309,7 @@ private:
         e.mask = text("mask");
         e.frame = flag("frame");
         e.sum = flag("sum");
+        e.expression = text("expression");
         e.lineWidth = decimal("line-width", e.lineWidth);
         e.fit =
             choice("fit", PictureFit::Keep,
@@ -318,6 +363,32 @@ Band* Report::band(BandKind kind) {
     for (Band& b : bands)
         if (b.kind == kind) return &b;
     return nullptr;
+}
+
+const Query* Report::query(const QString& n) const {
+    for (const Query& q : queries)
+        if (q.name.compare(n, Qt::CaseInsensitive) == 0) return &q;
+    return nullptr;
+}
+
+const Calculated* Report::calculatedField(const QString& n) const {
+    for (const Calculated& c : calculated)
+        if (c.name.compare(n, Qt::CaseInsensitive) == 0) return &c;
+    return nullptr;
+}
+
+QString paramKindName(ParamKind kind) {
+    switch (kind) {
+        case ParamKind::Field:
+            return QStringLiteral("campo");
+        case ParamKind::Text:
+            return QStringLiteral("texto");
+        case ParamKind::Number:
+            return QStringLiteral("numero");
+        case ParamKind::Date:
+            return QStringLiteral("fecha");
+    }
+    return {};
 }
 
 QString bandKindName(BandKind kind) {
@@ -398,6 +469,33 @@ QByteArray write(const Report& r) {
     for (int i = 0; i < kPageAttributes.size(); ++i)
         xml.writeAttribute(kPageAttributes.at(i), pageValues.at(i));
 
+    // printer, queries and calculated fields only when the template has them, so templates
+    // without them keep their bytes
+    if (r.printer != PrinterSetup()) {
+        xml.writeEmptyElement(QStringLiteral("printer"));
+        xml.writeAttribute(QStringLiteral("name"), r.printer.printer);
+        xml.writeAttribute(QStringLiteral("copies"), QStringLiteral("1"));
+        xml.writeAttribute(QStringLiteral("bin"), QStringLiteral("auto"));
+        xml.writeAttribute(QStringLiteral("duplex"), QStringLiteral("0"));
+    }
+    for (const Query& q : r.queries) {
+        xml.writeStartElement(QStringLiteral("query"));
+        xml.writeAttribute(QStringLiteral("name"), q.name);
+        xml.writeAttribute(QStringLiteral("sql"), q.sql);
+        for (const QueryParam& p : q.params) {
+            xml.writeEmptyElement(QStringLiteral("param"));
+            xml.writeAttribute(QStringLiteral("name"), p.name);
+            xml.writeAttribute(QStringLiteral("kind"), paramKindName(p.kind));
+            xml.writeAttribute(QStringLiteral("value"), p.value);
+        }
+        xml.writeEndElement();
+    }
+    for (const Calculated& c : r.calculated) {
+        xml.writeEmptyElement(QStringLiteral("calculated"));
+        xml.writeAttribute(QStringLiteral("name"), c.name);
+        xml.writeAttribute(QStringLiteral("expression"), c.expression);
+    }
+
     for (const Band& b : r.bands) {
         xml.writeStartElement(QStringLiteral("band"));
         xml.writeAttribute(QStringLiteral("kind"), bandKindName(b.kind));
@@ -412,6 +510,7 @@ QByteArray write(const Report& r) {
             for (const QString& a : attributesOf(e.kind)) {
                 // written only when set, so templates without sums keep their bytes
                 if (a == u"sum" && !e.sum) continue;
+                if (a == u"expression" && e.expression.isEmpty()) continue;
                 QString v;
                 if (a == u"x")
                     v = number(e.x);
@@ -441,6 +540,8 @@ QByteArray write(const Report& r) {
                     v = flagText(e.frame);
                 else if (a == u"sum")
                     v = flagText(e.sum);
+                else if (a == u"expression")
+                    v = e.expression;
                 else if (a == u"text")
                     v = e.text;
                 else if (a == u"symbology")

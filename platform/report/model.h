@@ -10,8 +10,8 @@
 
 // A report template as plain values: page setup, bands and their elements. Lengths are in
 // millimetres, positions relative to the band (or to the label cell for a detail band of
-// labels). Data comes only from datasets the caller names; a template holds no query and no
-// script.
+// labels). Data comes from datasets the caller names and from the template's own queries, which
+// the caller runs (QueryRunner); expressions are evaluated, never executed: no script.
 namespace report {
 
 enum class Orientation { Portrait, Landscape };
@@ -79,6 +79,8 @@ struct Element {
     QByteArray picture;  // a picture taken from a file, stored in the template (BMP or PNG)
     double lineWidth = 0.2;
     bool frame = false;  // text, field and picture: a box around them
+    // Field: an expression (report/expression.h) printed in place of the source when set.
+    QString expression;
     // Field: the sum of its numeric source over the rows of its band's group (a group footer)
     // or of the whole report (summary and the other bands); null values add nothing.
     bool sum = false;
@@ -96,11 +98,52 @@ struct Band {
     friend bool operator==(const Band&, const Band&) = default;
 };
 
+// Where a query's ":NAME" parameter takes its value: a field of the caller's datasets
+// ("dataset.FIELD", read on its current row) or a fixed text, number or date typed in the
+// Spanish formats ("1.234,5", "31/01/2026").
+enum class ParamKind { Field, Text, Number, Date };
+struct QueryParam {
+    QString name;  // upper case, as the query's text names it
+    ParamKind kind = ParamKind::Text;
+    QString value;
+    friend bool operator==(const QueryParam&, const QueryParam&) = default;
+};
+
+// A named query of the template: a single SELECT run by the caller on its database, read only.
+// Its name is a dataset name for the elements ("name.FIELD") and may be the main dataset.
+struct Query {
+    QString name;
+    QString sql;
+    std::vector<QueryParam> params;
+    friend bool operator==(const Query&, const Query&) = default;
+};
+
+// A named expression, used by name in other expressions.
+struct Calculated {
+    QString name;
+    QString expression;
+    friend bool operator==(const Calculated&, const Calculated&) = default;
+};
+
+// The printer the template prints on (empty: the default one; one missing on this machine is
+// the default one too). Always one copy, automatic bin and no duplex, written as such; paper
+// and orientation are the page's.
+struct PrinterSetup {
+    QString printer;
+    friend bool operator==(const PrinterSetup&, const PrinterSetup&) = default;
+};
+
 struct Report {
     QString name;
     QString dataset;  // the main dataset: it drives the detail band
     PageSetup page;
     std::vector<Band> bands;
+    PrinterSetup printer;
+    std::vector<Query> queries;
+    std::vector<Calculated> calculated;
+
+    const Query* query(const QString& name) const;  // ignoring case
+    const Calculated* calculatedField(const QString& name) const;  // ignoring case
 
     const Band* band(BandKind kind) const;
     Band* band(BandKind kind);
@@ -109,6 +152,7 @@ struct Report {
 
 QString bandKindName(BandKind kind);
 QString elementKindName(ElementKind kind);
+QString paramKindName(ParamKind kind);
 
 // A template the reader cannot take; the text is for the user.
 class FormatError : public std::runtime_error {
