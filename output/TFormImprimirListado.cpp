@@ -5,6 +5,7 @@
 #include "platform/db/error.h"
 #include "platform/files/appfolder.h"
 #include "platform/files/inifile.h"
+#include "platform/print/dialogs.h"
 #include "platform/print/printing.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/messageservice.h"
@@ -29,6 +30,18 @@ const QString kConfiguracion = QStringLiteral("Configuracion");
 files::IniFile FicheroEntrega() {
     return files::IniFile(files::besideExecutable(QStringLiteral("ListaDireccionesEMail.ini")));
 }
+
+// Copies take a fraction (printed cut to a whole number) but a whole number reads without one.
+class SpinEditCopias : public QDoubleSpinBox {
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+
+protected:
+    QString textFromValue(double Valor) const override {
+        if (Valor == std::trunc(Valor)) return QString::number(qint64(Valor));
+        return QDoubleSpinBox::textFromValue(Valor);
+    }
+};
 
 }  // namespace
 
@@ -71,7 +84,7 @@ TFormImprimirListado::TFormImprimirListado(QWidget* parent)
     LabelImpresoraSeleccionada->setObjectName(QStringLiteral("LabelImpresoraSeleccionada"));
     Rejilla->addWidget(LabelImpresoraSeleccionada, 1, 2);
     Rejilla->addWidget(new QLabel(QStringLiteral("Copias"), this), 2, 1);
-    RxSpinEditCopias = new QDoubleSpinBox(this);
+    RxSpinEditCopias = new SpinEditCopias(this);
     RxSpinEditCopias->setObjectName(QStringLiteral("RxSpinEditCopias"));
     RxSpinEditCopias->setDecimals(1);
     RxSpinEditCopias->setRange(1, 999);
@@ -209,17 +222,21 @@ void TFormImprimirListado::SeleccionarImpresoraListado() {
 }
 
 void TFormImprimirListado::Opciones() {
-    const QStringList Impresoras = print::printers();
-    const auto Elegida = ui::messages().choosePrinter(Impresoras, print::currentPrinter());
+    // the printer and the copies are what this dialog prints with
+    print::Setup Actual;
+    Actual.printer = print::currentPrinter();
+    Actual.options.copies = int(std::trunc(RxSpinEditCopias->value()));
+    const auto Elegida = print::askSetup(Actual, false, AlMostrarDialogo);
     if (!Elegida) return;
-    const int Indice = int(Impresoras.indexOf(*Elegida));
+    const int Indice = int(print::printers().indexOf(Elegida->printer));
     if (Indice < 0) {
         Aviso(QStringLiteral("Fallo al establecer la impresora"));
         return;
     }
     print::setCurrentPrinterIndex(Indice);
     ImpresoraDefecto = Indice;
-    LabelImpresoraSeleccionada->setText(*Elegida);
+    LabelImpresoraSeleccionada->setText(Elegida->printer);
+    RxSpinEditCopias->setValue(Elegida->options.copies);
     if (DatosInformes) DatosInformes->ImpresoraSeleccionada = Indice;
 }
 

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
+
 class TvdDBComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -60,6 +62,9 @@ public:
     QPushButton* BitBtnCancelar = nullptr;
     TvdIBQuery qListados;
     int TagListados = -1;  // printer index found for the template, -1 when none
+    // Called with the printer setup of "Opciones" right before it is shown, so a scripted run
+    // can act on it as the user would.
+    std::function<void(QDialog&)> AlMostrarDialogo;
 
     int SalidaElegida() const;
     void ElegirSalida(int Valor);

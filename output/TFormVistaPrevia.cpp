@@ -1,5 +1,6 @@
 #include "output/TFormVistaPrevia.h"
 
+#include "platform/excel/xlsx.h"
 #include "platform/files/appfolder.h"
 #include "platform/files/inifile.h"
 #include "platform/files/paths.h"
@@ -35,10 +36,17 @@ const QString kSinPermiso = QStringLiteral(
     "No tiene permisos para guardar/enviar el informe.\r\nConsulte con su Administrador de "
     "Kestrel SQL");
 
-// Extensions of the save types, in their order.
+// Extensions of the save types, in their order (the ExtensionIndicada codes).
 const QStringList kExtensiones = {"QRP", "HTM", "PDF", "RTF", "XLS", "TXT", "QRX", "CSV"};
 // Added to a name without extension, by type.
-const QStringList kAnadidas = {".QRP", ".HTML", ".PDF", ".RTF", ".XLS", ".TXT", ".QRX", ".CSV"};
+const QStringList kAnadidas = {".QRP", ".HTML", ".PDF", ".RTF", ".XLSX", ".TXT", ".QRX", ".CSV"};
+
+// The ExtensionIndicada code of an extension (upper case); -1 for one of no save type.
+int CodigoExtension(const QString& Extension) {
+    // the workbook is written as .xlsx, the code of the spreadsheet type
+    if (Extension == u"XLSX") return 4;
+    return int(kExtensiones.indexOf(Extension));
+}
 
 }  // namespace
 
@@ -189,7 +197,7 @@ QStringList TFormVistaPrevia::TiposGuardar() {
             QStringLiteral("Documento HTML (*.HTM)"),
             QStringLiteral("Documento PDF (*.PDF)"),
             QStringLiteral("Fichero RTF (*.RTF)"),
-            QStringLiteral("Hoja de Excel (*.XLS)"),
+            QStringLiteral("Hoja de Excel (*.XLSX)"),
             QStringLiteral("Fichero de texto (*.TXT)"),
             QStringLiteral("Documento QRX (XML) (*.QRX)"),
             QStringLiteral("Delimitado por comas (*.CSV)")};
@@ -204,7 +212,7 @@ std::pair<int, QString> TFormVistaPrevia::PresetGuardar(int IndiceFiltro) {
         case 3:
             return {3, QStringLiteral("*.RTF")};
         case 4:
-            return {4, QStringLiteral("*.XLS")};
+            return {4, QStringLiteral("*.XLSX")};
         case 5:
             return {7, QStringLiteral("*.CSV")};
         default:
@@ -244,6 +252,15 @@ void TFormVistaPrevia::LeerPermisos() {
 }
 
 bool TFormVistaPrevia::Exportar(const QString& Fichero, const QString& Tipo) {
+    if (Tipo == u"XLS") {
+        try {
+            report::toXlsx(paginas_, files::toLocalPath(Fichero));
+        } catch (const excel::Error& E) {
+            ui::messages().error(QStringLiteral("Error"), E.message());
+            return false;
+        }
+        return true;
+    }
     QByteArray Bytes;
     if (Tipo == u"PDF")
         Bytes = report::toPdf(paginas_);
@@ -255,6 +272,10 @@ bool TFormVistaPrevia::Exportar(const QString& Fichero, const QString& Tipo) {
         Bytes = report::toHtml(paginas_).toUtf8();
     else if (Tipo == u"QRP")
         Bytes = report::toPages(paginas_);
+    else if (Tipo == u"RTF")
+        Bytes = report::toRtf(paginas_);
+    else if (Tipo == u"QRX")
+        Bytes = report::toSpreadsheetXml(paginas_);
     else
         return false;
     QSaveFile Salida(files::toLocalPath(Fichero));
@@ -269,7 +290,7 @@ bool TFormVistaPrevia::Exportar(const QString& Fichero, const QString& Tipo) {
 
 bool TFormVistaPrevia::GuardarFichero() {
     const QString Tipo = QFileInfo(FFichero).suffix().toUpper().left(3);
-    if (FFichero.isEmpty() || !QStringList({"PDF", "CSV", "TXT", "HTM", "QRP"}).contains(Tipo)) {
+    if (FFichero.isEmpty() || !kExtensiones.contains(Tipo)) {
         ui::messages().error(
             QStringLiteral("Error"),
             QStringLiteral("No se puede guardar el informe en el fichero \"%1\".").arg(FFichero));
@@ -305,10 +326,10 @@ QString TFormVistaPrevia::Guardar() {
         Fichero += kAnadidas.at(Tipo);
         Extension = kAnadidas.at(Tipo).mid(1);
     }
-    const int Codigo = int(kExtensiones.indexOf(Extension));
+    const int Codigo = CodigoExtension(Extension);
     if (Codigo >= 0) ExtensionIndicada = Codigo;
     const QString Formato = Extension.left(3);
-    if (!QStringList({"PDF", "CSV", "TXT", "HTM", "QRP"}).contains(Formato)) {
+    if (!kExtensiones.contains(Formato)) {
         MostrarAviso(QStringLiteral("Aviso"),
                      QStringLiteral("No se puede guardar el informe en ese formato."));
         return {};
@@ -351,12 +372,32 @@ void TFormVistaPrevia::Enviar() {
 }
 
 void TFormVistaPrevia::Imprimir() {
-    print::sendJob(QString(), paginas_.title, report::toPdf(paginas_), print::DataType::Pdf);
+    const int Total = int(paginas_.pages.size());
+    if (Total == 0) {
+        MostrarAviso(QStringLiteral("Aviso"), QStringLiteral("El informe no tiene páginas."));
+        return;
+    }
+    const QString Impresora =
+        impresion_.printer.isEmpty() ? print::currentPrinter() : impresion_.printer;
+    const auto Eleccion =
+        print::askPrint(Impresora, Total, impresion_.options.copies, AlMostrarDialogo);
+    if (!Eleccion) return;
+    report::Document Parte;
+    Parte.title = paginas_.title;
+    Parte.pages.assign(paginas_.pages.begin() + (Eleccion->from - 1),
+                       paginas_.pages.begin() + Eleccion->to);
+    print::JobOptions Opciones = impresion_.options;
+    Opciones.copies = Eleccion->copies;
+    try {
+        print::sendJob(Impresora, paginas_.title, report::toPdf(Parte), print::DataType::Pdf,
+                       Opciones);
+    } catch (const print::PrintError& E) {
+        ui::messages().error(QStringLiteral("Error"), E.message());
+    }
 }
 
 void TFormVistaPrevia::ConfigurarImpresora() {
-    const auto Elegida = ui::messages().choosePrinter(print::printers(), print::currentPrinter());
-    if (Elegida) print::setCurrentPrinter(*Elegida);
+    if (auto Elegida = print::askSetup(impresion_, true, AlMostrarDialogo)) impresion_ = *Elegida;
 }
 
 int TFormVistaPrevia::PaginaActual() const {

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/print/dialogs.h"
 #include "platform/report/layout.h"
 
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -46,15 +50,22 @@ public:
 
     // Reads the hand-off file (when it is there) and starts the one-second export timer once.
     void Activar();
-    // Writes the pages to FFichero by its extension (PDF, CSV, TXT, HTM/HTML, QRP). False, after
-    // telling the user, when nothing was written.
+    // Writes the pages to FFichero by its extension (QRP, HTM/HTML, PDF, RTF, XLS/XLSX, TXT,
+    // QRX, CSV). False, after telling the user, when nothing was written.
     bool GuardarFichero();
     // "Guardar": the file written, empty when nothing was.
     QString Guardar();
     // "Enviar email".
     void Enviar();
+    // "Imprimir": the print dialog (pages and copies), then one job with the pages chosen as
+    // the printer setup says.
     void Imprimir();
+    // "Config. Impresora": printer, paper, orientation and copies for this preview's prints.
     void ConfigurarImpresora();
+    const print::Setup& ConfiguracionImpresora() const { return impresion_; }
+    // Called with each dialog the window shows (printer setup, print) right before it is
+    // shown, so a scripted run can act on it as the user would.
+    std::function<void(QDialog&)> AlMostrarDialogo;
 
     const report::Document& Paginas() const { return paginas_; }
     report::PageView* Vista() const { return vista_; }
@@ -75,8 +86,9 @@ protected:
 private:
     bool TeclaPulsada(QKeyEvent* e);
     void LeerPermisos();
-    // Writes the pages to `Fichero` in the format `Tipo` ("PDF", "CSV", "TXT", "HTM", "QRP");
-    // false for any other format.
+    // Writes the pages to `Fichero` in the format `Tipo` (the first three letters of its
+    // extension: "QRP", "HTM", "PDF", "RTF", "XLS", "TXT", "QRX", "CSV"); false, after telling
+    // the user when it could not be written, for any other format.
     bool Exportar(const QString& Fichero, const QString& Tipo);
     void PaginaCambiada();
 
@@ -90,5 +102,6 @@ private:
     QLineEdit* buscarTexto_;
     QStatusBar* estado_;
     bool exportacionLanzada_ = false;
+    print::Setup impresion_;
 };
 

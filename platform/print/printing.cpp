@@ -40,7 +40,7 @@ public:
     virtual QStringList printers() = 0;
     virtual QString defaultPrinter() = 0;
     virtual void send(const QString& printer, const QString& jobName, const QByteArray& data,
-                      DataType type, int copies) = 0;
+                      DataType type, const JobOptions& options) = 0;
     // Throws when the system cannot be reached, so that a printer missing from an empty list
     // is not reported as one that does not exist.
     virtual void checkReachable() {}
@@ -64,15 +64,20 @@ public:
     }
 
     void send(const QString& printer, const QString& jobName, const QByteArray& data, DataType type,
-              int copies) override {
+              const JobOptions& how) override {
         const QByteArray destination = printer.toUtf8();
         const QByteArray title = jobName.toUtf8();
         const QByteArray format = mimeType(type).toUtf8();
         cups_option_t* options = nullptr;
         int optionCount = 0;
-        if (copies > 1)
-            optionCount = cupsAddOption("copies", QByteArray::number(copies).constData(),
+        if (how.copies > 1)
+            optionCount = cupsAddOption("copies", QByteArray::number(how.copies).constData(),
                                         optionCount, &options);
+        if (!how.paper.isEmpty())
+            optionCount =
+                cupsAddOption("media", how.paper.toUtf8().constData(), optionCount, &options);
+        if (how.landscape)  // 4: landscape
+            optionCount = cupsAddOption("orientation-requested", "4", optionCount, &options);
         const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, destination.constData(), title.constData(),
                                       optionCount, options);
         cupsFreeOptions(optionCount, options);
@@ -161,7 +166,7 @@ public:
     }
 
     void send(const QString& printer, const QString& jobName, const QByteArray& data, DataType type,
-              int copies) override {
+              const JobOptions& job) override {
         const QString folder = captureFolder();
         if (!QDir().mkpath(folder))
             throw PrintError(QStringLiteral("No se ha podido crear la carpeta de impresión ") +
@@ -181,7 +186,9 @@ public:
             description.writeString(kJobSection, QStringLiteral("Tipo"), mimeType(type));
             description.writeString(kJobSection, QStringLiteral("Datos"),
                                     QFileInfo(bytes.fileName()).fileName());
-            description.writeInteger(kJobSection, QStringLiteral("Copias"), copies);
+            description.writeInteger(kJobSection, QStringLiteral("Copias"), job.copies);
+            description.writeString(kJobSection, QStringLiteral("Papel"), job.paper);
+            description.writeBool(kJobSection, QStringLiteral("Horizontal"), job.landscape);
         } catch (const std::exception& e) {
             QFile::remove(pending);
             QFile::remove(bytes.fileName());
@@ -253,6 +260,13 @@ int currentPrinterIndex() {
 
 void sendJob(const QString& printer, const QString& jobName, const QByteArray& data, DataType type,
              int copies) {
+    JobOptions options;
+    options.copies = copies;
+    sendJob(printer, jobName, data, type, options);
+}
+
+void sendJob(const QString& printer, const QString& jobName, const QByteArray& data, DataType type,
+             const JobOptions& options) {
     std::unique_ptr<Backend> system = backend();
     QString target = printer.trimmed();
     if (target.isEmpty()) target = chosenPrinter();
@@ -262,7 +276,10 @@ void sendJob(const QString& printer, const QString& jobName, const QByteArray& d
     if (target.isEmpty())
         throw PrintError(QStringLiteral("No hay ninguna impresora instalada."));
     if (!known) throw PrintError(QStringLiteral("La impresora \"%1\" no existe.").arg(target));
-    system->send(target, jobName, data, type, std::max(1, copies));
+    JobOptions job = options;
+    job.copies = std::max(1, job.copies);
+    job.paper = job.paper.trimmed();
+    system->send(target, jobName, data, type, job);
 }
 
 void printPdfFile(const QString& fileName, const QString& printer, const QString& jobName) {
@@ -290,6 +307,8 @@ QList<CapturedJob> capturedJobs(const QString& folder) {
         job.jobName = description.readString(kJobSection, QStringLiteral("Nombre"));
         job.dataType = description.readString(kJobSection, QStringLiteral("Tipo"));
         job.copies = description.readInteger(kJobSection, QStringLiteral("Copias"), 1);
+        job.paper = description.readString(kJobSection, QStringLiteral("Papel"));
+        job.landscape = description.readBool(kJobSection, QStringLiteral("Horizontal"), false);
         QFile bytes(dir.filePath(description.readString(kJobSection, QStringLiteral("Datos"))));
         if (bytes.open(QIODevice::ReadOnly)) job.data = bytes.readAll();
         jobs << job;

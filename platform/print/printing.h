@@ -48,11 +48,20 @@ int setCurrentPrinterIndex(int index);
 // The current printer's index in printers(), -1 when it is the default printer.
 int currentPrinterIndex();
 
+// How a job is printed beyond its bytes. An empty paper and portrait leave the printer's own.
+struct JobOptions {
+    int copies = 1;  // below 1: once
+    QString paper;   // a paper name the printing system knows: "A4", "A3", "A5", "Letter"...
+    bool landscape = false;
+};
+
 // Sends `data` as one job to `printer` (empty: the current printer), printed `copies` times
 // (below 1: once). Throws PrintError for an unknown printer, no printer at all, or a job the
 // system refuses.
 void sendJob(const QString& printer, const QString& jobName, const QByteArray& data, DataType type,
              int copies = 1);
+void sendJob(const QString& printer, const QString& jobName, const QByteArray& data, DataType type,
+             const JobOptions& options);
 // A PDF file, printed by the printing system, to `printer` (empty: the current printer).
 void printPdfFile(const QString& fileName, const QString& printer, const QString& jobName);
 
@@ -63,6 +72,8 @@ struct CapturedJob {
     QString dataType;  // mimeType() of the job's type
     QByteArray data;
     int copies = 1;
+    QString paper;
+    bool landscape = false;
 };
 
 // The capture folder in use (absolute), from the settings.

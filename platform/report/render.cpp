@@ -1,5 +1,8 @@
 #include "platform/report/render.h"
 
+#include "platform/excel/xlsx.h"
+#include "platform/text/windows1252.h"
+
 #include <QLocale>
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -10,6 +13,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -61,6 +65,83 @@ QString csvField(const QString& text) {
     QString quoted = text;
     quoted.replace(u'"', QStringLiteral("\"\""));
     return u'"' + quoted + u'"';
+}
+
+// Texts joined by a space, as a line of the text export reads.
+QString joined(const std::vector<const Primitive*>& texts) {
+    QString line;
+    for (const Primitive* p : texts) {
+        if (!line.isEmpty()) line += u' ';
+        line += p->text;
+    }
+    return line;
+}
+
+// What the spreadsheet exports write: the cells of each page's table, pages one below the other
+// with an empty row between.
+std::vector<QStringList> sheetRows(const Document& document) {
+    std::vector<QStringList> rows;
+    for (size_t i = 0; i < document.pages.size(); ++i) {
+        if (i > 0) rows.emplace_back();
+        for (const TextTable::Row& row : textTable(document.pages[i]).rows) {
+            QStringList cells;
+            for (const auto& cell : row.cells) cells << joined(cell);
+            rows.push_back(cells);
+        }
+    }
+    return rows;
+}
+
+// A length in twentieths of a point.
+QByteArray twips(double mm) {
+    return QByteArray::number(qlonglong(std::llround(mm * 1440.0 / 25.4)));
+}
+
+// Text for an RTF group: Windows-1252 bytes as hexadecimal escapes, other characters as Unicode
+// escapes (each UTF-16 unit, with '?' for readers without them), control characters left out.
+QByteArray rtfText(const QString& text) {
+    QByteArray out;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\\' || u == u'{' || u == u'}') {
+            out += '\\';
+            out += char(u);
+        } else if (u == u'\n') {
+            out += "\\line ";
+        } else if (u == u'\t') {
+            out += "\\tab ";
+        } else if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0)) {
+            continue;
+        } else if (u < 0x80) {
+            out += char(u);
+        } else if (const auto b = text::toWindows1252(QString(c))) {
+            out += "\\'" + b->toHex();
+        } else {
+            out += "\\u" + QByteArray::number(qint16(u)) + '?';
+        }
+    }
+    return out;
+}
+
+// A picture or barcode as PNG bytes, with its size in pixels; empty when it has no picture.
+QByteArray pngOf(const Primitive& p, QSize* pixels) {
+    QImage image;
+    if (p.kind == Primitive::Kind::Image) {
+        if (!image.loadFromData(p.image)) return {};
+    } else {
+        const double k = 300 / 25.4;
+        image = QImage(std::max(1, int(p.rect.width() * k + 0.5)),
+                       std::max(1, int(p.rect.height() * k + 0.5)), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        barcode::paint(painter, QRectF(QPointF(0, 0), QSizeF(image.size())), p.bars);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) return {};
+    *pixels = image.size();
+    return png;
 }
 
 }  // namespace
@@ -237,25 +318,196 @@ QByteArray toCsv(const Document& document) {
     return out;
 }
 
+TextTable textTable(const Page& page) {
+    TextTable table;
+    const std::vector<const Primitive*> texts = textsInOrder(page);
+    std::vector<double> lefts;
+    for (const Primitive* p : texts) lefts.push_back(p->rect.left());
+    std::sort(lefts.begin(), lefts.end());
+    for (double left : lefts)
+        if (table.columns.empty() || left - table.columns.back() > 1.0)
+            table.columns.push_back(left);
+    double top = 0;
+    for (const Primitive* p : texts) {
+        if (table.rows.empty() || p->rect.top() - top > 1.0) {
+            TextTable::Row row;
+            row.top = p->rect.top();
+            row.cells.resize(table.columns.size());
+            table.rows.push_back(std::move(row));
+        }
+        TextTable::Row& row = table.rows.back();
+        row.texts.push_back(p);
+        row.height = std::max(row.height, p->rect.height());
+        const auto column =
+            std::upper_bound(table.columns.begin(), table.columns.end(), p->rect.left()) - 1;
+        row.cells[size_t(column - table.columns.begin())].push_back(p);
+        top = p->rect.top();
+    }
+    return table;
+}
+
 QString toText(const Document& document) {
     QStringList pages;
     for (const Page& page : document.pages) {
         QStringList lines;
-        QString line;
-        double top = -1;
-        for (const Primitive* p : textsInOrder(page)) {
-            if (top >= 0 && p->rect.top() - top > 1.0) {
-                lines << line;
-                line.clear();
-            }
-            if (!line.isEmpty()) line += u' ';
-            line += p->text;
-            top = p->rect.top();
-        }
-        if (!line.isEmpty()) lines << line;
+        for (const TextTable::Row& row : textTable(page).rows) lines << joined(row.texts);
+        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
         pages << lines.join(u'\n');
     }
     return pages.join(QStringLiteral("\n\f"));
+}
+
+QByteArray toRtf(const Document& document) {
+    QStringList fonts;
+    auto font = [&](const Font& f) {
+        qsizetype i = fonts.indexOf(f.family);
+        if (i < 0) {
+            i = fonts.size();
+            fonts << f.family;
+        }
+        QByteArray run = "\\f" + QByteArray::number(i) + "\\fs" +
+                         QByteArray::number(std::max(1, int(std::lround(f.size * 2))));
+        if (f.bold) run += "\\b";
+        if (f.italic) run += "\\i";
+        return run;
+    };
+    QByteArray body;
+    for (size_t i = 0; i < document.pages.size(); ++i) {
+        const Page& page = document.pages[i];
+        if (i > 0) body += "\\sect";
+        body += "\\sectd\\sbkpage\\pgwsxn" + twips(page.width) + "\\pghsxn" + twips(page.height) +
+                "\\marglsxn0\\margrsxn0\\margtsxn0\\margbsxn0\n";
+        const TextTable table = textTable(page);
+        std::vector<const Primitive*> pictures;
+        for (const Primitive& p : page.items)
+            if (p.kind == Primitive::Kind::Image || p.kind == Primitive::Kind::Bars)
+                pictures.push_back(&p);
+        std::stable_sort(pictures.begin(), pictures.end(), [](const auto* a, const auto* b) {
+            return a->rect.top() < b->rect.top();
+        });
+        // what follows starts where it stands from the top: an empty paragraph of exactly the
+        // space left
+        double y = 0;
+        auto advance = [&](double top) {
+            if (top - y > 0.05)
+                body += "\\pard\\plain\\sl-" + twips(top - y) + "\\slmult0\\fs2\\par\n";
+            y = std::max(y, top);
+        };
+        auto picture = [&](const Primitive& p) {
+            QSize pixels;
+            const QByteArray png = pngOf(p, &pixels);
+            if (png.isEmpty()) return;
+            QSizeF shown = p.rect.size();
+            if (p.kind == Primitive::Kind::Image && p.fit != PictureFit::Stretch)
+                shown = QSizeF(pixels).scaled(p.rect.size(), Qt::KeepAspectRatio);
+            const double left = p.rect.center().x() - shown.width() / 2;
+            advance(p.rect.top());
+            body += "\\pard\\plain\\li" + twips(std::max(0.0, left)) + "{\\pict\\pngblip\\picw" +
+                    QByteArray::number(pixels.width()) + "\\pich" +
+                    QByteArray::number(pixels.height()) + "\\picwgoal" + twips(shown.width()) +
+                    "\\pichgoal" + twips(shown.height()) + "\n";
+            const QByteArray hex = png.toHex();
+            for (qsizetype at = 0; at < hex.size(); at += 128) body += hex.mid(at, 128) + '\n';
+            body += "}\\par\n";
+            y = p.rect.top() + shown.height();
+        };
+        size_t next = 0;
+        for (const TextTable::Row& row : table.rows) {
+            while (next < pictures.size() && pictures[next]->rect.top() < row.top)
+                picture(*pictures[next++]);
+            advance(row.top);
+            body += "\\trowd\\trgaph0\\trleft" + twips(table.columns.front()) + "\\trrh" +
+                    twips(row.height);
+            for (size_t c = 0; c < table.columns.size(); ++c) {
+                const double right = c + 1 < table.columns.size()
+                                         ? table.columns[c + 1]
+                                         : std::max(page.width, table.columns[c] + 5);
+                body += "\\cellx" + twips(right);
+            }
+            body += '\n';
+            for (const auto& cell : row.cells) {
+                body += "\\pard\\intbl\\plain";
+                if (!cell.empty())
+                    body += cell.front()->align == Align::Center  ? "\\qc"
+                            : cell.front()->align == Align::Right ? "\\qr"
+                                                                  : "\\ql";
+                for (size_t t = 0; t < cell.size(); ++t) {
+                    if (t > 0) body += ' ';
+                    body += '{' + font(cell[t]->font) + ' ' + rtfText(cell[t]->text) + '}';
+                }
+                body += "\\cell\n";
+            }
+            body += "\\row\n";
+            y = row.top + row.height;
+        }
+        while (next < pictures.size()) picture(*pictures[next++]);
+    }
+    if (fonts.isEmpty()) fonts << Font().family;
+    const Page blank;
+    const Page& first = document.pages.empty() ? blank : document.pages.front();
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
+    for (qsizetype i = 0; i < fonts.size(); ++i)
+        out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset0 " + rtfText(fonts[i]) + ";}";
+    out += "}\n{\\info{\\title " + rtfText(document.title) + "}}\n\\paperw" + twips(first.width) +
+           "\\paperh" + twips(first.height) + "\\margl0\\margr0\\margt0\\margb0\n";
+    return out + body + "}\n";
+}
+
+QByteArray toSpreadsheetXml(const Document& document) {
+    const QString sheet = QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet");
+    QByteArray out;
+    QXmlStreamWriter xml(&out);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(1);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("Workbook"));
+    xml.writeAttribute(QStringLiteral("xmlns"), sheet);
+    xml.writeAttribute(QStringLiteral("xmlns:ss"), sheet);
+    xml.writeStartElement(QStringLiteral("DocumentProperties"));
+    xml.writeAttribute(QStringLiteral("xmlns"),
+                       QStringLiteral("urn:schemas-microsoft-com:office:office"));
+    xml.writeTextElement(QStringLiteral("Title"), document.title);
+    xml.writeEndElement();
+    xml.writeStartElement(QStringLiteral("Worksheet"));
+    xml.writeAttribute(QStringLiteral("ss:Name"), QStringLiteral("Hoja1"));
+    xml.writeStartElement(QStringLiteral("Table"));
+    for (const QStringList& row : sheetRows(document)) {
+        if (row.join(QString()).isEmpty()) {
+            xml.writeEmptyElement(QStringLiteral("Row"));
+            continue;
+        }
+        xml.writeStartElement(QStringLiteral("Row"));
+        bool skipped = false;  // a cell after empty ones names its column
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            if (row[c].isEmpty()) {
+                skipped = true;
+                continue;
+            }
+            xml.writeStartElement(QStringLiteral("Cell"));
+            if (skipped) xml.writeAttribute(QStringLiteral("ss:Index"), QString::number(c + 1));
+            skipped = false;
+            xml.writeStartElement(QStringLiteral("Data"));
+            xml.writeAttribute(QStringLiteral("ss:Type"), QStringLiteral("String"));
+            xml.writeCharacters(row[c]);
+            xml.writeEndElement();
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return out;
+}
+
+void toXlsx(const Document& document, const QString& path) {
+    excel::SheetWriter sheet(path, QStringLiteral("Hoja1"));
+    const std::vector<QStringList> rows = sheetRows(document);
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (qsizetype c = 0; c < rows[r].size(); ++c)
+            if (!rows[r][c].isEmpty()) sheet.writeText(int(r), int(c), rows[r][c]);
+    sheet.save();
 }
 
 QString toHtml(const Document& document) {

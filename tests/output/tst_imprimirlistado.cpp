@@ -5,6 +5,7 @@
 #include "output/TFormImprimirListado.h"
 #include "output/TFormVistaPrevia.h"
 #include "platform/files/inifile.h"
+#include "platform/print/dialogs.h"
 #include "platform/print/printing.h"
 #include "support/entornoexpediciones.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTreeView>
 #include <QtTest>
 
@@ -249,8 +251,9 @@ void TestImprimirListado::llamarListadoNoPregunta() {
     QCOMPARE(trabajos[0].copies, 3);
 }
 
-// "Opciones": a cancelled choice changes nothing; a chosen printer becomes the dialog's and the
-// module's, and the copies keep their value.
+// "Opciones": the printer setup with the printer and the copies. Cancelled it changes nothing;
+// accepted, the printer becomes the dialog's and the module's, and "Copias" shows the setup's
+// count as a whole number.
 void TestImprimirListado::opciones() {
     print::setCurrentPrinter(QStringLiteral("Brother"));
     TFormImprimirListado d;
@@ -258,20 +261,42 @@ void TestImprimirListado::opciones() {
     QVERIFY(d.Entrada());
     d.SeleccionarImpresoraListado();
     QCOMPARE(d.RxSpinEditCopias->value(), 1.0);
+    QCOMPARE(d.RxSpinEditCopias->text(), QStringLiteral("1"));
     d.RxSpinEditCopias->setValue(3);
     const QString antes = d.LabelImpresoraSeleccionada->text();
-    entorno_->mensajes().addAnswers({"Cancelar"});
+    int copiasPropuestas = 0;
+    QString impresoraPropuesta;
+    bool conPapel = true;
+    QString elegir;
+    d.AlMostrarDialogo = [&](QDialog& D) {
+        auto* s = qobject_cast<print::SetupDialog*>(&D);
+        QVERIFY(s);
+        copiasPropuestas = s->copies->value();
+        impresoraPropuesta = s->printer->currentText();
+        conPapel = !s->paper->isHidden();
+        if (!elegir.isEmpty()) {
+            s->printer->setCurrentIndex(s->printer->findText(elegir));
+            s->copies->setValue(4);
+        }
+    };
+    entorno_->mensajes().addAnswers({"&Cancelar"});
     d.vdBotonOpcionesImpresora->click();
+    QCOMPARE(copiasPropuestas, 3);
+    QCOMPARE(impresoraPropuesta, QStringLiteral("Brother"));
+    QVERIFY(!conPapel);  // the paper is the template's
     QCOMPARE(d.ImpresoraDefecto, 0);
     QCOMPARE(d.LabelImpresoraSeleccionada->text(), antes);
     QCOMPARE(informes_->ImpresoraSeleccionada, -1);
-    entorno_->mensajes().addAnswers({"HP Color"});
+    QCOMPARE(d.RxSpinEditCopias->value(), 3.0);
+    elegir = QStringLiteral("HP Color");
+    entorno_->mensajes().addAnswers({"&Aceptar"});
     d.vdBotonOpcionesImpresora->click();
     QCOMPARE(d.ImpresoraDefecto, 2);
     QCOMPARE(d.LabelImpresoraSeleccionada->text(), QStringLiteral("HP Color"));
     QCOMPARE(print::currentPrinter(), QStringLiteral("HP Color"));
     QCOMPARE(informes_->ImpresoraSeleccionada, 2);
-    QCOMPARE(d.RxSpinEditCopias->value(), 3.0);
+    QCOMPARE(d.RxSpinEditCopias->value(), 4.0);
+    QCOMPARE(d.RxSpinEditCopias->text(), QStringLiteral("4"));
     QCOMPARE(avisos(), QStringList());
 }
 

@@ -1,13 +1,18 @@
-// The preview window: the hand-off file's silent export, the save types and presets, the
-// permission, the send to the host's e-mail manager (a fake script), the keys and the search.
+// The preview window: the hand-off file's silent export, the save types and presets, each
+// format read back by a reader of its own, the permission, the send to the host's e-mail
+// manager (a fake script), the keys and the search.
 #include "output/TFormVistaPrevia.h"
 #include "platform/data/memorydataset.h"
 #include "platform/files/inifile.h"
 #include "platform/report/pageview.h"
 #include "platform/ui/scriptedmessageservice.h"
+#include "support/libroexcel.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
@@ -76,6 +81,61 @@ report::Document sinFilas() {
     return report::layout(r, {&t, nullptr, false});
 }
 
+// Texts with Windows-1252 characters (the last one also outside it).
+const QString kUno = QStringLiteral("Peñíscola – “Año” 50 €");
+const QString kDos = QStringLiteral("Ñandú ‰ Œuvre");
+const QString kTres = QStringLiteral("Línea 2: ¿qué? ¡Olé!");
+const QString kCuatro = QStringLiteral("• Zürich ™ … ß");
+const QString kCinco = QStringLiteral("Página dos Ω");
+
+report::Primitive texto(double x, double y, const QString& t, const QString& familia, bool negrita,
+                        bool cursiva) {
+    report::Primitive p;
+    p.kind = report::Primitive::Kind::Text;
+    p.rect = QRectF(x, y, 60, 6);
+    p.text = t;
+    p.font.family = familia;
+    p.font.size = 12;
+    p.font.bold = negrita;
+    p.font.italic = cursiva;
+    return p;
+}
+
+// Two pages: two lines of two columns in two fonts (the second column 0.5 mm lower on the
+// second line) and a 20 x 10 picture; then one text and a barcode.
+report::Document paginasConTextos() {
+    report::Document d;
+    d.title = QStringLiteral("Informe “Año” €");
+    report::Page uno;
+    uno.items = {texto(10, 10, kUno, "Arial", true, false),
+                 texto(80, 10, kDos, "Courier New", false, true),
+                 texto(10, 20, kTres, "Arial", false, false),
+                 texto(80, 20.5, kCuatro, "Arial", false, false)};
+    report::Primitive imagen;
+    imagen.kind = report::Primitive::Kind::Image;
+    imagen.rect = QRectF(10, 40, 40, 20);
+    QImage roja(20, 10, QImage::Format_RGB32);
+    roja.fill(Qt::red);
+    QBuffer b(&imagen.image);
+    b.open(QIODevice::WriteOnly);
+    roja.save(&b, "PNG");
+    uno.items.push_back(imagen);
+    report::Page dos;
+    dos.items = {texto(10, 10, kCinco, "Arial", false, false)};
+    report::Primitive barras;
+    barras.kind = report::Primitive::Kind::Bars;
+    barras.rect = QRectF(10, 30, 60, 15);
+    barras.bars = barcode::encode(barcode::Symbology::Code128, QStringLiteral("ABC123"));
+    dos.items.push_back(barras);
+    d.pages = {uno, dos};
+    return d;
+}
+
+QByteArray leer(const QString& fichero) {
+    QFile f(fichero);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 }  // namespace
 
 class TestVistaPrevia : public QObject {
@@ -89,6 +149,10 @@ private slots:
     void exportacionSilenciosa();
     void guardar_data();
     void guardar();
+    void rtfLeido();
+    void hojasLeidas_data();
+    void hojasLeidas();
+    void excelSinExtension();
     void presets_data();
     void presets();
     void presetSinFichero();
@@ -186,7 +250,15 @@ void TestVistaPrevia::guardar_data() {
     QTest::newRow("txt") << "informe.txt"
                          << "informe.txt" << 5 << QByteArray("TRK0001\n\f");
     QTest::newRow("rtf") << "informe.rtf"
-                         << "" << 3 << QByteArray();
+                         << "informe.rtf" << 3 << QByteArray("{\\rtf1\\ansi\\ansicpg1252");
+    QTest::newRow("xlsx") << "informe.xlsx"
+                          << "informe.xlsx" << 4 << QByteArray("PK");
+    QTest::newRow("xls, escrito como libro") << "informe.xls"
+                                             << "informe.xls" << 4 << QByteArray("PK");
+    QTest::newRow("qrx") << "informe.qrx"
+                         << "informe.qrx" << 6 << QByteArray("<?xml");
+    QTest::newRow("otra extensión") << "informe.doc"
+                                    << "" << 4 << QByteArray();
 }
 
 void TestVistaPrevia::guardar() {
@@ -213,6 +285,118 @@ void TestVistaPrevia::guardar() {
     QCOMPARE(vista.FFichero, codigo == 0 ? QString() : ruta(fichero));
 }
 
+// The page's texts, fonts, table and pictures as an RTF reader sees them.
+void TestVistaPrevia::rtfLeido() {
+    TFormVistaPrevia vista(paginasConTextos());
+    mensajes_->addAnswers({ruta("informe.rtf")});
+    QCOMPARE(vista.Guardar(), ruta("informe.rtf"));
+    QCOMPARE(avisos(), QStringList{"Informe guardado en: \r\n" + ruta("informe.rtf")});
+    const QByteArray bytes = leer(ruta("informe.rtf"));
+    // Windows-1252 as escapes: the file itself is plain ASCII
+    QVERIFY(std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }));
+    QVERIFY(bytes.contains("\\'80"));  // €
+    const QJsonObject rtf = testsupport::LeerRtf(ruta("informe.rtf"));
+    QVERIFY2(!rtf.contains("error"), qPrintable(rtf.value("error").toString()));
+    const QString leido = rtf.value("texto").toString();
+    // a row of the page's table, its cells ending in tabs; the second line is one row
+    QVERIFY2(leido.contains(kUno + "\t" + kDos + "\t\n"), qPrintable(leido));
+    QVERIFY2(leido.contains(kTres + "\t" + kCuatro + "\t\n"), qPrintable(leido));
+    QVERIFY2(leido.contains(kCinco + "\t\n"), qPrintable(leido));
+    QCOMPARE(leido.count(u'\f'), 1);
+    QCOMPARE(rtf.value("secciones").toInt(), 2);
+    QCOMPARE(rtf.value("filas").toInt(), 3);
+    QCOMPARE(rtf.value("titulo").toString(), QStringLiteral("Informe “Año” €"));
+    QCOMPARE(rtf.value("fuentes").toArray(), (QJsonArray{"Arial", "Courier New"}));
+    bool negrita = false, cursiva = false;
+    for (const QJsonValue& t : rtf.value("tramos").toArray()) {
+        const QJsonObject o = t.toObject();
+        if (o.value("texto") == kUno)
+            negrita = o.value("fuente") == "Arial" && o.value("negrita").toBool() &&
+                      !o.value("cursiva").toBool();
+        if (o.value("texto") == kDos)
+            cursiva = o.value("fuente") == "Courier New" && o.value("cursiva").toBool() &&
+                      !o.value("negrita").toBool();
+    }
+    QVERIFY(negrita);
+    QVERIFY(cursiva);
+    // the picture and the barcode, as PNG pictures
+    const QJsonArray imagenes = rtf.value("imagenes").toArray();
+    QCOMPARE(imagenes.size(), 2);
+    QCOMPARE(imagenes[0].toObject(), (QJsonObject{{"png", true}, {"ancho", 20}, {"alto", 10}}));
+    QVERIFY(imagenes[1].toObject().value("png").toBool());
+    QVERIFY(imagenes[1].toObject().value("ancho").toInt() > 100);
+}
+
+void TestVistaPrevia::hojasLeidas_data() {
+    QTest::addColumn<QString>("fichero");
+    QTest::newRow("Excel") << "informe.xlsx";
+    QTest::newRow("XML") << "informe.qrx";
+}
+
+// The page's texts in the cells of a sheet, as a reader of each format sees them: a row for each
+// line, a column for each left edge, an empty row between pages.
+void TestVistaPrevia::hojasLeidas() {
+    QFETCH(QString, fichero);
+    TFormVistaPrevia vista(paginasConTextos());
+    mensajes_->addAnswers({ruta(fichero)});
+    QCOMPARE(vista.Guardar(), ruta(fichero));
+    QCOMPARE(avisos(), QStringList{"Informe guardado en: \r\n" + ruta(fichero)});
+    QCOMPARE(vista.FFichero, ruta(fichero));
+    // written beside and renamed: nothing else is left in the folder
+    QCOMPARE(QDir(carpeta_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{fichero});
+    const QList<QStringList> esperado = {{kUno, kDos}, {kTres, kCuatro}, {}, {kCinco}};
+    QList<QStringList> filas;
+    if (fichero.endsWith(".xlsx")) {
+        const QJsonObject libro = testsupport::LeerLibroExcel(ruta(fichero));
+        QVERIFY2(!libro.contains("error"), qPrintable(libro.value("error").toString()));
+        QCOMPARE(libro.value("hojas").toArray(), QJsonArray{"Hoja1"});
+        const QJsonObject celdas = libro.value("celdas").toObject();
+        QCOMPARE(celdas.keys(), (QStringList{"A1", "A2", "A4", "B1", "B2"}));
+        for (int f = 0; f < 4; ++f) {
+            QStringList fila;
+            for (const char* c : {"A", "B"}) {
+                const QJsonObject celda =
+                    celdas.value(QStringLiteral("%1%2").arg(c).arg(f + 1)).toObject();
+                if (celda.isEmpty()) continue;
+                QCOMPARE(celda.value("t").toString(), QStringLiteral("texto"));
+                fila << celda.value("v").toString();
+            }
+            filas << fila;
+        }
+    } else {
+        const QByteArray bytes = leer(ruta(fichero));
+        QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+        QVERIFY(bytes.contains("\xE2\x82\xAC"));  // € in UTF-8
+        const QJsonObject hoja = testsupport::LeerHojaXml(ruta(fichero));
+        QVERIFY2(!hoja.contains("error"), qPrintable(hoja.value("error").toString()));
+        QCOMPARE(hoja.value("raiz").toString(),
+                 QStringLiteral("{urn:schemas-microsoft-com:office:spreadsheet}Workbook"));
+        QCOMPARE(hoja.value("hojas").toArray(), QJsonArray{"Hoja1"});
+        QCOMPARE(hoja.value("tipos").toArray(), QJsonArray{"String"});
+        for (const QJsonValue& f : hoja.value("filas").toArray()) {
+            QStringList fila;
+            for (const QJsonValue& c : f.toArray()) fila << c.toString();
+            filas << fila;
+        }
+    }
+    QCOMPARE(filas, esperado);
+}
+
+// A name without extension under the spreadsheet type becomes a workbook ".XLSX".
+void TestVistaPrevia::excelSinExtension() {
+    entrega().writeInteger("Configuracion", "IndiceFiltroQRDefecto", 4);
+    TFormVistaPrevia vista(paginasConTextos());
+    mensajes_->addAnswers({ruta("libro")});
+    QCOMPARE(vista.Guardar(), ruta("libro.XLSX"));
+    QCOMPARE(vista.ExtensionIndicada, 4);
+    const ui::Message dialogo = mensajes_->recorded().first();
+    QCOMPARE(dialogo.kind, ui::MessageKind::SaveFile);
+    QCOMPARE(dialogo.text, QStringLiteral("*.XLSX"));
+    QCOMPARE(TFormVistaPrevia::TiposGuardar().at(4), QStringLiteral("Hoja de Excel (*.XLSX)"));
+    const QJsonObject libro = testsupport::LeerLibroExcel(ruta("libro.XLSX"));
+    QCOMPARE(libro.value("celdas").toObject().value("A1").toObject().value("v").toString(), kUno);
+}
+
 void TestVistaPrevia::presets_data() {
     QTest::addColumn<int>("indice");
     QTest::addColumn<int>("tipo");
@@ -221,7 +405,7 @@ void TestVistaPrevia::presets_data() {
     QTest::newRow("1") << 1 << 1 << "*.HTML";
     QTest::newRow("2") << 2 << 2 << "*.PDF";
     QTest::newRow("3") << 3 << 3 << "*.RTF";
-    QTest::newRow("4") << 4 << 4 << "*.XLS";
+    QTest::newRow("4") << 4 << 4 << "*.XLSX";
     QTest::newRow("5") << 5 << 7 << "*.CSV";
     for (int i = 6; i <= 10; ++i)
         QTest::newRow(qPrintable(QString::number(i))) << i << 2 << "*.PDF";

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <iterator>
 
 #include <grp.h>
 #include <pwd.h>
@@ -348,6 +349,55 @@ QStringList ServidorCups::titulosTerminados() const {
     std::sort(Lista.begin(), Lista.end());
     for (const auto& T : Lista) Titulos << T.second;
     return Titulos;
+}
+
+QList<ServidorCups::Trabajo> ServidorCups::trabajosTerminados() const {
+    QList<std::pair<int, Trabajo>> Lista;
+    http_t* Http = Conectar(direccion());
+    if (!Http) return {};
+    ipp_t* Peticion = ippNewRequest(IPP_OP_GET_JOBS);
+    ippAddString(Peticion, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 "ipp://localhost/");
+    ippAddString(Peticion, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "completed");
+    ippAddString(Peticion, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    static const char* const Atributos[] = {"job-id", "job-name", "copies", "media",
+                                            "orientation-requested"};
+    ippAddStrings(Peticion, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  int(std::size(Atributos)), nullptr, Atributos);
+    ipp_t* Respuesta = cupsDoRequest(Http, Peticion, "/");
+    int Id = -1;
+    Trabajo Actual;
+    auto Cerrar = [&] {
+        if (Id >= 0) Lista.append({Id, Actual});
+        Id = -1;
+        Actual = Trabajo();
+    };
+    for (ipp_attribute_t* A = ippFirstAttribute(Respuesta); A; A = ippNextAttribute(Respuesta)) {
+        if (ippGetGroupTag(A) != IPP_TAG_JOB || !ippGetName(A)) {
+            Cerrar();
+            continue;
+        }
+        const QByteArray Nombre = ippGetName(A);
+        if (Nombre == "job-id")
+            Id = ippGetInteger(A, 0);
+        else if (Nombre == "job-name")
+            Actual.titulo = QString::fromUtf8(ippGetString(A, 0, nullptr));
+        else if (Nombre == "copies")
+            Actual.copias = ippGetInteger(A, 0);
+        else if (Nombre == "media")
+            Actual.papel = QString::fromUtf8(ippGetString(A, 0, nullptr));
+        else if (Nombre == "orientation-requested")
+            Actual.orientacion = ippGetInteger(A, 0);
+    }
+    Cerrar();
+    ippDelete(Respuesta);
+    httpClose(Http);
+    std::sort(Lista.begin(), Lista.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<Trabajo> Trabajos;
+    for (const auto& T : Lista) Trabajos << T.second;
+    return Trabajos;
 }
 
 void ServidorCups::cancelarTrabajos() const {

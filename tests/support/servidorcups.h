@@ -57,6 +57,15 @@ public:
     bool esperarTrabajos(int esperaMs = 30000);
     // Titles of the finished jobs, oldest first.
     QStringList titulosTerminados() const;
+    // A finished job as the server keeps it: its title and the options it was sent with.
+    struct Trabajo {
+        QString titulo;
+        int copias = 1;
+        QString papel;        // "media", empty when not given
+        int orientacion = 0;  // "orientation-requested", 0 when not given
+    };
+    // The finished jobs, oldest first.
+    QList<Trabajo> trabajosTerminados() const;
     // Cancels every job still in a queue.
     void cancelarTrabajos() const;
 
