@@ -10,20 +10,26 @@
 #include "couriers/comunmensajeria.h"
 #include "couriers/lookupagencia.h"
 #include "couriers/mrw/TFormConfiguracionMRW.h"
+#include "platform/data/dataset.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/messageservice.h"
 #include "shell/TDatos.h"
+#include "shell/TwwRichEditForm.h"
 #include "shell/mensajes.h"
 #include "shell/rutinasdatos.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -135,6 +141,31 @@ const ColumnasModificacion& ColumnasModificacionDe(Mensajeria mensajeria) {
 }
 
 std::function<void(TFormModificarExpediciones&)> TFormModificarExpediciones::AlAbrir;
+std::function<void(TwwRichEditForm&)> TFormModificarExpediciones::AlAbrirEditor;
+
+bool TFormModificarExpediciones::eventFilter(QObject* Objeto, QEvent* Evento) {
+    if (Objeto == vdDBEditObservaciones && Evento->type() == QEvent::MouseButtonDblClick) {
+        ui::guard([this] { EditarObservaciones(); });
+        return true;
+    }
+    return QDialog::eventFilter(Objeto, Evento);
+}
+
+void TFormModificarExpediciones::EditarObservaciones() {
+    data::Field* Campo = vdDBEditObservaciones->field();
+    if (!Campo) return;
+    QTextDocument Texto;
+    Texto.setPlainText(Campo->asString());
+    TwwRichEditForm Editor(Texto, this);
+    Editor.AlGuardar = [Campo](QTextDocument& Documento) {
+        data::DataSet* Filas = Campo->dataSet();
+        if (Filas && !Filas->editing()) Filas->edit();
+        Campo->setValue(Documento.toPlainText());
+        return true;
+    };
+    if (AlAbrirEditor) AlAbrirEditor(Editor);
+    Editor.Ejecutar();
+}
 
 TFormModificarExpediciones::TFormModificarExpediciones(const ColumnasModificacion& Columnas,
                                                        QWidget* parent)
@@ -221,6 +252,7 @@ TFormModificarExpediciones::TFormModificarExpediciones(const ColumnasModificacio
     vdDBEditObservaciones =
         Edit("vdDBEditObservaciones", Columnas.CampoNotas, QStringLiteral("Observaciones "));
     vdDBEditObservaciones->setToolTip(QStringLiteral("Doble click para editar el texto"));
+    vdDBEditObservaciones->installEventFilter(this);
     if (Columnas.ClaveReembolso) {
         vdDBComboBoxClaveReembolso = new TvdDBComboBox;
         vdDBComboBoxClaveReembolso->setObjectName(QStringLiteral("vdDBComboBoxClaveReembolso"));
@@ -285,6 +317,12 @@ TFormModificarExpediciones::TFormModificarExpediciones(const ColumnasModificacio
     Botones->addWidget(BitBtnConfirmar);
     Botones->addWidget(BitBtnCancelar);
     Principal->addLayout(Botones);
+
+    // the focused control shows it: its caption red and bold
+    for (TvdDBEdit* E : findChildren<TvdDBEdit*>()) E->setEtiqueta(true);
+    for (TvdDBComboBox* C : findChildren<TvdDBComboBox*>()) C->setEtiqueta(true);
+    for (TvdDBDateTimePicker* D : findChildren<TvdDBDateTimePicker*>()) D->setEtiqueta(true);
+    for (TvdDBEditLookup* L : findChildren<TvdDBEditLookup*>()) L->setEtiqueta(true);
 }
 
 TFormModificarExpediciones::~TFormModificarExpediciones() = default;
@@ -301,6 +339,9 @@ void TFormModificarExpediciones::Ejecutar() {
 }
 
 void TFormModificarExpediciones::FormShow() {
+    // wide enough for its whole title beside the frame's buttons
+    setMinimumWidth(std::max(minimumWidth(), fontMetrics().horizontalAdvance(windowTitle()) +
+                                                 8 * fontMetrics().height()));
     data::DataSet& L = Lista();
     LabelCliente->setText(L.fieldByName(QStringLiteral("NombreCliente")).asString());
     LabelAlbaran->setText(L.fieldByName(QStringLiteral("SerieAlbaran")).asString() + u'/' +

@@ -16,6 +16,7 @@ class TvdDBComboBox;
 class TvdDBDateTimePicker;
 class TvdDBEdit;
 class TvdDBEditLookup;
+class TwwRichEditForm;
 
 // What one courier's modify dialog shows and writes: its column of the two tables.
 struct ColumnasModificacion {
@@ -62,6 +63,12 @@ public:
 
     // Tests act on the dialog here, before it is answered.
     static std::function<void(TFormModificarExpediciones&)> AlAbrir;
+    // ... and on the notes' text editor, before it is answered.
+    static std::function<void(TwwRichEditForm&)> AlAbrirEditor;
+
+    // A double click on the notes: the full-window editor on the field's text; its "Aceptar"
+    // writes the plain text back, since the field goes to the courier as it is.
+    void EditarObservaciones();
 
     const ColumnasModificacion& Columnas() const { return Columnas_; }
 
@@ -88,6 +95,7 @@ public:
     QPushButton* BitBtnCancelar = nullptr;
 
 protected:
+    bool eventFilter(QObject* Objeto, QEvent* Evento) override;
     void FormShow();
     void BitBtnConfirmarClick();
     void BitBtnCancelarClick();

@@ -362,13 +362,23 @@ void TFormExportacionExcell::ElegirFichero() {
         QStringLiteral("Fichero Excel"), QFileInfo(EditFichero->text()).absolutePath(),
         QStringLiteral("Ficheros Excel (*.xlsx);;All files (*.*)"));
     if (!Elegido || Elegido->isEmpty()) return;
-    QString Nombre = *Elegido;
-    if (QFileInfo(Nombre).suffix().isEmpty()) Nombre += QStringLiteral(".xlsx");
-    EditFichero->setText(Nombre);
+    EditFichero->setText(NombreLibro(*Elegido));
+}
+
+QString TFormExportacionExcell::NombreLibro(const QString& Nombre) {
+    // the content is a workbook of the new kind whatever the name says
+    const QString Extension = QFileInfo(Nombre).suffix();
+    if (Extension.isEmpty()) return Nombre + QStringLiteral(".xlsx");
+    if (Extension.compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
+        return Nombre.chopped(Extension.size()) + QStringLiteral("xlsx");
+    return Nombre;
 }
 
 void TFormExportacionExcell::Aceptar() {
-    if (EditFichero->text().isEmpty()) ElegirFichero();
+    if (EditFichero->text().isEmpty())
+        ElegirFichero();
+    else
+        EditFichero->setText(NombreLibro(EditFichero->text()));
     if (!ComboBoxColumnas->currentText().isEmpty())
         GuardarConjunto(ComboBoxColumnas->currentText());
     const QString Fichero = files::toLocalPath(EditFichero->text());
@@ -415,7 +425,7 @@ void TFormExportacionExcell::Aceptar() {
             QStringLiteral("Confirmación"),
             QStringLiteral(
                 "Se ha guardado el fichero excel correctamente.\r\n¿Desea abrir el fichero?"),
-            QStringLiteral("Sí"), QStringLiteral("No")) &&
+            QStringLiteral("&Sí"), QStringLiteral("&No")) &&
         AbridorFicheros)
         AbridorFicheros(Fichero);
 }

@@ -51,6 +51,8 @@ public:
     // "Aceptar": the file asked for when missing, the shown set saved, the export, the offer
     // to open the file. Told of any failure.
     void Aceptar();
+    // The workbook's name: ".xlsx" added when it has no extension or in place of ".xls".
+    static QString NombreLibro(const QString& Nombre);
 
     QStringList ColumnasDisponibles() const;
     QStringList ColumnasVisualizar() const;

@@ -58,7 +58,11 @@ TFormVistaPrevia::TFormVistaPrevia(report::Document Paginas, QWidget* parent)
     Principal->setContentsMargins(0, 0, 0, 0);
     auto* Barra = new QToolBar(this);
     Barra->setObjectName(QStringLiteral("BarraHerramientas"));
-    Principal->addWidget(Barra);
+    auto* Arriba = new QHBoxLayout;
+    Arriba->setContentsMargins(0, 0, 0, 0);
+    Arriba->setSpacing(0);
+    Arriba->addWidget(Barra, 1);
+    Principal->addLayout(Arriba);
     auto Boton = [&](const char* Nombre, const QString& Texto, const QString& Ayuda,
                      std::function<void()> Accion) {
         QAction* A = Barra->addAction(Texto);
@@ -117,7 +121,14 @@ TFormVistaPrevia::TFormVistaPrevia(report::Document Paginas, QWidget* parent)
     Boton("EnviarEmail", QStringLiteral("Enviar email"), {}, [this] { Enviar(); });
     Boton("CancelarPrevisualizacion", QStringLiteral("Cancelar"),
           QStringLiteral("Cancelar previsualización"), [this] { close(); });
-    Boton("Cerrar", QStringLiteral("Cerrar"), {}, [this] { close(); });
+    // beside the bar, never in its overflow: closing is always in sight
+    QAction* Cerrar = Boton("Cerrar", QStringLiteral("Cerrar"), {}, [this] { close(); });
+    Barra->removeAction(Cerrar);
+    auto* BotonCerrar = new QToolButton(this);
+    BotonCerrar->setObjectName(QStringLiteral("BotonCerrar"));
+    BotonCerrar->setAutoRaise(true);
+    BotonCerrar->setDefaultAction(Cerrar);
+    Arriba->addWidget(BotonCerrar);
 
     auto* Cuerpo = new QHBoxLayout;
     Principal->addLayout(Cuerpo, 1);

@@ -379,9 +379,14 @@ void TFormPrincipalTransportes::MostrarIndicacion(QWidget* Control) {
     for (QWidget* W = Control; W && W != this; W = W->parentWidget()) {
         if (!W->toolTip().isEmpty()) {
             statusBar()->showMessage(W->toolTip());
+            ultimaIndicacion_ = W->toolTip();
             return;
         }
     }
+    // a control without a hint: another control's hint goes, any other text stays
+    if (!ultimaIndicacion_.isEmpty() && statusBar()->currentMessage() == ultimaIndicacion_)
+        statusBar()->clearMessage();
+    ultimaIndicacion_.clear();
 }
 
 void TFormPrincipalTransportes::vdDBDateTimePickerFechaTrabajoChange() {

@@ -158,6 +158,7 @@ private:
     QStringList argumentos_;
     bool terminacionSolicitada_ = false;
     bool mostrado_ = false;
+    QString ultimaIndicacion_;  // the hint last written for a focused control
 };
 
 extern TFormPrincipalTransportes* FormPrincipalTransportes;

@@ -4,6 +4,7 @@
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/files/appfolder.h"
 #include "platform/text/windows1252.h"
 #include "shell/mensajes.h"
 
@@ -240,8 +241,9 @@ QString TActualizacionEsquema::UltimaDefinicion(const QString& Nombre) {
 
 void TActualizacionEsquema::GuardarRegistro(const QString& Fichero,
                                             const QStringList& Errores) const {
-    const QString Ruta = QDir(carpetaRegistros_.isEmpty() ? QDir::currentPath() : carpetaRegistros_)
-                             .filePath(Fichero);
+    const QString Ruta =
+        QDir(carpetaRegistros_.isEmpty() ? files::applicationFolder() : carpetaRegistros_)
+            .filePath(Fichero);
     QString Texto;
     for (const QString& Error : Errores) Texto += ConCRLF(Error) + kCRLF;
     QString Caracter;

@@ -1,5 +1,6 @@
 #include "shell/rutinasventanas.h"
 
+#include "components/boton/tvdboton.h"
 #include "platform/data/sqldataset.h"
 #include "platform/db/error.h"
 #include "platform/ui/guard.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -226,6 +228,10 @@ void MostrarMenuEnRaton(QMenu* Menu) {
 CabeceraVentana CrearCabeceraVentana(QWidget& Ventana, QBoxLayout& Raiz, const QString& Titulo) {
     CabeceraVentana Cabecera;
     auto* Linea = new QHBoxLayout;
+    // the main window's version line sits over the container's top right: the buttons go below
+    QFont Version = Ventana.font();
+    Version.setBold(true);
+    Linea->setContentsMargins(0, QFontMetrics(Version).height(), 0, 0);
     auto* Etiqueta = new QLabel(Titulo, &Ventana);
     QFont Letra = Etiqueta->font();
     Letra.setBold(true);
@@ -234,7 +240,9 @@ CabeceraVentana CrearCabeceraVentana(QWidget& Ventana, QBoxLayout& Raiz, const Q
     Linea->addWidget(Etiqueta, 1);
     Cabecera.Listado = new QPushButton(QStringLiteral("Listado"), &Ventana);
     Cabecera.Salir = new QPushButton(QStringLiteral("Salir"), &Ventana);
-    Cabecera.Ayuda = new QPushButton(QStringLiteral("?"), &Ventana);
+    Cabecera.Ayuda = new TvdBoton(&Ventana);
+    Cabecera.Ayuda->setCaption(QStringLiteral("?"));
+    Cabecera.Ayuda->setFixedSize(24, 24);
     Cabecera.Ayuda->setObjectName(QStringLiteral("vdBotonAyudaFicha"));
     Cabecera.Ayuda->setToolTip(QStringLiteral("Ayuda"));
     Linea->addWidget(Cabecera.Listado);

@@ -15,6 +15,7 @@ struct DespachoModos;
 class QBoxLayout;
 class QMenu;
 class QPushButton;
+class TvdBoton;
 namespace data {
 class DataSet;
 class DataSource;
@@ -120,11 +121,11 @@ void SituarEtiqueta(data::DataSet& RxAV_AUX, int IdExpedicion);
 void MostrarMenuEnRaton(QMenu* Menu);
 
 // The title line of a working window, added to `Raiz`: the title in bold at 1.4 times the
-// window's type, then the "Listado", "Salir" and help ("?", named vdBotonAyudaFicha) buttons,
-// in that tab order.
+// window's type, then the "Listado" and "Salir" buttons, in that tab order, and the help button
+// ("?", the TvdBoton named vdBotonAyudaFicha that the main window's "Ayuda" clicks).
 struct CabeceraVentana {
     QPushButton* Listado = nullptr;
     QPushButton* Salir = nullptr;
-    QPushButton* Ayuda = nullptr;
+    TvdBoton* Ayuda = nullptr;
 };
 CabeceraVentana CrearCabeceraVentana(QWidget& Ventana, QBoxLayout& Raiz, const QString& Titulo);

@@ -123,21 +123,21 @@ TFormDatosExpedicion::TFormDatosExpedicion(QWidget* parent) : QDialog(parent) {
 
 TFormDatosExpedicion::~TFormDatosExpedicion() = default;
 
-void TFormDatosExpedicion::Ejecutar() {
+int TFormDatosExpedicion::Ejecutar() {
     const int r = ui::messages().runDialog(*this, windowTitle(), QString(),
                                            {BitBtnConfirmar->text(), BitBtnCancelar->text()});
-    if (r == 0) Aceptar();
+    return r == 0 ? Aceptar() : 0;
 }
 
-void TFormDatosExpedicion::Aceptar() {
+int TFormDatosExpedicion::Aceptar() {
     const QDate Fecha = DateTimePickerFechaEnvio->date();
     if (!Fecha.isValid()) {
         Aviso(QStringLiteral("Debe elegir una fecha para la expedición"));
-        return;
+        return 0;
     }
     if (ui::messages().choose(windowTitle(), QStringLiteral("¿Desea confirmar los cambios?"),
                               {QStringLiteral("&Sí"), QStringLiteral("&No")}, 0, 1) != 0)
-        return;
-    ConfirmarExpedicionesMarcadas(
+        return 0;
+    return ConfirmarExpedicionesMarcadas(
         *Datos, {Fecha, EditConductor->text(), EditMatricula->text(), MemoNotas->toPlainText()});
 }

@@ -18,9 +18,10 @@ public:
     explicit TFormDatosExpedicion(QWidget* parent = nullptr);
     ~TFormDatosExpedicion() override;
 
-    // Shows the dialog through the message service and runs what its closing button asks.
-    void Ejecutar();
-    void Aceptar();
+    // Shows the dialog through the message service and runs what its closing button asks;
+    // how many shipments were confirmed.
+    int Ejecutar();
+    int Aceptar();
 
     QLabel* fcLabelAgencia = nullptr;
     QLabel* LabelDBEnvios = nullptr;

@@ -1,5 +1,6 @@
 #include "shipments/TFormExpediciones.h"
 
+#include "components/boton/tvdboton.h"
 #include "components/busqueda/tvddbeditlookup.h"
 #include "components/controles/teclado.h"
 #include "components/controles/tvddbdatetimepicker.h"
@@ -167,8 +168,9 @@ TFormExpediciones::TFormExpediciones(QWidget* parent) : QWidget(parent), lista_(
     connect(SpeedButtonCerrar, &QPushButton::clicked, this, protegido([this] { cerrar(); }));
     connect(SpeedButtonListado, &QPushButton::clicked, this,
             protegido([this] { MostrarMenuEnRaton(pmListados); }));
-    connect(vdBotonAyudaFicha, &QPushButton::clicked, this,
-            protegido([] { MostrarAyuda(QStringLiteral("asignacindeexpediciones.htm")); }));
+    vdBotonAyudaFicha->onClick = [](QWidget&) {
+        ui::guard([] { MostrarAyuda(QStringLiteral("asignacindeexpediciones.htm")); });
+    };
 }
 
 TFormExpediciones::~TFormExpediciones() = default;
@@ -484,6 +486,19 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
           BitBtnAgruparExpediciones, BitBtnDesagruparExpediciones, BitBtnSEUR, BitBtnModificarSeur,
           BitBtnCorreoExpress, BitBtnModificarCorreosExpress, BitBtnMrw, BitBtnModificarMrw})
         b->addWidget(x);
+    // the buttons keep their places: the grouping ones leave their slot when hidden, and the
+    // couriers' (shown alternately) come last
+    b->addStretch(1);
+    for (QPushButton* x :
+         {vdBotonSeleccionarTodos, vdBotonEliminarSeleccion, BitBtnAceptar,
+          BitBtnAgruparExpediciones, BitBtnDesagruparExpediciones, BitBtnSEUR, BitBtnModificarSeur,
+          BitBtnCorreoExpress, BitBtnModificarCorreosExpress, BitBtnMrw, BitBtnModificarMrw}) {
+        QSizePolicy p = x->sizePolicy();
+        p.setHorizontalPolicy(QSizePolicy::Fixed);
+        p.setRetainSizeWhenHidden(x == BitBtnAgruparExpediciones ||
+                                  x == BitBtnDesagruparExpediciones);
+        x->setSizePolicy(p);
+    }
     // each send button carries its courier's logo after its text
     const QSize tamanoLogo(fontMetrics().height() * 3, fontMetrics().height() * 3 / 2);
     for (const auto& [boton, mensajeria] :
@@ -873,8 +888,17 @@ void TFormExpediciones::ConfirmarExpedicion() {
         Dialogo.DateTimePickerFechaEnvio->setDate(QDate::currentDate());
         Dialogo.fcLabelAgencia->setText(LabelNombreAgencia->text());
     }
-    Dialogo.Ejecutar();
+    const int Confirmadas = Dialogo.Ejecutar();
     refrescarPie();
+    if (Confirmadas <= 0) return;
+    // the list goes empty: the clerk is told what happened, and there is nothing left to confirm
+    if (FormPrincipalTransportes)
+        FormPrincipalTransportes->EstablecerTextoEstado(
+            Confirmadas == 1
+                ? QStringLiteral("Se ha confirmado 1 expedición.")
+                : QStringLiteral("Se han confirmado %1 expediciones.").arg(Confirmadas));
+    const data::DataSet& L = Datos->RxExpediciones;
+    if (!L.active() || L.isEmpty()) BitBtnAceptar->setEnabled(false);
 }
 
 void TFormExpediciones::MostrarDocumentos(bool Mostrar) {

@@ -123,7 +123,7 @@ public:
     QPushButton* BitBtnModificarMrw = nullptr;
     QPushButton* SpeedButtonCerrar = nullptr;
     QPushButton* SpeedButtonListado = nullptr;
-    QPushButton* vdBotonAyudaFicha = nullptr;
+    TvdBoton* vdBotonAyudaFicha = nullptr;
     QToolButton* vdDBGridExpedicionesOrden = nullptr;
     QMenu* pmListados = nullptr;
     QTimer TimerSeleccion;

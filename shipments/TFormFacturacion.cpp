@@ -1,5 +1,6 @@
 #include "shipments/TFormFacturacion.h"
 
+#include "components/boton/tvdboton.h"
 #include "components/busqueda/tvddbeditlookup.h"
 #include "components/controles/bordefijo.h"
 #include "components/controles/teclado.h"
@@ -224,8 +225,9 @@ TFormFacturacion::TFormFacturacion(QWidget* parent) : QWidget(parent), lista_(*D
     lista_.AlCalcularPie = [this] { escribirPie(); };
     connect(SpeedButtonSalir, &QPushButton::clicked, this, protegido([this] { salir(); }));
     connect(SpeedButtonListado, &QPushButton::clicked, this, protegido([this] { Listado(); }));
-    connect(vdBotonAyudaFicha, &QPushButton::clicked, this,
-            protegido([] { MostrarAyuda(QStringLiteral("facturacindeportes.htm")); }));
+    vdBotonAyudaFicha->onClick = [](QWidget&) {
+        ui::guard([] { MostrarAyuda(QStringLiteral("facturacindeportes.htm")); });
+    };
 }
 
 TFormFacturacion::~TFormFacturacion() {
@@ -522,8 +524,9 @@ void TFormFacturacion::ConfirmarFactura() {
         Dialogo.LabelNombreAgencia->setText(
             L.fieldByName(QStringLiteral("NombreAgencia")).asString());
     Dialogo.LabelEnvios->setText(QString::number(lista_.Marcadas()));
+    // with a digit before the comma: nothing expected reads "0,000", not ",000"
     Dialogo.LabelTotalPrevisto->setText(
-        text::formatNumber(lista_.SumaPrevisto, QStringLiteral("#,###.000")));
+        text::formatNumber(lista_.SumaPrevisto, QStringLiteral("#,##0.000")));
     Dialogo.Ejecutar();
 }
 

@@ -83,7 +83,7 @@ public:
     QPushButton* SpeedButtonSeleccion = nullptr;
     QPushButton* SpeedButtonListado = nullptr;
     QPushButton* SpeedButtonSalir = nullptr;
-    QPushButton* vdBotonAyudaFicha = nullptr;
+    TvdBoton* vdBotonAyudaFicha = nullptr;
     TvdDBGrid* vdDBGridFacturacion = nullptr;
     QToolButton* vdDBGridFacturacionOrden = nullptr;
     PieRejilla* PieFacturacion = nullptr;

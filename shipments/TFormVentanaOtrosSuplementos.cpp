@@ -1,6 +1,7 @@
 #include "shipments/TFormVentanaOtrosSuplementos.h"
 
 #include "components/controles/bordefijo.h"
+#include "components/controles/tvddbcheckbox.h"
 #include "components/controles/tvddbedit.h"
 #include "shell/TFormPrincipalTransportes.h"
 
@@ -52,12 +53,30 @@ TFormVentanaOtrosSuplementos::TFormVentanaOtrosSuplementos(QWidget* parent)
         auto* l = new QGridLayout(g);
         int fila = 0;
         for (const auto& [Campo, Texto] : Campos) {
-            auto* e = new TvdDBEdit(g);
-            e->setObjectName(QString::fromLatin1(Prefijo) + u'.' + QString::fromLatin1(Campo));
-            e->setDataSource(Fuente);
-            e->setDataField(QString::fromLatin1(Campo));
-            e->setReadOnly(true);
+            const QString Nombre = QString::fromLatin1(Campo);
+            const QString Objeto = QString::fromLatin1(Prefijo) + u'.' + Nombre;
             l->addWidget(new QLabel(QString::fromUtf8(Texto), g), fila, 0);
+            if (Nombre.contains(QLatin1String("APLICAR_"))) {
+                // a flag reads as a tick, and is only shown
+                auto* c = new TvdDBCheckBox(QString(), g);
+                c->setObjectName(Objeto);
+                c->setValueChecked(QStringLiteral("1"));
+                c->setValueUnchecked(QStringLiteral("0"));
+                c->setDataSource(Fuente);
+                c->setDataField(Nombre);
+                c->setReadOnly(true);
+                c->setFocusPolicy(Qt::NoFocus);
+                c->setAttribute(Qt::WA_TransparentForMouseEvents);
+                l->addWidget(c, fila++, 1);
+                continue;
+            }
+            auto* e = new TvdDBEdit(g);
+            e->setObjectName(Objeto);
+            e->setDataSource(Fuente);
+            e->setDataField(Nombre);
+            e->setReadOnly(true);
+            // a whole agency or warehouse name in sight
+            e->setMinimumWidth(e->fontMetrics().averageCharWidth() * 40);
             l->addWidget(e, fila++, 1);
         }
         todo->addWidget(g);

@@ -25,7 +25,8 @@ public:
     data::DataSource dsAlmacen;
     QPushButton* BitBtnAceptar = nullptr;
 
-    // The shown control of a column ("AGENCIA.NOMBRE", "ALMACEN.CODIGO"), nullptr when none.
+    // The edit of a column ("AGENCIA.NOMBRE", "ALMACEN.CODIGO"), nullptr when none; the
+    // APLICAR_ flags are check boxes of the same names.
     TvdDBEdit* Control(const QString& Nombre) const;
 
 protected:

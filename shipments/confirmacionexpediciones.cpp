@@ -50,13 +50,14 @@ void ejecutar(TvdIBQuery& q, const QString& sql, const QVariantHash& valores) {
 
 }  // namespace
 
-void ConfirmarExpedicionesMarcadas(TDatos& D, const DatosConfirmacion& C) {
+int ConfirmarExpedicionesMarcadas(TDatos& D, const DatosConfirmacion& C) {
     TvdRxMemoryData& Lista = D.RxExpediciones;
     const QDateTime Fecha(C.FechaEnvio, QTime(0, 0), Qt::UTC);
     const int Usuario = FormPrincipalTransportes ? FormPrincipalTransportes->IdUsuario : 0;
     TvdIBQuery qRMA(D.Consultas.database(), D.Consultas.assignedTransaction());
     qRMA.setName(QStringLiteral("qRMA"));
     QSet<int> RmaConfirmadas;
+    int Confirmadas = 0;
     {
         struct Controles {
             data::DataSet& ds;
@@ -95,6 +96,7 @@ void ConfirmarExpedicionesMarcadas(TDatos& D, const DatosConfirmacion& C) {
                                   "WHERE (IDALBARANESVENTA_AUX = :IDALBARANESVENTA_AUX)")})
                                  .join(u'\n'),
                              Valores);
+                    ++Confirmadas;
                     continue;
                 }
                 const int Rma = campo("ID_CABRMACLIENTE").asInteger();
@@ -116,6 +118,7 @@ void ConfirmarExpedicionesMarcadas(TDatos& D, const DatosConfirmacion& C) {
                 const QVariant Estado = qRMA.fieldByName(QStringLiteral("ESTADO")).value();
                 qRMA.close();
                 RmaConfirmadas.insert(Rma);
+                ++Confirmadas;
                 Valores.insert(QStringLiteral("ID_CABRMACLIENTE"), Rma);
                 ejecutar(D.Consultas,
                          (kActualizarExpedicion +
@@ -186,4 +189,5 @@ void ConfirmarExpedicionesMarcadas(TDatos& D, const DatosConfirmacion& C) {
     if (Lista.active()) Lista.emptyTable();
     DesbloquearCampos(&Lista);
     if (D.qExpediciones.active()) D.qExpediciones.close();
+    return Confirmadas;
 }

@@ -18,5 +18,5 @@ struct DatosConfirmacion {
 // the send date on its header, its solved lines sent to the client and its history rows.
 // Returns not in state "C" or without a return number are skipped. Afterwards the list is
 // emptied. A failing statement propagates, the rows before it stay written and the list keeps
-// its rows.
-void ConfirmarExpedicionesMarcadas(TDatos& Datos, const DatosConfirmacion& Confirmacion);
+// its rows. Returns how many list rows were confirmed (a return once).
+int ConfirmarExpedicionesMarcadas(TDatos& Datos, const DatosConfirmacion& Confirmacion);

@@ -242,10 +242,12 @@ Elemento LeerSobre(const QByteArray& Bytes, const QString& Origen) {
         }
     }
     if (Lector.hasError())
-        throw Malformada(Origen, QStringLiteral("no es XML válido (línea %1, columna %2: %3)")
-                                     .arg(Lector.lineNumber())
-                                     .arg(Lector.columnNumber())
-                                     .arg(Lector.errorString()));
+        // the reader's own text is English: the clerk gets the position alone
+        throw Malformada(Origen,
+                         QStringLiteral("la respuesta está incompleta o mal formada (línea %1, "
+                                        "columna %2)")
+                             .arg(Lector.lineNumber())
+                             .arg(Lector.columnNumber()));
     if (!Sobre || Sobre->Espacio != kEspacioSobre || Sobre->Nombre != QLatin1String("Envelope"))
         throw Malformada(Origen, QStringLiteral("no es un sobre SOAP 1.1"));
     const Elemento* Cuerpo = Sobre->Hijo(kEspacioSobre, QStringLiteral("Body"));

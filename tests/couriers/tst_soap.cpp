@@ -155,7 +155,10 @@ private slots:
                                   << true;
         QTest::newRow("xml malformado")
             << RespuestaMRW::XmlMalformado() << soap::ErrorSoap::Tipo::Malformada
-            << QStringLiteral("La respuesta de %1 no se puede leer: no es XML válido") << true;
+            << QStringLiteral(
+                   "La respuesta de %1 no se puede leer: la respuesta está incompleta o "
+                   "mal formada (línea 1, columna ")
+            << true;
         QTest::newRow("sin respuesta")
             << RespuestaMRW::SinRespuesta() << soap::ErrorSoap::Tipo::TiempoAgotado
             << QStringLiteral("El servidor %1 no ha respondido en 0,4 segundos.") << false;
@@ -258,6 +261,34 @@ private slots:
             QCOMPARE(E.tipo(), soap::ErrorSoap::Tipo::Malformada);
             QVERIFY(
                 E.Mensaje().startsWith(QStringLiteral("La respuesta de MRW no se puede leer: ")));
+        }
+    }
+
+    void XmlMalformadoEnEspanol_data() {
+        QTest::addColumn<QByteArray>("Bytes");
+        QTest::addColumn<QString>("Posicion");
+        QTest::newRow("cortado")
+            << QByteArray(
+                   "<e:Envelope "
+                   "xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\">\n<e:Body><r>")
+            << QStringLiteral("línea 2, columna 11");
+        QTest::newRow("cierre cruzado")
+            << QByteArray(
+                   "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\">\n"
+                   "<e:Body>\n<r></e:Body></e:Envelope>")
+            << QStringLiteral("línea 3, columna 12");
+    }
+    void XmlMalformadoEnEspanol() {
+        QFETCH(QByteArray, Bytes);
+        QFETCH(QString, Posicion);
+        try {
+            soap::LeerSobre(Bytes, QStringLiteral("MRW"));
+            QFAIL("sin error");
+        } catch (const soap::ErrorSoap& E) {
+            QCOMPARE(E.tipo(), soap::ErrorSoap::Tipo::Malformada);
+            QCOMPARE(E.Mensaje(), QStringLiteral("La respuesta de MRW no se puede leer: la "
+                                                 "respuesta está incompleta o mal formada (%1).")
+                                      .arg(Posicion));
         }
     }
 

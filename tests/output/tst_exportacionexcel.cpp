@@ -7,6 +7,7 @@
 #include "platform/data/memorydataset.h"
 #include "platform/excel/xlsx.h"
 #include "platform/files/inifile.h"
+#include "platform/ui/qtmessageservice.h"
 #include "platform/ui/scriptedmessageservice.h"
 #include "shell/rutinasventanas.h"
 #include "support/libroexcel.h"
@@ -19,8 +20,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -112,6 +115,10 @@ private slots:
     void sinPrefijoPideElFichero();
     void errorAlExportarSeDiceSinPreguntar();
     void cancelarLaVentanaNoExporta();
+    void teclaNRespondeNo_data();
+    void teclaNRespondeNo();
+    void nombreDelLibro_data();
+    void nombreDelLibro();
 
     void enterRecorreLosControles();
     void etiquetasDelControlEnfocado_data();
@@ -613,6 +620,72 @@ void TestExportacionExcel::exportarCerrandoConElFocoDentro() {
     }
     QCOMPARE(mensajes_->recorded().size(), 3);
     QCOMPARE(QDir(carpeta_->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// "¿Desea abrir el fichero?" takes N, with or without Alt, as its "No".
+void TestExportacionExcel::teclaNRespondeNo_data() {
+    QTest::addColumn<int>("modificadores");
+    QTest::newRow("N") << int(Qt::NoModifier);
+    QTest::newRow("Alt+N") << int(Qt::AltModifier);
+}
+
+void TestExportacionExcel::teclaNRespondeNo() {
+    QFETCH(int, modificadores);
+    auto v = ventana();
+    v->AnadirTodos();
+    v->EditFichero->setText(ruta("teclas.xlsx"));
+    ui::QtMessageService cajas;
+    ui::setMessages(&cajas);
+    QString pregunta;
+    QTimer espera;
+    espera.setInterval(10);
+    connect(&espera, &QTimer::timeout, this, [&] {
+        auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!caja) return;
+        espera.stop();
+        pregunta = caja->text();
+        caja->activateWindow();
+        if (!QTest::qWaitForWindowActive(caja)) return;
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco ? foco : caja, Qt::Key_N, Qt::KeyboardModifiers(modificadores));
+        // a key that did not answer leaves the box open: "Sí" then ends it
+        QTimer::singleShot(200, caja, [caja] {
+            if (caja->isVisible()) caja->buttons().constFirst()->click();
+        });
+    });
+    espera.start();
+    v->Aceptar();
+    ui::setMessages(mensajes_.get());
+    QCOMPARE(pregunta, QString("Se ha guardado el fichero excel correctamente.\n¿Desea abrir el "
+                               "fichero?"));
+    QCOMPARE(abiertos_, QStringList());
+}
+
+// A typed name gets the extension of what is written into it.
+void TestExportacionExcel::nombreDelLibro_data() {
+    QTest::addColumn<QString>("escrito");
+    QTest::addColumn<QString>("escrito_como");
+    QTest::newRow("sin extensión") << "libro"
+                                   << "libro.xlsx";
+    QTest::newRow(".xls") << "libro.xls"
+                          << "libro.xlsx";
+    QTest::newRow(".XLS") << "LIBRO.XLS"
+                          << "LIBRO.xlsx";
+    QTest::newRow(".xlsx") << "libro.xlsx"
+                           << "libro.xlsx";
+}
+
+void TestExportacionExcel::nombreDelLibro() {
+    QFETCH(QString, escrito);
+    QFETCH(QString, escrito_como);
+    auto v = ventana();
+    v->AnadirTodos();
+    v->EditFichero->setText(ruta(escrito));
+    mensajes_->addAnswers({"Sí"});
+    v->Aceptar();
+    QCOMPARE(v->EditFichero->text(), ruta(escrito_como));
+    QCOMPARE(abiertos_, QStringList{ruta(escrito_como)});
+    QCOMPARE(QDir(carpeta_->path()).entryList({"*.xls*"}, QDir::Files), QStringList{escrito_como});
 }
 
 QTEST_MAIN(TestExportacionExcel)

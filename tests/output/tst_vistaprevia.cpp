@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -162,6 +163,8 @@ private slots:
     void teclas();
     void busqueda();
     void informeSinFilas();
+    void cerrarSiempreALaVista_data();
+    void cerrarSiempreALaVista();
 
 private:
     QString ruta(const QString& nombre) const { return QDir(carpeta_->path()).filePath(nombre); }
@@ -570,6 +573,36 @@ void TestVistaPrevia::informeSinFilas() {
     QVERIFY2(leido.contains(QStringLiteral("Etiquetas del día")), qPrintable(leido));
     QCOMPARE(leido.count(u'\f'), 1);  // one page
     QCOMPARE(avisos(), QStringList());
+}
+
+// "Cerrar" is on screen at any width, never only in the bar's overflow.
+void TestVistaPrevia::cerrarSiempreALaVista_data() {
+    QTest::addColumn<int>("ancho");
+    QTest::newRow("1600") << 1600;
+    QTest::newRow("1024") << 1024;
+    QTest::newRow("640") << 640;
+}
+
+void TestVistaPrevia::cerrarSiempreALaVista() {
+    QFETCH(int, ancho);
+    TFormVistaPrevia vista(tresPaginas());
+    vista.resize(ancho, 600);
+    vista.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&vista));
+    auto* cerrar = vista.findChild<QAction*>("Cerrar");
+    QVERIFY(cerrar);
+    QWidget* boton = nullptr;
+    for (QObject* o : cerrar->associatedObjects()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && w->isVisible() && !qobject_cast<QMenu*>(w)) boton = w;
+    }
+    QVERIFY(boton);
+    const QRect enLaVentana(boton->mapTo(&vista, QPoint(0, 0)), boton->size());
+    QVERIFY(vista.rect().contains(enLaVentana));
+    QVERIFY(
+        vista.grab().save(QDir::temp().filePath(QStringLiteral("vistaprevia_%1.png").arg(ancho))));
+    QTest::mouseClick(boton, Qt::LeftButton);
+    QVERIFY(!vista.isVisible());
 }
 
 QTEST_MAIN(TestVistaPrevia)

@@ -294,6 +294,7 @@ private slots:
     void avisosSonExito();
     void baseDeDatosInaccesible();
     void registroQueNoSePuedeEscribir();
+    void registrosEnLaCarpetaDelPrograma();
 
     void segundoArranqueNoEjecutaNada();
     void elProgramaActualizaAlArrancar();
@@ -530,6 +531,25 @@ void TestEsquema::registroQueNoSePuedeEscribir() {
     QCOMPARE(aplicadas[0].Errores.size(), 5);
     QVERIFY(!actualizacion.VersionPendiente("Ruvalo 2021.5"));
     QVERIFY(!QFileInfo::exists(host_->folder() + "/no-existe"));
+}
+
+void TestEsquema::registrosEnLaCarpetaDelPrograma() {
+    // with no folder given the logs go beside the program, never into the working folder
+    QTemporaryDir programa;
+    QTemporaryDir trabajo;
+    const QString anterior = QDir::currentPath();
+    qputenv("RUVALO_DIR", QFile::encodeName(programa.path()));
+    QDir::setCurrent(trabajo.path());
+    db::Transaction t(host_->database(), db::TransactionOptions::sharedHost());
+    EjecutarSql(t, "DELETE FROM BDKT WHERE NAME = 'Ruvalo 2021.5'");
+    t.commit();
+    TActualizacionEsquema actualizacion(host_->database(), t);
+    const auto aplicadas = actualizacion.EsquemaActualizacion();
+    QDir::setCurrent(anterior);
+    qunsetenv("RUVALO_DIR");
+    QCOMPARE(aplicadas.size(), size_t(1));
+    QCOMPARE(registros(programa.path()), QStringList{"Actualizacion_Ruvalo_2021.log"});
+    QCOMPARE(registros(trabajo.path()), QStringList());
 }
 
 void TestEsquema::segundoArranqueNoEjecutaNada() {

@@ -83,6 +83,7 @@ private slots:
     void entradaFacturacionEjecutaLaFacturacion();
     void divisorPliegaLaColumna();
     void indicacionDelControlEnfocado();
+    void indicacionNoQuedaEnOtroControl();
     void versionYFechaAlMostrar();
 
     void diaDeLaSemana_data();
@@ -474,6 +475,22 @@ void TestVentanaPrincipal::indicacionDelControlEnfocado() {
     QCOMPARE(principal_->TextoEstado(),
              QStringLiteral("Fecha de Trabajo por defecto para altas de documentos"));
     principal_->EstablecerTextoEstado(QString());
+}
+
+void TestVentanaPrincipal::indicacionNoQuedaEnOtroControl() {
+    principal_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(principal_.get()));
+    auto* ventana = alojar(QStringLiteral("Sin indicaciones"));
+    auto* edicion = new TvdDBDateTimePicker(ventana);
+    edicion->show();
+    principal_->vdDBDateTimePickerFechaTrabajo->setFocus(Qt::TabFocusReason);
+    QVERIFY(principal_->vdDBDateTimePickerFechaTrabajo->hasFocus());
+    QCOMPARE(principal_->TextoEstado(),
+             QStringLiteral("Fecha de Trabajo por defecto para altas de documentos"));
+    // the hint of the control left does not stay under one without a hint
+    edicion->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(edicion->hasFocus());
+    QCOMPARE(principal_->TextoEstado(), QString());
 }
 
 void TestVentanaPrincipal::versionYFechaAlMostrar() {

@@ -4,6 +4,7 @@
 // of a zone's bands, and the window offscreen with its dialogs driven as a user would.
 #include "components/busqueda/tvddbeditlookup.h"
 #include "components/contenedor/tvdformcontainer.h"
+#include "components/controles/tvddbcheckbox.h"
 #include "components/controles/tvddbedit.h"
 #include "components/controles/tvdradiogroup.h"
 #include "components/rejilla/tvddbgrid.h"
@@ -1016,6 +1017,17 @@ void TestMantenimientoZonas::otrosSuplementos() {
         almacen = s->Control("ALMACEN.TRANSPORTE_NOMBRE_SUPLEMENTO1")->text();
         QVERIFY(s->Control("AGENCIA.NOMBRE")->isReadOnly());
         s->show();
+        QApplication::processEvents();
+        // the whole agency name in sight, and the flags as ticks
+        const TvdDBEdit* agencia = s->Control("AGENCIA.NOMBRE");
+        QVERIFY2(agencia->fontMetrics().horizontalAdvance(agencia->text()) + 8 <= agencia->width(),
+                 qPrintable(agencia->text()));
+        for (const char* f :
+             {"APLICAR_SUPLEMENTO1", "APLICAR_SUPLEMENTO2", "APLICAR_SUPLEMENTO3"}) {
+            auto* c = s->findChild<TvdDBCheckBox*>(QStringLiteral("AGENCIA.") + f);
+            QVERIFY2(c, f);
+            QCOMPARE(c->isChecked(), s->qAgencia.fieldByName(f).asInteger() == 1);
+        }
         s->grab().save(QDir::temp().filePath("h17z/zonas_suplementos.png"));
         QCOMPARE(s->focusWidget(), s->BitBtnAceptar);
     };

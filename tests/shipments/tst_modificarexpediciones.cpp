@@ -16,15 +16,18 @@
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
+#include "shell/TwwRichEditForm.h"
 #include "shell/rutinasventanas.h"
 #include "shipments/TFormExpediciones.h"
 #include "support/esquema.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <map>
@@ -151,6 +154,10 @@ private slots:
     void ServicioAuxiliarMRW();
     void Catalogo_data();
     void Catalogo();
+    void FocoYTituloALaVista_data();
+    void FocoYTituloALaVista();
+    void ObservacionesEnElEditor_data();
+    void ObservacionesEnElEditor();
 
 private:
     void AbrirLista(const char* Codigo, int IdAgencia);
@@ -216,6 +223,7 @@ void TstModificarExpediciones::cleanupTestCase() {
 // What a dialog wrote went no further than the shared transaction: undone for the next case.
 void TstModificarExpediciones::cleanup() {
     TFormModificarExpediciones::AlAbrir = nullptr;
+    TFormModificarExpediciones::AlAbrirEditor = nullptr;
     if (datos_->tAgenciasIntegracion.active() && datos_->tAgenciasIntegracion.editing())
         datos_->tAgenciasIntegracion.cancel();
     if (principal_->IBTTransportes.active()) principal_->IBTTransportes.rollbackRetaining();
@@ -490,6 +498,87 @@ void TstModificarExpediciones::Catalogo() {
                        : mensajeria == Mensajeria::CorreosExpress
                            ? QString()
                            : QStringLiteral("Servicio 19 horas"));
+}
+
+// The focused control's caption turns bold, and the whole title fits beside the frame's buttons.
+void TstModificarExpediciones::FocoYTituloALaVista_data() {
+    QTest::addColumn<QString>("codigo");
+    QTest::addColumn<int>("agencia");
+    QTest::addColumn<Mensajeria>("mensajeria");
+    QTest::newRow("SEUR") << "SEU" << 1 << Mensajeria::SEUR;
+    QTest::newRow("Correos Express") << "CEX" << 2 << Mensajeria::CorreosExpress;
+    QTest::newRow("MRW") << "MRW" << 4 << Mensajeria::MRW;
+}
+
+void TstModificarExpediciones::FocoYTituloALaVista() {
+    QFETCH(QString, codigo);
+    QFETCH(int, agencia);
+    QFETCH(Mensajeria, mensajeria);
+    AbrirLista(qPrintable(codigo), agencia);
+    bool Negrita = false, Antes = true;
+    int Ancho = 0, Titulo = 0;
+    TFormModificarExpediciones::AlAbrir = [&](TFormModificarExpediciones& D) {
+        D.show();
+        D.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&D));
+        Antes = D.vdDBEditBultos->etiqueta1()->font().bold();
+        D.vdDBEditBultos->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(D.vdDBEditBultos->hasFocus());
+        Negrita = D.vdDBEditBultos->etiqueta1()->font().bold();
+        Ancho = D.width();
+        Titulo = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar"))
+                     .horizontalAdvance(D.windowTitle()) +
+                 6 * D.fontMetrics().height();
+        D.grab().save(QDir::temp().filePath("modificar_expedicion.png"));
+        D.hide();
+    };
+    mensajes_->addAnswers({"Cancelar"});
+    QTest::mouseClick(Boton(mensajeria), Qt::LeftButton);
+    QVERIFY(!Antes);
+    QVERIFY(Negrita);
+    QVERIFY2(Ancho >= Titulo, qPrintable(QString("%1 < %2").arg(Ancho).arg(Titulo)));
+}
+
+// A double click on "Observaciones " opens the text editor on the notes; its "Aceptar" leaves
+// the plain text in the notes.
+void TstModificarExpediciones::ObservacionesEnElEditor_data() {
+    QTest::addColumn<QString>("codigo");
+    QTest::addColumn<int>("agencia");
+    QTest::addColumn<Mensajeria>("mensajeria");
+    QTest::addColumn<QString>("campo");
+    QTest::newRow("SEUR") << "SEU" << 1 << Mensajeria::SEUR << "Notas";
+    QTest::newRow("Correos Express")
+        << "CEX" << 2 << Mensajeria::CorreosExpress << "NOTASTRASANPORTE";
+    QTest::newRow("MRW") << "MRW" << 4 << Mensajeria::MRW << "NOTASTRASANPORTE";
+}
+
+void TstModificarExpediciones::ObservacionesEnElEditor() {
+    QFETCH(QString, codigo);
+    QFETCH(int, agencia);
+    QFETCH(Mensajeria, mensajeria);
+    QFETCH(QString, campo);
+    AbrirLista(qPrintable(codigo), agencia);
+    data::DataSet& L = datos_->RxExpediciones;
+    const QString Antes = L.fieldByName(campo).asString();
+    QString EnElEditor, Despues;
+    TFormModificarExpediciones::AlAbrirEditor = [&](TwwRichEditForm& E) {
+        EnElEditor = E.Editor()->toPlainText();
+        E.Editor()->setHtml("<p><b>Llamar</b> antes</p><p>de las <i>9</i></p>");
+    };
+    TFormModificarExpediciones::AlAbrir = [&](TFormModificarExpediciones& D) {
+        QTest::mouseDClick(D.vdDBEditObservaciones, Qt::LeftButton);
+        Despues = L.fieldByName(campo).asString();
+    };
+    const qsizetype Antes2 = mensajes_->recorded().size();
+    // the editor's "Aceptar", then the dialog's "Cancelar"
+    mensajes_->addAnswers({"Aceptar", "Cancelar"});
+    QTest::mouseClick(Boton(mensajeria), Qt::LeftButton);
+    QCOMPARE(mensajes_->remainingAnswers(), QStringList());
+    QCOMPARE(mensajes_->recorded().size(), Antes2 + 2);
+    QCOMPARE(EnElEditor, Antes);
+    QCOMPARE(Despues, QString("Llamar antes\nde las 9"));
+    // the dialog's "Cancelar" gives the row back
+    QCOMPARE(L.fieldByName(campo).asString(), Antes);
 }
 
 QTEST_MAIN(TstModificarExpediciones)

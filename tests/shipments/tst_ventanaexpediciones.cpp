@@ -447,6 +447,13 @@ void TestVentanaExpediciones::confirmarDesdeLaVentana() {
     f->resize(1200, 700);
     f->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    // the buttons under the list keep their places when some are hidden
+    f->Paginas->setCurrentIndex(1);
+    QApplication::processEvents();
+    const auto x = [&](QWidget* b) { return b->mapTo(f.get(), QPoint(0, 0)).x(); };
+    const int xConfirmar = x(f->BitBtnAceptar);
+    const int xDesagrupar = x(f->BitBtnDesagruparExpediciones);
+    f->Paginas->setCurrentIndex(0);
     // without agency and warehouse nothing is confirmed
     f->BitBtnAceptar->setEnabled(true);
     f->BitBtnAceptar->click();
@@ -457,6 +464,11 @@ void TestVentanaExpediciones::confirmarDesdeLaVentana() {
     QCOMPARE(f->idAgencia, 5);
     QCOMPARE(f->LabelNombreAgencia->text(), QString("TRANSPORTES PROPIOS"));
     QVERIFY(f->BitBtnAgruparExpediciones->isHidden());
+    f->Paginas->setCurrentIndex(1);
+    QApplication::processEvents();
+    QCOMPARE(x(f->BitBtnAceptar), xConfirmar);
+    QCOMPARE(x(f->BitBtnDesagruparExpediciones), xDesagrupar);
+    f->Paginas->setCurrentIndex(0);
     f->RadioButtonAlmacen->setChecked(true);
     f->vdDBEditLookupAlmacen->CargarDataSetResultadoSinVentana("A01", true, false, false);
     QCOMPARE(f->idAlmacen, 1);
@@ -535,6 +547,10 @@ void TestVentanaExpediciones::confirmarDesdeLaVentana() {
              5);
     t.commit();
     QCOMPARE(datos_->RxExpediciones.recordCount(), 0);
+    // the clerk is told, and the empty list has nothing left to confirm
+    QCOMPARE(principal_->TextoEstado(), QString("Se han confirmado 4 expediciones."));
+    QVERIFY(!f->BitBtnAceptar->isEnabled());
+    QVERIFY(f->grab().save(QDir::temp().filePath("expediciones_confirmadas.png")));
     // in mode "Todo" the dialog is refused
     f->RadioGroupModos->setItemIndex(2);
     f->BitBtnAceptar->setEnabled(true);

@@ -2,6 +2,7 @@
 // Portes" and its panel, its controls at start, the blinking selection, the grid's columns,
 // title sorts (refused for "Portes"), the footer under its columns, the invoice dialog through
 // the message service and the listing handed to the preview.
+#include "components/boton/tvdboton.h"
 #include "components/busqueda/tvddbeditlookup.h"
 #include "components/contenedor/tvdformcontainer.h"
 #include "components/controles/tvddbdatetimepicker.h"
@@ -19,6 +20,7 @@
 #include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
 #include "shell/panelesmenu.h"
+#include "shell/rutinassistema.h"
 #include "shell/rutinasventanas.h"
 #include "shipments/TFormExpediciones.h"
 #include "shipments/TFormFacturacion.h"
@@ -27,6 +29,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -52,6 +55,11 @@ private slots:
     void dialogoSinFechaYCancelar();
     void listadoEnLaVistaPrevia();
     void capturas();
+    void totalPrevistoCero();
+    void cabeceraNoTapaLaVersion_data();
+    void cabeceraNoTapaLaVersion();
+    void ayudaDelMenuPrincipal_data();
+    void ayudaDelMenuPrincipal();
 
 private:
     TFormFacturacion* abrir();
@@ -357,6 +365,92 @@ void TestVentanaFacturacion::capturas() {
     mensajes_->addAnswers({"Cancelar"});
     QTest::mouseClick(f.BitBtnAceptar, Qt::LeftButton);
     QVERIFY(QFile::exists(QDir::temp().filePath("facturacion_dialogo.png")));
+}
+
+// The title line's buttons of a hosted window leave the main window's version line free.
+void TestVentanaFacturacion::cabeceraNoTapaLaVersion_data() {
+    QTest::addColumn<bool>("expediciones");
+    QTest::newRow("Facturacion de Portes") << false;
+    QTest::newRow("Asignar Expediciones") << true;
+}
+
+void TestVentanaFacturacion::cabeceraNoTapaLaVersion() {
+    QFETCH(bool, expediciones);
+    QWidget* ventana = nullptr;
+    // the shipment window is the test's own, gone with it
+    std::unique_ptr<TFormExpediciones> propia;
+    if (expediciones) {
+        propia = std::make_unique<TFormExpediciones>();
+        principal_->FormContainer->InsertForm(propia.get());
+        principal_->FormContainer->ShowFormEx(propia.get(), false, fcfaClient);
+        ventana = propia.get();
+    } else {
+        ventana = abrir();
+    }
+    QVERIFY(ventana);
+    QApplication::processEvents();
+    const QLabel* version = principal_->LabelVersion;
+    QVERIFY(version->isVisible());
+    const QRect linea(version->mapTo(principal_, QPoint(0, 0)), version->size());
+    int botones = 0;
+    for (QWidget* b : ventana->findChildren<QWidget*>()) {
+        if (!b->isVisible() || (!qobject_cast<QPushButton*>(b) && !qobject_cast<TvdBoton*>(b)))
+            continue;
+        const QRect r(b->mapTo(principal_, QPoint(0, 0)), b->size());
+        QVERIFY2(!r.intersects(linea), qPrintable(b->objectName()));
+        ++botones;
+    }
+    QVERIFY(botones >= 3);
+    QVERIFY(principal_->grab().save(QDir::temp().filePath(
+        expediciones ? "cabecera_expediciones.png" : "cabecera_facturacion.png")));
+}
+
+// Nothing expected shows as "0,000" in the invoice dialog.
+void TestVentanaFacturacion::totalPrevistoCero() {
+    agenciaCinco();
+    e_->ejecutar("UPDATE ALBARANESVENTA_AUX SET PREVISTO = 0 WHERE AGENCIATRANSPORTE = 5");
+    TFormFacturacion* f = abrir();
+    f->RadioButtonAgencia->setChecked(true);
+    f->vdDBEditLookupAgencia->CargarDataSetResultadoSinVentana("PRO", true, false, false);
+    QTest::mouseClick(f->SpeedButtonSeleccion, Qt::LeftButton);
+    QTest::mouseClick(f->vdBotonSeleccionarTodos, Qt::LeftButton);
+    QString total;
+    TFormFacturacion::AlAbrirDatosFactura() = [&](TFormDatosFactura& d) {
+        total = d.LabelTotalPrevisto->text();
+    };
+    mensajes_->addAnswers({"Cancelar"});
+    QTest::mouseClick(f->BitBtnAceptar, Qt::LeftButton);
+    QCOMPARE(total, QString("0,000"));
+}
+
+// The main window's "Ayuda" in front of either working window opens that window's page.
+void TestVentanaFacturacion::ayudaDelMenuPrincipal_data() {
+    QTest::addColumn<bool>("expediciones");
+    QTest::addColumn<QString>("pagina");
+    QTest::newRow("Facturacion de Portes") << false << "facturacindeportes.htm";
+    QTest::newRow("Asignar Expediciones") << true << "asignacindeexpediciones.htm";
+}
+
+void TestVentanaFacturacion::ayudaDelMenuPrincipal() {
+    QFETCH(bool, expediciones);
+    QFETCH(QString, pagina);
+    QStringList paginas;
+    EstablecerAbridorAyuda([&](const QString&, const QString& Pagina) {
+        paginas << QFileInfo(Pagina).fileName();
+        return true;
+    });
+    // the shipment window is the test's own, gone with it
+    std::unique_ptr<TFormExpediciones> propia;
+    if (expediciones) {
+        propia = std::make_unique<TFormExpediciones>();
+        principal_->FormContainer->InsertForm(propia.get());
+        principal_->FormContainer->ShowFormEx(propia.get(), false, fcfaClient);
+    } else {
+        QVERIFY(abrir());
+    }
+    principal_->ActionAyuda->trigger();
+    EstablecerAbridorAyuda({});
+    QCOMPARE(paginas, QStringList{pagina});
 }
 
 QTEST_MAIN(TestVentanaFacturacion)
