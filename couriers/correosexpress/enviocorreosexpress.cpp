@@ -85,17 +85,19 @@ Json LeerJson(const QString& Texto, bool& Honda) {
 // objects (or of the one object it may be), in order. A member without a value (null or empty
 // text) holds no label; any other value that is not text is kept as one, to be refused.
 QList<Json> ValoresEtiqueta(const Json* Etiquetas) {
+    auto SinValor = [](const Json& V) {
+        return V.is_null() || (V.is_string() && TextoValor(V).trimmed().isEmpty());
+    };
     QList<Json> Valores;
-    if (!Etiquetas) return Valores;
+    if (!Etiquetas || SinValor(*Etiquetas)) return Valores;
     const Json Lista = Etiquetas->is_array() ? *Etiquetas : Json::array({*Etiquetas});
     for (const Json& Objeto : Lista) {
         if (!Objeto.is_object()) {
-            Valores << Objeto;
+            if (!SinValor(Objeto)) Valores << Objeto;
             continue;
         }
         for (const auto& [Nombre, Valor] : Objeto.items())
-            if (!Valor.is_null() && !(Valor.is_string() && TextoValor(Valor).trimmed().isEmpty()))
-                Valores << Valor;
+            if (!SinValor(Valor)) Valores << Valor;
     }
     return Valores;
 }
