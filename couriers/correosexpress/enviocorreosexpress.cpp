@@ -52,6 +52,56 @@ const Json* MiembroOPosicion(const Json& Objeto, const char* Nombre, size_t Posi
     return &*It;
 }
 
+// The service's own text in an answer: its message member, by name or, where a recording
+// answer has it, the second member. Empty when it has none.
+QString TextoServicio(const Json& J) {
+    if (!J.is_object()) return {};
+    const Json* Mensaje = MiembroOPosicion(J, "mensajeRetorno", 1);
+    return Mensaje && Mensaje->is_string() ? TextoValor(*Mensaje).trimmed() : QString();
+}
+
+// Far deeper than any answer of the service; the SOAP reader stops at the same depth.
+constexpr int kProfundidadMaxima = 256;
+
+// `Texto` as JSON, discarded when it is not. A value nested deeper than kProfundidadMaxima is
+// left out and sets `Honda`: the parser itself keeps no recursion, but formatting would.
+Json LeerJson(const QString& Texto, bool& Honda) {
+    Honda = false;
+    return Json::parse(
+        Texto.toStdString(),
+        [&Honda](int Profundidad, Json::parse_event_t Evento, Json&) {
+            if ((Evento == Json::parse_event_t::object_start ||
+                 Evento == Json::parse_event_t::array_start) &&
+                Profundidad >= kProfundidadMaxima) {
+                Honda = true;
+                return false;
+            }
+            return true;
+        },
+        false);
+}
+
+// The labels of a recording answer's `etiqueta`: the value of every member of each of its
+// objects (or of the one object it may be), in order. A member without a value (null or empty
+// text) holds no label; any other value that is not text is kept as one, to be refused.
+QList<Json> ValoresEtiqueta(const Json* Etiquetas) {
+    auto SinValor = [](const Json& V) {
+        return V.is_null() || (V.is_string() && TextoValor(V).trimmed().isEmpty());
+    };
+    QList<Json> Valores;
+    if (!Etiquetas || SinValor(*Etiquetas)) return Valores;
+    const Json Lista = Etiquetas->is_array() ? *Etiquetas : Json::array({*Etiquetas});
+    for (const Json& Objeto : Lista) {
+        if (!Objeto.is_object()) {
+            if (!SinValor(Objeto)) Valores << Objeto;
+            continue;
+        }
+        for (const auto& [Nombre, Valor] : Objeto.items())
+            if (!SinValor(Valor)) Valores << Valor;
+    }
+    return Valores;
+}
+
 }  // namespace
 
 ErrorCorreosExpress::ErrorCorreosExpress(const QString& Mensaje)
@@ -148,12 +198,27 @@ Json EnvioCorreosExpress::Llamar(const QString& Direccion, const char* Clave, co
     }
 
     const QString Texto = TextoRespuesta(Respuesta);
-    const Json J = Json::parse(Texto.toStdString(), nullptr, false);
-    MemoJSON_ = J.is_discarded() ? Texto : QString::fromStdString(J.dump(2));
+    bool Honda = false;
+    const Json J = LeerJson(Texto, Honda);
+    // only a checked answer is formatted
+    MemoJSON_ = J.is_discarded() || Honda
+                    ? Texto
+                    : QString::fromStdString(J.dump(2, ' ', false, Json::error_handler_t::replace));
     // a redirection is an error too: it is never followed with the account's password
-    if (Respuesta.status < 200 || Respuesta.status >= 300)
-        throw Fallo(QStringLiteral("el servidor %1 ha respondido con el error HTTP %2.")
-                        .arg(DireccionMostrada(Direccion), QString::number(Respuesta.status)));
+    if (Respuesta.status < 200 || Respuesta.status >= 300) {
+        const QString Servicio = Honda ? QString() : TextoServicio(J);
+        throw Fallo(Servicio.isEmpty()
+                        ? QStringLiteral("el servidor %1 ha respondido con el error HTTP %2.")
+                              .arg(DireccionMostrada(Direccion),
+                                   QString::number(Respuesta.status))
+                        : QStringLiteral("el servidor %1 ha respondido con el error HTTP %2: %3")
+                              .arg(DireccionMostrada(Direccion), QString::number(Respuesta.status),
+                                   Servicio));
+    }
+    if (Honda)
+        throw Fallo(QStringLiteral("la respuesta del servidor %1 anida más de %2 niveles: no se "
+                                   "puede leer.")
+                        .arg(DireccionMostrada(Direccion), QString::number(kProfundidadMaxima)));
     if (J.is_discarded())
         throw Fallo(QStringLiteral("la respuesta del servidor %1 no es JSON válido.")
                         .arg(DireccionMostrada(Direccion)));
@@ -195,24 +260,16 @@ bool EnvioCorreosExpress::Grabar(const Json& Peticion, const CuentaCEX& Cuenta, 
             .arg(QString::number(IdAlbaranAux), NumeroEnvio_);
     QList<QByteArray> Binarios, Pdfs;
     bool Validas = true;
-    if (const Json* Etiquetas = Miembro(J, "etiqueta"); Etiquetas && Etiquetas->is_array()) {
-        for (const Json& Objeto : *Etiquetas) {
-            if (!Objeto.is_object()) {
-                Validas = false;
-                continue;
-            }
-            for (const auto& [Nombre, Valor] : Objeto.items()) {
-                QByteArray Intermedio;
-                const QByteArray Pdf =
-                    Valor.is_string()
-                        ? PdfDeEtiquetaGrabacion(
-                              QByteArray::fromStdString(Valor.get<std::string>()), &Intermedio)
-                        : QByteArray();
-                if (Pdf.isEmpty()) Validas = false;
-                Binarios << Intermedio;
-                Pdfs << Pdf;
-            }
-        }
+    for (const Json& Valor : ValoresEtiqueta(Miembro(J, "etiqueta"))) {
+        QByteArray Intermedio;
+        const QByteArray Pdf =
+            Valor.is_string()
+                ? PdfDeEtiquetaGrabacion(QByteArray::fromStdString(Valor.get<std::string>()),
+                                         &Intermedio)
+                : QByteArray();
+        if (Pdf.isEmpty()) Validas = false;
+        Binarios << Intermedio;
+        Pdfs << Pdf;
     }
     if (Pdfs.isEmpty())
         throw ErrorCorreosExpress(Grabada + QStringLiteral("no ha devuelto ninguna etiqueta."));
@@ -236,10 +293,11 @@ void EnvioCorreosExpress::Reimprimir(const Json& Peticion, const CuentaCEX& Cuen
         Llamar(Instalacion_.DireccionEtiqueta, "DireccionEtiqueta", Peticion, Cuenta, Contexto);
     const Json* Lista = Miembro(J, "listaEtiquetas");
     if (!Lista || !Lista->is_array() || Lista->empty()) {
-        QString Detalle = QStringLiteral("la respuesta no trae etiquetas.");
-        if (const Json* Mensaje = Miembro(J, "mensajeRetorno"); Mensaje && !Mensaje->is_null())
-            Detalle += u' ' + TextoValor(*Mensaje);
-        throw ErrorCorreosExpress(Contexto + Detalle);
+        // a refusal says why in the service's own words
+        const QString Servicio = TextoServicio(J);
+        throw ErrorCorreosExpress(
+            Contexto +
+            (Servicio.isEmpty() ? QStringLiteral("la respuesta no trae etiquetas.") : Servicio));
     }
     QList<QByteArray> Textos, Pdfs;
     for (const Json& Valor : *Lista) {

@@ -200,6 +200,8 @@ QDateTime LeerFechaHora(const QString& Texto) {
     const QString T = Texto.trimmed();
     QDateTime Valor = QDateTime::fromString(T, Qt::ISODateWithMs);
     if (!Valor.isValid()) Valor = QDateTime::fromString(T, Qt::ISODate);
+    // some services write month first, with no zone: "12/17/2026 00:00:00"
+    if (!Valor.isValid()) Valor = QDateTime::fromString(T, QStringLiteral("MM/dd/yyyy HH:mm:ss"));
     return Valor;
 }
 
@@ -229,20 +231,26 @@ Registro LeerRegistro(const Elemento& Origen, const DefinicionRegistro& Definici
                 break;
             case TipoElemento::Entero: {
                 const int Numero = Valor.toInt(&Correcto);
-                if (!Correcto) throw Malformada(Hijo.Nombre, "un número entero");
-                R.AsignarEntero(D->Nombre, Numero);
+                if (Correcto)
+                    R.AsignarEntero(D->Nombre, Numero);
+                else if (D->Usado)
+                    throw Malformada(Hijo.Nombre, "un número entero");
                 break;
             }
             case TipoElemento::Entero64: {
                 const qint64 Numero = Valor.toLongLong(&Correcto);
-                if (!Correcto) throw Malformada(Hijo.Nombre, "un número entero");
-                R.AsignarEntero64(D->Nombre, Numero);
+                if (Correcto)
+                    R.AsignarEntero64(D->Nombre, Numero);
+                else if (D->Usado)
+                    throw Malformada(Hijo.Nombre, "un número entero");
                 break;
             }
             case TipoElemento::Doble: {
                 const double Numero = Valor.toDouble(&Correcto);
-                if (!Correcto) throw Malformada(Hijo.Nombre, "un número");
-                R.AsignarDoble(D->Nombre, Numero);
+                if (Correcto)
+                    R.AsignarDoble(D->Nombre, Numero);
+                else if (D->Usado)
+                    throw Malformada(Hijo.Nombre, "un número");
                 break;
             }
             case TipoElemento::Booleano:
@@ -250,14 +258,16 @@ Registro LeerRegistro(const Elemento& Origen, const DefinicionRegistro& Definici
                     R.AsignarBooleano(D->Nombre, true);
                 else if (Valor == QLatin1String("false") || Valor == QLatin1String("0"))
                     R.AsignarBooleano(D->Nombre, false);
-                else
+                else if (D->Usado)
                     throw Malformada(Hijo.Nombre, "true ni false");
                 break;
             case TipoElemento::FechaHora: {
                 if (Valor.isEmpty()) break;
                 const QDateTime Fecha = LeerFechaHora(Valor);
-                if (!Fecha.isValid()) throw Malformada(Hijo.Nombre, "una fecha y hora");
-                R.AsignarFechaHora(D->Nombre, Fecha);
+                if (Fecha.isValid())
+                    R.AsignarFechaHora(D->Nombre, Fecha);
+                else if (D->Usado)
+                    throw Malformada(Hijo.Nombre, "una fecha y hora");
                 break;
             }
             case TipoElemento::Bytes: {
@@ -265,8 +275,10 @@ Registro LeerRegistro(const Elemento& Origen, const DefinicionRegistro& Definici
                 Base64.replace(' ', "").replace('\t', "").replace('\r', "").replace('\n', "");
                 const auto Decodificado =
                     QByteArray::fromBase64Encoding(Base64, QByteArray::AbortOnBase64DecodingErrors);
-                if (!Decodificado) throw Malformada(Hijo.Nombre, "base64 válido");
-                R.AsignarBytes(D->Nombre, *Decodificado);
+                if (Decodificado)
+                    R.AsignarBytes(D->Nombre, *Decodificado);
+                else if (D->Usado)
+                    throw Malformada(Hijo.Nombre, "base64 válido");
                 break;
             }
             case TipoElemento::Registro:

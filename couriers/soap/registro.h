@@ -18,7 +18,7 @@ enum class TipoElemento {
     Entero64,   // 64-bit, as Entero
     Doble,      // always written, the shortest text that reads back to the same value
     Booleano,   // always written, "true" or "false"
-    FechaHora,  // XML dateTime, written only when it holds a value
+    FechaHora,  // XML dateTime, written only when it holds a value; read also "MM/dd/yyyy HH:mm:ss"
     Registro,   // a record element, written when assigned
     Lista,      // a list element holding one item element per entry, written when assigned
     Bytes,      // base64 on the wire, written as Texto is
@@ -31,6 +31,9 @@ struct DefinicionElemento {
     TipoElemento Tipo = TipoElemento::Texto;
     const DefinicionRegistro* Registro = nullptr;  // of the record, or of each list item
     const char* NombreItem = nullptr;              // list: the element of each item
+    // Reading an answer: a member the program does not use never makes it unreadable; a value
+    // not of its type leaves it unassigned.
+    bool Usado = true;
 };
 
 struct DefinicionRegistro {
@@ -119,7 +122,8 @@ Elemento EscribirRegistro(const Registro& R, const QString& Espacio, const QStri
 // Reads `Origen`'s children into a record of `Definicion`: elements of `Espacio` by name (an
 // empty `Espacio`: by local name, whatever their namespace); others and unknown ones are
 // ignored, in any order; absent ones stay unassigned. A value that is not of its member's type
-// raises ErrorSoap Malformada, naming `Servicio` and the element.
+// raises ErrorSoap Malformada, naming `Servicio` and the element (a member not Usado stays
+// unassigned instead). An empty date-time element is no value.
 Registro LeerRegistro(const Elemento& Origen, const DefinicionRegistro& Definicion,
                       const QString& Espacio, const QString& Servicio);
 

@@ -6,6 +6,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -328,7 +329,8 @@ QByteArray XmlSinSecretos(const QByteArray& Xml, const QStringList& Secretos) {
     while (!Lector.atEnd()) {
         Lector.readNext();
         if (Lector.hasError()) break;
-        if (Lector.tokenType() == QXmlStreamReader::DTD) return {};
+        // its entities may carry a secret; their uses are expanded in what is written
+        if (Lector.tokenType() == QXmlStreamReader::DTD) continue;
         if (Lector.isStartElement() && (Dentro > 0 || Secretos.contains(Lector.name()))) {
             ++Dentro;
             if (Dentro == 1) Escritor.writeCurrentToken(Lector);
@@ -344,6 +346,86 @@ QByteArray XmlSinSecretos(const QByteArray& Xml, const QStringList& Secretos) {
     return Salida;
 }
 
+namespace {
+
+// The end of the document type declaration that starts at `Inicio`: past its internal subset
+// when it has one; the end of `B` when it is cut short.
+qsizetype FinDeclaracionTipo(const QByteArray& B, qsizetype Inicio) {
+    const qsizetype Mayor = B.indexOf('>', Inicio);
+    qsizetype Corchete = B.indexOf('[', Inicio);
+    if (Corchete < 0 || (Mayor >= 0 && Mayor < Corchete)) return Mayor < 0 ? B.size() : Mayor + 1;
+    while ((Corchete = B.indexOf(']', Corchete + 1)) >= 0) {
+        qsizetype I = Corchete + 1;
+        while (I < B.size() && QChar::isSpace(uchar(B[I]))) ++I;
+        if (I < B.size() && B[I] == '>') return I + 1;
+    }
+    return B.size();
+}
+
+bool FinDeNombre(char C) {
+    return C == ' ' || C == '\t' || C == '\r' || C == '\n' || C == '/' || C == '>';
+}
+
+// The bytes of an answer that does not read as XML, with the text of every element whose local
+// name is in `Secretos` (up to its end tag, or to the end when it has none) and every document
+// type declaration cut out.
+QByteArray BytesSinSecretos(QByteArray B, const QStringList& Secretos) {
+    for (qsizetype I; (I = B.indexOf("<!DOCTYPE")) >= 0;) B.remove(I, FinDeclaracionTipo(B, I) - I);
+    for (qsizetype I = B.indexOf('<'); I >= 0; I = B.indexOf('<', I + 1)) {
+        qsizetype J = I + 1;
+        while (J < B.size() && !FinDeNombre(B[J])) ++J;
+        const QByteArray Nombre = B.mid(I + 1, J - I - 1);
+        // end tags, declarations and instructions hold no text of their own
+        if (Nombre.isEmpty() || Nombre.front() == '/' || Nombre.front() == '!' ||
+            Nombre.front() == '?' ||
+            !Secretos.contains(QString::fromLatin1(Nombre.mid(Nombre.indexOf(':') + 1))))
+            continue;
+        const qsizetype FinEtiqueta = B.indexOf('>', J);
+        if (FinEtiqueta < 0) break;
+        if (B[FinEtiqueta - 1] == '/') continue;  // empty
+        const qsizetype Cierre = B.indexOf("</" + Nombre, FinEtiqueta);
+        B.remove(FinEtiqueta + 1, (Cierre < 0 ? B.size() : Cierre) - FinEtiqueta - 1);
+        I = FinEtiqueta;
+    }
+    return B;
+}
+
+// `B` with every text of `Textos` removed: as it is, escaped as XML writes it and, where it
+// fits, in ISO-8859-1.
+QByteArray SinTextos(QByteArray B, const QStringList& Textos) {
+    for (const QString& T : Textos) {
+        if (T.isEmpty()) continue;
+        QList<QByteArray> Formas{T.toUtf8(), T.toHtmlEscaped().toUtf8(),
+                                 QString(T)
+                                     .replace(u'&', QLatin1String("&amp;"))
+                                     .replace(u'<', QLatin1String("&lt;"))
+                                     .replace(u'>', QLatin1String("&gt;"))
+                                     .toUtf8()};
+        if (std::all_of(T.begin(), T.end(), [](QChar C) { return C.unicode() <= 0xFF; }))
+            Formas << T.toLatin1();
+        for (const QByteArray& Forma : Formas) B.replace(Forma, QByteArray());
+    }
+    return B;
+}
+
+}  // namespace
+
+QByteArray CopiaSinSecretos(const QByteArray& Cuerpo, const QByteArray& TipoContenido,
+                            const Copias& C) {
+    if (C.SecretosRespuesta.isEmpty() && C.TextosSecretos.isEmpty()) return Cuerpo;
+    QByteArray Copia = Cuerpo;
+    if (!C.SecretosRespuesta.isEmpty()) {
+        QByteArray Limpia;
+        try {
+            Limpia =
+                XmlSinSecretos(CuerpoEnUtf8(Cuerpo, TipoContenido, QString()), C.SecretosRespuesta);
+        } catch (const ErrorSoap&) {
+        }
+        Copia = Limpia.isNull() ? BytesSinSecretos(Cuerpo, C.SecretosRespuesta) : Limpia;
+    }
+    return SinTextos(Copia, C.TextosSecretos);
+}
+
 QByteArray TextoPeticion(const Llamada& L) {
     return EscribirSobre(L.Cabecera, L.Cuerpo, L.Forma);
 }
@@ -354,8 +436,10 @@ Elemento Llamar(const Llamada& L, const Copias* Copias, const http::Client& Clie
         std::vector<Elemento> Cabecera;
         for (const Elemento& Entrada : L.Cabecera)
             Cabecera.push_back(SinSecretos(Entrada, Copias->Secretos));
-        EscribirCopia(Copias->Carpeta, Copias->Enviado,
-                      EscribirSobre(Cabecera, SinSecretos(L.Cuerpo, Copias->Secretos), L.Forma));
+        EscribirCopia(
+            Copias->Carpeta, Copias->Enviado,
+            SinTextos(EscribirSobre(Cabecera, SinSecretos(L.Cuerpo, Copias->Secretos), L.Forma),
+                      Copias->TextosSecretos));
     }
     const QString Origen = http::shownAddress(L.Direccion);
     http::Response Respuesta;
@@ -366,26 +450,18 @@ Elemento Llamar(const Llamada& L, const Copias* Copias, const http::Client& Clie
     } catch (const http::Error& Error) {
         if (Error.kind() == http::Error::Kind::TooLarge) {
             // the copy keeps what came, as far as it was taken
-            if (Copias) EscribirCopia(Copias->Carpeta, Copias->Recibido, Error.partialBody());
+            if (Copias)
+                EscribirCopia(Copias->Carpeta, Copias->Recibido,
+                              CopiaSinSecretos(Error.partialBody(), {}, *Copias));
             throw ErrorSoap(ErrorSoap::Tipo::Malformada, Error.message());
         }
         throw ErrorSoap(Error.kind() == http::Error::Kind::Timeout ? ErrorSoap::Tipo::TiempoAgotado
                                                                    : ErrorSoap::Tipo::Transporte,
                         Error.message());
     }
-    if (Copias) {
-        QByteArray Copia = Respuesta.body;
-        if (!Copias->SecretosRespuesta.isEmpty()) {
-            QByteArray Limpia;
-            try {
-                Limpia = XmlSinSecretos(CuerpoEnUtf8(Respuesta.body, Respuesta.contentType, Origen),
-                                        Copias->SecretosRespuesta);
-            } catch (const ErrorSoap&) {
-            }
-            if (!Limpia.isNull()) Copia = Limpia;
-        }
-        EscribirCopia(Copias->Carpeta, Copias->Recibido, Copia);
-    }
+    if (Copias)
+        EscribirCopia(Copias->Carpeta, Copias->Recibido,
+                      CopiaSinSecretos(Respuesta.body, Respuesta.contentType, *Copias));
 
     const bool Correcta = Respuesta.status >= 200 && Respuesta.status < 300;
     auto ErrorHttp = [&] {

@@ -79,19 +79,28 @@ Elemento LeerSobre(const QByteArray& Bytes, const QString& Origen);
 void EscribirCopia(const QString& Carpeta, const QString& Nombre, const QByteArray& Bytes);
 
 // Where a call keeps its copies: the request as sent but with the secrets emptied, and the
-// answer's bytes unchanged, or, when the answer carries secrets of its own, the answer as read
-// with those emptied (an answer that does not read as XML is kept as it came).
+// answer's bytes unchanged, or, when the answer may carry secrets, the answer with those
+// emptied (CopiaSinSecretos). `TextosSecretos` are the secrets' values the call knows (a
+// password, a session token): blanked wherever they stand in either copy.
 struct Copias {
     QString Carpeta;
     QString Enviado;  // empty: no request copy
     QString Recibido;
     QStringList Secretos{QStringLiteral("Password")};
     QStringList SecretosRespuesta{};
+    QStringList TextosSecretos{};
 };
 
 // `Xml` token by token with the text of every element whose local name is in `Secretos`
-// emptied; null when `Xml` is not well-formed XML.
+// emptied and without its document type declaration; null when `Xml` is not well-formed XML.
 QByteArray XmlSinSecretos(const QByteArray& Xml, const QStringList& Secretos);
+
+// The answer copy of a body: as it came when `C` names no secret; else read as XML with the
+// elements of SecretosRespuesta emptied, or, when it does not read (cut short, malformed,
+// over-size), its bytes with the text of those elements and any document type declaration
+// cut out. Either way every text of TextosSecretos is then blanked. Never the raw body.
+QByteArray CopiaSinSecretos(const QByteArray& Cuerpo, const QByteArray& TipoContenido,
+                            const Copias& C);
 
 struct Llamada {
     QString Direccion;  // the service's endpoint

@@ -68,9 +68,11 @@ soap::Registro EnvioTIPSA::Llamar(const QString& Copia, const QString& Contexto,
     const QString Direccion = Login ? DireccionLogin(Instalacion_, Ajustes_.Pruebas)
                                     : DireccionEnvio(Instalacion_, Ajustes_.Pruebas);
     soap::Copias Copias = Requerido(E_.Copias, "Copias")(Copia);
-    // neither the password nor the session token reaches a file
+    // neither the password nor the session token reaches a file, wherever an answer puts them
     Copias.Secretos = {QStringLiteral("strPass"), QStringLiteral("ID")};
-    if (Login) Copias.SecretosRespuesta = {QStringLiteral("strSesion")};
+    Copias.SecretosRespuesta = {QStringLiteral("strPass"), QStringLiteral("ID"),
+                                QStringLiteral("strSesion")};
+    Copias.TextosSecretos = Secretos_;
     const ServicioTIPSA Servicio =
         Login ? ObtenerServicioLoginTIPSA(Direccion, Espacio, Copias, E_.Cliente)
               : ObtenerServicioWebTIPSA(Direccion, Espacio, Copias, E_.Cliente);
@@ -89,10 +91,12 @@ soap::Registro EnvioTIPSA::Llamar(const QString& Copia, const QString& Contexto,
 
 QString EnvioTIPSA::IniciarSesionTIPSA(const CuentaTIPSA& Cuenta, const QString& Contexto) {
     const soap::Registro Peticion = PeticionLoginCli(Cuenta);
+    Secretos_ << Cuenta.Password;
     const soap::Registro Respuesta = Llamar(
         QStringLiteral("LOGIN"), QStringLiteral("el acceso para ") + Contexto,
         [&](const ServicioTIPSA& S) { return S.LoginCli(Peticion); }, true);
     const QString Token = Respuesta.Texto("strSesion");
+    Secretos_ << Token;
     if (!Respuesta.Booleano("Result") || Token.isEmpty()) {
         const QString Error = Respuesta.Texto("strError").trimmed();
         throw ErrorTIPSA(

@@ -88,6 +88,8 @@ private:
     InstalacionTIPSA Instalacion_;
     AjustesTIPSA Ajustes_;
     EntornoEnvioTIPSA E_;
+    // The passwords and tokens of this engine's sign-ins: blanked wherever a copy holds them.
+    QStringList Secretos_;
 };
 
 }  // namespace tipsa

@@ -3,6 +3,7 @@
 #include "platform/files/appfolder.h"
 #include "platform/files/inifile.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tipsa {
@@ -32,6 +33,15 @@ DefinicionRegistro Todos(const char* Nombre, std::vector<DefinicionElemento> Ele
     return {Nombre, nullptr, std::move(Elementos), true};
 }
 
+// An answer's record: only the members the program reads must hold a value of their type.
+DefinicionRegistro Respuesta(const char* Nombre, std::vector<DefinicionElemento> Elementos,
+                             std::initializer_list<const char*> Leidos) {
+    for (DefinicionElemento& E : Elementos)
+        E.Usado = std::any_of(Leidos.begin(), Leidos.end(),
+                              [&E](const char* L) { return qstrcmp(L, E.Nombre) == 0; });
+    return Todos(Nombre, std::move(Elementos));
+}
+
 }  // namespace
 
 const DefinicionRegistro ROClientIDHeader = Todos("ROClientIDHeader", {T("ID")});
@@ -39,9 +49,10 @@ const DefinicionRegistro ROClientIDHeader = Todos("ROClientIDHeader", {T("ID")})
 const DefinicionRegistro LoginCliRequest =
     Todos("LoginWSService___LoginCli", {T("strCodAge"), T("strCod"), T("strPass")});
 const DefinicionRegistro LoginCliResponse =
-    Todos("LoginWSService___LoginCliResponse",
-          {B("Result"), T("strNom"), T("strCodCR"), T("strTipo"), T("strVersion"), T("strError"),
-           T("strSesion"), T("strURLDetSegEnv")});
+    Respuesta("LoginWSService___LoginCliResponse",
+              {B("Result"), T("strNom"), T("strCodCR"), T("strTipo"), T("strVersion"),
+               T("strError"), T("strSesion"), T("strURLDetSegEnv")},
+              {"Result", "strError", "strSesion"});
 
 const DefinicionRegistro GrabaEnvio16Request =
     Todos("WebServService___GrabaEnvio16", {T("strCodAgeCargo"),
@@ -108,45 +119,46 @@ const DefinicionRegistro GrabaEnvio16Request =
                                             B("boSeguroFranquicia"),
                                             T("strContenido"),
                                             T("strCodPuntoRec")});
-const DefinicionRegistro GrabaEnvio16Response =
-    Todos("WebServService___GrabaEnvio16Response", {T("strAlbaranOut"),
-                                                    D("dPesoVolOriOut"),
-                                                    D("dPesoVolpesOut"),
-                                                    D("dAltoVolpesOut"),
-                                                    D("dAnchoVolpesOut"),
-                                                    D("dLargoVolpesOut"),
-                                                    D("dPesoVolVolpesOut"),
-                                                    F("dtFecEntrOut"),
-                                                    T("strTipoEnvOut"),
-                                                    F("dtFecHoraAltaOut"),
-                                                    D("dKmsManOut"),
-                                                    B("boTecleDesOut"),
-                                                    T("strCodAgeDesOut"),
-                                                    T("strCodProDesOut"),
-                                                    D("dPorteDebOut"),
-                                                    T("strGuidOut"),
-                                                    T("strCodSalRutaOut"),
-                                                    T("strCPDesOut"),
-                                                    T("strCodPaisOut"),
-                                                    B("boEnvioAgrupadoOut"),
-                                                    T("strCargosAduanerosOut"),
-                                                    F("dtFechaOut"),
-                                                    T("strCodDirAgrupDesOut"),
-                                                    I("intBultosAnteriorOut"),
-                                                    I("intBultosPosteriorOut"),
-                                                    T("strContenidoOut"),
-                                                    T("strCodPuntoRecOut")});
+const DefinicionRegistro GrabaEnvio16Response = Respuesta("WebServService___GrabaEnvio16Response",
+                                                          {T("strAlbaranOut"),
+                                                           D("dPesoVolOriOut"),
+                                                           D("dPesoVolpesOut"),
+                                                           D("dAltoVolpesOut"),
+                                                           D("dAnchoVolpesOut"),
+                                                           D("dLargoVolpesOut"),
+                                                           D("dPesoVolVolpesOut"),
+                                                           F("dtFecEntrOut"),
+                                                           T("strTipoEnvOut"),
+                                                           F("dtFecHoraAltaOut"),
+                                                           D("dKmsManOut"),
+                                                           B("boTecleDesOut"),
+                                                           T("strCodAgeDesOut"),
+                                                           T("strCodProDesOut"),
+                                                           D("dPorteDebOut"),
+                                                           T("strGuidOut"),
+                                                           T("strCodSalRutaOut"),
+                                                           T("strCPDesOut"),
+                                                           T("strCodPaisOut"),
+                                                           B("boEnvioAgrupadoOut"),
+                                                           T("strCargosAduanerosOut"),
+                                                           F("dtFechaOut"),
+                                                           T("strCodDirAgrupDesOut"),
+                                                           I("intBultosAnteriorOut"),
+                                                           I("intBultosPosteriorOut"),
+                                                           T("strContenidoOut"),
+                                                           T("strCodPuntoRecOut")},
+                                                          {"strAlbaranOut", "strCodAgeDesOut"});
 
 const DefinicionRegistro ConsEtiquetaEnvio6Request = Todos(
     "WebServService___ConsEtiquetaEnvio6", {T("strCodAgeOri"), T("StrAlbaran"), I("intIdRepDet"),
                                             T("strFormato"), T("strNumBulto"), I("intPosIni")});
 const DefinicionRegistro ConsEtiquetaEnvio6Response =
-    Todos("WebServService___ConsEtiquetaEnvio6Response", {T("strEtiqueta")});
+    Respuesta("WebServService___ConsEtiquetaEnvio6Response", {T("strEtiqueta")}, {"strEtiqueta"});
 
 const DefinicionRegistro BorraEnvioRequest =
     Todos("WebServService___BorraEnvio", {T("strCodAgeCar"), T("strCodAgeOri"), T("strAlbaran")});
 const DefinicionRegistro BorraEnvioResponse =
-    Todos("WebServService___BorraEnvioResponse", {I("intCodErrorOut")});
+    Respuesta("WebServService___BorraEnvioResponse", {I("intCodErrorOut")}, {"intCodErrorOut"});
 
 const std::vector<OperacionTIPSA>& OperacionesLoginWSService() {
     static const std::vector<OperacionTIPSA> Operaciones{

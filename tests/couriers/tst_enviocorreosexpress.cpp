@@ -137,6 +137,85 @@ private slots:
         QVERIFY(E.MemoJSON().contains(QStringLiteral("\"datosResultado\": \"") + kNumero));
     }
 
+    // A member without a value holds no label; every member that holds one is read, wherever
+    // it stands.
+    void EtiquetaEnCualquierMiembro_data() {
+        QTest::addColumn<RespuestaCEX>("respuesta");
+        QTest::addColumn<QList<QByteArray>>("pdfs");
+        QTest::newRow("recogida, la otra null")
+            << RespuestaCEX::GrabacionRecogida(kNumero, kPdf1) << QList<QByteArray>{kPdf1};
+        QTest::newRow("recogida, la otra vacía")
+            << RespuestaCEX::GrabacionRecogida(kNumero, kPdf2, "") << QList<QByteArray>{kPdf2};
+        Json Dos = Json::object();
+        Dos["codigoRetorno"] = 0;
+        Dos["mensajeRetorno"] = "";
+        Dos["datosResultado"] = kNumero.toStdString();
+        Dos["etiqueta"] = Json::object({{"etiqueta1", fakes::EtiquetaGrabacion(kPdf1)},
+                                        {"etiquetaRecogida", fakes::EtiquetaGrabacion(kPdf2)}});
+        QTest::newRow("un objeto, no una lista")
+            << RespuestaCEX::ConJson(Dos) << QList<QByteArray>{kPdf1, kPdf2};
+    }
+    void EtiquetaEnCualquierMiembro() {
+        QFETCH(RespuestaCEX, respuesta);
+        QFETCH(QList<QByteArray>, pdfs);
+        FalsoCorreosExpress Falso;
+        Falso.Encolar(respuesta);
+        Testigo T;
+        auto E = Envio(Falso, T);
+        QVERIFY(E.Grabar(Peticion(), kCuenta, 41));
+        QVERIFY2(T.Errores.isEmpty(), qPrintable(T.Errores.join('\n')));
+        QCOMPARE(T.Escrituras.size(), size_t(1));
+        QStringList Impresos;
+        const QString Base = QDir(T.Carpeta).filePath("Etiqueta" + kNumero);
+        for (int I = 0; I < pdfs.size(); ++I) {
+            QCOMPARE(Leer(Base + QString::number(I) + ".pdf"), pdfs[I]);
+            QCOMPARE(Leer(Base + QString::number(I) + ".bin"), fakes::LineasBase64(pdfs[I]));
+            Impresos << "Etiqueta" + kNumero + QString::number(I) + ".pdf";
+        }
+        QCOMPARE(T.Impresos, Impresos);
+        QCOMPARE(T.Ficheros().size(), 2 * pdfs.size());
+    }
+
+    // An answer nested past any real one is refused unread, never formatted, and changes
+    // nothing.
+    void RespuestaMuyAnidada_data() {
+        QTest::addColumn<QByteArray>("cuerpo");
+        QTest::addColumn<bool>("reimpresion");
+        const QByteArray Hondo = QByteArray(100000, '[') + QByteArray(100000, ']');
+        QTest::newRow("listas") << Hondo << false;
+        QByteArray Objetos;
+        for (int I = 0; I < 100000; ++I) Objetos += "{\"a\":";
+        Objetos += "0" + QByteArray(100000, '}');
+        QTest::newRow("objetos") << Objetos << false;
+        QTest::newRow("en un miembro")
+            << "{\"codigoRetorno\":0,\"mensajeRetorno\":\"\",\"datosResultado\":\"" +
+                   kNumero.toLatin1() + "\",\"x\":" + Hondo + '}'
+            << false;
+        QTest::newRow("reimpresión") << Hondo << true;
+        QTest::newRow("257 niveles") << QByteArray(257, '[') + QByteArray(257, ']') << false;
+    }
+    void RespuestaMuyAnidada() {
+        QFETCH(QByteArray, cuerpo);
+        QFETCH(bool, reimpresion);
+        FalsoCorreosExpress Falso;
+        Falso.Encolar(RespuestaCEX::Crudo(200, "application/json", cuerpo));
+        Testigo T;
+        auto E = Envio(Falso, T);
+        const QString Error = ErrorDe([&] {
+            if (reimpresion)
+                E.Reimprimir(cex::PeticionEtiquetas("1", kNumero), kCuenta, 41, kNumero);
+            else
+                E.Grabar(Peticion(), kCuenta, 41);
+        });
+        QVERIFY2(Error.contains(QStringLiteral("anida más de 256 niveles: no se puede leer")),
+                 qPrintable(Error.left(300)));
+        QVERIFY2(Error.contains(QStringLiteral("expedición 41")), qPrintable(Error.left(300)));
+        QCOMPARE(E.MemoJSON(), QString::fromLatin1(cuerpo));
+        QVERIFY(T.Escrituras.empty());
+        QVERIFY(T.Ficheros().isEmpty());
+        QVERIFY(T.Impresos.isEmpty());
+    }
+
     void CodigoYMensaje_data() {
         QTest::addColumn<QByteArray>("cuerpo");
         QTest::addColumn<bool>("grabada");
@@ -370,7 +449,7 @@ private slots:
         QTest::addColumn<QString>("texto");
         QTest::newRow("sin lista")
             << QByteArray("{\"codigoRetorno\":1,\"mensajeRetorno\":\"No existe\"}")
-            << "no trae etiquetas. No existe";
+            << "Correos Express: No existe";
         QTest::newRow("lista vacía")
             << QByteArray("{\"listaEtiquetas\":[]}") << "no trae etiquetas";
         QTest::newRow("no es PDF")
@@ -387,6 +466,36 @@ private slots:
         const QString Error = ErrorDe(
             [&] { E.Reimprimir(cex::PeticionEtiquetas("1", kNumero), kCuenta, 41, kNumero); });
         QVERIFY2(Error.contains(texto), qPrintable(Error));
+        QVERIFY2(Error.contains(QStringLiteral("expedición 41")), qPrintable(Error));
+        QVERIFY(T.Ficheros().isEmpty());
+        QVERIFY(T.Impresos.isEmpty());
+    }
+
+    // A refused reprint shows the service's own reason, whatever status and member it came in.
+    void ReimpresionRechazada_data() {
+        QTest::addColumn<RespuestaCEX>("respuesta");
+        const std::string Motivo = "No se ha encontrado ningún envío con los datos indicados";
+        QTest::newRow("HTTP 404") << RespuestaCEX::ConJson(
+            {{"codigoRetorno", 1}, {"mensajeRetorno", Motivo}}, 404);
+        QTest::newRow("HTTP 400 por posición")
+            << RespuestaCEX::ConJson({{"codigo", "1"}, {"descripcion", Motivo}}, 400);
+        QTest::newRow("por posición")
+            << RespuestaCEX::ConJson({{"codigo", "1"}, {"descripcion", Motivo}});
+        QTest::newRow("lista null") << RespuestaCEX::ConJson(
+            {{"codigoRetorno", 1}, {"mensajeRetorno", Motivo}, {"listaEtiquetas", nullptr}});
+    }
+    void ReimpresionRechazada() {
+        QFETCH(RespuestaCEX, respuesta);
+        FalsoCorreosExpress Falso;
+        Falso.Encolar(respuesta);
+        Testigo T;
+        auto E = Envio(Falso, T);
+        const QString Error = ErrorDe(
+            [&] { E.Reimprimir(cex::PeticionEtiquetas("1", kNumero), kCuenta, 41, kNumero); });
+        QVERIFY2(Error.endsWith(
+                     QStringLiteral("No se ha encontrado ningún envío con los datos indicados")),
+                 qPrintable(Error));
+        QVERIFY2(!Error.contains(QStringLiteral("no trae etiquetas")), qPrintable(Error));
         QVERIFY2(Error.contains(QStringLiteral("expedición 41")), qPrintable(Error));
         QVERIFY(T.Ficheros().isEmpty());
         QVERIFY(T.Impresos.isEmpty());

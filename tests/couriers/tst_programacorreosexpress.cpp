@@ -55,6 +55,8 @@ private slots:
     void SinCarpetaNoSaleNada();
     void Reimprime();
     void ReimpresionSinEtiquetas();
+    void EtiquetaDeRecogida();
+    void ReimpresionRechazada();
     void GrabadoYModificado_data();
     void GrabadoYModificado();
 
@@ -315,6 +317,43 @@ void TstProgramaCorreosExpress::ReimpresionSinEtiquetas() {
     e_->Reenganchar();
     QVERIFY2(Linea.contains(QStringLiteral("no trae etiquetas")), qPrintable(Linea));
     QVERIFY2(Linea.contains(QStringLiteral("expedición %1").arg(idExpedicion_)), qPrintable(Linea));
+    QVERIFY(Etiquetas().isEmpty());
+    QVERIFY(Trabajos().isEmpty());
+}
+
+// A pickup's label, given in the pickup member beside one without a value, is saved and
+// printed.
+void TstProgramaCorreosExpress::EtiquetaDeRecogida() {
+    falso_->Encolar(RespuestaCEX::GrabacionRecogida(kNumero, kPdf2));
+    const Ejecucion E = Arrancar()->esperarFin();
+    e_->Reenganchar();
+    QVERIFY2(E.terminoNormalmente && E.codigoSalida == 0, qPrintable(Volcado(E)));
+    QVERIFY2(E.con("MENSAJE").isEmpty(), qPrintable(Volcado(E)));
+    QCOMPARE(Envio().value(1).toString(), kNumero);
+    QCOMPARE(Etiquetas(),
+             (QStringList{"Etiqueta" + kNumero + "0.bin", "Etiqueta" + kNumero + "0.pdf"}));
+    QCOMPARE(LeerFichero(Carpeta("CORREOS_EXPRESS/Etiqueta" + kNumero + "0.pdf")), kPdf2);
+    const auto Jobs = Trabajos();
+    QCOMPARE(Jobs.size(), 1);
+    QCOMPARE(Jobs[0].printer, QStringLiteral("Etiquetas"));
+    QCOMPARE(Jobs[0].data, kPdf2);
+}
+
+// A reprint the service refuses shows the service's own reason and saves nothing.
+void TstProgramaCorreosExpress::ReimpresionRechazada() {
+    const QString Motivo =
+        QStringLiteral("No se ha encontrado ningún envío con los datos indicados");
+    PonerEstado(kGrabado, 0);
+    falso_->Encolar(RespuestaCEX::ConJson(
+        {{"codigoRetorno", 1}, {"mensajeRetorno", Motivo.toStdString()}}, 404));
+    const auto Programa = Arrancar();
+    const QString Linea = Programa->esperarLinea(QStringLiteral("MENSAJE "));
+    QVERIFY2(Programa->sigueEnMarchaTras(kMarginMs), qPrintable(Linea));
+    Programa->terminar();
+    e_->Reenganchar();
+    QVERIFY2(Linea.contains(Motivo), qPrintable(Linea));
+    QVERIFY2(Linea.contains(QStringLiteral("expedición %1").arg(idExpedicion_)), qPrintable(Linea));
+    QCOMPARE(falso_->Peticiones().size(), size_t(1));
     QVERIFY(Etiquetas().isEmpty());
     QVERIFY(Trabajos().isEmpty());
 }

@@ -301,6 +301,16 @@ void TstProgramaTipsa::FallosQueDejanElProgramaAbierto_data() {
         << RespuestaTIPSA() << "Usuario o contraseña incorrectos" << 1;
     QTest::newRow("acceso con fallo") << RespuestaTIPSA::Fallo(QStringLiteral("Cliente bloqueado"))
                                       << RespuestaTIPSA() << "Cliente bloqueado" << 1;
+    // sign-in answers that cannot be read, each carrying the token
+    using T = RespuestaTIPSA::Tipo;
+    QTest::newRow("acceso con DTD") << RespuestaTIPSA::SesionIlegible(T::SesionConDtd, kToken1)
+                                    << RespuestaTIPSA() << "declaración de tipo de documento" << 1;
+    QTest::newRow("acceso malformado")
+        << RespuestaTIPSA::SesionIlegible(T::SesionMalformada, kToken1) << RespuestaTIPSA()
+        << "no es XML válido" << 1;
+    QTest::newRow("acceso demasiado grande")
+        << RespuestaTIPSA::SesionIlegible(T::SesionEnorme, kToken1) << RespuestaTIPSA()
+        << "mayor que el máximo de 1 MB" << 1;
     QTest::newRow("fallo SOAP") << Bien
                                 << RespuestaTIPSA::Fallo(
                                        QStringLiteral("12: Código postal de destino erróneo"))
@@ -315,6 +325,7 @@ void TstProgramaTipsa::FallosQueDejanElProgramaAbierto() {
     QFETCH(RespuestaTIPSA, Grabacion);
     QFETCH(QString, Texto);
     QFETCH(int, Peticiones);
+    e_->Ajuste("HTTP", "MaximoRespuestaMB", "1");
     produccion_->Encolar(Acceso);
     if (Peticiones > 1) produccion_->Encolar(Grabacion);
     const auto Programa = e_->Arrancar(QStringLiteral("EnvioTIPSAAlbaran"), QStringLiteral("7"));
@@ -399,6 +410,7 @@ void TstProgramaTipsa::Borrado() {
     produccion_->Encolar(RespuestaTIPSA::Borrado(Codigo));
     const Ejecucion E = Correr(QStringLiteral("BorrarEnvioTIPSA"), kGrabado);
     QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
+    SinSecretos(E, {kPassword, kToken1});
     const QStringList M = Mensajes(E);
     QCOMPARE(M.size(), 1);
     QVERIFY2(M[0].contains(Texto), qPrintable(M[0]));

@@ -14,9 +14,13 @@
 using fakes::FalsoTIPSA;
 using fakes::RespuestaTIPSA;
 
+Q_DECLARE_METATYPE(RespuestaTIPSA)
+
 namespace {
 
 const QString kEspacio = QStringLiteral("urn:tipsa.prueba:servicios");
+const QString kToken = QStringLiteral("SES-7f3a9c");
+const QString kPassword = QStringLiteral("demo-tipsa-3");  // Ajustes()' normal account
 const http::Timeouts kTiempos{2000, 5000};
 
 QStringList Nombres(const soap::Elemento& E) {
@@ -215,6 +219,81 @@ private slots:
         QVERIFY(G.Booleano("boTecleDesOut"));
     }
 
+    // A date-time member in every form the service writes; an empty element is no value.
+    void FechasDeLaRespuesta_data() {
+        QTest::addColumn<QString>("Texto");
+        QTest::addColumn<QDateTime>("Fecha");  // invalid: no value
+        QTest::addColumn<bool>("Legible");
+        const QDate Dia(2026, 12, 17);
+        const QTime Hora(14, 5, 9);
+        QTest::newRow("mes primero") << "12/17/2026 14:05:09" << QDateTime(Dia, Hora) << true;
+        QTest::newRow("medianoche") << "12/17/2026 00:00:00" << QDateTime(Dia, QTime(0, 0)) << true;
+        QTest::newRow("ISO sin zona") << "2026-12-17T14:05:09" << QDateTime(Dia, Hora) << true;
+        QTest::newRow("ISO con milésimas")
+            << "2026-12-17T14:05:09.250" << QDateTime(Dia, QTime(14, 5, 9, 250)) << true;
+        QTest::newRow("ISO con zona")
+            << "2026-12-17T14:05:09+01:00" << QDateTime(Dia, Hora, Qt::OffsetFromUTC, 3600) << true;
+        QTest::newRow("ISO en UTC")
+            << "2026-12-17T14:05:09Z" << QDateTime(Dia, Hora, Qt::UTC) << true;
+        QTest::newRow("vacía") << "" << QDateTime() << true;
+        QTest::newRow("en blanco") << "  " << QDateTime() << true;
+        QTest::newRow("día primero") << "17/12/2026 14:05:09" << QDateTime() << false;
+    }
+    void FechasDeLaRespuesta() {
+        QFETCH(QString, Texto);
+        QFETCH(QDateTime, Fecha);
+        QFETCH(bool, Legible);
+        const soap::DefinicionRegistro Definicion{
+            "r", nullptr, {{"dtFecha", soap::TipoElemento::FechaHora}}, true};
+        const soap::Elemento R = soap::LeerSobre(
+            Sobre("<t:r xmlns:t=\"urn:x\"><t:dtFecha>" + Texto + "</t:dtFecha></t:r>"),
+            QStringLiteral("TIPSA"));
+        try {
+            const soap::Registro G =
+                soap::LeerRegistro(R, Definicion, QString(), QStringLiteral("TIPSA"));
+            QVERIFY(Legible);
+            QCOMPARE(G.Asignado("dtFecha"), Fecha.isValid());
+            QCOMPARE(G.FechaHora("dtFecha"), Fecha);
+            if (Fecha.timeSpec() == Qt::LocalTime) {
+                QCOMPARE(G.FechaHora("dtFecha").date(), Fecha.date());
+                QCOMPARE(G.FechaHora("dtFecha").time(), Fecha.time());
+            }
+        } catch (const soap::ErrorSoap& E) {
+            QVERIFY2(!Legible, qPrintable(E.Mensaje()));
+            QVERIFY(E.Mensaje().contains(QStringLiteral("dtFecha no es una fecha y hora")));
+        }
+    }
+
+    // A member the program does not use never makes an answer unreadable.
+    void MiembrosSinUsoNoImpidenLeer_data() {
+        QTest::addColumn<QString>("Miembro");
+        QTest::addColumn<QString>("Valor");
+        QTest::newRow("número") << "dKmsManOut"
+                                << "n/d";
+        QTest::newRow("entero vacío") << "intBultosAnteriorOut"
+                                      << "";
+        QTest::newRow("booleano") << "boTecleDesOut"
+                                  << "Sí";
+        QTest::newRow("fecha") << "dtFecHoraAltaOut"
+                               << "17.12.2026 a las 9";
+    }
+    void MiembrosSinUsoNoImpidenLeer() {
+        QFETCH(QString, Miembro);
+        QFETCH(QString, Valor);
+        const soap::Elemento R = soap::LeerSobre(
+            Sobre(QStringLiteral("<t:WebServService___GrabaEnvio16Response xmlns:t=\"urn:x\">"
+                                 "<t:strAlbaranOut>77</t:strAlbaranOut><t:%1>%2</t:%1>"
+                                 "<t:strCodAgeDesOut>008100</t:strCodAgeDesOut>"
+                                 "</t:WebServService___GrabaEnvio16Response>")
+                      .arg(Miembro, Valor)),
+            QStringLiteral("TIPSA"));
+        const soap::Registro G =
+            soap::LeerRegistro(R, tipsa::GrabaEnvio16Response, QString(), QStringLiteral("TIPSA"));
+        QCOMPARE(G.Texto("strAlbaranOut"), QStringLiteral("77"));
+        QCOMPARE(G.Texto("strCodAgeDesOut"), QStringLiteral("008100"));
+        QVERIFY(!G.Asignado(Miembro.toLatin1().constData()));
+    }
+
     void RespuestaQueNoEsDeSuTipo() {
         const soap::Elemento R = soap::LeerSobre(
             Sobre("<BorraEnvioResponse><intCodErrorOut>cero</intCodErrorOut></BorraEnvioResponse>"),
@@ -307,11 +386,12 @@ private slots:
         QTemporaryDir Carpeta;
         Falso.Encolar(RespuestaTIPSA::Sesion("TOKEN-9"));
         RespuestaTIPSA Etiqueta = RespuestaTIPSA::Etiqueta("^XA^XZ");
-        Etiqueta.Prefijada = true;
+        Etiqueta.Desordenada = true;
         Falso.Encolar(Etiqueta);
         soap::Copias Copias{
             Carpeta.path(), "E.XML", "R.XML", {QStringLiteral("strPass"), QStringLiteral("ID")}};
-        Copias.SecretosRespuesta = {QStringLiteral("strSesion")};
+        // the answer's header carries the new session too
+        Copias.SecretosRespuesta = {QStringLiteral("ID"), QStringLiteral("strSesion")};
         const auto Login = tipsa::ObtenerServicioLoginTIPSA(Falso.DireccionLogin(), kEspacio,
                                                             Copias, http::Client(kTiempos));
         const soap::Registro Sesion = Login.LoginCli(tipsa::PeticionLoginCli(Ajustes().Normal));
@@ -342,6 +422,75 @@ private slots:
         QCOMPARE(Peticiones[1].Valor("ROClientIDHeader/ID"), QStringLiteral("TOKEN-9"));
         QCOMPARE(Peticiones[1].AccionSoap,
                  QByteArray("\"urn:DinaPaq-WebServService#ConsEtiquetaEnvio6\""));
+    }
+
+    // No copy holds the password or the token, whatever the answer: read as XML, or with the
+    // secrets' elements and known texts cut out when it does not read.
+    void CopiasSinSecretos_data() {
+        QTest::addColumn<RespuestaTIPSA>("Respuesta");
+        QTest::addColumn<bool>("Acceso");    // else: signed in, a label call answered so
+        QTest::addColumn<QString>("Error");  // what the call raises; empty: nothing
+        using T = RespuestaTIPSA::Tipo;
+        QTest::newRow("acceso") << RespuestaTIPSA::Sesion(kToken) << true << QString();
+        QTest::newRow("acceso con DTD") << RespuestaTIPSA::SesionIlegible(T::SesionConDtd, kToken)
+                                        << true << "declaración de tipo de documento";
+        QTest::newRow("acceso malformado")
+            << RespuestaTIPSA::SesionIlegible(T::SesionMalformada, kToken) << true
+            << "no es XML válido";
+        QTest::newRow("acceso demasiado grande")
+            << RespuestaTIPSA::SesionIlegible(T::SesionEnorme, kToken) << true
+            << "mayor que el máximo";
+        QTest::newRow("etiqueta con la cabecera")
+            << RespuestaTIPSA::Etiqueta("^XA^XZ") << false << QString();
+        QTest::newRow("etiqueta cortada") << RespuestaTIPSA::Truncada() << false << "no es XML";
+    }
+    void CopiasSinSecretos() {
+        QFETCH(RespuestaTIPSA, Respuesta);
+        QFETCH(bool, Acceso);
+        QFETCH(QString, Error);
+        FalsoTIPSA Falso(kEspacio);
+        QTemporaryDir Carpeta;
+        soap::Copias Copias{
+            Carpeta.path(), "E.XML", "R.XML", {QStringLiteral("strPass"), QStringLiteral("ID")}};
+        Copias.SecretosRespuesta = {QStringLiteral("strPass"), QStringLiteral("ID"),
+                                    QStringLiteral("strSesion")};
+        Copias.TextosSecretos = {kPassword};
+        const http::Client Cliente(kTiempos, 1024 * 1024);
+        if (!Acceso) {
+            Falso.Encolar(RespuestaTIPSA::Sesion(kToken));
+            tipsa::ObtenerServicioLoginTIPSA(Falso.DireccionLogin(), kEspacio, Copias, Cliente)
+                .LoginCli(tipsa::PeticionLoginCli(Ajustes().Normal));
+            Copias.TextosSecretos << kToken;
+        }
+        Falso.Encolar(Respuesta);
+        QString Obtenido;
+        try {
+            if (Acceso)
+                tipsa::ObtenerServicioLoginTIPSA(Falso.DireccionLogin(), kEspacio, Copias, Cliente)
+                    .LoginCli(tipsa::PeticionLoginCli(Ajustes().Normal));
+            else
+                tipsa::ObtenerServicioWebTIPSA(Falso.DireccionEnvio(), kEspacio, Copias, Cliente)
+                    .ConsEtiquetaEnvio6(tipsa::PeticionConsEtiquetaEnvio6("77"), kToken);
+        } catch (const soap::ErrorSoap& E) {
+            Obtenido = E.Mensaje();
+        }
+        if (Error.isEmpty())
+            QVERIFY2(Obtenido.isEmpty(), qPrintable(Obtenido));
+        else
+            QVERIFY2(Obtenido.contains(Error), qPrintable(Obtenido));
+        // what came is on the wire as the service wrote it, secrets and all
+        QVERIFY(Falso.Peticiones().back().CuerpoRespuesta.contains(kToken.toUtf8()));
+        QFile Recibido(QDir(Carpeta.path()).filePath("R.XML"));
+        QVERIFY(Recibido.open(QIODevice::ReadOnly));
+        const QByteArray Copia = Recibido.readAll();
+        QVERIFY(Copia.contains(Acceso ? "Levante" : "ConsEtiquetaEnvio6Response"));
+        for (const QString& Fichero : QDir(Carpeta.path()).entryList(QDir::Files)) {
+            QFile F(QDir(Carpeta.path()).filePath(Fichero));
+            QVERIFY(F.open(QIODevice::ReadOnly));
+            const QByteArray Bytes = F.readAll();
+            QVERIFY2(!Bytes.contains(kToken.toUtf8()), qPrintable(Fichero));
+            QVERIFY2(!Bytes.contains(kPassword.toUtf8()), qPrintable(Fichero));
+        }
     }
 
     // The fake refuses a session header of another name, or a token it did not issue.

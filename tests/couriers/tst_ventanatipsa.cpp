@@ -195,7 +195,7 @@ void TstVentanaTipsa::EnvioDropShipping() {
     Ejecutar("UPDATE ALBARANESVENTA_AUX SET INTEGRACION_NALBARAN = NULL WHERE ALBARANVENTA = 7");
     falso_->Encolar(RespuestaTIPSA::Sesion("T1"));
     RespuestaTIPSA Grabado = RespuestaTIPSA::Envio(kNumero, "008100");
-    Grabado.Prefijada = true;
+    Grabado.Desordenada = true;
     falso_->Encolar(Grabado);
     falso_->Encolar(RespuestaTIPSA::Sesion("T2"));
     falso_->Encolar(RespuestaTIPSA::Etiqueta("^XA^XZ"));

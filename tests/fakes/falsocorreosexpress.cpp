@@ -64,6 +64,23 @@ RespuestaCEX RespuestaCEX::Grabacion(const Json& Codigo, const QString& Mensaje,
     return RespuestaCEX::ConJson(J);
 }
 
+RespuestaCEX RespuestaCEX::GrabacionRecogida(const QString& Numero, const QByteArray& Pdf,
+                                             const Json& Vacio) {
+    Json Una = Json::object();
+    Una["etiqueta1"] = Vacio;
+    Una["etiquetaRecogida"] = EtiquetaGrabacion(Pdf).toStdString();
+    Json J = Json::object();
+    J["codigoRetorno"] = 0;
+    J["mensajeRetorno"] = "";
+    J["datosResultado"] = Numero.toStdString();
+    J["etiqueta"] = Json::array({Una});
+    return RespuestaCEX::ConJson(J);
+}
+
+RespuestaCEX RespuestaCEX::MuyAnidada(int Niveles) {
+    return Crudo(200, "application/json", QByteArray(Niveles, '[') + QByteArray(Niveles, ']'));
+}
+
 RespuestaCEX RespuestaCEX::Etiquetas(const QList<QByteArray>& Pdfs) {
     Json Lista = Json::array();
     for (const QByteArray& Pdf : Pdfs) Lista.push_back(LineasBase64(Pdf).toStdString());
@@ -72,8 +89,8 @@ RespuestaCEX RespuestaCEX::Etiquetas(const QList<QByteArray>& Pdfs) {
     return RespuestaCEX::ConJson(J);
 }
 
-RespuestaCEX RespuestaCEX::ConJson(const nlohmann::ordered_json& Cuerpo) {
-    return Crudo(200, "application/json", QByteArray::fromStdString(Cuerpo.dump()));
+RespuestaCEX RespuestaCEX::ConJson(const nlohmann::ordered_json& Cuerpo, int Estado) {
+    return Crudo(Estado, "application/json", QByteArray::fromStdString(Cuerpo.dump()));
 }
 
 RespuestaCEX RespuestaCEX::Crudo(int Estado, const QByteArray& TipoContenido,

@@ -25,9 +25,15 @@ struct RespuestaCEX {
     // Base64 of Base64 lines.
     static RespuestaCEX Grabacion(const nlohmann::ordered_json& Codigo, const QString& Mensaje,
                                   const QString& Numero, const QList<QByteArray>& Pdfs);
+    // A recording answer for a pickup: its one `etiqueta` object gives the label in the member
+    // `etiquetaRecogida`, the member `etiqueta1` with no value (`Vacio`: null, or "").
+    static RespuestaCEX GrabacionRecogida(const QString& Numero, const QByteArray& Pdf,
+                                          const nlohmann::ordered_json& Vacio = nullptr);
     // A label answer: `listaEtiquetas` with each PDF as Base64 text in lines.
     static RespuestaCEX Etiquetas(const QList<QByteArray>& Pdfs);
-    static RespuestaCEX ConJson(const nlohmann::ordered_json& Cuerpo);
+    static RespuestaCEX ConJson(const nlohmann::ordered_json& Cuerpo, int Estado = 200);
+    // `Niveles` arrays, each inside the one before.
+    static RespuestaCEX MuyAnidada(int Niveles);
     static RespuestaCEX Crudo(int Estado, const QByteArray& TipoContenido,
                               const QByteArray& Cuerpo);
     static RespuestaCEX Http500Html();

@@ -104,12 +104,18 @@ void RevisarEspacio(const QDomElement& E, const QString& Ruta, const QString& Es
     }
 }
 
-QByteArray Sobre(const QString& Cuerpo) {
-    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                           "<SOAP-ENV:Envelope "
+// `Declaracion` goes between the XML declaration and the envelope.
+QByteArray Sobre(const QString& Cuerpo, const QString& Cabecera = {},
+                 const QString& Declaracion = {}) {
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>") + Declaracion +
+            QStringLiteral("<SOAP-ENV:Envelope "
                            "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-                           "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><SOAP-ENV:Body>") +
-            Cuerpo + QStringLiteral("</SOAP-ENV:Body></SOAP-ENV:Envelope>"))
+                           "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">") +
+            (Cabecera.isEmpty() ? QString()
+                                : QStringLiteral("<SOAP-ENV:Header>") + Cabecera +
+                                      QStringLiteral("</SOAP-ENV:Header>")) +
+            QStringLiteral("<SOAP-ENV:Body>") + Cuerpo +
+            QStringLiteral("</SOAP-ENV:Body></SOAP-ENV:Envelope>"))
         .toUtf8();
 }
 
@@ -127,6 +133,9 @@ RespuestaTIPSA RespuestaTIPSA::Sesion(const QString& Token) {
 }
 RespuestaTIPSA RespuestaTIPSA::SesionRechazada(const QString& Error) {
     return {.tipo = Tipo::SesionRechazada, .Texto = Error};
+}
+RespuestaTIPSA RespuestaTIPSA::SesionIlegible(Tipo Forma, const QString& Token) {
+    return {.tipo = Forma, .Texto = Token};
 }
 RespuestaTIPSA RespuestaTIPSA::Envio(const QString& Numero, const QString& Agencia) {
     return {.tipo = Tipo::Envio, .Numero = Numero, .Agencia = Agencia};
@@ -262,14 +271,25 @@ struct FalsoTIPSA::Estado {
     QString Espacio;
     QStringList Tokens;
 
+    // The session header the service writes, carrying `Token`.
+    QString Cabecera(const QString& Token) const {
+        return QStringLiteral(
+                   "<NS1:ROClientIDHeader xmlns:NS1=\"%1\"><NS1:ID>%2</NS1:ID>"
+                   "</NS1:ROClientIDHeader>")
+            .arg(Espacio.toHtmlEscaped(), Token.toHtmlEscaped());
+    }
+
     QString Respuesta(const PeticionTIPSA& P, const RespuestaTIPSA& R) const {
         const QString Elemento = ServicioDe(P.Operacion) + QStringLiteral("___") + P.Operacion +
                                  QStringLiteral("Response");
         std::vector<std::pair<QString, QString>> Miembros;
         switch (R.tipo) {
             case RespuestaTIPSA::Tipo::Sesion:
-            case RespuestaTIPSA::Tipo::SesionRechazada: {
-                const bool Bien = R.tipo == RespuestaTIPSA::Tipo::Sesion;
+            case RespuestaTIPSA::Tipo::SesionRechazada:
+            case RespuestaTIPSA::Tipo::SesionConDtd:
+            case RespuestaTIPSA::Tipo::SesionMalformada:
+            case RespuestaTIPSA::Tipo::SesionEnorme: {
+                const bool Bien = R.tipo != RespuestaTIPSA::Tipo::SesionRechazada;
                 Miembros = {{"Result", Bien ? "true" : "false"},
                             {"strNom", "Distribuciones Levante"},
                             {"strCodCR", "028100"},
@@ -281,14 +301,35 @@ struct FalsoTIPSA::Estado {
                 break;
             }
             case RespuestaTIPSA::Tipo::Envio:
+                // an empty number where the client reads none
                 Miembros = {{"strAlbaranOut", R.Numero},
-                            {"dPesoVolOriOut", "0"},
-                            {"dtFecEntrOut", "2026-12-17T00:00:00"},
+                            {"dPesoVolOriOut", "1.5"},
+                            {"dPesoVolpesOut", "0"},
+                            {"dAltoVolpesOut", "0"},
+                            {"dAnchoVolpesOut", "0"},
+                            {"dLargoVolpesOut", "0"},
+                            {"dPesoVolVolpesOut", "0"},
+                            {"dtFecEntrOut", "12/17/2026 00:00:00"},
                             {"strTipoEnvOut", "N"},
+                            {"dtFecHoraAltaOut", "12/16/2026 09:30:12"},
+                            {"dKmsManOut", ""},
                             {"boTecleDesOut", "false"},
                             {"strCodAgeDesOut", R.Agencia},
+                            {"strCodProDesOut", "08"},
+                            {"dPorteDebOut", "0"},
+                            {"strGuidOut", "{5B0C3F0E-2A41-4C7E-9D37-1F00A6C0B001}"},
+                            {"strCodSalRutaOut", ""},
+                            {"strCPDesOut", "08001"},
+                            {"strCodPaisOut", "34"},
+                            {"boEnvioAgrupadoOut", "false"},
+                            {"strCargosAduanerosOut", ""},
+                            {"dtFechaOut", "12/16/2026 00:00:00"},
+                            {"strCodDirAgrupDesOut", ""},
                             {"intBultosAnteriorOut", "0"},
-                            {"strCodPuntoRecOut", ""}};
+                            {"intBultosPosteriorOut", "1"},
+                            {"strContenidoOut", ""},
+                            {"strCodPuntoRecOut", ""},
+                            {"dtFecEntrPrevOut", "12/17/2026 14:00:00"}};
                 break;
             case RespuestaTIPSA::Tipo::Etiqueta:
                 Miembros = {{"strEtiqueta", R.Texto}};
@@ -299,14 +340,12 @@ struct FalsoTIPSA::Estado {
             default:
                 break;
         }
-        if (R.Prefijada) {
-            std::reverse(Miembros.begin(), Miembros.end());
-            Miembros.emplace_back(QStringLiteral("strNuevoMiembro"), QStringLiteral("x"));
-        }
-        const QString Prefijo = R.Prefijada ? QStringLiteral("t:") : QString();
+        Miembros.emplace_back(QStringLiteral("strNuevoMiembro"), QStringLiteral("x"));
+        if (R.Desordenada) std::reverse(Miembros.begin(), Miembros.end());
+        const QString Prefijo = R.Desordenada ? QString() : QStringLiteral("NS1:");
         QString Salida =
             u'<' + Prefijo + Elemento +
-            (R.Prefijada ? QStringLiteral(" xmlns:t=\"") : QStringLiteral(" xmlns=\"")) +
+            (R.Desordenada ? QStringLiteral(" xmlns=\"") : QStringLiteral(" xmlns:NS1=\"")) +
             Espacio.toHtmlEscaped() + QStringLiteral("\">");
         for (const auto& [Nombre, Texto] : Miembros)
             Salida += QStringLiteral("<%1%2>%3</%1%2>").arg(Prefijo, Nombre, Texto.toHtmlEscaped());
@@ -334,6 +373,8 @@ struct FalsoTIPSA::Estado {
         const std::optional<RespuestaTIPSA> Siguiente = Servidor.Siguiente(P, Res);
         if (!Siguiente) return;
         const RespuestaTIPSA& R = *Siguiente;
+        // the session the call carried, which the answer's header echoes
+        const QString Enviada = P.Cabecera.empty() ? QString() : P.Cabecera.front().second;
         QByteArray Cuerpo;
         QByteArray Tipo = "text/xml; charset=utf-8";
         int Codigo = 200;
@@ -350,15 +391,40 @@ struct FalsoTIPSA::Estado {
                     "Error</h1></body></html>";
                 break;
             case RespuestaTIPSA::Tipo::Truncada:
-                Cuerpo = Sobre(Respuesta(P, RespuestaTIPSA::Envio("1", "1")));
+                Cuerpo = Sobre(Respuesta(P, RespuestaTIPSA::Envio("1", "1")), Cabecera(Enviada));
                 Cuerpo.chop(40);
+                break;
+            case RespuestaTIPSA::Tipo::SesionConDtd: {
+                const QString Entidad = QStringLiteral("&sesion;");
+                Cuerpo = Sobre(Respuesta(P, RespuestaTIPSA::Sesion(Entidad)), Cabecera(Entidad),
+                               QStringLiteral("<!DOCTYPE SOAP-ENV:Envelope [<!ENTITY sesion "
+                                              "\"%1\">]>")
+                                   .arg(R.Texto))
+                             .replace("&amp;sesion;", "&sesion;");
+                break;
+            }
+            case RespuestaTIPSA::Tipo::SesionMalformada:
+                Cuerpo = Sobre(Respuesta(P, R), Cabecera(R.Texto))
+                             .replace("Distribuciones Levante", "Distribuciones & Levante <");
+                break;
+            case RespuestaTIPSA::Tipo::SesionEnorme:
+                Cuerpo = Sobre(Respuesta(P, R), Cabecera(R.Texto))
+                             .replace("</NS1:strURLDetSegEnv>",
+                                      "</NS1:strURLDetSegEnv><NS1:strRelleno>" +
+                                          QByteArray(1536 * 1024, 'x') + "</NS1:strRelleno>");
                 break;
             case RespuestaTIPSA::Tipo::SinRespuesta:
                 Servidor.NoResponder(P, Bloqueo, Res);
                 return;
-            default:
-                if (R.tipo == RespuestaTIPSA::Tipo::Sesion) Tokens << R.Texto;
+            case RespuestaTIPSA::Tipo::SesionRechazada:
                 Cuerpo = Sobre(Respuesta(P, R));
+                break;
+            case RespuestaTIPSA::Tipo::Sesion:
+                Tokens << R.Texto;
+                Cuerpo = Sobre(Respuesta(P, R), Cabecera(R.Texto));
+                break;
+            default:
+                Cuerpo = Sobre(Respuesta(P, R), Cabecera(Enviada));
                 break;
         }
         Servidor.Responder(P, Res, Codigo, Cuerpo, Tipo);

@@ -10,31 +10,39 @@
 
 namespace fakes {
 
-// One scripted answer of the fake TIPSA services. The answer element is the one of the
-// operation asked for ("<service>___<operation>Response").
+// One scripted answer of the fake TIPSA services, as the real ones write it: the answer
+// element of the operation asked for ("<service>___<operation>Response") and its members
+// through a prefix, every member of the record with members the client does not know, the
+// date-times as "MM/DD/YYYY HH:MM:SS" and a header carrying the session (the one the call
+// sent; the new one for a sign-in).
 struct RespuestaTIPSA {
     enum class Tipo {
         Sesion,           // LoginCli: Result true and the token (which the fake then accepts)
         SesionRechazada,  // LoginCli: Result false, strError = Texto, no token
-        Envio,            // GrabaEnvio16: strAlbaranOut = Numero, strCodAgeDesOut = Agencia
-        Etiqueta,         // ConsEtiquetaEnvio6: strEtiqueta = Texto
-        Borrado,          // BorraEnvio: intCodErrorOut = Codigo
-        Fallo,            // a SOAP 1.1 fault with the faultstring Texto, HTTP 500
-        Http500Html,      // an HTML error page, HTTP 500
-        Truncada,         // HTTP 200, an envelope cut short
-        SinRespuesta,     // nothing until the fake is destroyed
+        // LoginCli answers with the token Texto that cannot be read: through an entity of a
+        // document type declaration, cut by a broken tag, or past 1.5 MB
+        SesionConDtd,
+        SesionMalformada,
+        SesionEnorme,
+        Envio,         // GrabaEnvio16: strAlbaranOut = Numero, strCodAgeDesOut = Agencia
+        Etiqueta,      // ConsEtiquetaEnvio6: strEtiqueta = Texto
+        Borrado,       // BorraEnvio: intCodErrorOut = Codigo
+        Fallo,         // a SOAP 1.1 fault with the faultstring Texto, HTTP 500
+        Http500Html,   // an HTML error page, HTTP 500
+        Truncada,      // HTTP 200, a send's answer cut short after its header
+        SinRespuesta,  // nothing until the fake is destroyed
     };
     Tipo tipo = Tipo::Sesion;
     QString Texto;  // token, strError, label text or faultstring
     QString Numero;
     QString Agencia;
     int Codigo = 0;
-    // The answer's members in the service namespace through a prefix (else a default
-    // namespace), in a changed order and with a member the program does not know.
-    bool Prefijada = false;
+    // The answer's members under a default namespace instead of a prefix, in reverse order.
+    bool Desordenada = false;
 
     static RespuestaTIPSA Sesion(const QString& Token);
     static RespuestaTIPSA SesionRechazada(const QString& Error);
+    static RespuestaTIPSA SesionIlegible(Tipo Forma, const QString& Token);
     static RespuestaTIPSA Envio(const QString& Numero, const QString& Agencia);
     static RespuestaTIPSA Etiqueta(const QString& Texto);
     static RespuestaTIPSA Borrado(int Codigo);
