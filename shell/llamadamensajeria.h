@@ -2,10 +2,12 @@
 
 #include "shell/registromensajerias.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // What every caller of a courier window shares: which call a shipment's state at the courier
 // leads to, the already-recorded question, and the calling order (create, prepare, one entry
@@ -19,6 +21,7 @@ enum class LlamadorMensajeria { VentanaPrincipal, VentanaExpediciones, Impresion
 struct EstadoEtiqueta {
     QString Trackling;
     int EnvioWsModificado = 0;
+    int IdExpedicion = 0;  // the shipment, whose send in flight may have left a note; 0 unknown
 };
 
 // What the caller does for that state.
@@ -57,6 +60,10 @@ LlamadaEtiqueta LlamadaTrasDialogo(Mensajeria mensajeria, int Opcion);
 QString PalabraMensajeria(Mensajeria mensajeria);
 // "La Expedición " + the id + " ha sido Modificada y YA estaba GRABADA en el Sistema de " + word.
 QString TextoAyudaYaGrabada(Mensajeria mensajeria, int Id);
+// The same question for a shipment whose send of `Cuando` left its note (shell/enviospendientes.h).
+QString TextoAyudaEnvioPendiente(Mensajeria mensajeria, int Id, const QDateTime& Cuando);
+// The notice for "SOLO IMPRIMIR ETIQUETA" there: no number is known to print from.
+QString AvisoEnvioPendienteSinNumero(Mensajeria mensajeria, int Id);
 
 // One call as a caller makes it.
 struct PeticionMensajeria {
@@ -76,12 +83,16 @@ struct ServiciosMensajeria {
     std::function<int(Mensajeria, const QString& TextoAyuda)> PreguntarYaGrabada;
     std::function<std::unique_ptr<VentanaEtiquetaMensajeria>(Mensajeria)> CrearVentana;
     std::function<void(const QString&)> Avisar;
+    // When the shipment's send left its note (LeerEnvioPendiente); none without one.
+    std::function<std::optional<QDateTime>(Mensajeria, int IdExpedicion)> EnvioPendiente;
 };
 
 // Applies the caller rule to the state and makes the call: the dialog first when it decides
 // (the window is made only after a choice other than -1), then create, prepare, one entry
 // point and free, also when the call throws; errors reach the caller. A courier without a
-// window gets no question and no call. Returns the call that was made.
+// window gets no question and no call. A shipment the rule would record while a note of an
+// earlier send stands counts as recorded: the dialog asks, saying when it was sent; recording
+// again is the only call it can lead to. Returns the call that was made.
 LlamadaEtiqueta LlamarMensajeria(const PeticionMensajeria& Peticion, const EstadoEtiqueta& Estado,
                                  const ServiciosMensajeria& Servicios = {});
 
