@@ -20,7 +20,8 @@ const QString kFormatoFecha = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 bool EscribirTodo(int Descriptor, const QByteArray& Bytes) {
     qsizetype Hecho = 0;
     while (Hecho < Bytes.size()) {
-        const ssize_t n = ::write(Descriptor, Bytes.constData() + Hecho, size_t(Bytes.size() - Hecho));
+        const ssize_t n =
+            ::write(Descriptor, Bytes.constData() + Hecho, size_t(Bytes.size() - Hecho));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         Hecho += n;
@@ -30,7 +31,8 @@ bool EscribirTodo(int Descriptor, const QByteArray& Bytes) {
 
 // A rename or a removal lasts only once the folder's own entry is on the disk.
 bool SincronizarCarpeta(const QString& Carpeta) {
-    const int d = ::open(QFile::encodeName(Carpeta).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int d =
+        ::open(QFile::encodeName(Carpeta).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (d < 0) return false;
     const bool Bien = ::fsync(d) == 0;
     ::close(d);
@@ -41,11 +43,14 @@ bool SincronizarCarpeta(const QString& Carpeta) {
 
 QString CarpetaMensajeria(Mensajeria mensajeria) {
     switch (mensajeria) {
-    case Mensajeria::SEUR: return files::besideExecutable(QStringLiteral("SEUR_XML"));
-    case Mensajeria::CorreosExpress:
-        return files::besideExecutable(QStringLiteral("CORREOS_EXPRESS"));
-    case Mensajeria::TIPSA: return files::besideExecutable(QStringLiteral("TIPSA_XML"));
-    case Mensajeria::MRW: return files::besideExecutable(QStringLiteral("MRW"));
+        case Mensajeria::SEUR:
+            return files::besideExecutable(QStringLiteral("SEUR_XML"));
+        case Mensajeria::CorreosExpress:
+            return files::besideExecutable(QStringLiteral("CORREOS_EXPRESS"));
+        case Mensajeria::TIPSA:
+            return files::besideExecutable(QStringLiteral("TIPSA_XML"));
+        case Mensajeria::MRW:
+            return files::besideExecutable(QStringLiteral("MRW"));
     }
     return files::applicationFolder();
 }

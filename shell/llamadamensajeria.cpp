@@ -103,10 +103,7 @@ LlamadaEtiqueta LlamarMensajeria(const PeticionMensajeria& Peticion, const Estad
         if (llamada == LlamadaEtiqueta::Ninguna) return llamada;
     } else if (decision == DecisionMensajeria::GrabarEnvio && Estado.IdExpedicion > 0) {
         // a send cut short: the courier may have recorded it
-        const std::optional<QDateTime> enviado =
-            Servicios.EnvioPendiente ? Servicios.EnvioPendiente(m, Estado.IdExpedicion)
-                                     : LeerEnvioPendiente(m, Estado.IdExpedicion);
-        if (enviado) {
+        if (const std::optional<QDateTime> enviado = LeerEnvioPendiente(m, Estado.IdExpedicion)) {
             const int opcion =
                 preguntar(TextoAyudaEnvioPendiente(m, Peticion.IdMostrado, *enviado));
             if (opcion == 1) {

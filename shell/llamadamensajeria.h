@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 // What every caller of a courier window shares: which call a shipment's state at the courier
 // leads to, the already-recorded question, and the calling order (create, prepare, one entry
@@ -83,8 +82,6 @@ struct ServiciosMensajeria {
     std::function<int(Mensajeria, const QString& TextoAyuda)> PreguntarYaGrabada;
     std::function<std::unique_ptr<VentanaEtiquetaMensajeria>(Mensajeria)> CrearVentana;
     std::function<void(const QString&)> Avisar;
-    // When the shipment's send left its note (LeerEnvioPendiente); none without one.
-    std::function<std::optional<QDateTime>(Mensajeria, int IdExpedicion)> EnvioPendiente;
 };
 
 // Applies the caller rule to the state and makes the call: the dialog first when it decides

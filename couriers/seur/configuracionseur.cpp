@@ -95,9 +95,9 @@ void CargarConfiguracionSEUR() {
 bool PesoConDecimalesSEUR(db::Database* BaseDatos, db::Transaction* Transaccion) {
     TvdIBQuery Consulta(BaseDatos, Transaccion);
     Consulta.setName(QStringLiteral("qDecimalesPesoSEUR"));
-    Consulta.setSelectSql(QStringLiteral(
-        "SELECT DECIMALES_PESO_SN FROM TRANS_AGENCIASINTEGRACION\n"
-        "WHERE ID_EMPRESA = :EMPRESA AND CLAVEINTEGRACION = \"01\""));
+    Consulta.setSelectSql(
+        QStringLiteral("SELECT DECIMALES_PESO_SN FROM TRANS_AGENCIASINTEGRACION\n"
+                       "WHERE ID_EMPRESA = :EMPRESA AND CLAVEINTEGRACION = \"01\""));
     Consulta.setParam(QStringLiteral("EMPRESA"), IdEmpresaMensajeria());
     Consulta.open();
     const bool ConDecimales =

@@ -81,8 +81,8 @@ public:
 
 private:
     soap::Registro Llamar(const QString& Copia, const QString& Contexto,
-                          const std::function<soap::Registro(const ServicioTIPSA&)>& Op,
-                          bool Login, EnvioAnotado* Nota = nullptr);
+                          const std::function<soap::Registro(const ServicioTIPSA&)>& Op, bool Login,
+                          EnvioAnotado* Nota = nullptr);
 
     InstalacionTIPSA Instalacion_;
     AjustesTIPSA Ajustes_;

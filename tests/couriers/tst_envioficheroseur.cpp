@@ -272,8 +272,9 @@ void TestEnvioFicheroSEUR::init() {
     entorno_->ejecutar(
         "UPDATE EMPRESAS SET NIF = 'B46000001', CODIGOPOSTAL = '28001' WHERE IDEMPRESAS = 1");
     entorno_->ejecutar("SET GENERATOR GENIDCONTADORSEUR TO 100");
-    entorno_->ejecutar("UPDATE TRANS_AGENCIASINTEGRACION SET DECIMALES_PESO_SN = 0 "
-                       "WHERE ID_TRANS_AGENCIASINTEGRACION = 1");
+    entorno_->ejecutar(
+        "UPDATE TRANS_AGENCIASINTEGRACION SET DECIMALES_PESO_SN = 0 "
+        "WHERE ID_TRANS_AGENCIASINTEGRACION = 1");
     DatosComunes->AbrirtEmpresas();
     abiertos_.clear();
     ListaErroresSEUR.clear();
@@ -519,8 +520,9 @@ void TestEnvioFicheroSEUR::dosDecimalesEnListaRecienAbierta() {
         entorno_->valor("SELECT PESO FROM ALBARANESVENTA_AUX WHERE ALBARANVENTA = 3");
     const QVariant Peso4 =
         entorno_->valor("SELECT PESO FROM ALBARANESVENTA_AUX WHERE ALBARANVENTA = 4");
-    entorno_->ejecutar("UPDATE TRANS_AGENCIASINTEGRACION SET DECIMALES_PESO_SN = 1 "
-                       "WHERE ID_TRANS_AGENCIASINTEGRACION = 1");
+    entorno_->ejecutar(
+        "UPDATE TRANS_AGENCIASINTEGRACION SET DECIMALES_PESO_SN = 1 "
+        "WHERE ID_TRANS_AGENCIASINTEGRACION = 1");
     entorno_->ejecutar("UPDATE ALBARANESVENTA_AUX SET PESO = 12.5 WHERE ALBARANVENTA = 3");
     entorno_->ejecutar("UPDATE ALBARANESVENTA_AUX SET PESO = 4.88 WHERE ALBARANVENTA = 4");
     // no SEUR send has run yet: the run's values are still a fresh program's
@@ -561,9 +563,10 @@ void TestEnvioFicheroSEUR::termicasYLuegoEnvioPorFichero() {
     QCOMPARE(Bultos.size(), 3);
     QCOMPARE(contador(), 103);
     // the shipment keeps the first parcel's number, committed
-    QCOMPARE(entorno_->valor(QStringLiteral("SELECT TRACKLING FROM ALBARANESVENTA_AUX "
-                                            "WHERE IDALBARANESVENTA_AUX = %1")
-                                 .arg(e4))
+    QCOMPARE(entorno_
+                 ->valor(QStringLiteral("SELECT TRACKLING FROM ALBARANESVENTA_AUX "
+                                        "WHERE IDALBARANESVENTA_AUX = %1")
+                             .arg(e4))
                  .toString(),
              Bultos[0]);
     // later the send by file (the town chosen is remembered): the record names the parcels'

@@ -127,8 +127,8 @@ private slots:
             << false << QStringList{"anotar 41", "respuesta", "quitar 41"};
         QTest::newRow("parado tras la respuesta")
             << QList<RespuestaMRW>{Exito} << true << QStringList{"anotar 41", "respuesta"};
-        QTest::newRow("sin respuesta") << QList<RespuestaMRW>{RespuestaMRW::SinRespuesta()}
-                                       << false << QStringList{"anotar 41"};
+        QTest::newRow("sin respuesta") << QList<RespuestaMRW>{RespuestaMRW::SinRespuesta()} << false
+                                       << QStringList{"anotar 41"};
     }
     void NotaDelEnvioEnCurso() {
         QFETCH(QList<RespuestaMRW>, respuestas);

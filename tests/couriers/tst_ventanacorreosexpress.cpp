@@ -285,9 +285,9 @@ void TstVentanaCorreosExpress::EnvioCortadoPreguntaAntesDeGrabar() {
     const EstadoEtiqueta Estado = datos_->LeerEstadoEtiqueta(Mensajeria::CorreosExpress, 9);
     const int Id = Estado.IdExpedicion;
     QVERIFY(Id > 0);
-    const QString Nota = QDir(carpeta_->path())
-                             .filePath(QStringLiteral("CORREOS_EXPRESS/ENVIO_PENDIENTE_%1.TXT")
-                                           .arg(Id));
+    const QString Nota =
+        QDir(carpeta_->path())
+            .filePath(QStringLiteral("CORREOS_EXPRESS/ENVIO_PENDIENTE_%1.TXT").arg(Id));
     falso_->Encolar(RespuestaCEX::Grabacion(0, QString(), QStringLiteral("3230000555"), {kPdf}));
     PiezasCorreosExpress Cortadas = piezas_;
     bool Notada = false;
@@ -298,7 +298,8 @@ void TstVentanaCorreosExpress::EnvioCortadoPreguntaAntesDeGrabar() {
     {
         auto V = std::make_unique<TFormConfiguracionEnviosCorreosExpress>(nullptr, Cortadas);
         V->Preparar();
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, V->GrabarEnvio(9, false, QStringLiteral("AV")));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 V->GrabarEnvio(9, false, QStringLiteral("AV")));
         datos_->tAgenciasIntegracion.cancel();
     }
     QVERIFY(Notada);  // written before the answer came
@@ -311,8 +312,9 @@ void TstVentanaCorreosExpress::EnvioCortadoPreguntaAntesDeGrabar() {
     F.close();
     QCOMPARE(Lineas.value(0), QByteArray("Expedicion=") + QByteArray::number(Id) + '\r');
     QCOMPARE(Lineas.value(1), QByteArray("Mensajeria=CORREOS EXPRESS\r"));
-    const QDateTime Enviado = QDateTime::fromString(
-        QString::fromLatin1(Lineas.value(2).mid(6).trimmed()), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime Enviado =
+        QDateTime::fromString(QString::fromLatin1(Lineas.value(2).mid(6).trimmed()),
+                              QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     QVERIFY(Enviado.isValid());
 
     // the next try from the shipment window: asked, nothing sent
@@ -348,7 +350,9 @@ void TstVentanaCorreosExpress::EnvioCortadoPreguntaAntesDeGrabar() {
     QCOMPARE(Envio(QStringLiteral("ALBARANVENTA = 9")).value(1).toString(),
              QStringLiteral("3230000556"));
     QVERIFY(!QFile::exists(Nota));
-    QVERIFY(QDir(carpeta_->path() + "/CORREOS_EXPRESS").entryList({"ENVIO_PENDIENTE_*"}, QDir::Files).isEmpty());
+    QVERIFY(QDir(carpeta_->path() + "/CORREOS_EXPRESS")
+                .entryList({"ENVIO_PENDIENTE_*"}, QDir::Files)
+                .isEmpty());
     Ejecutar(
         "UPDATE ALBARANESVENTA_AUX SET TRACKLING = NULL, INTEGRACION_NALBARAN = NULL "
         "WHERE ALBARANVENTA = 9");

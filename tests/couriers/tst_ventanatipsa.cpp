@@ -231,7 +231,8 @@ void TstVentanaTipsa::EnvioCortadoPreguntaAntesDeGrabar() {
     {
         auto V = std::make_unique<TFormConfiguracionEnviosTIPSA>(nullptr, Cortadas);
         V->Preparar();
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, V->GrabarEnvio(7, false, QStringLiteral("AV")));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 V->GrabarEnvio(7, false, QStringLiteral("AV")));
     }
     QCOMPARE(Envio(7), Antes);
     QVERIFY(QFile::exists(Nota));
