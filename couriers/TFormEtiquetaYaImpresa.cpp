@@ -122,7 +122,11 @@ int PreguntarYaGrabada(Mensajeria mensajeria, const QString& TextoAyuda) {
     switch (mensajeria) {
     case Mensajeria::SEUR: dialogo = std::make_unique<TFormEtiquetaSEURYaImpresa>(); break;
     case Mensajeria::MRW: dialogo = std::make_unique<TFormEtiquetaMRWYaImpresa>(); break;
-    default: dialogo = std::make_unique<TFormEtiquetaCorreosExpressYaImpresa>(); break;
+    case Mensajeria::CorreosExpress:
+        dialogo = std::make_unique<TFormEtiquetaCorreosExpressYaImpresa>();
+        break;
+    // TIPSA asks only about a send cut short
+    case Mensajeria::TIPSA: dialogo = std::make_unique<TFormEtiquetaYaImpresa>(mensajeria); break;
     }
     dialogo->LabelTextoAyuda->setText(TextoAyuda);
     return dialogo->Ejecutar();

@@ -181,17 +181,6 @@ void GuardarNombreImpresoraTIPSA(const QString& Nombre) {
                     Nombre);
 }
 
-QString CarpetaMensajeria(Mensajeria mensajeria) {
-    switch (mensajeria) {
-    case Mensajeria::SEUR: return files::besideExecutable(QStringLiteral("SEUR_XML"));
-    case Mensajeria::CorreosExpress:
-        return files::besideExecutable(QStringLiteral("CORREOS_EXPRESS"));
-    case Mensajeria::TIPSA: return files::besideExecutable(QStringLiteral("TIPSA_XML"));
-    case Mensajeria::MRW: return files::besideExecutable(QStringLiteral("MRW"));
-    }
-    return files::applicationFolder();
-}
-
 void CrearCarpetaTIPSA() {
     const QString carpeta = CarpetaMensajeria(Mensajeria::TIPSA);
     if (!QDir().mkpath(carpeta))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/enviospendientes.h"
 #include "shell/llamadamensajeria.h"
 
 #include <QByteArray>
@@ -71,8 +72,7 @@ void LlenarListaImpresoras(QComboBox& Lista, int Indice);
 QString LeerNombreImpresoraTIPSA();
 void GuardarNombreImpresoraTIPSA(const QString& Nombre);
 
-// Working folders beside the executable: "SEUR_XML", "CORREOS_EXPRESS", "TIPSA_XML", "MRW".
-QString CarpetaMensajeria(Mensajeria mensajeria);
+// Working folders beside the executable: CarpetaMensajeria (shell/enviospendientes.h).
 // Only the TIPSA window creates its folder; the others expect theirs.
 void CrearCarpetaTIPSA();
 

@@ -1280,6 +1280,7 @@ void TFormMantenimientoEtiquetas::DespacharMensajeria(Mensajeria m) {
         EstadoEtiqueta Estado;
         Estado.Trackling = campo("TRACKLING").asString();
         Estado.EnvioWsModificado = campo("ENVIOWSMODIFICADO_SN").asInteger();
+        Estado.IdExpedicion = campo("IDALBARANESVENTA_AUX").asInteger();
         LlamarMensajeria(P, Estado);
     });
 }

@@ -322,7 +322,8 @@ TDatos::TDatos(QObject* parent)
                                          "AND AUX.AGENCIATRANSPORTE IS NOT NULL"));
 
     const QString sqlEstado = QStringLiteral(
-        "SELECT AUX.ENVIOWSMODIFICADO_SN, AUX.TRACKLING FROM ALBARANESVENTA AV "
+        "SELECT AUX.ENVIOWSMODIFICADO_SN, AUX.TRACKLING, AUX.IDALBARANESVENTA_AUX "
+        "FROM ALBARANESVENTA AV "
         "INNER JOIN ALBARANESVENTA_AUX AUX ON AUX.IDALBARANESVENTA_AUX = AV.ALBARANVENTA_AUX "
         "WHERE AV.IDALBARANESVENTA = :PARIDALBARANESVENTA");
     qEtiquetaCorreosExpress.setName(QStringLiteral("qEtiquetaCorreosExpress"));
@@ -729,6 +730,7 @@ EstadoEtiqueta TDatos::LeerEstadoExpedicion(int IdAlbaranVenta_Aux) {
     if (Consulta.fetch()) {
         estado.EnvioWsModificado = Consulta.value(0).toInt();
         estado.Trackling = Consulta.value(1).toString();
+        estado.IdExpedicion = IdAlbaranVenta_Aux;
     }
     Consulta.close();
     return estado;
@@ -746,6 +748,7 @@ EstadoEtiqueta TDatos::LeerEstadoEtiqueta(Mensajeria mensajeria, int IdAlbaranVe
     if (!q.isEmpty()) {
         estado.Trackling = q.fieldByName(QStringLiteral("TRACKLING")).asString();
         estado.EnvioWsModificado = q.fieldByName(QStringLiteral("ENVIOWSMODIFICADO_SN")).asInteger();
+        estado.IdExpedicion = q.fieldByName(QStringLiteral("IDALBARANESVENTA_AUX")).asInteger();
     }
     q.close();
     return estado;

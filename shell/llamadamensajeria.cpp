@@ -1,6 +1,7 @@
 #include "shell/llamadamensajeria.h"
 
 #include "platform/ui/quit.h"
+#include "shell/enviospendientes.h"
 #include "shell/mensajes.h"
 
 const QString kAvisoNoReimpresa =
@@ -57,6 +58,21 @@ QString TextoAyudaYaGrabada(Mensajeria mensajeria, int Id) {
            PalabraMensajeria(mensajeria);
 }
 
+QString TextoAyudaEnvioPendiente(Mensajeria mensajeria, int Id, const QDateTime& Cuando) {
+    return QStringLiteral("La Expedición %1 se envió al Sistema de %2 el %3 a las %4 y no se "
+                          "llegó a anotar su respuesta: puede que YA esté GRABADA. Compruébelo "
+                          "en %2 antes de volver a grabarla.")
+        .arg(QString::number(Id), PalabraMensajeria(mensajeria),
+             Cuando.toString(QStringLiteral("dd/MM/yyyy")),
+             Cuando.toString(QStringLiteral("HH:mm:ss")));
+}
+
+QString AvisoEnvioPendienteSinNumero(Mensajeria mensajeria, int Id) {
+    return QStringLiteral("No consta el número de envío de la Expedición %1 en %2: no se puede "
+                          "imprimir su etiqueta. Búsquela en %2 o vuelva a grabarla.")
+        .arg(QString::number(Id), PalabraMensajeria(mensajeria));
+}
+
 LlamadaEtiqueta LlamarMensajeria(const PeticionMensajeria& Peticion, const EstadoEtiqueta& Estado,
                                  const ServiciosMensajeria& Servicios) {
     const Mensajeria m = Peticion.mensajeria;
@@ -78,12 +94,27 @@ LlamadaEtiqueta LlamarMensajeria(const PeticionMensajeria& Peticion, const Estad
     LlamadaEtiqueta llamada = decision == DecisionMensajeria::GrabarEnvio
                                   ? LlamadaEtiqueta::GrabarEnvio
                                   : LlamadaEtiqueta::ReImprimirEtiqueta;
+    const auto preguntar = [&](const QString& texto) {
+        return Servicios.PreguntarYaGrabada ? Servicios.PreguntarYaGrabada(m, texto)
+                                            : PreguntarYaGrabadaMensajeria(m, texto);
+    };
     if (decision == DecisionMensajeria::Dialogo) {
-        const QString texto = TextoAyudaYaGrabada(m, Peticion.IdMostrado);
-        const int opcion = Servicios.PreguntarYaGrabada ? Servicios.PreguntarYaGrabada(m, texto)
-                                                        : PreguntarYaGrabadaMensajeria(m, texto);
-        llamada = LlamadaTrasDialogo(m, opcion);
+        llamada = LlamadaTrasDialogo(m, preguntar(TextoAyudaYaGrabada(m, Peticion.IdMostrado)));
         if (llamada == LlamadaEtiqueta::Ninguna) return llamada;
+    } else if (decision == DecisionMensajeria::GrabarEnvio && Estado.IdExpedicion > 0) {
+        // a send cut short: the courier may have recorded it
+        if (const std::optional<QDateTime> enviado = LeerEnvioPendiente(m, Estado.IdExpedicion)) {
+            const int opcion =
+                preguntar(TextoAyudaEnvioPendiente(m, Peticion.IdMostrado, *enviado));
+            if (opcion == 1) {
+                const QString aviso = AvisoEnvioPendienteSinNumero(m, Peticion.IdMostrado);
+                if (Servicios.Avisar)
+                    Servicios.Avisar(aviso);
+                else
+                    Aviso(aviso);
+            }
+            if (opcion != 0) return LlamadaEtiqueta::Ninguna;
+        }
     }
 
     // freed with this scope, also when the call throws

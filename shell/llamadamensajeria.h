@@ -2,6 +2,7 @@
 
 #include "shell/registromensajerias.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -19,6 +20,7 @@ enum class LlamadorMensajeria { VentanaPrincipal, VentanaExpediciones, Impresion
 struct EstadoEtiqueta {
     QString Trackling;
     int EnvioWsModificado = 0;
+    int IdExpedicion = 0;  // the shipment, whose send in flight may have left a note; 0 unknown
 };
 
 // What the caller does for that state.
@@ -57,6 +59,10 @@ LlamadaEtiqueta LlamadaTrasDialogo(Mensajeria mensajeria, int Opcion);
 QString PalabraMensajeria(Mensajeria mensajeria);
 // "La Expedición " + the id + " ha sido Modificada y YA estaba GRABADA en el Sistema de " + word.
 QString TextoAyudaYaGrabada(Mensajeria mensajeria, int Id);
+// The same question for a shipment whose send of `Cuando` left its note (shell/enviospendientes.h).
+QString TextoAyudaEnvioPendiente(Mensajeria mensajeria, int Id, const QDateTime& Cuando);
+// The notice for "SOLO IMPRIMIR ETIQUETA" there: no number is known to print from.
+QString AvisoEnvioPendienteSinNumero(Mensajeria mensajeria, int Id);
 
 // One call as a caller makes it.
 struct PeticionMensajeria {
@@ -81,7 +87,9 @@ struct ServiciosMensajeria {
 // Applies the caller rule to the state and makes the call: the dialog first when it decides
 // (the window is made only after a choice other than -1), then create, prepare, one entry
 // point and free, also when the call throws; errors reach the caller. A courier without a
-// window gets no question and no call. Returns the call that was made.
+// window gets no question and no call. A shipment the rule would record while a note of an
+// earlier send stands counts as recorded: the dialog asks, saying when it was sent; recording
+// again is the only call it can lead to. Returns the call that was made.
 LlamadaEtiqueta LlamarMensajeria(const PeticionMensajeria& Peticion, const EstadoEtiqueta& Estado,
                                  const ServiciosMensajeria& Servicios = {});
 

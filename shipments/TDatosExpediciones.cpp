@@ -330,6 +330,9 @@ void TDatos::CargarRxExpediciones(TvdIBQuery& DSet) {
         const int dServicio = destino("Servicio_Contratado_SEUR").index();
         const data::Field& dBultos = destino("Bultos");
         if (DSet.eof()) return;
+        // read here: the run's SEUR values may not be loaded before the first send
+        const bool PesoConDecimales =
+            PesoConDecimalesSEUR(DSet.database(), DSet.assignedTransaction());
 
         // A new row's values as the table's new-record handlers give them, taken once.
         std::vector<std::pair<int, QVariant>> nueva;
@@ -358,7 +361,7 @@ void TDatos::CargarRxExpediciones(TvdIBQuery& DSet) {
             if (DSet.eof()) return false;
             for (const auto& [i, valor] : nueva) v[i] = valor;
             for (auto& [d, o] : comunes) v.copy(d->index(), *o);
-            v[dPeso] = PesoLista(Peso.asFloat(), DecimalesPesoSEUR != 0);
+            v[dPeso] = PesoLista(Peso.asFloat(), PesoConDecimales);
             if (fechaUtil(FechaEnvio)) v[dFechaEnvio] = FechaEnvio.asDateTime().date();
             v[dEsRmaTexto] = EsRma.asInteger() == 1 ? QStringLiteral("SI") : QStringLiteral("NO");
             for (auto& [d, o] : propios) v.copy(d->index(), *o);

@@ -28,10 +28,11 @@ QList<LlamadaEtiqueta> EnviarExpedicionesMarcadas(TDatos& Datos, Mensajeria mens
         if (Lista.fieldByName(QStringLiteral("Seleccionar")).asInteger() != 1) continue;
         const DocumentoExpedicion D = DocumentoDeFila(Lista);
         // a return's shipment is not found through a delivery note: read its own row
-        const EstadoEtiqueta Estado = Llamadas.LeerEstado ? Llamadas.LeerEstado(mensajeria, D)
-                                      : D.EsAlbaran()
-                                          ? Datos.LeerEstadoEtiqueta(mensajeria, D.IdDocumento)
-                                          : Datos.LeerEstadoExpedicion(D.IdExpedicion);
+        EstadoEtiqueta Estado = Llamadas.LeerEstado ? Llamadas.LeerEstado(mensajeria, D)
+                                : D.EsAlbaran()
+                                    ? Datos.LeerEstadoEtiqueta(mensajeria, D.IdDocumento)
+                                    : Datos.LeerEstadoExpedicion(D.IdExpedicion);
+        if (Estado.IdExpedicion == 0) Estado.IdExpedicion = D.IdExpedicion;
         PeticionMensajeria Peticion;
         Peticion.Llamador = LlamadorMensajeria::VentanaExpediciones;
         Peticion.mensajeria = mensajeria;

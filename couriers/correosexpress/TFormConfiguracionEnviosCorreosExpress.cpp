@@ -49,6 +49,7 @@ PiezasCorreosExpress& PiezasProgramaCorreosExpress() {
             PiezasProgramaVentana(M, QStringLiteral("P"), true);
         P.CargarConfiguracion = [] { CargarConfiguracionCorreosExpress(); };
         P.Envio = cex::EntornoBasicoCorreosExpress();
+        P.Envio.Pendiente = NotasEnvioPendientePrograma(M);
         P.Envio.ComprobarCarpeta = [M] {
             const QString Carpeta = CarpetaMensajeria(M);
             if (!QDir(Carpeta).exists())

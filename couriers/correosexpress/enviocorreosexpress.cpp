@@ -173,7 +173,8 @@ EnvioCorreosExpress::EnvioCorreosExpress(InstalacionCorreosExpress Instalacion,
     : Instalacion_(std::move(Instalacion)), E_(std::move(Entorno)) {}
 
 Json EnvioCorreosExpress::Llamar(const QString& Direccion, const char* Clave, const Json& Peticion,
-                                 const CuentaCEX& Cuenta, const QString& Contexto) {
+                                 const CuentaCEX& Cuenta, const QString& Contexto,
+                                 EnvioAnotado* Nota) {
     // No built-in service: a missing address stops here, before anything leaves.
     if (Direccion.isEmpty())
         throw std::runtime_error(
@@ -190,12 +191,14 @@ Json EnvioCorreosExpress::Llamar(const QString& Direccion, const char* Clave, co
                                   {"Authorization", "Basic " + Credencial}};
     auto Fallo = [&](const QString& Detalle) { return ErrorCorreosExpress(Contexto + Detalle); };
     http::Response Respuesta;
+    if (Nota) Nota->Anotar();
     try {
         Requerido(E_.EnSegundoPlano, "EnSegundoPlano")(
             [&] { Respuesta = E_.Cliente.post(Direccion, Cuerpo, Cabeceras); });
     } catch (const http::Error& Error) {
         throw Fallo(Error.message());
     }
+    if (Nota) Nota->Respondida();
 
     const QString Texto = TextoRespuesta(Respuesta);
     bool Honda = false;
@@ -233,14 +236,16 @@ bool EnvioCorreosExpress::Grabar(const Json& Peticion, const CuentaCEX& Cuenta, 
     const QString Contexto =
         QStringLiteral("No se ha podido grabar la expedición %1 en Correos Express: ")
             .arg(IdAlbaranAux);
-    const Json J =
-        Llamar(Instalacion_.DireccionGrabacion, "DireccionGrabacion", Peticion, Cuenta, Contexto);
+    EnvioAnotado Nota(E_.Pendiente, IdAlbaranAux);
+    const Json J = Llamar(Instalacion_.DireccionGrabacion, "DireccionGrabacion", Peticion, Cuenta,
+                          Contexto, &Nota);
     const Json* Codigo = MiembroOPosicion(J, "codigoRetorno", 0);
     const Json* Mensaje = MiembroOPosicion(J, "mensajeRetorno", 1);
     if (!Codigo || !Mensaje)
         throw ErrorCorreosExpress(Contexto +
                                   QStringLiteral("la respuesta no trae el código y el mensaje."));
     if (TextoValor(*Codigo) != QLatin1String("0")) {
+        Nota.Resuelta();
         Requerido(E_.Avisar, "Avisar")(TextoValor(*Mensaje));
         return false;
     }
@@ -254,6 +259,7 @@ bool EnvioCorreosExpress::Grabar(const Json& Peticion, const CuentaCEX& Cuenta, 
 
     // recorded: the number is stored before any label work, so a label fault cannot lose it
     Requerido(E_.EscribirResultado, "EscribirResultado")(IdAlbaranAux, NumeroEnvio_);
+    Nota.Resuelta();
 
     const QString Grabada =
         QStringLiteral("La expedición %1 está grabada en Correos Express con el envío %2, pero ")

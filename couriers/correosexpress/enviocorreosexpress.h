@@ -1,6 +1,7 @@
 #pragma once
 
 #include "couriers/correosexpress/correosexpressvalores.h"
+#include "couriers/enviopendiente.h"
 #include "platform/http/client.h"
 
 #include <QByteArray>
@@ -45,6 +46,8 @@ struct EntornoEnvioCorreosExpress {
     // Runs one blocking call; the program's runs it on a helper thread.
     std::function<void(const std::function<void()>& Trabajo)> EnSegundoPlano;
     std::function<QDate()> Hoy;
+    // The note of a send in flight.
+    NotasEnvioPendiente Pendiente;
     http::Client Cliente;
 };
 
@@ -92,7 +95,7 @@ public:
 private:
     nlohmann::ordered_json Llamar(const QString& Direccion, const char* Clave,
                                   const nlohmann::ordered_json& Peticion, const CuentaCEX& Cuenta,
-                                  const QString& Contexto);
+                                  const QString& Contexto, EnvioAnotado* Nota = nullptr);
     void GuardarEImprimir(const QString& Numero, const QList<QByteArray>& Primeros,
                           const QString& ExtensionPrimero, const QList<QByteArray>& Pdfs);
 

@@ -47,6 +47,7 @@ PiezasMRW& PiezasProgramaMRW() {
         static_cast<PiezasVentanaMensajeria&>(P) =
             PiezasProgramaVentana(Mensajeria::MRW, QStringLiteral("S"), true);
         P.Envio = mrw::EntornoBasicoMRW();
+        P.Envio.Pendiente = NotasEnvioPendientePrograma(Mensajeria::MRW);
         P.Envio.Copias = [](const QString& Operacion) {
             return soap::Copias{CarpetaMensajeria(Mensajeria::MRW),
                                 NombreCopiaEnviada(QStringLiteral("MRW"), Operacion),

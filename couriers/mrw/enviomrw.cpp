@@ -43,11 +43,14 @@ EnvioMRW::EnvioMRW(const QString& Direccion, const QString& Espacio, EntornoEnvi
     : Direccion_(Direccion), Espacio_(Espacio), E_(std::move(Entorno)) {}
 
 Registro EnvioMRW::Llamar(const QString& Copia,
-                          const std::function<Registro(const MRWEnvioSoap&)>& Op) {
+                          const std::function<Registro(const MRWEnvioSoap&)>& Op,
+                          EnvioAnotado* Nota) {
     const MRWEnvioSoap Puerto =
         ObtenerServicioMRW(Direccion_, Espacio_, Requerido(E_.Copias, "Copias")(Copia), E_.Cliente);
     Registro Respuesta(BaseResponse);
+    if (Nota) Nota->Anotar();
     E_.EnSegundoPlano([&] { Respuesta = Op(Puerto); });
+    if (Nota) Nota->Respondida();
     return Respuesta;
 }
 
@@ -55,28 +58,32 @@ void EnvioMRW::EscribirLog(const ValoresEnvio& V) {
     Requerido(E_.EscribirFichero, "EscribirFichero")(NombreLogEnvio(E_.Ahora()), TextoLogEnvio(V));
 }
 
-Registro EnvioMRW::Enviar(const ValoresEnvio& V, bool Nacional) {
+Registro EnvioMRW::Enviar(const ValoresEnvio& V, bool Nacional, EnvioAnotado& Nota) {
     const Registro Cabecera = CabeceraMRW(V.Cuenta);
     if (Nacional) {
         const Registro Peticion = PeticionNacional(V);
         EscribirLog(V);
-        return Llamar(QStringLiteral("LOGIN"),
-                      [&](const MRWEnvioSoap& P) { return P.TransmEnvio(Cabecera, Peticion); });
+        return Llamar(
+            QStringLiteral("LOGIN"),
+            [&](const MRWEnvioSoap& P) { return P.TransmEnvio(Cabecera, Peticion); }, &Nota);
     }
     const Registro Peticion = PeticionInternacional(V);
-    return Llamar(QStringLiteral("LOGIN"), [&](const MRWEnvioSoap& P) {
-        return P.TransmEnvioInternacional(Cabecera, Peticion);
-    });
+    return Llamar(
+        QStringLiteral("LOGIN"),
+        [&](const MRWEnvioSoap& P) { return P.TransmEnvioInternacional(Cabecera, Peticion); },
+        &Nota);
 }
 
 void EnvioMRW::Grabar(const ValoresEnvio& V) {
     const bool Nacional = EsEnvioNacional(V.Entrega.CodigoPais);
     EnviadoOK_ = false;
+    EnvioAnotado Nota(E_.Pendiente, V.IdAlbaranAux);
     // Each send may record the shipment again at MRW, so the resends are bounded.
     for (int Envio = 1;; ++Envio) {
-        const Registro Respuesta = Enviar(V, Nacional);
+        const Registro Respuesta = Enviar(V, Nacional, Nota);
         const QString Mensaje = Respuesta.Texto("Mensaje");
         if (!Mensaje.isEmpty() && !(Nacional && EsAvisoMRW(Mensaje))) {
+            Nota.Resuelta();
             E_.Avisar(Mensaje);
             return;
         }
@@ -84,6 +91,7 @@ void EnvioMRW::Grabar(const ValoresEnvio& V) {
         NumeroSolicitud_ = Respuesta.Texto("NumeroSolicitud");
         if (CodigoExpedicionDevuelto_.size() == 12) break;
         if (Envio == kEnviosMRW) {
+            Nota.Resuelta();
             E_.Avisar(
                 QStringLiteral("MRW no ha devuelto un número de envío válido. La "
                                "expedición no se ha grabado."));
@@ -99,6 +107,7 @@ void EnvioMRW::Grabar(const ValoresEnvio& V) {
     R.NumeroEnvio = CodigoExpedicionDevuelto_;
     R.FechaEnvio = text::parseDate(V.Servicio.Fecha).value_or(QDate());
     Requerido(E_.EscribirResultado, "EscribirResultado")(R);
+    Nota.Resuelta();
 
     ValoresEtiqueta Et;
     Et.NumeroEnvio = CodigoExpedicionDevuelto_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "couriers/enviopendiente.h"
 #include "couriers/mrw/mrwvalores.h"
 
 #include <QByteArray>
@@ -41,6 +42,8 @@ struct EntornoEnvioMRW {
     std::function<void(const QString& Texto)> AvisarError;
     // Runs one blocking call; the program's runs it on a helper thread.
     std::function<void(const std::function<void()>& Trabajo)> EnSegundoPlano;
+    // The note of a send in flight.
+    NotasEnvioPendiente Pendiente;
     http::Client Cliente;
 };
 
@@ -75,9 +78,10 @@ public:
     const QString& CodigoExpedicionDevuelto() const { return CodigoExpedicionDevuelto_; }
 
 private:
-    Registro Enviar(const ValoresEnvio& V, bool Nacional);
+    Registro Enviar(const ValoresEnvio& V, bool Nacional, EnvioAnotado& Nota);
     void Etiqueta(const CuentaMRW& Cuenta, const ValoresEtiqueta& E, bool Nacional);
-    Registro Llamar(const QString& Copia, const std::function<Registro(const MRWEnvioSoap&)>& Op);
+    Registro Llamar(const QString& Copia, const std::function<Registro(const MRWEnvioSoap&)>& Op,
+                    EnvioAnotado* Nota = nullptr);
     void EscribirLog(const ValoresEnvio& V);
 
     QString Direccion_;

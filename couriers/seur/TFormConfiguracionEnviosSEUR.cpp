@@ -93,6 +93,7 @@ PiezasSEUR& PiezasProgramaSEUR() {
             return Datos->ContadorInternoSEUR(Peticion, Numero);
         };
         P.Envio = seur::EntornoBasicoSEUR();
+        P.Envio.Pendiente = NotasEnvioPendientePrograma(Mensajeria::SEUR);
         P.Envio.Copias = [] {
             return soap::Copias{
                 CarpetaMensajeria(Mensajeria::SEUR),

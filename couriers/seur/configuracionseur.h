@@ -3,9 +3,15 @@
 #include <QString>
 #include <QStringList>
 
+namespace db {
+class Database;
+class Transaction;
+}  // namespace db
+
 // The SEUR run settings, live for the whole run: loaded from the company's SEUR settings row
 // before the SEUR paths use them, except the contracted product, which the label dialog also
-// sets from the shipment it accepts.
+// sets from the shipment it accepts. Whoever runs before a load (the shipment list) reads its
+// setting itself (PesoConDecimalesSEUR).
 extern int DecimalesPesoSEUR;
 extern QString CodigoIntegracion_SEUR;
 extern int TipoServicioSEUR;
@@ -36,6 +42,10 @@ int CodigoNumericoSEUR(const QString& Codigo);
 // one, fills the values above from it (the product's name from the "01" products catalogue);
 // without a row nothing changes. Database errors reach the caller.
 void CargarConfiguracionSEUR();
+
+// The company's SEUR weights keep two decimals (DECIMALES_PESO_SN of its "01" row, as stored),
+// read now through that attachment and transaction; false without a row.
+bool PesoConDecimalesSEUR(db::Database* BaseDatos, db::Transaction* Transaccion);
 
 // A column of the run's company row (TDatosComunes::tEmpresas, opened when closed); empty
 // without one.

@@ -88,6 +88,8 @@ void EnvioSEUR::EnviarEnvioSEUR(const ValoresEnvioSEUR& V) {
     const PeticionEtiquetaSEUR Peticion = PeticionEtiqueta(V, XMLEnvio_IN5_);
     const soap::Copias Copias = Requerido(E_.Copias, "Copias")();
     const QString Origen = QStringLiteral("al envío %1").arg(V.referencia_expedicion);
+    EnvioAnotado Nota(E_.Pendiente, V.IdAlbaranVenta_Aux);
+    Nota.Anotar();
     try {
         Requerido(E_.EnSegundoPlano, "EnSegundoPlano")([&] {
             Respuesta_ =
@@ -98,18 +100,21 @@ void EnvioSEUR::EnviarEnvioSEUR(const ValoresEnvioSEUR& V) {
                                      .arg(V.referencia_expedicion, Error.Mensaje())
                                      .toStdString());
     }
+    Nota.Respondida();
     Requerido(E_.EscribirFichero, "EscribirFichero")(kFicheroEtiquetas,
                                                      FicheroTraza(Respuesta_.Traza));
     EnvioOK_ = !Respuesta_.ECB.isEmpty() && Respuesta_.Mensaje == QLatin1String("OK");
     // A label "ERROR" is a refusal too, whatever the message says.
     if (!EnvioOK_ || Respuesta_.Traza == QLatin1String("ERROR")) {
         EnvioOK_ = false;
+        Nota.Resuelta();
         E_.Avisar(kErrorEnvioSEUR);
         return;
     }
     // SEUR has recorded it: the label's fate does not stop the write-back.
     ImprimirEtiquetaTraza(Respuesta_.Traza);
     ActualizarExpedicionEnviada(V);
+    Nota.Resuelta();
     E_.Avisar(kEnvioSEURCorrecto);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "couriers/enviopendiente.h"
 #include "couriers/seur/seurvalores.h"
 
 #include <QByteArray>
@@ -46,6 +47,8 @@ struct EntornoEnvioSEUR {
     std::function<void(const QString& Texto)> AvisarError;
     // Runs one blocking call; the program's runs it on a helper thread.
     std::function<void(const std::function<void()>& Trabajo)> EnSegundoPlano;
+    // The note of a send in flight.
+    NotasEnvioPendiente Pendiente;
     http::Client Cliente;
 };
 

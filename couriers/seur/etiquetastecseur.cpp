@@ -1,6 +1,7 @@
 #include "couriers/seur/etiquetastecseur.h"
 
 #include "components/TvdIBQuery.h"
+#include "couriers/comunmensajeria.h"
 #include "couriers/impresionraw.h"
 #include "couriers/seur/TDatosSEUR.h"
 #include "couriers/seur/configuracionseur.h"
@@ -200,8 +201,15 @@ void GenerarEtiquetasTEC(data::DataSet& Tabla, const RutaEtiquetaTEC& Ruta,
             ComprobarTrackingSEUR(Guardado, Id);
             for (int k = 1; k <= F.Bultos; ++k) Numeros << NumeroBultoSEUR(Guardado, k);
         } else if (RutaResuelta) {
-            for (int k = 1; k <= F.Bultos; ++k)
-                Numeros << NumeroTrackingSEUR(Prefijo, SiguienteNumeroTermicoSEUR());
+            const QString Tracking =
+                NumeroTrackingSEUR(Prefijo, ReservarNumerosTermicosSEUR(F.Bultos));
+            for (int k = 1; k <= F.Bultos; ++k) Numeros << NumeroBultoSEUR(Tracking, k);
+            // the shipment keeps the number its parcels carry, so a later send by file uses it
+            EscribirResultadoExpedicion(
+                QStringLiteral("UPDATE ALBARANESVENTA_AUX SET TRACKLING = :TRACKLING "
+                               "WHERE IDALBARANESVENTA_AUX = :IDALBARANESVENTA_AUX"),
+                {{QStringLiteral("TRACKLING"), Tracking},
+                 {QStringLiteral("IDALBARANESVENTA_AUX"), Id}});
         } else {
             for (int k = 1; k <= F.Bultos; ++k) Numeros << NumeroBultoSEUR(kTrackingSEURVacio, k);
         }

@@ -67,8 +67,9 @@ using ImpresoraTEC = std::function<void(const QByteArray& Bytes, const QString& 
 ImpresoraTEC& ImpresionEtiquetasTEC();
 
 // The whole run over the ticked rows with packages of `Tabla` (sorted by customer name): a
-// shipment with a number of its own labels its packages from it; one without draws a number
-// per package under `Ruta` from the label counter. Each file takes its row's own weight, or
+// shipment with a number of its own labels its packages from it; one without draws consecutive
+// numbers for its packages under `Ruta` from the label counter and keeps the first as its own
+// (committed at once, as a send writes it). Each file takes its row's own weight, or
 // `PesoTotal` when given. Failures propagate; files already written stay.
 void GenerarEtiquetasTEC(data::DataSet& Tabla, const RutaEtiquetaTEC& Ruta,
                          std::optional<double> PesoTotal = std::nullopt);

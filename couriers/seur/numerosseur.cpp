@@ -92,8 +92,19 @@ int ReservarNumerosSEUR(int Cantidad) {
 }
 
 int SiguienteNumeroTermicoSEUR() {
-    const int Numero = ReservarNumerosSEUR(1);
-    if (Numero != ContadorEtiquetasDesde && Numero >= ContadorEtiquetasHasta)
+    return ReservarNumerosTermicosSEUR(1);
+}
+
+int ReservarNumerosTermicosSEUR(int Cantidad) {
+    Cantidad = std::max(1, Cantidad);
+    int Primero = ReservarNumerosSEUR(Cantidad);
+    if (Cantidad > 1 && Primero != ContadorEtiquetasDesde &&
+        Primero + Cantidad - 1 > ContadorEtiquetasHasta) {
         Datos->ContadorSEUR(1, ContadorEtiquetasDesde);
-    return Numero;
+        Primero = ReservarNumerosSEUR(Cantidad);
+    }
+    const int Ultimo = Primero + Cantidad - 1;
+    if (Ultimo != ContadorEtiquetasDesde && Ultimo >= ContadorEtiquetasHasta)
+        Datos->ContadorSEUR(1, ContadorEtiquetasDesde);
+    return Primero;
 }

@@ -55,5 +55,9 @@ int ReservarNumerosSEUR(int Cantidad);
 // One number for a thermal label; when it reached the range's end (and that is not its start)
 // the counter goes back to the range's start for the next one.
 int SiguienteNumeroTermicoSEUR();
+// The thermal labels' numbers of one shipment of `Cantidad` packages, consecutive (the send file
+// names only the first): a block that would pass the range's end starts at the range's start
+// instead, and the counter restarts as for one number. Returns the first.
+int ReservarNumerosTermicosSEUR(int Cantidad);
 // The generator step itself, on any attachment's transaction (committed by the caller).
 int ReservarNumerosSEUR(db::Transaction& Transaccion, int Cantidad);

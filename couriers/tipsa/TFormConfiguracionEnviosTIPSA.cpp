@@ -52,6 +52,7 @@ PiezasTIPSA& PiezasProgramaTIPSA() {
             AbrirServiciosAgencia(ClaveIntegracion(M), QStringLiteral("S"), IdAgencia, &Ventana);
         };
         P.Envio = tipsa::EntornoBasicoTIPSA();
+        P.Envio.Pendiente = NotasEnvioPendientePrograma(M);
         P.Envio.Copias = [M](const QString& Operacion) {
             return soap::Copias{CarpetaMensajeria(M),
                                 NombreCopiaEnviada(QStringLiteral("TIPSA"), Operacion),

@@ -62,7 +62,7 @@ EnvioTIPSA::EnvioTIPSA(InstalacionTIPSA Instalacion, AjustesTIPSA Ajustes,
 
 soap::Registro EnvioTIPSA::Llamar(const QString& Copia, const QString& Contexto,
                                   const std::function<soap::Registro(const ServicioTIPSA&)>& Op,
-                                  bool Login) {
+                                  bool Login, EnvioAnotado* Nota) {
     // an address or namespace missing from Ruvalo.ini stops here, before anything leaves
     const QString Espacio = EspacioNombres(Instalacion_);
     const QString Direccion = Login ? DireccionLogin(Instalacion_, Ajustes_.Pruebas)
@@ -77,6 +77,7 @@ soap::Registro EnvioTIPSA::Llamar(const QString& Copia, const QString& Contexto,
         Login ? ObtenerServicioLoginTIPSA(Direccion, Espacio, Copias, E_.Cliente)
               : ObtenerServicioWebTIPSA(Direccion, Espacio, Copias, E_.Cliente);
     soap::Registro Respuesta(BorraEnvioResponse);
+    if (Nota) Nota->Anotar();
     try {
         Requerido(E_.EnSegundoPlano, "EnSegundoPlano")([&] { Respuesta = Op(Servicio); });
     } catch (const soap::ErrorSoap& Error) {
@@ -86,6 +87,7 @@ soap::Registro EnvioTIPSA::Llamar(const QString& Copia, const QString& Contexto,
         throw ErrorTIPSA(QStringLiteral("No se ha podido completar con TIPSA %1: %2")
                              .arg(Contexto, Error.Mensaje()));
     }
+    if (Nota) Nota->Respondida();
     return Respuesta;
 }
 
@@ -111,11 +113,13 @@ QString EnvioTIPSA::Grabar(const DocumentoTIPSA& D) {
     const QString Token = IniciarSesionTIPSA(CuentaDe(Ajustes_, D.EsDropShipping()), Contexto);
     const soap::Registro Peticion =
         PeticionGrabaEnvio16(D, Ajustes_, Requerido(E_.Ahora, "Ahora")());
+    EnvioAnotado Nota(E_.Pendiente, D.IdAlbaranAux);
     const soap::Registro Respuesta = Llamar(
         QStringLiteral("ENVIO"), Contexto,
-        [&](const ServicioTIPSA& S) { return S.GrabaEnvio16(Peticion, Token); }, false);
+        [&](const ServicioTIPSA& S) { return S.GrabaEnvio16(Peticion, Token); }, false, &Nota);
     const QString Numero = Respuesta.Texto("strAlbaranOut").trimmed();
     if (Numero.isEmpty()) {
+        Nota.Resuelta();
         Requerido(E_.Avisar, "Avisar")(kAvisoSinNumeroTIPSA);
         return {};
     }
@@ -126,6 +130,7 @@ QString EnvioTIPSA::Grabar(const DocumentoTIPSA& D) {
           TrackingTIPSA(Ajustes_, Respuesta.Texto("strCodAgeDesOut").trimmed(), Numero)},
          {QStringLiteral("ENVIOWSMODIFICADO_SN"), 0},
          {QStringLiteral("IDALBARANESVENTA_AUX"), D.IdAlbaranAux}});
+    Nota.Resuelta();
     return Numero;
 }
 

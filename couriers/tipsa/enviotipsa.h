@@ -1,5 +1,6 @@
 #pragma once
 
+#include "couriers/enviopendiente.h"
 #include "couriers/tipsa/tipsavalores.h"
 #include "couriers/tipsa/tipsaws.h"
 #include "platform/http/client.h"
@@ -38,6 +39,8 @@ struct EntornoEnvioTIPSA {
     std::function<void(const QString& Texto)> AvisarError;
     // Runs one blocking call; the program's runs it on a helper thread.
     std::function<void(const std::function<void()>& Trabajo)> EnSegundoPlano;
+    // The note of a send in flight.
+    NotasEnvioPendiente Pendiente;
     http::Client Cliente;
 };
 
@@ -82,8 +85,8 @@ public:
 
 private:
     soap::Registro Llamar(const QString& Copia, const QString& Contexto,
-                          const std::function<soap::Registro(const ServicioTIPSA&)>& Op,
-                          bool Login);
+                          const std::function<soap::Registro(const ServicioTIPSA&)>& Op, bool Login,
+                          EnvioAnotado* Nota = nullptr);
 
     InstalacionTIPSA Instalacion_;
     AjustesTIPSA Ajustes_;

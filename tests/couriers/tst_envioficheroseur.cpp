@@ -6,6 +6,8 @@
 #include "couriers/seur/TFormVentanaBuscarLocalidadesSeur.h"
 #include "couriers/seur/configuracionseur.h"
 #include "couriers/seur/envioficheroseur.h"
+#include "couriers/seur/etiquetastecseur.h"
+#include "couriers/seur/numerosseur.h"
 #include "fixtures/hostdatabase.h"
 #include "fixtures/seurdestinations.h"
 #include "platform/files/inifile.h"
@@ -91,6 +93,8 @@ private slots:
     void empresa999();
     void ficheroDeErrores();
     void carpetaInexistente();
+    void dosDecimalesEnListaRecienAbierta();
+    void termicasYLuegoEnvioPorFichero();
 
 private:
     void cargar(const QList<int>& Notas);
@@ -268,6 +272,9 @@ void TestEnvioFicheroSEUR::init() {
     entorno_->ejecutar(
         "UPDATE EMPRESAS SET NIF = 'B46000001', CODIGOPOSTAL = '28001' WHERE IDEMPRESAS = 1");
     entorno_->ejecutar("SET GENERATOR GENIDCONTADORSEUR TO 100");
+    entorno_->ejecutar(
+        "UPDATE TRANS_AGENCIASINTEGRACION SET DECIMALES_PESO_SN = 0 "
+        "WHERE ID_TRANS_AGENCIASINTEGRACION = 1");
     DatosComunes->AbrirtEmpresas();
     abiertos_.clear();
     ListaErroresSEUR.clear();
@@ -506,6 +513,74 @@ void TestEnvioFicheroSEUR::carpetaInexistente() {
     QVERIFY(entorno_->valor("SELECT TRACKLING FROM ALBARANESVENTA_AUX WHERE ALBARANVENTA = 3")
                 .isNull());
     QCOMPARE(contador(), 100);
+}
+
+void TestEnvioFicheroSEUR::dosDecimalesEnListaRecienAbierta() {
+    const QVariant Peso3 =
+        entorno_->valor("SELECT PESO FROM ALBARANESVENTA_AUX WHERE ALBARANVENTA = 3");
+    const QVariant Peso4 =
+        entorno_->valor("SELECT PESO FROM ALBARANESVENTA_AUX WHERE ALBARANVENTA = 4");
+    entorno_->ejecutar(
+        "UPDATE TRANS_AGENCIASINTEGRACION SET DECIMALES_PESO_SN = 1 "
+        "WHERE ID_TRANS_AGENCIASINTEGRACION = 1");
+    entorno_->ejecutar("UPDATE ALBARANESVENTA_AUX SET PESO = 12.5 WHERE ALBARANVENTA = 3");
+    entorno_->ejecutar("UPDATE ALBARANESVENTA_AUX SET PESO = 4.88 WHERE ALBARANVENTA = 4");
+    // no SEUR send has run yet: the run's values are still a fresh program's
+    DecimalesPesoSEUR = 0;
+    cargar({3, 4});
+    entorno_->mensajes().addAnswers({"&Aceptar", "No", "No"});
+    GenerarEnvioSEUR(entorno_->datos().RxExpediciones);
+    entorno_->ejecutar(QStringLiteral("UPDATE ALBARANESVENTA_AUX SET PESO = %1 WHERE "
+                                      "ALBARANVENTA = 3")
+                           .arg(Peso3.toDouble()));
+    entorno_->ejecutar(QStringLiteral("UPDATE ALBARANESVENTA_AUX SET PESO = %1 WHERE "
+                                      "ALBARANVENTA = 4")
+                           .arg(Peso4.toDouble()));
+    const QList<QByteArray> R = registros("28_1234_06022024100509.TXT");
+    QCOMPARE(R.size(), 2);
+    // field 27, hundredths of a kilogram
+    QCOMPARE(R[0].mid(603, 6), QByteArray("001250"));
+    QCOMPARE(R[1].mid(603, 6), QByteArray("000488"));
+}
+
+void TestEnvioFicheroSEUR::termicasYLuegoEnvioPorFichero() {
+    // mode "SEUR": the thermal labels of note 4 (three packages, the picker for its town)
+    const int e4 = entorno_->expedicionDeAlbaran(4);
+    QList<QByteArray> Impresas;
+    ImpresionEtiquetasTEC() = [&](const QByteArray& B, const QString&) { Impresas << B; };
+    TvdIBQuery& q = entorno_->datos().vdIBQuery1ExpedicionSEUR;
+    q.close();
+    q.setSelectSql(
+        (SentenciaListaAlbaranes() << "WHERE (AUX.IDALBARANESVENTA_AUX = :ParAlbaran_Aux)")
+            .join('\n'));
+    entorno_->mensajes().addAnswers({"&Aceptar"});
+    ImprimirEtiquetasSEUR(e4, 7);
+    ImpresionEtiquetasTEC() = nullptr;
+    QCOMPARE(Impresas.size(), 1);
+    QStringList Bultos;
+    for (const QByteArray& l : Impresas[0].split('\n'))
+        if (l.startsWith("{RC;28")) Bultos << QString::fromLatin1(l.mid(6, 14));
+    QCOMPARE(Bultos.size(), 3);
+    QCOMPARE(contador(), 103);
+    // the shipment keeps the first parcel's number, committed
+    QCOMPARE(entorno_
+                 ->valor(QStringLiteral("SELECT TRACKLING FROM ALBARANESVENTA_AUX "
+                                        "WHERE IDALBARANESVENTA_AUX = %1")
+                             .arg(e4))
+                 .toString(),
+             Bultos[0]);
+    // later the send by file (the town chosen is remembered): the record names the parcels'
+    // numbers, none is drawn
+    cargar({4});
+    entorno_->mensajes().addAnswers({"No", "No"});
+    GenerarEnvioSEUR(entorno_->datos().RxExpediciones);
+    const QList<QByteArray> R = registros("28_1234_06022024100509.TXT");
+    QCOMPARE(R.size(), 1);
+    const QString Enviado = QString::fromLatin1(R[0].mid(893, 14));
+    QCOMPARE(Enviado, Bultos[0]);
+    QCOMPARE(R[0].mid(600, 3), QByteArray("003"));
+    for (int k = 1; k <= 3; ++k) QCOMPARE(NumeroBultoSEUR(Enviado, k), Bultos[k - 1]);
+    QCOMPARE(contador(), 103);
 }
 
 QTEST_MAIN(TestEnvioFicheroSEUR)

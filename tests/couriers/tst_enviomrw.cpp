@@ -12,6 +12,7 @@ using fakes::FalsoMRW;
 using fakes::RespuestaMRW;
 
 Q_DECLARE_METATYPE(RespuestaMRW)
+Q_DECLARE_METATYPE(QList<RespuestaMRW>)
 
 namespace {
 
@@ -110,6 +111,52 @@ class TstEnvioMrw : public QObject {
     Q_OBJECT
 
 private slots:
+    // The note of a send in flight: written before the call, removed after the write-back or
+    // a refusal, kept when the send stops right after the answer.
+    void NotaDelEnvioEnCurso_data() {
+        QTest::addColumn<QList<RespuestaMRW>>("respuestas");
+        QTest::addColumn<bool>("parar");
+        QTest::addColumn<QStringList>("esperado");
+        const RespuestaMRW Exito =
+            RespuestaMRW::Exito(QStringLiteral("SOL-77"), QStringLiteral("027001234567"));
+        QTest::newRow("grabado") << QList<RespuestaMRW>{Exito, RespuestaMRW::Etiqueta(kPdf)}
+                                 << false
+                                 << QStringList{"anotar 41", "respuesta", "escrito", "quitar 41"};
+        QTest::newRow("rechazado")
+            << QList<RespuestaMRW>{RespuestaMRW::ErrorMRW(QStringLiteral("Cliente bloqueado"))}
+            << false << QStringList{"anotar 41", "respuesta", "quitar 41"};
+        QTest::newRow("parado tras la respuesta")
+            << QList<RespuestaMRW>{Exito} << true << QStringList{"anotar 41", "respuesta"};
+        QTest::newRow("sin respuesta") << QList<RespuestaMRW>{RespuestaMRW::SinRespuesta()} << false
+                                       << QStringList{"anotar 41"};
+    }
+    void NotaDelEnvioEnCurso() {
+        QFETCH(QList<RespuestaMRW>, respuestas);
+        QFETCH(bool, parar);
+        QFETCH(QStringList, esperado);
+        FalsoMRW Falso;
+        for (const RespuestaMRW& r : respuestas) Falso.Encolar(r);
+        Testigo R;
+        QStringList Registro;
+        mrw::EntornoEnvioMRW E = R.Entorno();
+        E.EscribirResultado = [&](const mrw::ResultadoEnvio&) { Registro << "escrito"; };
+        E.Pendiente.Anotar = [&](int Id) {
+            QVERIFY(Falso.Peticiones().empty());  // nothing has left yet
+            Registro << QStringLiteral("anotar %1").arg(Id);
+        };
+        E.Pendiente.Quitar = [&](int Id) { Registro << QStringLiteral("quitar %1").arg(Id); };
+        E.Pendiente.TrasLlamada = [&] {
+            Registro << "respuesta";
+            if (parar) throw std::runtime_error("parada");
+        };
+        mrw::EnvioMRW Envio(Falso.Direccion(), Falso.Espacio(), E);
+        try {
+            Envio.Grabar(Valores());
+        } catch (const std::exception&) {
+        }
+        QCOMPARE(Registro, esperado);
+    }
+
     void NacionalGrabaEscribeGuardaEImprime() {
         FalsoMRW Falso;
         Falso.Encolar(

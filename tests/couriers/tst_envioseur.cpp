@@ -59,6 +59,8 @@ private slots:
     void cleanup();
 
     void EnvioCorrecto();
+    void NotaDelEnvioEnCurso_data();
+    void NotaDelEnvioEnCurso();
     void Respuestas_data();
     void Respuestas();
     void Fallos_data();
@@ -86,6 +88,8 @@ private:
     std::vector<ResultadoEnvioSEUR> resultados_;
     std::vector<Impresion> impresiones_;
     bool imprimirFalla_ = false;
+    NotasEnvioPendiente pendiente_;
+    QStringList* registro_ = nullptr;  // where the write-back is noted too
 };
 
 void TestEnvioSeur::init() {
@@ -101,6 +105,8 @@ void TestEnvioSeur::init() {
     resultados_.clear();
     impresiones_.clear();
     imprimirFalla_ = false;
+    pendiente_ = {};
+    registro_ = nullptr;
 }
 
 void TestEnvioSeur::cleanup() {
@@ -121,7 +127,10 @@ EnvioSEUR TestEnvioSeur::Envio(const QString& Impresora) {
     E.Copias = [this] {
         return soap::Copias{carpeta_, QString(), QStringLiteral("XML_SEUR_ENVIORECIBIDO.XML"), {}};
     };
-    E.EscribirResultado = [this](const ResultadoEnvioSEUR& R) { resultados_.push_back(R); };
+    E.EscribirResultado = [this](const ResultadoEnvioSEUR& R) {
+        resultados_.push_back(R);
+        if (registro_) *registro_ << "escrito";
+    };
     E.ImprimirRaw = [this](const QString& Impresora, const QString& Texto, QString* Motivo) {
         impresiones_.push_back({Impresora, Texto});
         if (imprimirFalla_ && Motivo) *Motivo = QStringLiteral("rechazado");
@@ -132,12 +141,56 @@ EnvioSEUR TestEnvioSeur::Envio(const QString& Impresora) {
     E.AvisarError = [this](const QString& T) { errores_ << T; };
     E.EnSegundoPlano = [](const std::function<void()>& T) { T(); };
     E.Cliente = http::Client(http::Timeouts{2000, 1500});
+    E.Pendiente = pendiente_;
     return EnvioSEUR(instalacion_, Impresora, E);
 }
 
 QByteArray TestEnvioSeur::Fichero(const QString& Nombre) const {
     QFile F(QDir(carpeta_).filePath(Nombre));
     return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
+void TestEnvioSeur::NotaDelEnvioEnCurso_data() {
+    QTest::addColumn<RespuestaSEUR>("respuesta");
+    QTest::addColumn<bool>("parar");
+    QTest::addColumn<QStringList>("esperado");
+    QTest::newRow("grabado") << RespuestaSEUR::Exito("28083100001019", "REF-1", kTraza) << false
+                             << QStringList{"anotar 8", "respuesta", "escrito", "quitar 8"};
+    QTest::newRow("rechazado") << RespuestaSEUR::Etiqueta({"1"}, "ok", {"R"}, kTraza) << false
+                               << QStringList{"anotar 8", "respuesta", "quitar 8"};
+    QTest::newRow("parado tras la respuesta")
+        << RespuestaSEUR::Exito("28083100001019", "REF-1", kTraza) << true
+        << QStringList{"anotar 8", "respuesta"};
+    QTest::newRow("fallo SOAP") << RespuestaSEUR::Fallo("Servidor ocupado") << false
+                                << QStringList{"anotar 8"};
+}
+
+// The note of a send in flight: written before the call, removed after the write-back or a
+// refusal, kept when the send stops right after the answer.
+void TestEnvioSeur::NotaDelEnvioEnCurso() {
+    QFETCH(RespuestaSEUR, respuesta);
+    QFETCH(bool, parar);
+    QFETCH(QStringList, esperado);
+    falso_->Encolar(respuesta);
+    QStringList Registro;
+    registro_ = &Registro;
+    pendiente_.Anotar = [&](int Id) {
+        QVERIFY(falso_->Peticiones().empty());  // nothing has left yet
+        Registro << QStringLiteral("anotar %1").arg(Id);
+    };
+    pendiente_.Quitar = [&](int Id) { Registro << QStringLiteral("quitar %1").arg(Id); };
+    pendiente_.TrasLlamada = [&] {
+        Registro << "respuesta";
+        if (parar) throw std::runtime_error("parada");
+    };
+    ValoresEnvioSEUR V = Valores();
+    V.IdAlbaranVenta_Aux = 8;
+    EnvioSEUR E = Envio();
+    try {
+        E.Grabar(V);
+    } catch (const std::exception&) {
+    }
+    QCOMPARE(Registro, esperado);
 }
 
 void TestEnvioSeur::EnvioCorrecto() {

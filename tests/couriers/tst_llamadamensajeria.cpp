@@ -6,9 +6,13 @@
 #include "platform/ui/qtmessageservice.h"
 #include "platform/ui/scriptedmessageservice.h"
 #include "shell/despachomodos.h"
+#include "shell/enviospendientes.h"
 #include "shell/llamadamensajeria.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFrame>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -78,6 +82,9 @@ private slots:
     void reglaLlamador();
     void llamada_data();
     void llamada();
+    void envioPendiente_data();
+    void envioPendiente();
+    void notaDeEnvioPendiente();
     void ventanaLiberadaTrasError();
     void sinVentanaNoPreguntaNada();
     void avisoSinReimpresion();
@@ -203,6 +210,100 @@ void TestLlamadaMensajeria::llamada() {
     s.CrearVentana = [&](Mensajeria) { return std::make_unique<VentanaGrabadora>(registro, false); };
     LlamarMensajeria(p, {trackling, 1}, s);
     QCOMPARE(registro, esperado);
+}
+
+void TestLlamadaMensajeria::envioPendiente_data() {
+    QTest::addColumn<Mensajeria>("mensajeria");
+    QTest::addColumn<int>("opcion");
+    QTest::addColumn<QStringList>("esperado");
+    const auto dialogo = [](const QString& Palabra) {
+        return "dialogo La Expedición 55 se envió al Sistema de " + Palabra +
+               " el 16/12/2026 a las 18:40:12 y no se llegó a anotar su respuesta: puede que YA "
+               "esté GRABADA. Compruébelo en " +
+               Palabra + " antes de volver a grabarla.";
+    };
+    const QStringList Grabar{"creada", "preparada", "GrabarEnvio 7 0 AV", "liberada"};
+    for (const auto& [m, palabra] :
+         {std::pair{Mensajeria::CorreosExpress, "CORREOS EXPRESS"}, {Mensajeria::MRW, "MRW"},
+          {Mensajeria::SEUR, "SEUR"}, {Mensajeria::TIPSA, "TIPSA"}}) {
+        QTest::addRow("%s, volver a grabar", palabra)
+            << m << 0 << (QStringList{dialogo(palabra)} + Grabar);
+        QTest::addRow("%s, cerrado", palabra) << m << -1 << QStringList{dialogo(palabra)};
+        QTest::addRow("%s, sólo etiqueta: sin número que imprimir", palabra)
+            << m << 1
+            << QStringList{dialogo(palabra),
+                           QStringLiteral("aviso No consta el número de envío de la Expedición "
+                                          "55 en %1: no se puede imprimir su etiqueta. Búsquela "
+                                          "en %1 o vuelva a grabarla.")
+                               .arg(palabra)};
+    }
+}
+
+// A send cut short left its note: the next try asks as for a recorded shipment.
+void TestLlamadaMensajeria::envioPendiente() {
+    QFETCH(Mensajeria, mensajeria);
+    QFETCH(int, opcion);
+    QFETCH(QStringList, esperado);
+    QTemporaryDir app;
+    qputenv("RUVALO_DIR", app.path().toUtf8());
+    QVERIFY(QDir().mkpath(CarpetaMensajeria(mensajeria)));
+    AnotarEnvioPendiente(mensajeria, 21, QDateTime(QDate(2026, 12, 16), QTime(18, 40, 12)));
+    QStringList registro;
+    PeticionMensajeria p;
+    p.Llamador = LlamadorMensajeria::ImpresionEtiquetas;
+    p.mensajeria = mensajeria;
+    p.IdDocumento = 7;
+    p.IdMostrado = 55;
+    ServiciosMensajeria s;
+    s.HayVentana = [](Mensajeria) { return true; };
+    s.PreguntarYaGrabada = [&](Mensajeria, const QString& texto) {
+        registro << "dialogo " + texto;
+        return opcion;
+    };
+    s.Avisar = [&](const QString& texto) { registro << "aviso " + texto; };
+    s.CrearVentana = [&](Mensajeria) { return std::make_unique<VentanaGrabadora>(registro, false); };
+    LlamarMensajeria(p, {"", 0, 21}, s);
+    QCOMPARE(registro, esperado);
+    // another shipment, or a recorded one, is not held by that note
+    registro.clear();
+    LlamarMensajeria(p, {"", 0, 22}, s);
+    QCOMPARE(registro.value(0), QString("creada"));
+    if (mensajeria == Mensajeria::CorreosExpress) {
+        registro.clear();
+        LlamarMensajeria(p, {"3230000009", 0, 21}, s);
+        QCOMPARE(registro.value(1), QString("preparada"));
+        QCOMPARE(registro.value(2), QString("ReImprimirEtiqueta 7 0 AV"));
+    }
+    qunsetenv("RUVALO_DIR");
+}
+
+// The note itself, as another program would read it: its lines, replaced whole, synced, gone.
+void TestLlamadaMensajeria::notaDeEnvioPendiente() {
+    QTemporaryDir app;
+    qputenv("RUVALO_DIR", app.path().toUtf8());
+    const Mensajeria m = Mensajeria::MRW;
+    // no folder: nothing written, the error names the file
+    try {
+        AnotarEnvioPendiente(m, 5, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+        QFAIL("written");
+    } catch (const std::runtime_error& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains("ENVIO_PENDIENTE_5.TXT"), e.what());
+    }
+    QVERIFY(!LeerEnvioPendiente(m, 5));
+    QVERIFY(QDir().mkpath(CarpetaMensajeria(m)));
+    AnotarEnvioPendiente(m, 5, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+    AnotarEnvioPendiente(m, 5, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 6)));
+    QFile f(QDir(app.path()).filePath("MRW/ENVIO_PENDIENTE_5.TXT"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("Expedicion=5\r\nMensajeria=MRW\r\nFecha=2026-01-02 03:04:06\r\n"));
+    f.close();
+    QCOMPARE(QDir(CarpetaMensajeria(m)).entryList(QDir::Files), QStringList{"ENVIO_PENDIENTE_5.TXT"});
+    QCOMPARE(LeerEnvioPendiente(m, 5).value_or(QDateTime()),
+             QDateTime(QDate(2026, 1, 2), QTime(3, 4, 6)));
+    QVERIFY(QuitarEnvioPendiente(m, 5));
+    QVERIFY(!LeerEnvioPendiente(m, 5));
+    QVERIFY(QuitarEnvioPendiente(m, 5));
+    qunsetenv("RUVALO_DIR");
 }
 
 void TestLlamadaMensajeria::ventanaLiberadaTrasError() {

@@ -112,7 +112,8 @@ QList<print::CapturedJob> TstProgramaCorreosExpress::Trabajos() const {
 }
 
 QStringList TstProgramaCorreosExpress::Etiquetas() const {
-    return QDir(Carpeta(QStringLiteral("CORREOS_EXPRESS"))).entryList(QDir::Files, QDir::Name);
+    return QDir(Carpeta(QStringLiteral("CORREOS_EXPRESS")))
+        .entryList({QStringLiteral("Etiqueta*")}, QDir::Files, QDir::Name);
 }
 
 // Nothing of the password in any file of the run, nor on standard error.
@@ -240,6 +241,9 @@ void TstProgramaCorreosExpress::FallosQueDejanElProgramaAbierto() {
     QCOMPARE(Envio(), Antes);
     QVERIFY(Etiquetas().isEmpty());
     QVERIFY(Trabajos().isEmpty());
+    // the request left: the courier may have recorded it, so its note stays
+    QVERIFY(QFile::exists(
+        Carpeta(QStringLiteral("CORREOS_EXPRESS/ENVIO_PENDIENTE_%1.TXT").arg(idExpedicion_))));
     SinSecretos(E);
 }
 

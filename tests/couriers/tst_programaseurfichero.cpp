@@ -76,6 +76,12 @@ void TstProgramaSeurFichero::etiquetasTermicas() {
     db::Transaction t(host.database());
     QCOMPARE(testsupport::Valor(t, "SELECT GEN_ID(GENIDCONTADORSEUR, 0) FROM RDB$DATABASE").toInt(),
              501);
+    // the shipment keeps the number its parcel carries, for a later send by file
+    QCOMPARE(testsupport::Valor(t, QStringLiteral("SELECT TRACKLING FROM ALBARANESVENTA_AUX WHERE "
+                                                  "IDALBARANESVENTA_AUX = %1")
+                                       .arg(Expedicion))
+                 .toString(),
+             QString("28083100005000"));
     t.commit();
 }
 

@@ -2,6 +2,7 @@
 // sending to the fake Correos Express service.
 #include "components/controles/tvddbcombobox.h"
 #include "components/controles/tvddbedit.h"
+#include "couriers/TFormEtiquetaYaImpresa.h"
 #include "couriers/TFormVentana_ServiciosAgencias.h"
 #include "couriers/comunmensajeria.h"
 #include "couriers/correosexpress/TFormConfiguracionEnviosCorreosExpress.h"
@@ -14,6 +15,8 @@
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
+#include "shell/enviospendientes.h"
+#include "shell/llamadamensajeria.h"
 #include "support/esquema.h"
 
 #include <QComboBox>
@@ -48,6 +51,7 @@ private slots:
     void DevolucionDeClienteOcasional();
     void DocumentoInexistente();
     void Reimpresion();
+    void EnvioCortadoPreguntaAntesDeGrabar();
     void MostrarConFila();
     void SinFilaSeAnade();
     void AceptarGrabaYCerrarCancela();
@@ -271,6 +275,87 @@ void TstVentanaCorreosExpress::Reimpresion() {
     QCOMPARE(esperas_, (QStringList{"Imprimiendo Etiqueta .... 415x181", "fin 800x631"}));
     QCOMPARE(terminados_, 1);
     Ejecutar("UPDATE ALBARANESVENTA_AUX SET TRACKLING = NULL WHERE ALBARANVENTA = 9");
+}
+
+// Stopped between the courier's answer and the write-back, as a kill would: the note stays, the
+// next try asks instead of sending, and recording again clears it once written back.
+void TstVentanaCorreosExpress::EnvioCortadoPreguntaAntesDeGrabar() {
+    const QVariantList Antes = Envio(QStringLiteral("ALBARANVENTA = 9"));
+    QVERIFY(Antes.value(1).toString().isEmpty());
+    const EstadoEtiqueta Estado = datos_->LeerEstadoEtiqueta(Mensajeria::CorreosExpress, 9);
+    const int Id = Estado.IdExpedicion;
+    QVERIFY(Id > 0);
+    const QString Nota =
+        QDir(carpeta_->path())
+            .filePath(QStringLiteral("CORREOS_EXPRESS/ENVIO_PENDIENTE_%1.TXT").arg(Id));
+    falso_->Encolar(RespuestaCEX::Grabacion(0, QString(), QStringLiteral("3230000555"), {kPdf}));
+    PiezasCorreosExpress Cortadas = piezas_;
+    bool Notada = false;
+    Cortadas.Envio.Pendiente.TrasLlamada = [&] {
+        Notada = QFile::exists(Nota);
+        throw std::runtime_error("parada tras la llamada");
+    };
+    {
+        auto V = std::make_unique<TFormConfiguracionEnviosCorreosExpress>(nullptr, Cortadas);
+        V->Preparar();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 V->GrabarEnvio(9, false, QStringLiteral("AV")));
+        datos_->tAgenciasIntegracion.cancel();
+    }
+    QVERIFY(Notada);  // written before the answer came
+    QCOMPARE(Envio(QStringLiteral("ALBARANVENTA = 9")), Antes);
+    QVERIFY(impresos_.isEmpty());
+    // the note, read as plain text
+    QFile F(Nota);
+    QVERIFY(F.open(QIODevice::ReadOnly));
+    const QList<QByteArray> Lineas = F.readAll().split('\n');
+    F.close();
+    QCOMPARE(Lineas.value(0), QByteArray("Expedicion=") + QByteArray::number(Id) + '\r');
+    QCOMPARE(Lineas.value(1), QByteArray("Mensajeria=CORREOS EXPRESS\r"));
+    const QDateTime Enviado =
+        QDateTime::fromString(QString::fromLatin1(Lineas.value(2).mid(6).trimmed()),
+                              QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QVERIFY(Enviado.isValid());
+
+    // the next try from the shipment window: asked, nothing sent
+    PeticionMensajeria P;
+    P.Llamador = LlamadorMensajeria::VentanaExpediciones;
+    P.mensajeria = Mensajeria::CorreosExpress;
+    P.IdDocumento = 9;
+    P.IdMostrado = 9;
+    ServiciosMensajeria S;
+    S.PreguntarYaGrabada = &PreguntarYaGrabada;
+    S.CrearVentana = [this](Mensajeria) -> std::unique_ptr<VentanaEtiquetaMensajeria> {
+        return std::make_unique<VentanaEtiquetaCorreosExpress>(piezas_);
+    };
+    const size_t Peticiones = falso_->Peticiones().size();
+    mensajes_->addAnswers({"Cerrar"});
+    QCOMPARE(LlamarMensajeria(P, datos_->LeerEstadoEtiqueta(Mensajeria::CorreosExpress, 9), S),
+             LlamadaEtiqueta::Ninguna);
+    QCOMPARE(falso_->Peticiones().size(), Peticiones);
+    const QString Pregunta = mensajes_->recorded().last().text;
+    QVERIFY2(Pregunta.contains(QStringLiteral("La Expedición 9 se envió al Sistema de CORREOS "
+                                              "EXPRESS el %1 a las %2")
+                                   .arg(Enviado.toString(QStringLiteral("dd/MM/yyyy")),
+                                        Enviado.toString(QStringLiteral("HH:mm:ss")))),
+             qPrintable(Pregunta));
+    QVERIFY(QFile::exists(Nota));
+
+    // "VOLVER A GRABAR": recorded, written back and committed, the note gone
+    falso_->Encolar(RespuestaCEX::Grabacion(0, QString(), QStringLiteral("3230000556"), {kPdf}));
+    mensajes_->addAnswers({"VOLVER A GRABAR"});
+    QCOMPARE(LlamarMensajeria(P, datos_->LeerEstadoEtiqueta(Mensajeria::CorreosExpress, 9), S),
+             LlamadaEtiqueta::GrabarEnvio);
+    QCOMPARE(falso_->Peticiones().size(), Peticiones + 1);
+    QCOMPARE(Envio(QStringLiteral("ALBARANVENTA = 9")).value(1).toString(),
+             QStringLiteral("3230000556"));
+    QVERIFY(!QFile::exists(Nota));
+    QVERIFY(QDir(carpeta_->path() + "/CORREOS_EXPRESS")
+                .entryList({"ENVIO_PENDIENTE_*"}, QDir::Files)
+                .isEmpty());
+    Ejecutar(
+        "UPDATE ALBARANESVENTA_AUX SET TRACKLING = NULL, INTEGRACION_NALBARAN = NULL "
+        "WHERE ALBARANVENTA = 9");
 }
 
 void TstVentanaCorreosExpress::MostrarConFila() {

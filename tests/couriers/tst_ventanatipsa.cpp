@@ -4,6 +4,7 @@
 #include "components/busqueda/tvddbeditlookup.h"
 #include "components/controles/tvddbcheckbox.h"
 #include "components/controles/tvddbedit.h"
+#include "couriers/TFormEtiquetaYaImpresa.h"
 #include "couriers/TFormVentana_ServiciosAgencias.h"
 #include "couriers/comunmensajeria.h"
 #include "couriers/tipsa/TFormConfiguracionEnviosTIPSA.h"
@@ -17,6 +18,8 @@
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
+#include "shell/enviospendientes.h"
+#include "shell/llamadamensajeria.h"
 #include "shell/panelesmenu.h"
 #include "shell/registromensajerias.h"
 #include "support/esquema.h"
@@ -52,6 +55,7 @@ private slots:
     void cleanup();
 
     void EnvioDropShipping();
+    void EnvioCortadoPreguntaAntesDeGrabar();
     void EtiquetaDropShippingPorNumero();
     void EtiquetaALaImpresoraTalCual_data();
     void EtiquetaALaImpresoraTalCual();
@@ -218,6 +222,58 @@ void TstVentanaTipsa::EnvioDropShipping() {
     QCOMPARE(avisos_, QStringList{QStringLiteral("Envío a TIPSA realizado correctamente.")});
     QVERIFY(errores_.isEmpty());
     QCOMPARE(finales_, QList<bool>{false});
+}
+
+// Stopped right after TIPSA's answer, as a kill would: the note stays, the next try asks instead
+// of sending, and recording again clears it.
+void TstVentanaTipsa::EnvioCortadoPreguntaAntesDeGrabar() {
+    Ejecutar("UPDATE ALBARANESVENTA_AUX SET INTEGRACION_NALBARAN = NULL WHERE ALBARANVENTA = 7");
+    const EstadoEtiqueta Estado = datos_->LeerEstadoEtiqueta(Mensajeria::TIPSA, 7);
+    QVERIFY(Estado.IdExpedicion > 0);
+    const QString Nota = FicheroEnvioPendiente(Mensajeria::TIPSA, Estado.IdExpedicion);
+    const QVariantList Antes = Envio(7);
+    falso_->Encolar(RespuestaTIPSA::Sesion("T1"));
+    falso_->Encolar(RespuestaTIPSA::Envio(kNumero, "008100"));
+    PiezasTIPSA Cortadas = piezas_;
+    Cortadas.Envio.Pendiente.TrasLlamada = [] { throw std::runtime_error("parada"); };
+    {
+        auto V = std::make_unique<TFormConfiguracionEnviosTIPSA>(nullptr, Cortadas);
+        V->Preparar();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 V->GrabarEnvio(7, false, QStringLiteral("AV")));
+    }
+    QCOMPARE(Envio(7), Antes);
+    QVERIFY(QFile::exists(Nota));
+    QVERIFY(LeerEnvioPendiente(Mensajeria::TIPSA, Estado.IdExpedicion).has_value());
+
+    PeticionMensajeria P;
+    P.Llamador = LlamadorMensajeria::ImpresionEtiquetas;
+    P.mensajeria = Mensajeria::TIPSA;
+    P.IdDocumento = 7;
+    P.IdMostrado = Estado.IdExpedicion;
+    ServiciosMensajeria S;
+    S.PreguntarYaGrabada = &PreguntarYaGrabada;
+    S.CrearVentana = [this](Mensajeria) -> std::unique_ptr<VentanaEtiquetaMensajeria> {
+        return std::make_unique<VentanaEtiquetaTIPSA>(piezas_);
+    };
+    const size_t Peticiones = falso_->Peticiones().size();
+    mensajes_->addAnswers({"Cerrar"});
+    QCOMPARE(LlamarMensajeria(P, Estado, S), LlamadaEtiqueta::Ninguna);
+    QCOMPARE(falso_->Peticiones().size(), Peticiones);
+    QVERIFY2(mensajes_->recorded().last().text.contains(
+                 QStringLiteral("se envió al Sistema de TIPSA el ")),
+             qPrintable(mensajes_->recorded().last().text));
+
+    falso_->Encolar(RespuestaTIPSA::Sesion("T2"));
+    falso_->Encolar(RespuestaTIPSA::Envio(kNumero, "008100"));
+    falso_->Encolar(RespuestaTIPSA::Sesion("T3"));
+    falso_->Encolar(RespuestaTIPSA::Etiqueta("^XA^XZ"));
+    mensajes_->addAnswers({"VOLVER A GRABAR"});
+    QCOMPARE(LlamarMensajeria(P, Estado, S), LlamadaEtiqueta::GrabarEnvio);
+    QCOMPARE(falso_->Peticiones().size(), Peticiones + 4);
+    QCOMPARE(Envio(7).value(0).toString(), kNumero);
+    QVERIFY(!QFile::exists(Nota));
+    if (datos_->tAgenciasIntegracion.editing()) datos_->tAgenciasIntegracion.cancel();
 }
 
 void TstVentanaTipsa::EtiquetaDropShippingPorNumero() {

@@ -153,10 +153,12 @@ void TestListaExpediciones::pesoYServicioDeLaLista() {
     QCOMPARE(l.fieldByName("Servicio_Contratado_SEUR").asString(), QString("031"));
     QCOMPARE(l.fieldByName("Nombre_Producto_SEUR").asString(), QString("Producto dos"));
     QCOMPARE(l.fieldByName("Destinatario_TipoServicio").asString(), QString("93"));
-    // with decimals asked for, the weight stays as stored
-    DecimalesPesoSEUR = 1;
+    // with decimals asked for in the SEUR settings, the weight stays as stored
+    e_->ejecutar("UPDATE TRANS_AGENCIASINTEGRACION SET DECIMALES_PESO_SN = 1 "
+                 "WHERE ID_EMPRESA = 1 AND CLAVEINTEGRACION = '01'");
     lista_->AplicarSeleccion();
-    DecimalesPesoSEUR = 0;
+    e_->ejecutar("UPDATE TRANS_AGENCIASINTEGRACION SET DECIMALES_PESO_SN = 0 "
+                 "WHERE ID_EMPRESA = 1 AND CLAVEINTEGRACION = '01'");
     QVERIFY(situar(s4));
     QCOMPARE(l.fieldByName("Peso").asFloat(), 0.4);
 }
