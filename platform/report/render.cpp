@@ -5,6 +5,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QXmlStreamWriter>
 
@@ -59,6 +60,67 @@ QString csvField(const QString& text) {
     return u'"' + quoted + u'"';
 }
 
+// The characters of one line that fit `width`: the start of a left-aligned or centred text,
+// the end of a right-aligned one.
+QString fitted(const QString& line, const QFontMetricsF& metrics, double width, Align align) {
+    if (metrics.horizontalAdvance(line) <= width) return line;
+    const bool fromEnd = align == Align::Right;
+    qsizetype low = 0, high = line.size();
+    while (low < high) {
+        const qsizetype n = (low + high + 1) / 2;
+        const QString part = fromEnd ? line.right(n) : line.left(n);
+        if (metrics.horizontalAdvance(part) <= width)
+            low = n;
+        else
+            high = n - 1;
+    }
+    return fromEnd ? line.right(low) : line.left(low);
+}
+
+// A text as far as its box reaches: the lines that fit its height (the first one always) and
+// of each the characters that fit its width. What lies beyond is not drawn at all, so a
+// reader of the file finds no hidden text running into its neighbours.
+void paintText(QPainter& painter, const Primitive& p, const QRectF& r, double k) {
+    const QFont font = qtFont(p.font, k);
+    QString text = p.text;
+    text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    text.replace(u'\n', QChar::LineSeparator);
+    text.replace(u'\r', QChar::LineSeparator);
+    QTextOption option;
+    option.setWrapMode(p.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                              : QTextOption::NoWrap);
+    QTextLayout layout(text, font, painter.device());
+    layout.setTextOption(option);
+    struct Line {
+        QString text;
+        double y;
+        double height;
+    };
+    std::vector<Line> lines;
+    double y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(r.width());
+        if (!lines.empty() && y + line.height() > r.height() + 0.01 * k) break;
+        QString part = text.mid(line.textStart(), line.textLength());
+        while (!part.isEmpty() && (part.back() == QChar::LineSeparator || part.back() == u' '))
+            part.chop(1);
+        lines.push_back({part, y, line.height()});
+        y += line.height();
+    }
+    layout.endLayout();
+    const QFontMetricsF metrics(font, painter.device());
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.setClipRect(r);
+    for (const Line& l : lines)
+        painter.drawText(QRectF(r.left(), r.top() + l.y, r.width(), l.height),
+                         int(qtAlign(p.align)) | Qt::AlignTop | Qt::TextSingleLine,
+                         fitted(l.text, metrics, r.width(), p.align));
+    painter.restore();
+}
+
 }  // namespace
 
 void paintPage(QPainter& painter, const Page& page, double k) {
@@ -67,17 +129,9 @@ void paintPage(QPainter& painter, const Page& page, double k) {
     for (const Primitive& p : page.items) {
         const QRectF r = scaled(p.rect, k);
         switch (p.kind) {
-            case Primitive::Kind::Text: {
-                painter.setFont(qtFont(p.font, k));
-                painter.setPen(Qt::black);
-                QTextOption option(qtAlign(p.align) | Qt::AlignTop);
-                option.setWrapMode(p.wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
-                painter.save();
-                painter.setClipRect(r);
-                painter.drawText(r, p.text, option);
-                painter.restore();
+            case Primitive::Kind::Text:
+                paintText(painter, p, r, k);
                 break;
-            }
             case Primitive::Kind::Image: {
                 QImage image;
                 if (!image.loadFromData(p.image)) break;
