@@ -305,7 +305,13 @@ void TDatosInformes::PrevisualizarListado(data::Field& BlobField) {
         fSalvarListado = fCargarListado = false;
         const report::Report Plantilla =
             GeneradorListadosAfterReportLoaded(BlobField.value().toByteArray());
-        AbrirVistaPrevia(PrepararPaginas(Plantilla));
+        report::Document Paginas = PrepararPaginas(Plantilla);
+        // the row's own name: a copied template still carries its source's
+        const data::Field* Nombre =
+            BlobField.dataSet() ? BlobField.dataSet()->findField(QStringLiteral("NOMBRE"))
+                                : nullptr;
+        if (Nombre && !Nombre->asString().isEmpty()) Paginas.title = Nombre->asString();
+        AbrirVistaPrevia(std::move(Paginas));
     });
 }
 

@@ -29,6 +29,9 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace report;
 
 namespace {
@@ -69,10 +72,7 @@ public:
         ajustar();
     }
     void ajustar() {
-        const PageSetup& p = d_.listado_.page;
-        double ancho = p.sheetWidth() - p.marginLeft - p.marginRight;
-        if (d_.banda_ == BandKind::Detail && p.labels())
-            ancho = p.labelWidth > 0 ? p.labelWidth : (ancho - (p.across - 1) * p.gapX) / p.across;
+        const double ancho = d_.AnchoBanda();
         const Band* b = d_.listado_.band(d_.banda_);
         setFixedSize(int(std::max(10.0, ancho) * kPixelesMm) + 1,
                      int(std::max(5.0, b ? b->height : 20) * kPixelesMm) + 1);
@@ -300,9 +300,10 @@ TFormEdicionListado::TFormEdicionListado(Report Listado, const Registry& Conjunt
         ui::connectGuarded(b, &QPushButton::clicked, this, std::move(f));
     };
     Herramienta("BotonTexto", QStringLiteral("Texto"), [this] { Insertar(ElementKind::Text); });
-    Herramienta("BotonCampo", QStringLiteral("Campo"), [this] { Insertar(ElementKind::Field); });
+    Herramienta("BotonCampo", QStringLiteral("Campo"),
+                [this] { InsertarCampoElegido(ElementKind::Field); });
     Herramienta("BotonBarras", QStringLiteral("Código de barras"),
-                [this] { Insertar(ElementKind::Barcode); });
+                [this] { InsertarCampoElegido(ElementKind::Barcode); });
     Herramienta("BotonImagen", QStringLiteral("Imagen"),
                 [this] { Insertar(ElementKind::Picture); });
     Herramienta("BotonLinea", QStringLiteral("Línea"), [this] { Insertar(ElementKind::Line); });
@@ -527,11 +528,62 @@ void TFormEdicionListado::Cambiar(const std::function<void(Report&)>& Cambio) {
     Actualizar();
 }
 
+double TFormEdicionListado::AnchoBanda() const {
+    const PageSetup& p = listado_.page;
+    const double ancho = p.sheetWidth() - p.marginLeft - p.marginRight;
+    if (banda_ == BandKind::Detail && p.labels())
+        return p.labelWidth > 0 ? p.labelWidth : (ancho - (p.across - 1) * p.gapX) / p.across;
+    return ancho;
+}
+
+namespace {
+
+// Whether an element at `r` would lie over `e`: over its area, or for a box over its border
+// only (an element inside a frame is not on top of it).
+bool Encima(const QRectF& r, const Element& e) {
+    const QRectF area(e.x, e.y, std::max(e.width, 0.3), std::max(e.height, 0.3));
+    if (e.kind != ElementKind::Box) return r.intersects(area);
+    const double g = std::max(e.lineWidth, 0.3);
+    return r.intersects(area) &&
+           !QRectF(area.x() + g, area.y() + g, area.width() - 2 * g, area.height() - 2 * g)
+                .contains(r);
+}
+
+}  // namespace
+
+void TFormEdicionListado::Ubicar(Element& e) {
+    Band& b = Banda();
+    const double ancho = std::max(10.0, AnchoBanda());
+    e.width = std::min(e.width, std::max(1.0, ancho - 2));
+    // the first free place from the top left, in millimetre steps and half a millimetre apart
+    // from the others; a tall element may come lower, down to 5 mm, to fit a gap
+    const auto libre = [&](double x, double y, double alto) {
+        const QRectF r(x - 0.5, y - 0.5, e.width + 1, alto + 1);
+        return std::none_of(b.elements.begin(), b.elements.end(),
+                            [&](const Element& o) { return Encima(r, o); });
+    };
+    const double Alto = std::max(e.height, 0.3);
+    for (double alto = Alto; alto >= std::min(Alto, 5.0); alto -= 1)
+        for (double y = 1; y + alto <= b.height; y += 1)
+            for (double x = 1; x + e.width <= ancho; x += 1)
+                if (libre(x, y, alto)) {
+                    e.x = x;
+                    e.y = y;
+                    if (e.height > 0) e.height = alto;
+                    return;
+                }
+    // no room left: below everything, the band grown to show it
+    double fin = 0;
+    for (const Element& o : b.elements) fin = std::max(fin, o.y + std::max(o.height, 0.3));
+    e.x = 1;
+    e.y = std::ceil(fin) + 1;
+    b.height = std::max(b.height, e.y + Alto + 1);
+}
+
 void TFormEdicionListado::Insertar(ElementKind Tipo) {
     Guardar();
     Element e;
     e.kind = Tipo;
-    e.x = e.y = 2;
     switch (Tipo) {
         case ElementKind::Text:
             e.text = QStringLiteral("Texto");
@@ -539,7 +591,6 @@ void TFormEdicionListado::Insertar(ElementKind Tipo) {
         case ElementKind::Barcode:
             e.width = 50;
             e.height = 15;
-            e.text = QStringLiteral("12345678");
             break;
         case ElementKind::Picture:
             e.width = e.height = 20;
@@ -553,17 +604,29 @@ void TFormEdicionListado::Insertar(ElementKind Tipo) {
         default:
             break;
     }
+    Ubicar(e);
     Banda().elements.push_back(e);
     seleccion_ = int(Banda().elements.size()) - 1;
     Actualizar();
 }
 
-void TFormEdicionListado::InsertarCampo(const QString& Origen) {
-    Insertar(ElementKind::Field);
+void TFormEdicionListado::InsertarCampo(const QString& Origen, ElementKind Tipo) {
+    Insertar(Tipo);
     Elemento()->source = Origen;
     Actualizar();
     origen_->setFocus();
     origen_->selectAll();
+}
+
+void TFormEdicionListado::InsertarCampoElegido(ElementKind Tipo) {
+    const QListWidgetItem* Elegido = listaCampos_->currentItem();
+    if (!Elegido || !Elegido->isSelected()) {
+        ui::messages().notice(windowTitle(),
+                              QStringLiteral("Seleccione antes en la lista de campos el campo "
+                                             "que ha de mostrar."));
+        return;
+    }
+    InsertarCampo(Elegido->text(), Tipo);
 }
 
 void TFormEdicionListado::BorrarSeleccion() {

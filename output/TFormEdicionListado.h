@@ -48,11 +48,16 @@ public:
     void Seleccionar(int Elemento);
     const report::Element* ElementoSeleccionado() const;
 
-    // Adds an element of that kind to the current band and selects it.
+    // Adds an element of that kind to the current band, at the first place where it lies over
+    // no other, and selects it.
     void Insertar(report::ElementKind Tipo);
-    // Adds a field element reading `Origen` ("dataset.FIELD") and selects it, its properties
-    // shown for editing.
-    void InsertarCampo(const QString& Origen);
+    // Adds a field (or barcode) element reading `Origen` ("dataset.FIELD") and selects it, its
+    // properties shown for editing.
+    void InsertarCampo(const QString& Origen,
+                       report::ElementKind Tipo = report::ElementKind::Field);
+    // "Campo" and "Código de barras": InsertarCampo with the field selected in the list; with
+    // none, the user is told and nothing is added.
+    void InsertarCampoElegido(report::ElementKind Tipo);
     void BorrarSeleccion();
     // Moves or resizes the selected element by millimetres.
     void MoverSeleccion(double dx, double dy);
@@ -84,6 +89,10 @@ private:
     report::Band& Banda();
     report::Element* Elemento();
     void Guardar();  // pushes an undo step
+    // The width of the current band: the label's for a detail band of labels.
+    double AnchoBanda() const;
+    // Places a new element where it lies over no other.
+    void Ubicar(report::Element& e);
     void Actualizar();
     void MostrarPropiedades();
     void LeerPropiedades();

@@ -7,6 +7,7 @@
 #include "couriers/seur/numerosseur.h"
 #include "output/TDatosInformes.h"
 #include "output/TFormImprimirListado.h"
+#include "output/destinatarioetiqueta.h"
 #include "platform/barcode/barcode.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/guard.h"
@@ -133,6 +134,8 @@ bool PrepararEtiquetasExpedicionSEUR(const data::DataSet& Fila) {
     if (!Etiquetas.active()) Etiquetas.open();
     Etiquetas.emptyTable();
     const bool ConAlbaran = !Campo(t, "ALBARANVENTA").isNull();
+    // the recipient the template prints, as the delivery-note labels carry it
+    const QString EnvioA = EnvioADestinatario(t);
     for (int k = 1; k <= Bultos; ++k) {
         const QString Numero = NumeroBultoSEUR(Tracking, k);
         QByteArray Imagen;
@@ -164,6 +167,7 @@ bool PrepararEtiquetasExpedicionSEUR(const data::DataSet& Fila) {
         if (ConAlbaran) poner("IMAGENTRACKLING", Imagen);
         poner("NUMEROBULTO", k);
         poner("PESO", Campo(Fila, "PESO").value());
+        poner("ENVIOA", EnvioA);
         poner("DIRECCIONENVIO", Campo(t, "DIRECCIONENVIO").value());
         poner("ALMACEN", Campo(t, "ALMACEN").value());
         poner("NOMBREAGENCIA", Campo(t, "NOMBREAGENCIA").value());

@@ -11,6 +11,7 @@
 #include "components/rejilla/tvddbgrid.h"
 #include "couriers/mrw/TFormConfiguracionMRW.h"
 #include "output/TDatosInformes.h"
+#include "output/destinatarioetiqueta.h"
 #include "output/TFormGenerarEtiquetasSeur.h"
 #include "output/TFormImprimirListado.h"
 #include "platform/barcode/barcode.h"
@@ -875,36 +876,6 @@ void TFormMantenimientoEtiquetas::ActualizarBotones() {
 
 // --- recipient block
 
-QStringList TFormMantenimientoEtiquetas::LineasDestinatario(const data::DataSet& E) {
-    QStringList lineas;
-    if (!E.active() || E.isEmpty()) return lineas;
-    const auto siHay = [&](const char* c, const QString& delante = QString()) {
-        if (!nulo(E, c)) lineas << delante + texto(E, c);
-    };
-    if (!nulo(E, "CLIENTE")) {
-        siHay("DESTINATARIO_NOMBRE1");
-        siHay("DESTINATARIO_NOMBRE2");
-        siHay("DESTINATARIO_DIRECCION1");
-        siHay("DESTINATARIO_POBLACION");
-        siHay("DESTINATARIO_PROVINCIA");
-        siHay("CPDESTINO_TRANSPORTE", QStringLiteral("CP: "));
-        lineas << texto(E, "DESTINATARIO_PAISCOD") + u' ' + texto(E, "DESTINATARIO_PAIS");
-        lineas << QStringLiteral("Tlf.: ") + texto(E, "DESTINATARIO_TELEFONO1") +
-                      QStringLiteral("     Tlf. 2:") + texto(E, "DESTINATARIO_TELEFONO2");
-        lineas << QStringLiteral("Contacto: ") + texto(E, "DESTINATARIO_CONTACTO");
-        lineas << texto(E, "DESTINATARIO_MOVIL") + QStringLiteral("     ") +
-                      texto(E, "DESTINATARIO_MAIL");
-    } else if (!nulo(E, "PROVEEDOR")) {
-        siHay("NOMBREPROVEEDOR");
-        siHay("RAZONSOCIALPROVEEDOR");
-        siHay("DIRECCIONPROVEEDOR");
-        siHay("LOCALIDADPROVEEDOR");
-        siHay("PROVINCIAPROVEEDOR");
-        siHay("CODIGOPOSTALPROVEEDOR", QStringLiteral("CP: "));
-    }
-    return lineas;
-}
-
 void TFormMantenimientoEtiquetas::CargarListBox() {
     ListBoxDestinatario->clear();
     ListBoxDestinatario->addItems(LineasDestinatario(expedicion()));
@@ -1337,7 +1308,7 @@ void TFormMantenimientoEtiquetas::ImprimirEtiquetaPlantilla() {
         TvdRxMemoryData& Etiquetas = DatosInformes->RxMDEtiquetasAlbaranesVenta;
         if (!Etiquetas.active()) Etiquetas.open();
         Etiquetas.emptyTable();
-        const QString EnvioA_ = LineasDestinatario(expedicion()).join(QStringLiteral("\r\n"));
+        const QString EnvioA_ = EnvioADestinatario(expedicion());
         // packages count by their whole part
         const int Bultos = int(std::trunc(campo("BULTOS").asFloat()));
         for (int i = 1; i <= Bultos; ++i) {

@@ -53,11 +53,8 @@ public:
     // The record reload: nothing while Datos->CargandoRxEtiquetas; the row reopened for the
     // current key unless it is edited; the texts, the recipient block and the service name.
     void Actualizar();
-    // The recipient block from the row (LineasDestinatario).
+    // The recipient block from the row (LineasDestinatario, output/destinatarioetiqueta.h).
     void CargarListBox();
-    // The lines of the recipient block of a shipment row: a client's recipient columns, else
-    // the supplier's, else none. Joined with CR LF they are the label field ENVIOA.
-    static QStringList LineasDestinatario(const data::DataSet& Expedicion);
     QString EnvioA() const;
     void DeshabilitarControles();
     void HabilitarControles();

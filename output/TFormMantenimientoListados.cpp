@@ -454,9 +454,7 @@ void TFormMantenimientoListados::Mostrar() {
     vdDBComboBoxImpresoras->addItems(print::printers());
     ActualizarTipos();
     // a caller may ask for one template to be current
-    if (TipoListadoAbrir != 0)
-        qTiposListados.locate(QStringLiteral("TIPOLISTADO"), TipoListadoAbrir);
-    if (ListadoAbrir != 0) qListados.locate(QStringLiteral("IDLISTADOS"), ListadoAbrir);
+    IrAListado(TipoListadoAbrir, ListadoAbrir);
     BotonImportar->show();
     BotonExportar->show();
 }
@@ -524,6 +522,13 @@ void TFormMantenimientoListados::LocalizarListado() {
         t.setAutoCalcFields(true);
     }
     MostrarImpresora();
+}
+
+void TFormMantenimientoListados::IrAListado(int TipoListado, int IdListado) {
+    if (TipoListado != 0) qTiposListados.locate(QStringLiteral("TIPOLISTADO"), TipoListado);
+    if (IdListado != 0 && qListados.active() &&
+        qListados.locate(QStringLiteral("IDLISTADOS"), IdListado))
+        LocalizarListado();
 }
 
 void TFormMantenimientoListados::MostrarImpresora() {
@@ -614,6 +619,8 @@ void TFormMantenimientoListados::Nuevo() {
     t.open();
     t.append();
     t.fieldByName(QStringLiteral("TIPOLISTADO")).setValue(Tipo);
+    // the generator gave the row its id as it was inserted
+    const int Id = t.fieldByName(QStringLiteral("IDLISTADOS")).asInteger();
     TFormNuevoListado Dialogo(t.fieldByName(QStringLiteral("NombreTipoListado")).asString(), this);
     QObject::connect(Dialogo.Nombre, &QLineEdit::textEdited, &Dialogo, [&t](const QString& v) {
         if (t.editing()) t.fieldByName(QStringLiteral("NOMBRE")).setValue(v);
@@ -636,6 +643,8 @@ void TFormMantenimientoListados::Nuevo() {
         if (t.editing()) t.fieldByName(QStringLiteral("NOMBRE")).setValue(Dialogo.Nombre->text());
         AccionListado(Respuesta == 0 ? 7 : 1, Tipo);
         Aceptar();
+        // the new template, once saved, is the one the buttons work on
+        if (!t.editing()) IrAListado(Tipo, Id);
     } else {
         Cancelar();
     }

@@ -79,6 +79,9 @@ public:
     void ActualizarTipos();
     void RecargarListados();
     void LocalizarListado();
+    // Makes a type and one of its templates current in the lists and in Datos.dsListados
+    // (0: leaves that one as it is).
+    void IrAListado(int TipoListado, int IdListado);
 
     void VerPlantilla();
     void EditarPlantilla();

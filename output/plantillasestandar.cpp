@@ -1,5 +1,7 @@
 #include "output/plantillasestandar.h"
 
+#include <cmath>
+
 using namespace report;
 
 namespace plantillas {
@@ -63,19 +65,22 @@ Element Linea(double x, double y, double w) {
     return e;
 }
 
-// The label's content in a cell of `w` x `h` millimetres (h from about 65); `k` scales the type.
-std::vector<Element> Contenido(const QString& t, double w, double h, double k) {
+// The label's content in a cell of `w` x `h` millimetres (h from about 65); `k` scales the type
+// and `envio` is the recipient block's type size.
+std::vector<Element> Contenido(const QString& t, double w, double h, double k, double envio) {
     const QString c = t + u'.';
     std::vector<Element> e;
     e.push_back(Recuadro(1, 1, w - 2, h - 2));
     e.push_back(Campo(3, 3, w - 6, 5 * k, QStringLiteral("tEmpresas.NOMBRE"), 9 * k, true));
     e.push_back(Campo(3, 3 + 5 * k, w - 6, 4 * k, QStringLiteral("tEmpresas.DIRECCION"), 7 * k));
     e.push_back(Linea(2, 4 + 10 * k, w - 4));
-    e.push_back(Texto(3, 5 + 10 * k, 20, 4 * k, QStringLiteral("Destinatario"), 7 * k, true));
-    Element envio = Campo(3, 5 + 14 * k, w - 6, 20 * k, c + QStringLiteral("ENVIOA"), 10 * k);
-    envio.wrap = true;
-    e.push_back(envio);
-    const double y = 6 + 34 * k;
+    e.push_back(Texto(3, 5 + 10 * k, 30 * k, 4 * k, QStringLiteral("Destinatario"), 7 * k, true));
+    // room for the ten lines of a client's block, a line being about 1.2 times the type size
+    const double alto = std::round(10 * envio * 0.42 * 10) / 10;
+    Element destinatario = Campo(3, 5 + 14 * k, w - 6, alto, c + QStringLiteral("ENVIOA"), envio);
+    destinatario.wrap = true;
+    e.push_back(destinatario);
+    const double y = 6 + 14 * k + alto;
     e.push_back(Linea(2, y - 1, w - 4));
     e.push_back(Texto(3, y, 18, 4 * k, QStringLiteral("Albaran"), 7 * k, true));
     e.push_back(Campo(20, y, 10, 4 * k, c + QStringLiteral("SERIEALBARAN"), 7 * k));
@@ -117,7 +122,7 @@ Report Etiqueta10x15(const QString& Nombre, const QString& Tabla) {
     Band d;
     d.kind = BandKind::Detail;
     d.height = 150;
-    d.elements = Contenido(Tabla, 100, 150, 1.6);
+    d.elements = Contenido(Tabla, 100, 150, 1.6, 10.4);
     r.bands.push_back(d);
     return r;
 }
@@ -143,7 +148,7 @@ Report HojaEtiquetasA4() {
     Band d;
     d.kind = BandKind::Detail;
     d.height = 70;
-    d.elements = Contenido(r.dataset, 100, 70, 0.7);
+    d.elements = Contenido(r.dataset, 100, 70, 0.7, 5.6);
     r.bands.push_back(d);
     return r;
 }
@@ -153,13 +158,14 @@ Report EtiquetaSeur10x15() {
         Etiqueta10x15(QStringLiteral("Etiqueta SEUR"), QStringLiteral("RxMDEtiquetasEnvioSeur"));
     std::vector<Element>& e = r.bands[0].elements;
     const QString c = QStringLiteral("RxMDEtiquetasEnvioSeur.");
-    e.push_back(Texto(60, 3 + 16, 37, 5, QStringLiteral("SEUR"), 14, true));
-    e.push_back(Campo(3, 92, 60, 5, c + QStringLiteral("NOMBREPRODUCTO_SEUR"), 9, true));
-    e.push_back(Campo(63, 92, 34, 5, c + QStringLiteral("SERVICIO_CONTRATADO_SEUR"), 9));
-    e.push_back(Texto(3, 97, 25, 5, QStringLiteral("Expedicion"), 8, true));
-    e.push_back(Campo(28, 97, 30, 5, c + QStringLiteral("EXPEDICION"), 8));
-    e.push_back(Texto(58, 97, 20, 5, QStringLiteral("Reembolso"), 8, true));
-    e.push_back(Campo(78, 97, 19, 5, c + QStringLiteral("VALOR_REEMBOLSO_SEUR"), 8, false,
+    // beside the recipient's heading, and the SEUR lines between the notes and the barcode
+    e.push_back(Texto(60, 21, 37, 6.4, QStringLiteral("SEUR"), 14, true));
+    e.push_back(Campo(3, 102, 60, 5, c + QStringLiteral("NOMBREPRODUCTO_SEUR"), 9, true));
+    e.push_back(Campo(63, 102, 34, 5, c + QStringLiteral("SERVICIO_CONTRATADO_SEUR"), 9));
+    e.push_back(Texto(3, 107, 25, 5, QStringLiteral("Expedicion"), 8, true));
+    e.push_back(Campo(28, 107, 30, 5, c + QStringLiteral("EXPEDICION"), 8));
+    e.push_back(Texto(58, 107, 20, 5, QStringLiteral("Reembolso"), 8, true));
+    e.push_back(Campo(78, 107, 19, 5, c + QStringLiteral("VALOR_REEMBOLSO_SEUR"), 8, false,
                       QStringLiteral("#,##0.00")));
     return r;
 }

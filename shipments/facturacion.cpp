@@ -485,28 +485,35 @@ report::Report TListaFacturacion::TQuickReportFacturacion(const QString& Desde,
         return e;
     };
 
-    // the columns: heading, x, width, the detail's source, mask and alignment
+    // The columns on two lines of the detail (the page is too narrow for one): heading, line,
+    // x, width, the detail's source, mask and alignment. Those read whole hold the longest value
+    // their data can hold at 6.5 points: dates, the 10-digit shipment number, a 4-letter series
+    // and a 10-digit document, 35 digits of tracking, the postal code as a 10-digit number, the
+    // figures to the millions; names are cut at their column's edge.
     struct Columna {
         const char* titulo;
+        int fila;
         double x, ancho;
         const char* fuente;
         const char* mascara;
         Align al;
     };
-    const Columna columnas[] = {{"Fecha Envío", 0, 14, "Fecha", "dd/mm/yyyy", Align::Left},
-                                {"Previsto", 14, 13, "Previsto", "#,##0.000", Align::Right},
-                                {"Facturado", 27, 13, "Facturado", "#,##0.000", Align::Right},
-                                {"Tracking", 41, 18, "Tracking", nullptr, Align::Left},
-                                {"Bultos", 59, 8, "Bultos", nullptr, Align::Right},
-                                {"Kilos", 67, 10, "Peso", "#,##0.00", Align::Right},
-                                {"Destino", 78, 20, "Localidad", nullptr, Align::Left},
-                                {"Ref. Albarán", 98, 16, "ReferenciaAlbaran", nullptr, Align::Left},
-                                {"Cliente", 114, 24, "NombreCliente", nullptr, Align::Left},
-                                {"Origen", 138, 9, "CPostalAlmacen", nullptr, Align::Left},
-                                {"Documento", 147, 13, nullptr, nullptr, Align::Left},
-                                {"Portes Alb.", 160, 10, "PortesAlbaran", "#,##0.00", Align::Right},
-                                {"Coste Agrup.", 170, 11, "CostePortes", "#,##0.00", Align::Right},
-                                {"Nº Exp.", 181, 9, "IdAlbaranesVenta_Aux", nullptr, Align::Right}};
+    const Columna columnas[] = {
+        {"Fecha Envío", 0, 0, 16, "Fecha", "dd/mm/yyyy", Align::Left},
+        {"Nº Exp.", 0, 17, 15, "IdAlbaranesVenta_Aux", nullptr, Align::Right},
+        {"Documento", 0, 34, 26, nullptr, nullptr, Align::Left},
+        {"Ref. Albarán", 0, 61, 25, "ReferenciaAlbaran", nullptr, Align::Left},
+        {"Cliente", 0, 87, 57, "NombreCliente", nullptr, Align::Left},
+        {"Destino", 0, 145, 29, "Localidad", nullptr, Align::Left},
+        {"Origen", 0, 175, 15, "CPostalAlmacen", nullptr, Align::Left},
+        {"Tracking", 1, 0, 52, "Tracking", nullptr, Align::Left},
+        {"Bultos", 1, 53, 10, "Bultos", nullptr, Align::Right},
+        {"Kilos", 1, 64, 17, "Peso", "#,##0.00", Align::Right},
+        {"Previsto", 1, 82, 22, "Previsto", "#,##0.000", Align::Right},
+        {"Facturado", 1, 105, 22, "Facturado", "#,##0.000", Align::Right},
+        {"Portes Alb.", 1, 128, 22, "PortesAlbaran", "#,##0.00", Align::Right},
+        {"Coste Agrup.", 1, 151, 22, "CostePortes", "#,##0.00", Align::Right}};
+    constexpr double kFila = 3.5;
     auto x = [&](const char* fuente) {
         for (const Columna& c : columnas)
             if (c.fuente && QLatin1String(c.fuente) == QLatin1String(fuente)) return c;
@@ -516,8 +523,8 @@ report::Report TListaFacturacion::TQuickReportFacturacion(const QString& Desde,
     auto sumas = [&](Band& b, double y) {
         for (const char* s : {"Facturado", "Previsto", "PortesAlbaran", "CostePortes"}) {
             const Columna c = x(s);
-            Element e = campo(c.x - 4, y, c.ancho + 4, ds + QLatin1String(s),
-                              QStringLiteral("#,##0.00"), Align::Right, 7, true);
+            Element e = campo(c.x, y, c.ancho, ds + QLatin1String(s), QStringLiteral("#,##0.00"),
+                              Align::Right, 7, true);
             e.sum = true;
             b.elements.push_back(e);
         }
@@ -531,8 +538,8 @@ report::Report TListaFacturacion::TQuickReportFacturacion(const QString& Desde,
                          texto(150, 2, 15, QStringLiteral("Usuario:"), 7, true),
                          campo(165, 2, 25, QStringLiteral("qUsuario.USUARIO")),
                          texto(150, 6, 15, QStringLiteral("Fecha:"), 7, true),
-                         campo(165, 6, 14, QString::fromUtf16(kVariableDate)),
-                         campo(179, 6, 11, QString::fromUtf16(kVariableTime)),
+                         campo(165, 6, 15, QString::fromUtf16(kVariableDate)),
+                         campo(181, 6, 9, QString::fromUtf16(kVariableTime)),
                          texto(150, 10, 15, QStringLiteral("Página"), 7, true),
                          campo(165, 10, 10, QString::fromUtf16(kVariablePage)),
                          texto(45, 12, 40, QStringLiteral("Período de Facturación"), 8, true),
@@ -561,34 +568,35 @@ report::Report TListaFacturacion::TQuickReportFacturacion(const QString& Desde,
     Band factura;
     factura.kind = BandKind::GroupHeader;
     factura.groupField = ds + QStringLiteral("Factura");
-    factura.height = 11;
+    factura.height = 14;
     factura.elements = {
-        texto(0, 0.5, 12, QStringLiteral("Factura"), 8, true),
-        campo(12, 0.5, 12, ds + QStringLiteral("SerieFactura"), {}, Align::Left, 8),
+        texto(0, 0.5, 13, QStringLiteral("Factura"), 8, true),
+        campo(13, 0.5, 11, ds + QStringLiteral("SerieFactura"), {}, Align::Left, 8),
         campo(24, 0.5, 16, ds + QStringLiteral("NFactura"), {}, Align::Left, 8),
-        texto(45, 0.5, 22, QStringLiteral("Fecha Factura"), 8, true),
+        texto(43, 0.5, 24, QStringLiteral("Fecha Factura"), 8, true),
         campo(67, 0.5, 20, ds + QStringLiteral("FechaFactura"), QStringLiteral("dd/mm/yyyy"),
               Align::Left, 8),
         campo(95, 0.5, 50, ds + QStringLiteral("TextoPendiente"), {}, Align::Left, 8, true)};
     for (const Columna& c : columnas)
-        factura.elements.push_back(
-            texto(c.x, 6, c.ancho, QString::fromUtf8(c.titulo), 6.5, true, c.al));
-    factura.elements.push_back(linea(10));
+        factura.elements.push_back(texto(c.x, 6 + c.fila * kFila, c.ancho,
+                                         QString::fromUtf8(c.titulo), 6.5, true, c.al));
+    factura.elements.push_back(linea(13.5));
 
     Band detalle;
     detalle.kind = BandKind::Detail;
-    detalle.height = 4;
+    detalle.height = 2 * kFila + 0.5;
     for (const Columna& c : columnas) {
         if (!c.fuente) continue;
-        detalle.elements.push_back(campo(c.x, 0, c.ancho, ds + QLatin1String(c.fuente),
+        detalle.elements.push_back(campo(c.x, c.fila * kFila, c.ancho,
+                                         ds + QLatin1String(c.fuente),
                                          c.mascara ? QString::fromLatin1(c.mascara) : QString(),
                                          c.al, 6.5));
     }
-    const Columna documento = columnas[10];
+    const Columna documento = columnas[2];
     detalle.elements.push_back(
-        campo(documento.x, 0, 5, ds + QStringLiteral("CodigoSerie"), {}, Align::Right, 6.5));
-    detalle.elements.push_back(texto(documento.x + 5, 0, 1.5, QStringLiteral("/"), 6.5));
-    detalle.elements.push_back(campo(documento.x + 6.5, 0, 6.5,
+        campo(documento.x, 0, 9.5, ds + QStringLiteral("CodigoSerie"), {}, Align::Right, 6.5));
+    detalle.elements.push_back(texto(documento.x + 9.5, 0, 1, QStringLiteral("/"), 6.5));
+    detalle.elements.push_back(campo(documento.x + 10.5, 0, 15.5,
                                      ds + QStringLiteral("NumeroAlbaran"), {}, Align::Left, 6.5));
 
     Band pieFactura;

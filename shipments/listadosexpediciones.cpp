@@ -164,21 +164,28 @@ void mostrar(const report::Document& Paginas) {
 
 TQuickReportExpediciones::TQuickReportExpediciones()
     : informe_(informeApaisado(QStringLiteral("Facturación del Transporte"))) {
-    // columns across the 277 mm of the landscape sheet
+    // columns across the 277 mm of the landscape sheet, 1 mm apart. Those read whole (the
+    // document, dates, the postal code, the tracking number, the figures) hold the longest
+    // value their column can hold at the detail's 6.5 points: a 4-letter series and a 10-digit
+    // number, 10 characters, 35 digits; names are cut at their column's edge.
     struct Columna {
         const char* Titulo;
-        double X;
         double Ancho;
         Align Alineacion;
+        double X = 0;
     };
-    const Columna c[] = {
-        {"Albarán", 0, 20, Align::Left},        {"Fecha Albarán", 20, 22, Align::Left},
-        {"Ref. Albarán", 42, 22, Align::Left},  {"Cliente", 64, 46, Align::Left},
-        {"C.Postal", 110, 14, Align::Left},     {"Localidad", 124, 28, Align::Left},
-        {"Provincia", 152, 22, Align::Left},    {"Tracking", 174, 26, Align::Left},
-        {"Bultos", 200, 11, Align::Right},      {"Kilos", 211, 17, Align::Right},
-        {"Portes", 230, 14, Align::Left},       {"Es RMA", 244, 14, Align::Left},
-        {"Tipo Servicio", 258, 19, Align::Left}};
+    Columna c[] = {{"Albarán", 26, Align::Left},       {"Fecha Albarán", 14, Align::Left},
+                   {"Ref. Albarán", 19, Align::Left},  {"Cliente", 35, Align::Left},
+                   {"C.Postal", 15, Align::Left},      {"Localidad", 23, Align::Left},
+                   {"Provincia", 18, Align::Left},     {"Tracking", 52, Align::Left},
+                   {"Bultos", 9, Align::Right},        {"Kilos", 17, Align::Right},
+                   {"Portes", 10, Align::Left},        {"Es RMA", 11, Align::Left},
+                   {"Tipo Servicio", 16, Align::Left}};
+    double x = 0;
+    for (Columna& k : c) {
+        k.X = x;
+        x += k.Ancho + 1;
+    }
     std::vector<Element> cabecera{
         logotipo(),
         texto(QStringLiteral("Expediciones para Agencias de Transporte"), 45, 0, 160, 14, true,
@@ -187,7 +194,7 @@ TQuickReportExpediciones::TQuickReportExpediciones()
         campo(QStringLiteral("qUsuario.USUARIO"), 231, 0, 46),
         texto(QStringLiteral("Fecha:"), 215, 4.5, 16),
         campo(QStringView(report::kVariableDate).toString(), 231, 4.5, 18),
-        campo(QStringView(report::kVariableTime).toString(), 249, 4.5, 12),
+        campo(QStringView(report::kVariableTime).toString(), 250, 4.5, 12),
         texto(QStringLiteral("Página"), 215, 9, 16),
         campo(QStringView(report::kVariablePage).toString(), 231, 9, 12),
         texto(QStringLiteral("Fecha Confirmación de la Expedición"), 45, 10, 64, 8, true),
@@ -198,37 +205,50 @@ TQuickReportExpediciones::TQuickReportExpediciones()
         texto(QStringLiteral("Agencia"), 145, 15, 16, 8, true),
         etiqueta("QRLabelCodigoAgencia", 161, 15, 12),
         etiqueta("QRLabelNombreAgencia", 173, 15, 70),
-        linea(0, 22, 277),
-        linea(0, 28, 277)};
-    for (const Columna& k : c)
-        cabecera.push_back(
-            texto(QString::fromUtf8(k.Titulo), k.X, 23.5, k.Ancho, 7.5, true, k.Alineacion));
+        linea(0, 21.5, 277),
+        linea(0, 29.5, 277)};
+    // a title wider than its column takes two lines
+    for (const Columna& k : c) {
+        Element t = texto(QString::fromUtf8(k.Titulo), k.X, 22.5, k.Ancho, 7, true, k.Alineacion);
+        t.height = 6.5;
+        t.wrap = true;
+        cabecera.push_back(t);
+    }
+    const auto fila = [](Element e) {
+        e.font.size = 6.5;
+        e.height = 3.5;
+        return e;
+    };
     std::vector<Element> detalle{
-        etiqueta("Albaran", c[0].X, 0.5, c[0].Ancho),
-        deLista("FechaAlbaran", c[1].X, 0.5, c[1].Ancho, Align::Left, QStringLiteral("dd/mm/yyyy")),
-        deLista("ReferenciaAlbaran", c[2].X, 0.5, c[2].Ancho),
-        deLista("NombreCliente", c[3].X, 0.5, c[3].Ancho),
-        deLista("CPostal", c[4].X, 0.5, c[4].Ancho),
-        deLista("Localidad", c[5].X, 0.5, c[5].Ancho),
-        deLista("Provincia", c[6].X, 0.5, c[6].Ancho),
-        deLista("Tracking", c[7].X, 0.5, c[7].Ancho),
-        deLista("Bultos", c[8].X, 0.5, c[8].Ancho, Align::Right),
-        deLista("Peso", c[9].X, 0.5, c[9].Ancho, Align::Right, QStringLiteral("#,##0.000")),
-        etiqueta("Portes", c[10].X, 0.5, c[10].Ancho),
-        deLista("Es_RMA_Texto", c[11].X, 0.5, c[11].Ancho),
-        deLista("Destinatario_TipoServicio", c[12].X, 0.5, c[12].Ancho)};
+        fila(etiqueta("Albaran", c[0].X, 0.5, c[0].Ancho)),
+        fila(deLista("FechaAlbaran", c[1].X, 0.5, c[1].Ancho, Align::Left,
+                     QStringLiteral("dd/mm/yyyy"))),
+        fila(deLista("ReferenciaAlbaran", c[2].X, 0.5, c[2].Ancho)),
+        fila(deLista("NombreCliente", c[3].X, 0.5, c[3].Ancho)),
+        fila(deLista("CPostal", c[4].X, 0.5, c[4].Ancho)),
+        fila(deLista("Localidad", c[5].X, 0.5, c[5].Ancho)),
+        fila(deLista("Provincia", c[6].X, 0.5, c[6].Ancho)),
+        fila(deLista("Tracking", c[7].X, 0.5, c[7].Ancho)),
+        fila(deLista("Bultos", c[8].X, 0.5, c[8].Ancho, Align::Right)),
+        fila(deLista("Peso", c[9].X, 0.5, c[9].Ancho, Align::Right, QStringLiteral("#,##0.000"))),
+        fila(etiqueta("Portes", c[10].X, 0.5, c[10].Ancho)),
+        fila(deLista("Es_RMA_Texto", c[11].X, 0.5, c[11].Ancho)),
+        fila(deLista("Destinatario_TipoServicio", c[12].X, 0.5, c[12].Ancho))};
+    // the sums end where their columns end, the packages' before the kilos' begins
     const QString total = QStringView(report::kVariableTotal).toString();
+    const double finBultos = c[8].X + c[8].Ancho, finKilos = c[9].X + c[9].Ancho;
     std::vector<Element> resumen{linea(0, 1, 277),
                                  texto(QStringLiteral("Totales"), 170, 2.5, 30, 8, true),
-                                 campo(total + QStringLiteral("Bultos"), c[8].X - 4, 2.5,
-                                       c[8].Ancho + 4, 8, true, Align::Right, QStringLiteral("0")),
-                                 campo(total + QStringLiteral("Kilos"), c[9].X, 2.5, c[9].Ancho, 8,
-                                       true, Align::Right, QStringLiteral("#,###.000")),
+                                 campo(total + QStringLiteral("Bultos"), finBultos - 12, 2.5, 12,
+                                       8, true, Align::Right, QStringLiteral("0")),
+                                 campo(total + QStringLiteral("Kilos"), finBultos, 2.5,
+                                       finKilos - finBultos, 8, true, Align::Right,
+                                       QStringLiteral("#,###.000")),
                                  texto(QStringLiteral("Nº Total Envíos"), 170, 7.5, 30, 8, true),
-                                 campo(total + QStringLiteral("Envios"), c[8].X - 4, 7.5,
-                                       c[8].Ancho + 4, 8, true, Align::Right, QStringLiteral("0"))};
-    informe_.bands = {banda(BandKind::PageHeader, 30, std::move(cabecera)),
-                      banda(BandKind::Detail, 5, std::move(detalle)),
+                                 campo(total + QStringLiteral("Envios"), finBultos - 12, 7.5, 12,
+                                       8, true, Align::Right, QStringLiteral("0"))};
+    informe_.bands = {banda(BandKind::PageHeader, 30.5, std::move(cabecera)),
+                      banda(BandKind::Detail, 4.5, std::move(detalle)),
                       banda(BandKind::Summary, 13, std::move(resumen))};
 }
 

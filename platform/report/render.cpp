@@ -9,6 +9,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QXmlStreamWriter>
 
@@ -144,6 +145,67 @@ QByteArray pngOf(const Primitive& p, QSize* pixels) {
     return png;
 }
 
+// The characters of one line that fit `width`: the start of a left-aligned or centred text,
+// the end of a right-aligned one.
+QString fitted(const QString& line, const QFontMetricsF& metrics, double width, Align align) {
+    if (metrics.horizontalAdvance(line) <= width) return line;
+    const bool fromEnd = align == Align::Right;
+    qsizetype low = 0, high = line.size();
+    while (low < high) {
+        const qsizetype n = (low + high + 1) / 2;
+        const QString part = fromEnd ? line.right(n) : line.left(n);
+        if (metrics.horizontalAdvance(part) <= width)
+            low = n;
+        else
+            high = n - 1;
+    }
+    return fromEnd ? line.right(low) : line.left(low);
+}
+
+// A text as far as its box reaches: the lines that fit its height (the first one always) and
+// of each the characters that fit its width. What lies beyond is not drawn at all, so a
+// reader of the file finds no hidden text running into its neighbours.
+void paintText(QPainter& painter, const Primitive& p, const QRectF& r, double k) {
+    const QFont font = qtFont(p.font, k);
+    QString text = p.text;
+    text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    text.replace(u'\n', QChar::LineSeparator);
+    text.replace(u'\r', QChar::LineSeparator);
+    QTextOption option;
+    option.setWrapMode(p.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                              : QTextOption::NoWrap);
+    QTextLayout layout(text, font, painter.device());
+    layout.setTextOption(option);
+    struct Line {
+        QString text;
+        double y;
+        double height;
+    };
+    std::vector<Line> lines;
+    double y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(r.width());
+        if (!lines.empty() && y + line.height() > r.height() + 0.01 * k) break;
+        QString part = text.mid(line.textStart(), line.textLength());
+        while (!part.isEmpty() && (part.back() == QChar::LineSeparator || part.back() == u' '))
+            part.chop(1);
+        lines.push_back({part, y, line.height()});
+        y += line.height();
+    }
+    layout.endLayout();
+    const QFontMetricsF metrics(font, painter.device());
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.setClipRect(r);
+    for (const Line& l : lines)
+        painter.drawText(QRectF(r.left(), r.top() + l.y, r.width(), l.height),
+                         int(qtAlign(p.align)) | Qt::AlignTop | Qt::TextSingleLine,
+                         fitted(l.text, metrics, r.width(), p.align));
+    painter.restore();
+}
+
 }  // namespace
 
 namespace {
@@ -210,15 +272,13 @@ void pintar(QPainter& painter, const Page& page, double k, Pintura& pintura) {
                 pintura.negro(painter);
                 const int flags = int(qtAlign(p.align) | Qt::AlignTop) |
                                   (p.wrap ? int(Qt::TextWordWrap) : 0);
-                QTextOption option(qtAlign(p.align) | Qt::AlignTop);
-                option.setWrapMode(p.wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
                 if (cabe(*pintura.metricas, r, p.text, flags)) {
+                    QTextOption option(qtAlign(p.align) | Qt::AlignTop);
+                    option.setWrapMode(p.wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
                     painter.drawText(r, p.text, option);
                 } else {
-                    painter.save();
-                    painter.setClipRect(r);
-                    painter.drawText(r, p.text, option);
-                    painter.restore();
+                    // cut at the box: no hidden text runs on into its neighbours
+                    paintText(painter, p, r, k);
                 }
                 break;
             }

@@ -1,10 +1,19 @@
 // The designer offscreen: the field list, a field inserted, moved with the keys and undone, the
-// live preview of a 2 x 4 sheet.
+// live preview of a 2 x 4 sheet, the "Campo" and "Código de barras" buttons bound to the chosen
+// field (printed and scanned back with pdftotext and zbarimg).
 #include "output/TDatosInformes.h"
 #include "output/TFormEdicionListado.h"
 #include "output/plantillasestandar.h"
+#include "platform/data/memorydataset.h"
+#include "platform/report/render.h"
+#include "platform/ui/messageservice.h"
+#include "platform/ui/scriptedmessageservice.h"
+#include "support/etiquetaspdf.h"
 
 #include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestEdicionListado : public QObject {
@@ -15,6 +24,7 @@ private slots:
     void insertarMoverDeshacer();
     void paginaConUndo();
     void ratonMueveYRedimensiona();
+    void botonesLigadosAlCampoElegido();
 };
 
 namespace {
@@ -136,6 +146,87 @@ void TestEdicionListado::ratonMueveYRedimensiona() {
     QVERIFY(d.Deshacer());
     QVERIFY(d.Deshacer());
     QCOMPARE(*d.ElementoSeleccionado(), antes);
+}
+
+// "Campo" and "Código de barras" read the field chosen in the list, land where no other
+// element is and print its value; with no field chosen the user is told and nothing is added.
+void TestEdicionListado::botonesLigadosAlCampoElegido() {
+    ui::ScriptedMessageService mensajes;
+    ui::setMessages(&mensajes);
+    struct Restaurar {
+        ~Restaurar() { ui::setMessages(nullptr); }
+    } restaurar;
+    TDatosInformes informes;
+    informes.PrepararTipoListado(21102);
+    TFormEdicionListado d(plantillas::EtiquetaAlbaran10x15(), informes.DataSetsListado,
+                          informes.DataSetPrincipalListado);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    auto* campo = d.findChild<QPushButton*>(QStringLiteral("BotonCampo"));
+    auto* barras = d.findChild<QPushButton*>(QStringLiteral("BotonBarras"));
+    QVERIFY(campo && barras);
+    const auto elementos = [&] { return d.Listado().band(report::BandKind::Detail)->elements; };
+    const size_t antes = elementos().size();
+
+    d.ListaCampos()->clearSelection();
+    for (QPushButton* b : {campo, barras}) {
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(elementos().size(), antes);
+        QCOMPARE(mensajes.recorded().last().text,
+                 QStringLiteral("Seleccione antes en la lista de campos el campo que ha de "
+                                "mostrar."));
+    }
+
+    const QString origen = QStringLiteral("RxMDEtiquetasAlbaranesVenta.REFERENCIAALBARAN");
+    const auto hallado = d.ListaCampos()->findItems(origen, Qt::MatchExactly);
+    QCOMPARE(hallado.size(), 1);
+    d.ListaCampos()->setCurrentItem(hallado.first());
+    QTest::mouseClick(campo, Qt::LeftButton);
+    QTest::mouseClick(barras, Qt::LeftButton);
+    const std::vector<report::Element> ahora = elementos();
+    QCOMPARE(ahora.size(), antes + 2);
+    const report::Element& texto = ahora[antes];
+    const report::Element& codigo = ahora[antes + 1];
+    QCOMPARE(texto.kind, report::ElementKind::Field);
+    QCOMPARE(texto.source, origen);
+    QCOMPARE(codigo.kind, report::ElementKind::Barcode);
+    QCOMPARE(codigo.source, origen);
+    QVERIFY(codigo.text.isEmpty());
+    // on the label, inside its frame, over no other element
+    const auto rect = [](const report::Element& e) {
+        return QRectF(e.x, e.y, std::max(e.width, 0.1), std::max(e.height, 0.1));
+    };
+    const QRectF etiqueta(0, 0, 100, 150);
+    for (size_t n : {antes, antes + 1}) {
+        QVERIFY(etiqueta.contains(rect(ahora[n])));
+        for (size_t i = 0; i < ahora.size(); ++i)
+            if (i != n && ahora[i].kind != report::ElementKind::Box)
+                QVERIFY2(!rect(ahora[n]).intersects(rect(ahora[i])),
+                         qPrintable(QStringLiteral("%1 sobre %2").arg(n).arg(i)));
+    }
+    d.grab().save(QStringLiteral("/tmp/ruvalo_disenador_botones.png"));
+
+    // a label row: the field prints its value and the bars scan back as it
+    data::MemoryDataSet empresa;
+    for (const char* c : {"NOMBRE", "DIRECCION"})
+        empresa.addField(QString::fromLatin1(c), data::FieldType::String, 50);
+    empresa.open();
+    informes.DataSetsListado.add(QStringLiteral("tEmpresas"), &empresa);
+    TvdRxMemoryData& t = informes.RxMDEtiquetasAlbaranesVenta;
+    t.emptyTable();
+    t.append();
+    t.fieldByName(QStringLiteral("REFERENCIAALBARAN")).setValue(QStringLiteral("PED-4711"));
+    t.post();
+    report::Document doc = informes.PrepararPaginas(d.Listado());
+    QVERIFY(testsupport::TextoPdf(report::toPdf(doc)).contains(QStringLiteral("PED-4711")));
+    QTemporaryDir carpeta;
+    const QString png = carpeta.filePath(QStringLiteral("etiqueta.png"));
+    QVERIFY(report::toImage(doc.pages.at(0), 300).save(png));
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), png});
+    QVERIFY(zbar.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(),
+             QStringLiteral("CODE-128:PED-4711"));
 }
 
 QTEST_MAIN(TestEdicionListado)

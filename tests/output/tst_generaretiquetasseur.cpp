@@ -22,6 +22,7 @@
 #include "shell/rutinasventanas.h"
 #include "shipments/seleccionexpediciones.h"
 #include "support/entornoexpediciones.h"
+#include "support/etiquetaspdf.h"
 
 #include <QDir>
 #include <QImage>
@@ -94,6 +95,7 @@ private slots:
     void plantillaDeUnaExpedicion();
     void plantillaSinDestino();
     void plantillaDesdeLaVentanaDeEtiquetas();
+    void plantillaConElDestinatarioEntero();
 
 private:
     void cargar(const QList<int>& Expediciones);
@@ -366,6 +368,25 @@ void TestGenerarEtiquetasSeur::plantillaDesdeLaVentanaDeEtiquetas() {
     QCOMPARE(entorno_->valor("SELECT TRACKLING FROM ALBARANESVENTA_AUX" + Donde).toString(),
              Primero);
     QCOMPARE(Nuevo, Primero);
+}
+
+// The SEUR template prints its row's whole recipient (the last test: the names stay changed).
+void TestGenerarEtiquetasSeur::plantillaConElDestinatarioEntero() {
+    const int e3 = entorno_->expedicionDeAlbaran(3);
+    const QStringList Lineas = testsupport::DestinatarioDiezLineas(*entorno_, e3);
+    QCOMPARE(Lineas.size(), 10);
+    entorno_->mensajes().addAnswers({"&Aceptar"});
+    ImprimirEtiquetaSEURPlantilla(e3, "Etiqueta SEUR");
+    QCOMPARE(informes_->RxMDEtiquetasEnvioSeur.fieldByName("ENVIOA").asString(),
+             Lineas.join("\r\n"));
+    const auto Jobs = print::capturedJobs(print::captureFolder());
+    QCOMPARE(Jobs.size(), 1);
+    const QStringList Leidas = testsupport::LineasPdf(Jobs[0].data);
+    const QString Todo = Leidas.join('\n');
+    // the heading shares its line with "SEUR"
+    QVERIFY2(Leidas.contains("Destinatario SEUR"), qPrintable(Todo));
+    for (const QString& l : Lineas)
+        QVERIFY2(Leidas.contains(l.simplified()), qPrintable(l + " en\n" + Todo));
 }
 
 QTEST_MAIN(TestGenerarEtiquetasSeur)

@@ -7,9 +7,12 @@
 #include "components/controles/tvdradiogroup.h"
 #include "output/TDatosInformes.h"
 #include "output/TFormMantenimientoEtiquetas.h"
+#include "output/destinatarioetiqueta.h"
+#include "output/plantillasestandar.h"
 #include "platform/data/memorydataset.h"
 #include "platform/files/inifile.h"
 #include "platform/print/printing.h"
+#include "platform/report/render.h"
 #include "platform/ui/headless.h"
 #include "shell/TDatos.h"
 #include "shell/TFormPrincipalTransportes.h"
@@ -22,6 +25,7 @@
 #include "shipments/TFormBuscarDocumentos.h"
 #include "shipments/TFormEtiquetasSinAlbaranAsociado.h"
 #include "support/entornoexpediciones.h"
+#include "support/etiquetaspdf.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,6 +43,8 @@
 #include <memory>
 
 using testsupport::EntornoExpediciones;
+
+Q_DECLARE_METATYPE(report::Report)
 
 namespace {
 
@@ -125,6 +131,8 @@ private slots:
     void imagenCode39_data();
     void imagenCode39();
     void serieEnMinusculasSinCodigoDeBarras();
+    void plantillasConElDestinatarioEntero_data();
+    void plantillasConElDestinatarioEntero();
     void buscarPorDocumento_data();
     void buscarPorDocumento();
     void buscarEditandoNoBusca();
@@ -390,7 +398,7 @@ void TestMantenimientoEtiquetas::envioA() {
     ds.append();
     for (int i = 0; i < campos.size(); ++i) ds.fieldByName(campos[i]).setValue(valores[i]);
     ds.post();
-    QCOMPARE(TFormMantenimientoEtiquetas::LineasDestinatario(ds), lineas);
+    QCOMPARE(LineasDestinatario(ds), lineas);
 }
 
 void TestMantenimientoEtiquetas::servicioContratado_data() {
@@ -836,6 +844,34 @@ void TestMantenimientoEtiquetas::plantillaSinRegistro() {
     Datos->tAlbaranesVenta_Aux.close();
     f->ImprimirEtiquetaPlantilla();
     QCOMPARE(avisos(), QStringList{"No hay ningún registro activo"});
+}
+
+// The two standard delivery-note labels print every line of a ten-line recipient and their
+// heading whole, as pdftotext reads them.
+void TestMantenimientoEtiquetas::plantillasConElDestinatarioEntero_data() {
+    QTest::addColumn<report::Report>("plantilla");
+    QTest::newRow("A4 2x4") << plantillas::HojaEtiquetasA4();
+    QTest::newRow("10x15") << plantillas::EtiquetaAlbaran10x15();
+}
+
+void TestMantenimientoEtiquetas::plantillasConElDestinatarioEntero() {
+    QFETCH(report::Report, plantilla);
+    // a note no other test reads
+    const int id = e_->expedicionDeAlbaran(9);
+    const QStringList lineas = testsupport::DestinatarioDiezLineas(*e_, id);
+    QCOMPARE(lineas.size(), 10);
+    TFormMantenimientoEtiquetas* f = abrir(id);
+    e_->mensajes().addAnswers({"&Cancelar"});
+    f->ImprimirEtiquetaPlantilla();
+    TvdRxMemoryData& r = informes_->RxMDEtiquetasAlbaranesVenta;
+    QVERIFY(r.recordCount() >= 1);
+    QCOMPARE(r.fieldByName("ENVIOA").asString(), lineas.join(QStringLiteral("\r\n")));
+    const QStringList leidas =
+        testsupport::LineasPdf(report::toPdf(informes_->PrepararPaginas(plantilla)));
+    const QString todo = leidas.join(u'\n');
+    QVERIFY2(leidas.contains(QStringLiteral("Destinatario")), qPrintable(todo));
+    for (const QString& l : lineas)
+        QVERIFY2(leidas.contains(l.simplified()), qPrintable(l + QStringLiteral(" en\n") + todo));
 }
 
 // --- finds

@@ -6,6 +6,8 @@
 #include "components/rejilla/modelorejilla.h"
 #include "components/rejilla/tvddbgrid.h"
 #include "output/TDatosInformes.h"
+#include "output/TFormCopiarPlantillaListado.h"
+#include "output/TFormEdicionListado.h"
 #include "output/TFormMantenimientoListados.h"
 #include "output/TFormVistaPrevia.h"
 #include "output/plantillasestandar.h"
@@ -71,6 +73,7 @@ private slots:
     void discoLleno();
     void aceptarSinPlantilla();
     void nuevoDesdeFicheroExterno();
+    void copiaQuedaActual();
     void editarObservaciones_data();
     void editarObservaciones();
     void listaDeExportacion();
@@ -224,7 +227,7 @@ void TestMantenimientoListados::verPlantillaEnviada() {
     QCOMPARE(avisos(), QStringList());
     QVERIFY(informes_->UltimaVistaPrevia);
     QCOMPARE(informes_->UltimaVistaPrevia->windowTitle(),
-             QStringLiteral("Vista previa del informe : Etiquetas A4 2x4"));
+             QStringLiteral("Vista previa del informe : Etiqueta A4 2x4"));
     QCOMPARE(boton("BotonVerPlantilla")->text(), QStringLiteral("  Ver Plantilla   "));
     entorno_->principal().grab().save(QStringLiteral("/tmp/ruvalo_mantenimientolistados.png"));
     informes_->UltimaVistaPrevia->resize(900, 700);
@@ -413,6 +416,64 @@ void TestMantenimientoListados::nuevoDesdeFicheroExterno() {
     QCOMPARE(
         entorno_->valor("SELECT TIPOLISTADO FROM LISTADOS WHERE NOMBRE = 'SEUR nueva'").toInt(),
         21107);
+}
+
+// After "Copiar desde otro listado" the copy is the current row: "Editar plantilla" edits it,
+// not its source, and its preview bears its own name.
+void TestMantenimientoListados::copiaQuedaActual() {
+    elegir(ventana()->vdDBGridTipos, QStringLiteral("NombreTipoListado"),
+           QStringLiteral("Etiquetas TRANSPORTE Alb. Venta"));
+    elegir(ventana()->vdDBGridListadosTipoActual, QStringLiteral("NOMBRE"),
+           QStringLiteral("Etiqueta A4 2x4"));
+    const auto blob = [&](int id) {
+        entorno_->confirmarPrograma();
+        return entorno_->valor(QStringLiteral("SELECT LISTADO FROM LISTADOS WHERE IDLISTADOS = %1")
+                                   .arg(id))
+            .toByteArray();
+    };
+    const QByteArray fuente = blob(1), otra = blob(3);
+    ventana()->AlMostrarDialogo = [](QDialog& d) {
+        auto* nombre = d.findChild<QLineEdit*>(QStringLiteral("vdDBEditNombre"));
+        nombre->setText(QStringLiteral("Copia de 10x15"));
+        emit nombre->textEdited(nombre->text());
+    };
+    informes_->AlMostrarDialogo = [](QDialog& d) {
+        QVERIFY(dynamic_cast<TFormCopiarPlantillaListado&>(d).Elegir(
+            QStringLiteral("Etiqueta expedición 10x15")));
+    };
+    entorno_->mensajes().addAnswers({"Copiar desde otro listado", "&Aceptar", "&Aceptar", "Sí"});
+    boton("BotonNuevo")->click();
+    ventana()->AlMostrarDialogo = {};
+    QCOMPARE(avisos(), QStringList());
+    const int copia =
+        entorno_->valor("SELECT IDLISTADOS FROM LISTADOS WHERE NOMBRE = 'Copia de 10x15'").toInt();
+    QVERIFY(copia > 3);
+    QCOMPARE(blob(copia), fuente);
+    // the copy is current everywhere the buttons look
+    QCOMPARE(Datos->tListados.fieldByName("IDLISTADOS").asInteger(), copia);
+    QCOMPARE(ventana()->qListados.fieldByName("IDLISTADOS").asInteger(), copia);
+    QCOMPARE(ventana()->vdDBEditNombre->text(), QStringLiteral("Copia de 10x15"));
+
+    informes_->AlMostrarDialogo = [](QDialog& d) {
+        dynamic_cast<TFormEdicionListado&>(d).Cambiar(
+            [](report::Report& r) { r.page.marginLeft = 3; });
+    };
+    entorno_->mensajes().addAnswers({"Aceptar", "Sí"});
+    boton("BotonEditarPlantilla")->click();
+    informes_->AlMostrarDialogo = {};
+    QCOMPARE(avisos(), QStringList());
+    QCOMPARE(report::read(blob(copia)).page.marginLeft, 3.0);
+    QCOMPARE(blob(1), fuente);
+    QCOMPARE(blob(3), otra);
+
+    boton("BotonVerPlantilla")->click();
+    QVERIFY(informes_->UltimaVistaPrevia);
+    QCOMPARE(informes_->UltimaVistaPrevia->windowTitle(),
+             QStringLiteral("Vista previa del informe : Copia de 10x15"));
+    informes_->UltimaVistaPrevia->close();
+    entorno_->ejecutar(QStringLiteral("DELETE FROM LISTADOS WHERE IDLISTADOS = %1").arg(copia));
+    entorno_->confirmarPrograma();
+    ventana()->ActualizarTipos();
 }
 
 void TestMantenimientoListados::editarObservaciones_data() {

@@ -2,10 +2,14 @@
 // date range, the footer sums and bulk ticks, the invoice confirmation as a second attachment
 // sees it, and the listing's groups and sums.
 #include "platform/report/layout.h"
+#include "platform/report/render.h"
 #include "shell/TDatos.h"
 #include "shipments/facturacion.h"
 #include "support/entornoexpediciones.h"
+#include "support/etiquetaspdf.h"
+#include "support/geometriainforme.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -58,6 +62,7 @@ private slots:
     void confirmarSinFecha();
     void confirmarSinMarcadas();
     void listadoConDosAgencias();
+    void listadoSinSolapes();
 
 private:
     // Shipments of agency 5 only: notes 1, 2 and 4 and both returns pending, each with its own
@@ -566,6 +571,67 @@ void TestFacturacion::listadoConDosAgencias() {
     const qsizetype factura = t.indexOf("77");
     QVERIFY(!t.mid(factura, 8).contains("Pendiente de Facturar"));
     QCOMPARE(t.count("Pendiente de Facturar"), 2);
+}
+
+// Names of 50 characters, tracking numbers of 24 and 35, a 4-letter series and 10-digit
+// numbers: no two texts overlap, the titles, numbers and codes show whole, the names are cut at
+// their column's edge.
+void TestFacturacion::listadoSinSolapes() {
+    soloAgenciaCinco();
+    const QString Nombre = QStringLiteral("Distribuciones y Suministros Ferreteros del Sur SA");
+    const QString Localidad = QStringLiteral("San Sebastián de los Reyes Polígono");
+    const QStringList Trackings = {QStringLiteral("028100-008100-0000123456"),
+                                   QStringLiteral("12345678901234567890123456789012345")};
+    QCOMPARE(Nombre.size(), 50);
+    e_->ejecutar(QStringLiteral("UPDATE ALBARANESVENTA_AUX SET DESTINATARIO_NOMBRE1 = '%1', "
+                                "DESTINATARIO_POBLACION = '%2', TRACKLING = CASE WHEN MOD("
+                                "IDALBARANESVENTA_AUX, 2) = 0 THEN '%3' ELSE '%4' END")
+                     .arg(Nombre, Localidad, Trackings[0], Trackings[1]));
+    e_->ejecutar("UPDATE SERIESDOCUMENTOS SET CODIGO = 'WWWW'");
+    e_->ejecutar(
+        "UPDATE ALBARANESVENTA SET NUMERO = 2147483000 + IDALBARANESVENTA, "
+        "REFERENCIAALBARAN = 'PEDIDO-0123456789012', PORTES = 99999.99, COSTE_PORTES = 99999.99");
+    lista_->Criterios.Modo = ModoFacturacionTodo;
+    lista_->AplicarSeleccion();
+    const int Filas = lista_->RxFacturacionListado.recordCount();
+    QVERIFY(Filas >= 4);
+
+    TDatos& d = e_->datos();
+    d.AbrirqUsuario();
+    d.AbrirqEmpresa();
+    lista_->RxFacturacionListado.sortOnFields("Agencia;Factura", true);
+    report::Registry registro;
+    registro.add("qUsuario", &d.qUsuario);
+    registro.add("qEmpresa", &d.qEmpresa);
+    const report::Document Doc =
+        report::layout(lista_->TQuickReportFacturacion("01/03/2024", "31/03/2024"),
+                       {&lista_->RxFacturacionListado, &registro, false});
+    const QStringList Cortables = {Nombre, Localidad, "PEDIDO-0123456789012"};
+    for (const report::Page& P : Doc.pages) {
+        const QStringList Solapes = testsupport::TextosSolapados(P);
+        QVERIFY2(Solapes.isEmpty(), qPrintable(Solapes.join(u'\n')));
+        for (const report::Primitive& T : P.items)
+            if (T.kind == report::Primitive::Kind::Text && !Cortables.contains(T.text))
+                QVERIFY2(testsupport::TextoEntero(T),
+                         qPrintable(QString("«%1» en %2 mm").arg(T.text).arg(T.rect.width())));
+    }
+    // as pdftotext reads the pages: each tracking number whole, the names cut, the titles apart
+    const QString Texto = testsupport::TextoPdf(report::toPdf(Doc), true);
+    QCOMPARE(int(Texto.count(Trackings[0])) + int(Texto.count(Trackings[1])), Filas);
+    QVERIFY2(Texto.contains(Trackings[1]), qPrintable(Texto));
+    QVERIFY2(!Texto.contains(Nombre), qPrintable(Texto));
+    QVERIFY2(Texto.contains(Nombre.left(20)), qPrintable(Texto));
+    QVERIFY2(Texto.contains(QRegularExpression("WWWW/ ?21474830\\d\\d")), qPrintable(Texto));
+    for (const char* Titulo : {"Fecha Envío", "Nº Exp.", "Documento", "Ref. Albarán", "Cliente",
+                               "Destino", "Origen", "Tracking", "Bultos", "Kilos", "Previsto",
+                               "Facturado", "Portes Alb.", "Coste Agrup."})
+        QVERIFY2(Texto.contains(QRegularExpression(QStringLiteral("(^| )%1( |$)")
+                                                       .arg(QRegularExpression::escape(
+                                                           QString::fromUtf8(Titulo))),
+                                                   QRegularExpression::MultilineOption)),
+                 qPrintable(QString::fromUtf8(Titulo) + "\n" + Texto));
+    d.qUsuario.close();
+    d.qEmpresa.close();
 }
 
 QTEST_MAIN(TestFacturacion)

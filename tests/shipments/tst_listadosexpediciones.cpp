@@ -23,6 +23,8 @@
 #include "shipments/TFormExpediciones.h"
 #include "shipments/listadosexpediciones.h"
 #include "support/entornoexpediciones.h"
+#include "support/etiquetaspdf.h"
+#include "support/geometriainforme.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -121,6 +123,7 @@ private slots:
     void cleanup();
 
     void listadoNormal();
+    void listadoNormalSinSolapes();
     void manifiestoNumeroYTotales_data();
     void manifiestoNumeroYTotales();
     void menuListadoYBotonSEUR();
@@ -230,6 +233,80 @@ void TestListadosExpediciones::listadoNormal() {
     ImprimirListadoNormal(D, {"SEU", "SEUR", "A01", "Almacén Central"});
     QCOMPARE(vistas_, 2);
     QCOMPARE(sinHora(report::toText(*vista_)), sinHora(Texto));
+}
+
+// Names of 50 characters and tracking numbers of 24 and 35: no two texts overlap, the titles,
+// numbers and codes show whole, the names are cut at their column's edge.
+void TestListadosExpediciones::listadoNormalSinSolapes() {
+    TDatos& D = entorno_->datos();
+    data::MemoryDataSet& L = D.RxExpediciones;
+    if (!L.active()) L.open();
+    L.emptyTable();
+    DesbloquearCampos(&L);
+    const QString Nombre = QStringLiteral("Distribuciones y Suministros Ferreteros del Sur SA");
+    const QString Localidad = QStringLiteral("San Sebastián de los Reyes Industrial");
+    const QString Provincia = QStringLiteral("Santa Cruz de Tenerife SA");
+    const QString Referencia = QStringLiteral("PEDIDO-0123456789012");
+    const QStringList Trackings = {QStringLiteral("028100-008100-0000123456"),
+                                   QStringLiteral("12345678901234567890123456789012345")};
+    QCOMPARE(Nombre.size(), 50);
+    QCOMPARE(Trackings[0].size(), 24);
+    for (int i = 0; i < 40; ++i) {
+        L.append();
+        L.fieldByName("Seleccionar").setValue(1);
+        L.fieldByName("Bultos").setValue(12);
+        L.fieldByName("Peso").setValue(1234.567);
+        L.fieldByName("Portes").setValue(i % 2);
+        L.fieldByName("NombreCliente").setValue(Nombre);
+        L.fieldByName("Localidad").setValue(Localidad.left(35));
+        L.fieldByName("Provincia").setValue(Provincia);
+        L.fieldByName("ReferenciaAlbaran").setValue(Referencia);
+        L.fieldByName("CPostal").setValue(QStringLiteral("2800199999"));
+        L.fieldByName("Tracking").setValue(Trackings[i % 2]);
+        L.fieldByName("SerieAlbaran").setValue("WWWW");
+        L.fieldByName("NumeroAlbaran").setValue(2147483600 + i);
+        L.fieldByName("FechaAlbaran").setValue(QDateTime(QDate(2024, 12, 28), QTime(), Qt::UTC));
+        L.fieldByName("FechaEnvio").setValue(QDate(2024, 12, 30));
+        L.fieldByName("Es_RMA_Texto").setValue("No");
+        L.fieldByName("Destinatario_TipoServicio").setValue("Urgente 24 horas");
+        L.post();
+    }
+    BloquearCamposLista(&L);
+    L.first();
+    ImprimirListadoNormal(D, {"WWWW", "TRANSPORTES DEL NORTE Y DEL SUR DE LA PENÍNSULA SA",
+                              "WWWW", "Almacén Central de Distribución del Corredor"});
+    QCOMPARE(vistas_, 1);
+    const report::Document Doc = *vista_;
+    QVERIFY(Doc.pages.size() >= 2);
+    // the names (and what is cut like them) may be cut; every other text shows whole
+    const QStringList Cortables = {Nombre, Localidad.left(35), Provincia, Referencia,
+                                   "TRANSPORTES DEL NORTE Y DEL SUR DE LA PENÍNSULA SA",
+                                   "Almacén Central de Distribución del Corredor",
+                                   "Urgente 24 horas"};
+    for (const report::Page& P : Doc.pages) {
+        const QStringList Solapes = testsupport::TextosSolapados(P);
+        QVERIFY2(Solapes.isEmpty(), qPrintable(Solapes.join(u'\n')));
+        for (const report::Primitive& T : P.items)
+            if (T.kind == report::Primitive::Kind::Text && !Cortables.contains(T.text))
+                QVERIFY2(testsupport::TextoEntero(T),
+                         qPrintable(QString("«%1» en %2 mm").arg(T.text).arg(T.rect.width())));
+    }
+    // as pdftotext reads the page: each tracking number whole, the name cut, the titles apart
+    const QString Texto = testsupport::TextoPdf(report::toPdf(Doc), true);
+    QCOMPARE(int(Texto.count(Trackings[0])) + int(Texto.count(Trackings[1])), 40);
+    QCOMPARE(int(Texto.count(Trackings[1])), 20);
+    QVERIFY2(!Texto.contains(Nombre), qPrintable(Texto));
+    QVERIFY2(Texto.contains(Nombre.left(20)), qPrintable(Texto));
+    QVERIFY2(Texto.contains("WWWW /2147483600"), qPrintable(Texto));
+    QVERIFY2(Texto.contains("2800199999"), qPrintable(Texto));
+    for (const char* Titulo : {"Albarán", "Fecha", "Ref. Albarán", "Cliente", "C.Postal",
+                               "Localidad", "Provincia", "Tracking", "Bultos", "Kilos", "Portes",
+                               "Es RMA", "Tipo"})
+        QVERIFY2(Texto.contains(QRegularExpression(QStringLiteral("(^| )%1( |$)")
+                                                       .arg(QRegularExpression::escape(
+                                                           QString::fromUtf8(Titulo))),
+                                                   QRegularExpression::MultilineOption)),
+                 qPrintable(QString::fromUtf8(Titulo) + "\n" + Texto));
 }
 
 void TestListadosExpediciones::manifiestoNumeroYTotales_data() {

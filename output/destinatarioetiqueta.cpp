@@ -1,0 +1,45 @@
+#include "output/destinatarioetiqueta.h"
+
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+
+QStringList LineasDestinatario(const data::DataSet& E) {
+    QStringList lineas;
+    if (!E.active() || E.isEmpty()) return lineas;
+    const auto texto = [&](const char* c) {
+        const data::Field* f = E.findField(QString::fromLatin1(c));
+        return f ? f->asString() : QString();
+    };
+    const auto nulo = [&](const char* c) {
+        const data::Field* f = E.findField(QString::fromLatin1(c));
+        return !f || f->isNull();
+    };
+    const auto siHay = [&](const char* c, const QString& delante = QString()) {
+        if (!nulo(c)) lineas << delante + texto(c);
+    };
+    if (!nulo("CLIENTE")) {
+        siHay("DESTINATARIO_NOMBRE1");
+        siHay("DESTINATARIO_NOMBRE2");
+        siHay("DESTINATARIO_DIRECCION1");
+        siHay("DESTINATARIO_POBLACION");
+        siHay("DESTINATARIO_PROVINCIA");
+        siHay("CPDESTINO_TRANSPORTE", QStringLiteral("CP: "));
+        lineas << texto("DESTINATARIO_PAISCOD") + u' ' + texto("DESTINATARIO_PAIS");
+        lineas << QStringLiteral("Tlf.: ") + texto("DESTINATARIO_TELEFONO1") +
+                      QStringLiteral("     Tlf. 2:") + texto("DESTINATARIO_TELEFONO2");
+        lineas << QStringLiteral("Contacto: ") + texto("DESTINATARIO_CONTACTO");
+        lineas << texto("DESTINATARIO_MOVIL") + QStringLiteral("     ") + texto("DESTINATARIO_MAIL");
+    } else if (!nulo("PROVEEDOR")) {
+        siHay("NOMBREPROVEEDOR");
+        siHay("RAZONSOCIALPROVEEDOR");
+        siHay("DIRECCIONPROVEEDOR");
+        siHay("LOCALIDADPROVEEDOR");
+        siHay("PROVINCIAPROVEEDOR");
+        siHay("CODIGOPOSTALPROVEEDOR", QStringLiteral("CP: "));
+    }
+    return lineas;
+}
+
+QString EnvioADestinatario(const data::DataSet& Expedicion) {
+    return LineasDestinatario(Expedicion).join(QStringLiteral("\r\n"));
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace data {
+class DataSet;
+}
+
+// The recipient block of a shipment row (Datos->tAlbaranesVenta_Aux or a row with its columns):
+// a client's recipient columns, else the supplier's, else none. The label window shows the
+// lines; every label row, of either label type, carries them as ENVIOA.
+QStringList LineasDestinatario(const data::DataSet& Expedicion);
+// The lines joined with CR LF: the label field ENVIOA.
+QString EnvioADestinatario(const data::DataSet& Expedicion);
