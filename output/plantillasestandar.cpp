@@ -8,16 +8,27 @@ namespace plantillas {
 
 namespace {
 
+// Hundredths of a millimetre or a point: sums and products of the layout below land a hair off
+// the value meant (11.200000000000001), and the template stores what it is given exactly.
+double M(double v) {
+    return std::round(v * 100) / 100;
+}
+
+// The element's place and size, each to hundredths.
+void Situar(Element& e, double x, double y, double w, double h) {
+    e.x = M(x);
+    e.y = M(y);
+    e.width = M(w);
+    e.height = M(h);
+}
+
 Element Texto(double x, double y, double w, double h, const QString& t, double size = 9,
               bool bold = false) {
     Element e;
     e.kind = ElementKind::Text;
-    e.x = x;
-    e.y = y;
-    e.width = w;
-    e.height = h;
+    Situar(e, x, y, w, h);
     e.text = t;
-    e.font.size = size;
+    e.font.size = M(size);
     e.font.bold = bold;
     return e;
 }
@@ -34,10 +45,7 @@ Element Campo(double x, double y, double w, double h, const QString& source, dou
 Element Barras(double x, double y, double w, double h, const QString& source) {
     Element e;
     e.kind = ElementKind::Barcode;
-    e.x = x;
-    e.y = y;
-    e.width = w;
-    e.height = h;
+    Situar(e, x, y, w, h);
     e.source = source;
     e.symbology = barcode::Symbology::Code128;
     return e;
@@ -46,10 +54,7 @@ Element Barras(double x, double y, double w, double h, const QString& source) {
 Element Recuadro(double x, double y, double w, double h) {
     Element e;
     e.kind = ElementKind::Box;
-    e.x = x;
-    e.y = y;
-    e.width = w;
-    e.height = h;
+    Situar(e, x, y, w, h);
     e.lineWidth = 0.3;
     return e;
 }
@@ -57,10 +62,7 @@ Element Recuadro(double x, double y, double w, double h) {
 Element Linea(double x, double y, double w) {
     Element e;
     e.kind = ElementKind::Line;
-    e.x = x;
-    e.y = y;
-    e.width = w;
-    e.height = 0;
+    Situar(e, x, y, w, 0);
     e.lineWidth = 0.3;
     return e;
 }

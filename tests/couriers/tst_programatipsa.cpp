@@ -307,7 +307,7 @@ void TstProgramaTipsa::FallosQueDejanElProgramaAbierto_data() {
                                     << RespuestaTIPSA() << "declaración de tipo de documento" << 1;
     QTest::newRow("acceso malformado")
         << RespuestaTIPSA::SesionIlegible(T::SesionMalformada, kToken1) << RespuestaTIPSA()
-        << "no es XML válido" << 1;
+        << "incompleta o mal formada" << 1;
     QTest::newRow("acceso demasiado grande")
         << RespuestaTIPSA::SesionIlegible(T::SesionEnorme, kToken1) << RespuestaTIPSA()
         << "mayor que el máximo de 1 MB" << 1;

@@ -436,13 +436,13 @@ private slots:
                                         << true << "declaración de tipo de documento";
         QTest::newRow("acceso malformado")
             << RespuestaTIPSA::SesionIlegible(T::SesionMalformada, kToken) << true
-            << "no es XML válido";
+            << "incompleta o mal formada";
         QTest::newRow("acceso demasiado grande")
             << RespuestaTIPSA::SesionIlegible(T::SesionEnorme, kToken) << true
             << "mayor que el máximo";
         QTest::newRow("etiqueta con la cabecera")
             << RespuestaTIPSA::Etiqueta("^XA^XZ") << false << QString();
-        QTest::newRow("etiqueta cortada") << RespuestaTIPSA::Truncada() << false << "no es XML";
+        QTest::newRow("etiqueta cortada") << RespuestaTIPSA::Truncada() << false << "incompleta o mal formada";
     }
     void CopiasSinSecretos() {
         QFETCH(RespuestaTIPSA, Respuesta);
