@@ -3,14 +3,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace files {
+
+bool syncFolder(const QString& folder) {
+    const int d = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0) return false;
+    const bool synced = ::fsync(d) == 0;
+    ::close(d);
+    return synced;
+}
 
 FileBatch::~FileBatch() noexcept { discard(); }
 
@@ -44,8 +54,11 @@ bool FileBatch::add(const QString& path, const QByteArray& bytes) {
 }
 
 bool FileBatch::commit() {
+    QStringList folders;
     for (size_t i = 0; i < pending_.size(); ++i) {
         const Pending& p = pending_[i];
+        const QString folder = QFileInfo(p.target).absolutePath();
+        if (!folders.contains(folder)) folders << folder;
         // rename() replaces an existing file in one step: there is never a moment without it
         if (std::rename(QFile::encodeName(p.temporary).constData(),
                         QFile::encodeName(p.target).constData()) != 0) {
@@ -56,6 +69,8 @@ bool FileBatch::commit() {
         }
     }
     pending_.clear();
+    for (const QString& folder : folders)
+        if (!syncFolder(folder)) return fail(folder, errno);
     return true;
 }
 

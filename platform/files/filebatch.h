@@ -7,6 +7,10 @@
 
 namespace files {
 
+// A rename or a removal lasts only once the folder's own entry is on the disk: false when the
+// folder could not be synced.
+bool syncFolder(const QString& folder);
+
 // Several files written together: each goes to a file of its own beside its target, synced to
 // disk, and only when every one is complete are they renamed over their targets. A failure, or a
 // batch dropped without commit, leaves every target as it was and no temporary behind.
