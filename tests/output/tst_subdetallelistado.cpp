@@ -12,12 +12,12 @@
 #include "platform/report/model.h"
 #include "platform/report/render.h"
 #include "support/entornoexpediciones.h"
+#include "support/etiquetaspdf.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
-#include <QProcess>
 #include <QtTest>
 
 #include <map>
@@ -34,13 +34,6 @@ constexpr int kLargo = 5;
 QByteArray leer(const QString& fichero) {
     QFile f(fichero);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no existe>");
-}
-
-QString pdfATexto(const QString& fichero) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), fichero, QStringLiteral("-")});
-    if (!p.waitForFinished(60000)) return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // Two decimals, decimal comma and thousands point, from a whole number of cents.
@@ -157,6 +150,7 @@ private slots:
     void lineasDeCadaAlbaranEnPdf_data();
     void lineasDeCadaAlbaranEnPdf();
     void saltoDePaginaConLineasEnteras();
+    void sumasDelSubdetalleEnLosGrupos();
     void consultaDeLaBandaEnElDisenador();
     void subdetalleSinConsultaRechazado_data();
     void subdetalleSinConsultaRechazado();
@@ -303,13 +297,7 @@ void TestSubdetalleListado::lineasDeCadaAlbaranEnPdf() {
     QCOMPARE(nuevos(), QStringList());
     const auto trabajos = print::capturedJobs(print::captureFolder());
     QCOMPARE(trabajos.size(), 1);
-    const QString impreso = QDir(carpeta_).filePath(QStringLiteral("impreso.pdf"));
-    {
-        QFile f(impreso);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(trabajos[0].data);
-    }
-    const QString textoImpreso = pdfATexto(impreso);
+    const QString textoImpreso = testsupport::TextoPdf(trabajos[0].data, true);
     QCOMPARE(lineasListado(textoImpreso), debe);
 
     // previewed and saved as PDF from the preview: the same pages
@@ -319,7 +307,7 @@ void TestSubdetalleListado::lineasDeCadaAlbaranEnPdf() {
     TFormVistaPrevia& vista = *informes_->UltimaVistaPrevia;
     vista.FFichero = QDir(carpeta_).filePath(QStringLiteral("vista.pdf"));
     QVERIFY(vista.GuardarFichero());
-    const QString textoVista = pdfATexto(vista.FFichero);
+    const QString textoVista = testsupport::TextoPdf(leer(vista.FFichero), true);
     QCOMPARE(lineasListado(textoVista), debe);
     QCOMPARE(textoVista.count(u'\f'), textoImpreso.count(u'\f'));
     delete informes_->UltimaVistaPrevia.data();
@@ -350,18 +338,56 @@ void TestSubdetalleListado::saltoDePaginaConLineasEnteras() {
         anterior = *en.begin();
     }
     // read back: no line of the note cut between pages, none lost, in order
-    const QString fichero = QDir(carpeta_).filePath(QStringLiteral("largo.pdf"));
-    {
-        QFile f(fichero);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(report::toPdf(paginas));
-    }
-    const QString texto = pdfATexto(fichero);
+    const QString texto = testsupport::TextoPdf(report::toPdf(paginas), true);
     const QStringList porPagina = texto.split(u'\f', Qt::SkipEmptyParts);
     QVERIFY(porPagina.size() >= 2);
     QVERIFY(lineasListado(porPagina.at(0)).last().startsWith(QStringLiteral("Línea 10")));
     QVERIFY(lineasListado(porPagina.at(1)).first().startsWith(QStringLiteral("Línea 10")));
     QCOMPARE(lineasListado(texto), esperado(albaranes));
+}
+
+void TestSubdetalleListado::sumasDelSubdetalleEnLosGrupos() {
+    // the notes grouped by warehouse: a group footer sums the lines of its notes and counts
+    // its notes, the summary sums every line
+    const QList<std::pair<int, int>> filas = {{1, 7}, {3, 7}, {kSinLineas, 7}, {2, 8}};
+    TvdRxMemoryData& t = informes_->RxMDEtiquetasAlbaranesVenta;
+    t.close();
+    t.open();
+    for (const auto& [albaran, almacen] : filas) t.appendRecord({albaran, almacen});
+    report::Report r = plantillaLineas();
+    const QString almacen = kTabla + QStringLiteral(".ALMACEN");
+    report::Band cabecera = banda(report::BandKind::GroupHeader, 6,
+                                  {campo(0, 0, 80, QStringLiteral("\"Almacén \" & ") + almacen)});
+    cabecera.groupField = almacen;
+    report::Band pie = banda(
+        report::BandKind::GroupFooter, 6,
+        {campo(0, 0, 180,
+               QStringLiteral("\"Suma almacén \" & ") + almacen +
+                   QStringLiteral(" & \": \" & FORMATO(SUMA(qLineas.IMPORTE), \"#,##0.00\") & "
+                                  "\" en \" & SUMA(1) & \" albaranes\""))});
+    pie.groupField = almacen;
+    r.bands.insert(r.bands.begin(), cabecera);
+    r.bands.insert(r.bands.end() - 1, pie);
+    const QStringList leido = testsupport::LineasPdf(report::toPdf(informes_->PrepararPaginas(r)));
+    QStringList pies;
+    for (const QString& l : leido)
+        if (l.startsWith(QStringLiteral("Suma almacén "))) pies << l;
+    auto suma = [&](const QString& albaranes) {
+        return importe(entorno_
+                           ->valor(QStringLiteral("SELECT CAST(SUM(IMPORTE) * 100 AS INTEGER) "
+                                                  "FROM LINEASALBARANVENTA WHERE ALBARANVENTA "
+                                                  "IN (%1)")
+                                       .arg(albaranes))
+                           .toLongLong());
+    };
+    QCOMPARE(
+        pies,
+        (QStringList{
+            QStringLiteral("Suma almacén 7: %1 en 3 albaranes")
+                .arg(suma(QStringLiteral("1, 3, %1").arg(kSinLineas))),
+            QStringLiteral("Suma almacén 8: %1 en 1 albaranes").arg(suma(QStringLiteral("2")))}));
+    QVERIFY(leido.contains(QStringLiteral("Total líneas: ") + suma(QStringLiteral("1, 2, 3"))));
+    QVERIFY(leido.contains(QStringLiteral("Albaranes: 4")));
 }
 
 void TestSubdetalleListado::consultaDeLaBandaEnElDisenador() {
