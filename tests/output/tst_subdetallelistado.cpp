@@ -391,25 +391,28 @@ void TestSubdetalleListado::sumasDelSubdetalleEnLosGrupos() {
 }
 
 void TestSubdetalleListado::consultaDeLaBandaEnElDisenador() {
-    // the template without its sub-detail; the designer adds it and picks its query
+    // the template without its sub-detail; the user adds the band, a field of the lines and
+    // picks the band's query, as in the designer's window
     report::Report sin = plantillaLineas();
-    report::Report con = sin;
     sin.bands.erase(sin.bands.begin() + 1, sin.bands.begin() + 4);
     conPlantilla(sin);
-    const report::Band lineas = con.bands[2];
     QString fallo;
+    QStringList vista;
     informes_->AlMostrarDialogo = [&](QDialog& d) {
         auto& disenador = dynamic_cast<TFormEdicionListado&>(d);
+        auto* bandas = disenador.findChild<QComboBox*>(QStringLiteral("Bandas"));
         auto* consulta = disenador.findChild<QComboBox*>(QStringLiteral("ConsultaBanda"));
-        QVERIFY(consulta);
+        QVERIFY(bandas && consulta);
         QVERIFY(!consulta->isEnabled());
-        disenador.EditarBanda(report::BandKind::SubDetail);
+        bandas->setCurrentIndex(bandas->findText(QStringLiteral("Subdetalle")));
+        QCOMPARE(disenador.BandaActual(), report::BandKind::SubDetail);
         QVERIFY(consulta->isEnabled());
-        disenador.Cambiar([&](report::Report& l) {
-            report::Band b = lineas;
-            b.query.clear();
-            l.bands.insert(l.bands.begin() + 1, b);
-        });
+        // the fields of the template's queries are offered
+        const auto importe =
+            disenador.ListaCampos()->findItems(QStringLiteral("qLineas.IMPORTE"), Qt::MatchExactly);
+        QCOMPARE(importe.size(), 1);
+        disenador.ListaCampos()->setCurrentItem(importe[0]);
+        disenador.InsertarCampoElegido(report::ElementKind::Field);
         // without its query the band is refused
         fallo = disenador.Comprobar();
         QCOMPARE(consulta->currentText(), QString());
@@ -417,26 +420,28 @@ void TestSubdetalleListado::consultaDeLaBandaEnElDisenador() {
         QCOMPARE(disenador.Listado().band(report::BandKind::SubDetail)->query,
                  QStringLiteral("qLineas"));
         QCOMPARE(disenador.Comprobar(), QString());
-        // the fields of its query are offered
-        QCOMPARE(disenador.ListaCampos()
-                     ->findItems(QStringLiteral("qLineas.IMPORTE"), Qt::MatchExactly)
-                     .size(),
-                 1);
-        const QString png = QDir::temp().filePath(QStringLiteral("subdetalle-disenador.png"));
+        // the preview shows the band under the detail
+        for (const report::Primitive& p : disenador.PaginasVista().pages.at(0).items)
+            vista << p.text;
         disenador.resize(1500, 900);
-        disenador.grab().save(png);
+        disenador.grab().save(QDir::temp().filePath(QStringLiteral("subdetalle-disenador.png")));
     };
     entorno_->mensajes().addAnswers({"Aceptar"});
     informes_->EditarListado(blob(), false, false);
     informes_->AlMostrarDialogo = nullptr;
     QCOMPARE(fallo, QStringLiteral("La banda de subdetalle no dice qué consulta imprime."));
     QCOMPARE(nuevos(), QStringList());
+    const qsizetype detalle = vista.indexOf(QStringLiteral("[\"Albarán \" & ") + kTabla +
+                                            QStringLiteral(".ALBARANVENTA]"));
+    QVERIFY2(detalle >= 0, qPrintable(vista.join(u'\n')));
+    QCOMPARE(vista.value(detalle + 1), QStringLiteral("[qLineas.IMPORTE]"));
     const report::Report guardada = report::read(blob().value().toByteArray());
     const report::Band* b = guardada.band(report::BandKind::SubDetail);
     QVERIFY(b);
-    QCOMPARE(*b, lineas);
-    QVERIFY(blob().value().toByteArray().contains(
-        "<band kind=\"sub-detail\" height=\"6\" group=\"\" query=\"qLineas\">"));
+    QCOMPARE(b->query, QStringLiteral("qLineas"));
+    QCOMPARE(int(b->elements.size()), 1);
+    QCOMPARE(b->elements[0].source, QStringLiteral("qLineas.IMPORTE"));
+    QVERIFY(blob().value().toByteArray().contains("group=\"\" query=\"qLineas\">"));
 }
 
 void TestSubdetalleListado::subdetalleSinConsultaRechazado_data() {
