@@ -44,6 +44,9 @@ const std::vector<std::pair<BandKind, QString>>& NombresBandas() {
         {BandKind::PageHeader, QStringLiteral("Cabecera de página")},
         {BandKind::GroupHeader, QStringLiteral("Cabecera de grupo")},
         {BandKind::Detail, QStringLiteral("Detalle")},
+        {BandKind::SubDetailHeader, QStringLiteral("Cabecera de subdetalle")},
+        {BandKind::SubDetail, QStringLiteral("Subdetalle")},
+        {BandKind::SubDetailFooter, QStringLiteral("Pie de subdetalle")},
         {BandKind::GroupFooter, QStringLiteral("Pie de grupo")},
         {BandKind::Summary, QStringLiteral("Resumen")},
         {BandKind::PageFooter, QStringLiteral("Pie de página")}};
@@ -278,12 +281,26 @@ TFormEdicionListado::TFormEdicionListado(Report Listado, const Registry& Conjunt
     campoGrupo_->setObjectName(QStringLiteral("CampoGrupo"));
     campoGrupo_->setPlaceholderText(QStringLiteral("Campo del grupo"));
     Herramientas->addWidget(campoGrupo_);
+    // the sub-detail prints every row of one of the template's queries under each detail row
+    consultaBanda_ = new QComboBox(this);
+    consultaBanda_->setObjectName(QStringLiteral("ConsultaBanda"));
+    consultaBanda_->setMinimumContentsLength(12);
+    Herramientas->addWidget(new QLabel(QStringLiteral("Consulta"), this));
+    Herramientas->addWidget(consultaBanda_);
     ui::connectGuarded(bandas_, &QComboBox::currentIndexChanged, this,
                        [this] { EditarBanda(BandKind(bandas_->currentData().toInt())); });
     ui::connectGuarded(altoBanda_, &QDoubleSpinBox::valueChanged, this, [this](double v) {
         if (mostrando_ || Banda().height == v) return;
         Guardar();
         Banda().height = v;
+        Actualizar();
+    });
+    ui::connectGuarded(consultaBanda_, &QComboBox::currentIndexChanged, this, [this] {
+        if (mostrando_ || banda_ != BandKind::SubDetail) return;
+        const QString Consulta = consultaBanda_->currentData().toString();
+        if (Banda().query == Consulta) return;
+        Guardar();
+        Banda().query = Consulta;
         Actualizar();
     });
     ui::connectGuarded(campoGrupo_, &QLineEdit::editingFinished, this, [this] {
@@ -705,6 +722,14 @@ void TFormEdicionListado::Actualizar() {
     altoBanda_->setValue(b ? b->height : 20);
     campoGrupo_->setText(b ? b->groupField : QString());
     campoGrupo_->setEnabled(banda_ == BandKind::GroupHeader || banda_ == BandKind::GroupFooter);
+    // the queries of the template, and the one a sub-detail names even when it is gone
+    consultaBanda_->clear();
+    consultaBanda_->addItem(QString(), QString());
+    for (const Query& q : listado_.queries) consultaBanda_->addItem(q.name, q.name);
+    const QString Consulta = b && banda_ == BandKind::SubDetail ? b->query : QString();
+    if (consultaBanda_->findData(Consulta) < 0) consultaBanda_->addItem(Consulta, Consulta);
+    consultaBanda_->setCurrentIndex(consultaBanda_->findData(Consulta));
+    consultaBanda_->setEnabled(banda_ == BandKind::SubDetail);
     mostrando_ = false;
     MostrarPropiedades();
     lienzo_->ajustar();

@@ -21,14 +21,14 @@ class DataSet;
 namespace report {
 class PageView;
 class QueryRunner;
-}
+}  // namespace report
 
 class TLienzoListado;
 
-// "Edición Listado": page setup and printer, bands and their elements laid out on a millimetre
-// canvas, a property panel, the sorted field list of the offered datasets and of the
-// template's queries, the queries and calculated fields ("Consultas"), undo and a live preview
-// of the first page.
+// "Edición Listado": page setup and printer, bands (a sub-detail with the query it prints) and
+// their elements laid out on a millimetre canvas, a property panel, the sorted field list of
+// the offered datasets and of the template's queries, the queries and calculated fields
+// ("Consultas"), undo and a live preview of the first page.
 class TFormEdicionListado : public QDialog {
     Q_OBJECT
 
@@ -116,6 +116,7 @@ private:
     QComboBox* bandas_ = nullptr;
     QDoubleSpinBox* altoBanda_ = nullptr;
     QLineEdit* campoGrupo_ = nullptr;
+    QComboBox* consultaBanda_ = nullptr;
     // page setup
     QComboBox* papel_ = nullptr;
     QComboBox* orientacion_ = nullptr;

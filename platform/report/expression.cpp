@@ -299,13 +299,26 @@ Expression Expression::parse(const QString& text) {
     return e;
 }
 
-std::vector<Expression::Reference> Expression::references() const {
-    std::vector<Reference> out;
-    walk(root_.get(), [&](const Node& n) {
+namespace {
+
+std::vector<Expression::Reference> referencesUnder(const Node* root) {
+    std::vector<Expression::Reference> out;
+    walk(root, [&](const Node& n) {
         if (n.kind == Node::Kind::Field || n.kind == Node::Kind::Calculated)
             out.push_back({n.text, n.position, n.kind == Node::Kind::Calculated});
     });
     return out;
+}
+
+}  // namespace
+
+std::vector<Expression::Reference> Expression::references() const {
+    return referencesUnder(root_.get());
+}
+
+std::vector<Expression::Reference> sumReferences(const ExprNode& sum) {
+    return sum.args.empty() ? std::vector<Expression::Reference>()
+                            : referencesUnder(sum.args[0].get());
 }
 
 std::vector<const ExprNode*> Expression::sums() const {
@@ -340,7 +353,8 @@ QString expressionText(const QVariant& v, const QString& mask) {
         if (!mask.isEmpty()) return data::formatDateTimeMask(d, mask);
         return d.time() == QTime(0, 0) ? text::formatDate(d.date()) : text::formatDateTime(d);
     }
-    if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("Sí") : QStringLiteral("No");
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("Sí") : QStringLiteral("No");
     return v.toString();
 }
 

@@ -84,6 +84,8 @@ struct ExprContext {
 QVariant evaluate(const Expression& expression, const ExprContext& context);
 // The argument of a SUMA node on the current row (what the band adds up).
 QVariant evaluateSumArgument(const ExprNode& sum, const ExprContext& context);
+// What the argument of a SUMA node reads, as Expression::references gives it.
+std::vector<Expression::Reference> sumReferences(const ExprNode& sum);
 // The number a value adds to a sum; false for null and non-numbers.
 bool numberOf(const QVariant& value, double& out);
 

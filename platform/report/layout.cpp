@@ -28,6 +28,13 @@ public:
         for (const Calculated& c : report.calculated) parsed(c.expression);
         for (const auto& e : parsed_)
             for (const ExprNode* n : e.sums()) sumNodes_.push_back(n);
+        // a sum that reads the sub-detail's query adds up its rows, not the detail's
+        const Band* sub = report.band(BandKind::SubDetail);
+        if (sub && !report.page.labels()) subDetail_ = sub;
+        for (const QString& source : sumSources_)
+            sourceInSub_.push_back(subDetail_ && readsSubDetail({{source, 0, false}}, 0));
+        for (const ExprNode* n : sumNodes_)
+            nodeInSub_.push_back(subDetail_ && readsSubDetail(sumReferences(*n), 0));
     }
 
     Document run() {
@@ -36,7 +43,12 @@ public:
         totals_.assign(binding_.totals.size(), 0.0);
         const PageSetup& p = report_.page;
         main_ = binding_.main;
+        if (const QString fault = subDetailFault(report_);
+            !fault.isEmpty() && !binding_.placeholders)
+            throw LayoutError(fault);
         openQueries();
+        if (subDetail_) sub_ = queries_.value(subDetail_->query.toLower());
+        if (sub_ == main_) sub_ = nullptr;
         data::DataSet* main = main_;
         const bool rows = main && main->active() && !main->isEmpty();
         if (p.labels())
@@ -124,6 +136,36 @@ private:
             place(band, p.marginLeft, y, record);
             y += band.height;
         };
+        const Band* subHeader = report_.band(BandKind::SubDetailHeader);
+        const Band* subFooter = report_.band(BandKind::SubDetailFooter);
+        // under the current detail row: the sub-detail's header, a band for each of its rows
+        // and its footer (which reads the last row and sums these rows); nothing without rows
+        auto subRows = [&] {
+            if (!subDetail_) return;
+            if (!rows || !sub_) {
+                // the designer's preview: the bands once, with the names
+                if (!binding_.placeholders) return;
+                if (subHeader) put(*subHeader, -1);
+                put(*subDetail_, -1);
+                if (subFooter) put(*subFooter, -1);
+                return;
+            }
+            if (!sub_->active() || sub_->isEmpty()) return;
+            subSums_.clear();
+            if (subHeader) put(*subHeader, -1);
+            for (sub_->first(); !sub_->eof(); sub_->next()) {
+                beginRecord();
+                put(*subDetail_, int(doc_.records.size()) - 1);
+                addSums(true);
+            }
+            sub_->last();
+            if (subFooter) {
+                sums_ = &subSums_;
+                put(*subFooter, -1);
+                sums_ = &totalSums_;
+            }
+            sub_->first();
+        };
         startPage();
         if (title) put(*title, -1);
         const std::vector<Level> levels = groupLevels();
@@ -142,7 +184,6 @@ private:
         if (rows || binding_.placeholders) {
             QStringList last;
             bool first = true;
-            int index = 0;
             if (rows) main->first();
             while (rows ? !main->eof() : first) {
                 if (rows && !printRow()) {
@@ -165,11 +206,11 @@ private:
                     levelSums_[size_t(k)].clear();
                     if (levels[size_t(k)].header) put(*levels[size_t(k)].header, -1);
                 }
-                if (detail) put(*detail, rows ? index : -1);
-                if (rows) addSums();
+                if (detail) put(*detail, rows ? int(doc_.records.size()) - 1 : -1);
+                if (rows) addSums(false);
+                subRows();
                 last = values;
                 first = false;
-                ++index;
                 if (rows) main->next();
             }
             // the cursor is past the end on the last row, which closes every group
@@ -204,23 +245,48 @@ private:
         return levels;
     }
 
-    // Adds the current row to every open group's sums and to the report's.
-    void addSums() {
-        for (const QString& source : sumSources_) {
+    // Adds the current row to every open group's sums and to the report's: a detail row the
+    // sums that do not read the sub-detail, a sub-detail row those that do. A sub-detail row
+    // adds every sum to the sub-detail's own, which its footer shows.
+    void addSums(bool subRow) {
+        auto add = [&](const QString& key, double v, bool inSub) {
+            if (subRow) subSums_[key] += v;
+            if (subRow != inSub) return;
+            for (auto& level : levelSums_) level[key] += v;
+            totalSums_[key] += v;
+        };
+        for (size_t i = 0; i < size_t(sumSources_.size()); ++i) {
+            const QString& source = sumSources_.at(qsizetype(i));
+            if (!subRow && sourceInSub_[i]) continue;
             data::Field* f = field(source);
-            const double v = f && !f->isNull() ? f->asFloat() : 0;
-            for (auto& level : levelSums_) level[source] += v;
-            totalSums_[source] += v;
+            add(source, f && !f->isNull() ? f->asFloat() : 0, sourceInSub_[i]);
         }
         if (sumNodes_.empty()) return;
         const ExprContext cx = context();
         for (size_t i = 0; i < sumNodes_.size(); ++i) {
+            if (!subRow && nodeInSub_[i]) continue;
             double v = 0;
             if (!numberOf(evaluateSumArgument(*sumNodes_[i], cx), v)) continue;
-            const QString key = sumKey(i);
-            for (auto& level : levelSums_) level[key] += v;
-            totalSums_[key] += v;
+            add(sumKey(i), v, nodeInSub_[i]);
         }
+    }
+
+    // Whether these references read the sub-detail's query, directly or through calculated
+    // fields.
+    bool readsSubDetail(const std::vector<Expression::Reference>& references, int depth) {
+        for (const Expression::Reference& r : references) {
+            if (!r.calculated) {
+                const int dot = int(r.name.lastIndexOf(u'.'));
+                if (dot > 0 &&
+                    r.name.left(dot).compare(subDetail_->query, Qt::CaseInsensitive) == 0)
+                    return true;
+                continue;
+            }
+            const Calculated* c = report_.calculatedField(r.name);
+            if (c && depth < 32 && readsSubDetail(parsed(c->expression).references(), depth + 1))
+                return true;
+        }
+        return false;
     }
 
     // --- queries and expressions
@@ -497,6 +563,13 @@ private:
     data::DataSet* main_ = nullptr;
     QHash<QString, data::DataSet*> queries_;
     std::vector<const Query*> followers_;
+    // the sub-detail band (none on labels), its query's rows, its sums and which of the sums
+    // (in the order of sumSources_ and sumNodes_) read it
+    const Band* subDetail_ = nullptr;
+    data::DataSet* sub_ = nullptr;
+    QHash<QString, double> subSums_;
+    std::vector<bool> sourceInSub_;
+    std::vector<bool> nodeInSub_;
     QHash<QString, Expression> parsed_;
     std::vector<const ExprNode*> sumNodes_;
     int depth_ = 0;

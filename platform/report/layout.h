@@ -36,7 +36,7 @@ struct Primitive {
     QLineF line;
     double lineWidth = 0.2;
     barcode::Bars bars;
-    int record = -1;  // the detail record it shows (0-based), -1 for the other bands
+    int record = -1;  // the record it shows (0-based: a detail or sub-detail row), -1 otherwise
 };
 
 struct Page {
@@ -45,7 +45,8 @@ struct Page {
     std::vector<Primitive> items;
 };
 
-// The prepared pages, and the texts of each detail record in element order (the CSV export).
+// The prepared pages, and the texts of each detail record in element order (the CSV export);
+// each row of a sub-detail is a record of its own, after its detail row's.
 struct Document {
     QString title;
     std::vector<Page> pages;
@@ -97,7 +98,8 @@ struct Binding {
     std::function<void(Texts&)> beforeRow{};
     std::vector<Total> totals{};
     // Runs the template's queries (by name they are datasets too, the main one included); a
-    // query with a parameter bound to the main dataset runs again for each of its rows. None:
+    // query with a parameter bound to the main dataset runs again for each of its rows, and a
+    // sub-detail band prints every row of its query under each detail row. None:
     // a template with queries is refused, except in the designer's preview.
     QueryRunner* queries = nullptr;
 };

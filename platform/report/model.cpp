@@ -14,9 +14,11 @@ namespace {
 const QString kFormat = QStringLiteral("ruvalo-report");
 const int kVersion = 1;
 
-constexpr std::array<BandKind, 7> kBandKinds = {
-    BandKind::Title,       BandKind::PageHeader, BandKind::GroupHeader, BandKind::Detail,
-    BandKind::GroupFooter, BandKind::Summary,    BandKind::PageFooter};
+constexpr std::array<BandKind, 10> kBandKinds = {BandKind::Title,           BandKind::PageHeader,
+                                                 BandKind::GroupHeader,     BandKind::Detail,
+                                                 BandKind::SubDetailHeader, BandKind::SubDetail,
+                                                 BandKind::SubDetailFooter, BandKind::GroupFooter,
+                                                 BandKind::Summary,         BandKind::PageFooter};
 constexpr std::array<ElementKind, 6> kElementKinds = {ElementKind::Text,    ElementKind::Field,
                                                       ElementKind::Barcode, ElementKind::Picture,
                                                       ElementKind::Line,    ElementKind::Box};
@@ -274,11 +276,12 @@ private:
     }
 
     Band readBand() {
-        check({"kind", "height", "group"}, "band");
+        check({"kind", "height", "group", "query"}, "band");
         Band b;
         b.kind = choice("kind", BandKind::Detail, kBandKinds, &bandKindName);
         b.height = decimal("height", b.height);
         b.groupField = text("group");
+        b.query = text("query");
         while (nextElement()) {
             std::optional<ElementKind> kind;
             for (ElementKind k : kElementKinds)
@@ -401,6 +404,12 @@ QString bandKindName(BandKind kind) {
             return QStringLiteral("group-header");
         case BandKind::Detail:
             return QStringLiteral("detail");
+        case BandKind::SubDetailHeader:
+            return QStringLiteral("sub-detail-header");
+        case BandKind::SubDetail:
+            return QStringLiteral("sub-detail");
+        case BandKind::SubDetailFooter:
+            return QStringLiteral("sub-detail-footer");
         case BandKind::GroupFooter:
             return QStringLiteral("group-footer");
         case BandKind::Summary:
@@ -501,6 +510,8 @@ QByteArray write(const Report& r) {
         xml.writeAttribute(QStringLiteral("kind"), bandKindName(b.kind));
         xml.writeAttribute(QStringLiteral("height"), number(b.height));
         xml.writeAttribute(QStringLiteral("group"), b.groupField);
+        // only on a band that prints a query, so templates without one keep their bytes
+        if (!b.query.isEmpty()) xml.writeAttribute(QStringLiteral("query"), b.query);
         for (const Element& e : b.elements) {
             const bool content = e.kind == ElementKind::Text || e.kind == ElementKind::Picture;
             if (content)

@@ -41,7 +41,18 @@ struct PageSetup {
     friend bool operator==(const PageSetup&, const PageSetup&) = default;
 };
 
-enum class BandKind { Title, PageHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
+enum class BandKind {
+    Title,
+    PageHeader,
+    GroupHeader,
+    Detail,
+    SubDetailHeader,
+    SubDetail,
+    SubDetailFooter,
+    GroupFooter,
+    Summary,
+    PageFooter
+};
 enum class ElementKind { Text, Field, Barcode, Picture, Line, Box };
 enum class Align { Left, Center, Right };
 enum class PictureFit { Stretch, Keep, Center };
@@ -94,6 +105,9 @@ struct Band {
     // nest in the order of their headers, the first the outermost; a footer belongs to the
     // header of its field (one with no field to the innermost group).
     QString groupField;
+    // Sub-detail: the template query whose rows it prints, one band each, under every detail
+    // row; the sub-detail header and footer frame them and print only when there are rows.
+    QString query;
     std::vector<Element> elements;
     friend bool operator==(const Band&, const Band&) = default;
 };
@@ -142,7 +156,7 @@ struct Report {
     std::vector<Query> queries;
     std::vector<Calculated> calculated;
 
-    const Query* query(const QString& name) const;  // ignoring case
+    const Query* query(const QString& name) const;                 // ignoring case
     const Calculated* calculatedField(const QString& name) const;  // ignoring case
 
     const Band* band(BandKind kind) const;

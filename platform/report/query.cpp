@@ -11,9 +11,8 @@ namespace report {
 
 QVariant fixedParamValue(const Query& query, const QueryParam& param) {
     auto refuse = [&](const QString& kind) {
-        return LayoutError(
-            QStringLiteral("El parámetro %1 de la consulta %2 no es %3: \"%4\"")
-                .arg(param.name, query.name, kind, param.value));
+        return LayoutError(QStringLiteral("El parámetro %1 de la consulta %2 no es %3: \"%4\"")
+                               .arg(param.name, query.name, kind, param.value));
     };
     switch (param.kind) {
         case ParamKind::Text:
@@ -53,8 +52,9 @@ QString expressionFault(const Report& report, const QString& where, const QStrin
         const Expression e = Expression::parse(text);
         for (const Expression::Reference& r : e.references())
             if (r.calculated && !report.calculatedField(r.name))
-                return QStringLiteral("%1: error en la expresión, posición %2: el campo "
-                                      "calculado \"%3\" no existe")
+                return QStringLiteral(
+                           "%1: error en la expresión, posición %2: el campo "
+                           "calculado \"%3\" no existe")
                     .arg(where)
                     .arg(r.position)
                     .arg(r.name);
@@ -66,6 +66,32 @@ QString expressionFault(const Report& report, const QString& where, const QStrin
 }
 
 }  // namespace
+
+QString subDetailFault(const Report& report) {
+    const Band* sub = report.band(BandKind::SubDetail);
+    if (!sub) {
+        if (report.band(BandKind::SubDetailHeader) || report.band(BandKind::SubDetailFooter))
+            return QStringLiteral(
+                "El listado tiene cabecera o pie de subdetalle pero no banda de subdetalle.");
+        return {};
+    }
+    if (report.page.labels())
+        return QStringLiteral("Una hoja de etiquetas no puede tener banda de subdetalle.");
+    if (sub->query.trimmed().isEmpty())
+        return QStringLiteral("La banda de subdetalle no dice qué consulta imprime.");
+    const Query* q = report.query(sub->query);
+    if (!q)
+        return QStringLiteral(
+                   "La banda de subdetalle imprime la consulta %1, que el listado no "
+                   "tiene.")
+            .arg(sub->query);
+    if (q->name.compare(report.dataset, Qt::CaseInsensitive) == 0)
+        return QStringLiteral(
+                   "La consulta %1 ya da las filas del detalle; el subdetalle ha de "
+                   "imprimir otra.")
+            .arg(q->name);
+    return {};
+}
 
 QString templateFault(const Report& report) {
     QSet<QString> names;
@@ -126,7 +152,7 @@ QString templateFault(const Report& report) {
                 report, QStringLiteral("Expresión \"%1\"").arg(e.expression), e.expression);
             if (!f.isEmpty()) return f;
         }
-    return {};
+    return subDetailFault(report);
 }
 
 QString templateFault(const Report& report, QueryRunner* runner) {

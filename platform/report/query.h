@@ -35,11 +35,16 @@ QVariant fixedParamValue(const Query& query, const QueryParam& param);
 // Whether a query reads `dataset` by one of its parameters (its rows follow that dataset).
 bool queryFollows(const Query& query, const QString& dataset);
 
+// The fault of the template's sub-detail: a sub-detail band without a query, or with one the
+// template does not have or that drives the detail, on a sheet of labels, or a sub-detail
+// header or footer without a sub-detail band. Empty when there is none.
+QString subDetailFault(const Report& report);
+
 // The first fault of the template's queries and expressions that the designer must refuse:
 // an expression that does not parse (with its position), a calculated field unknown or using
 // itself, a query without name, twice the same name, a parameter without binding or a fixed
-// value not of its kind. Empty when there is none. The queries' texts are checked by the
-// runner.
+// value not of its kind, a fault of the sub-detail (subDetailFault). Empty when there is none. The
+// queries' texts are checked by the runner.
 QString templateFault(const Report& report);
 // templateFault, then each query's text checked by the runner (none: a template with queries
 // has nothing to check them with, which is a fault too).
