@@ -28,6 +28,9 @@ protected:
     virtual void Mostrar() = 0;
 
 private:
+    // Mostrar, keeping the window's centre where it was placed when the step resizes it.
+    void MostrarEnSuSitio();
+
     bool MostrarAlEnsenar_ = true;
 };
 
