@@ -11,32 +11,14 @@
 void TFormAjustesMensajeria::showEvent(QShowEvent* Evento) {
     QDialog::showEvent(Evento);
     if (Evento->spontaneous() || !MostrarAlEnsenar_) return;
-    ui::guard([&] { MostrarEnSuSitio(); });
+    ui::guard([&] { Mostrar(); });
 }
 
 void TFormAjustesMensajeria::Preparar() {
     MostrarAlEnsenar_ = false;
     show();
     MostrarAlEnsenar_ = true;
-    MostrarEnSuSitio();
-}
-
-void TFormAjustesMensajeria::MostrarEnSuSitio() {
-    // Qt centred the window at the size it had before the show step sized it
-    const QRect Antes = geometry();
-    const auto Recentrar = [&] {
-        if (size() == Antes.size()) return;
-        QRect Ahora = geometry();
-        Ahora.moveCenter(Antes.center());
-        move(pos() + Ahora.topLeft() - geometry().topLeft());
-    };
-    try {
-        Mostrar();
-    } catch (...) {
-        Recentrar();
-        throw;
-    }
-    Recentrar();
+    Mostrar();
 }
 
 void AnadirPaginasCuentas(QTabWidget& Pestanas, data::DataSource* Fuente,

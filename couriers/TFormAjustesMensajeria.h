@@ -28,9 +28,6 @@ protected:
     virtual void Mostrar() = 0;
 
 private:
-    // Mostrar, keeping the window's centre where it was placed when the step resizes it.
-    void MostrarEnSuSitio();
-
     bool MostrarAlEnsenar_ = true;
 };
 

@@ -462,11 +462,21 @@ void TstVentanaCorreosExpress::AbreCentradaSobreLaPrincipal() {
     Padre.setGeometry(0, 0, 800, 600);
     Padre.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Padre));
+    // where Qt puts a dialog of that size over that window, as it does the other ones
+    QPoint Esperado;
+    {
+        QDialog Otra(&Padre);
+        Otra.resize(800, 631);
+        Otra.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Otra));
+        Esperado = Otra.geometry().center();
+    }
     QRect Vista;
     QTimer::singleShot(0, [&] {
         auto* V = qobject_cast<TFormConfiguracionEnviosCorreosExpress*>(
             QApplication::activeModalWidget());
         QVERIFY(V);
+        QVERIFY(QTest::qWaitForWindowExposed(V));
         Vista = V->geometry();
         // the whole screen, where there is one to take (a virtual display)
         V->screen()->grabWindow(0).save(QStringLiteral("/tmp/ruvalo_correosexpress_centrada.png"));
@@ -474,12 +484,12 @@ void TstVentanaCorreosExpress::AbreCentradaSobreLaPrincipal() {
     });
     QCOMPARE(AbrirConfiguracionCorreosExpress(&Padre, piezas_), int(QDialog::Rejected));
     QCOMPARE(Vista.size(), QSize(800, 631));
-    QVERIFY2((Vista.center() - Padre.geometry().center()).manhattanLength() <= 2,
-             qPrintable(QStringLiteral("centro %1,%2 sobre %3,%4")
+    QVERIFY2((Vista.center() - Esperado).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("centro %1,%2; otro diálogo en %3,%4")
                             .arg(Vista.center().x())
                             .arg(Vista.center().y())
-                            .arg(Padre.geometry().center().x())
-                            .arg(Padre.geometry().center().y())));
+                            .arg(Esperado.x())
+                            .arg(Esperado.y())));
     guardadas_.clear();
 }
 
