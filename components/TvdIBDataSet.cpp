@@ -7,14 +7,27 @@
 
 #include <QDateTime>
 
+#include <utility>
+
 namespace {
 
+TvdIBDataSet::Pregunta& preguntaInstalada() {
+    static TvdIBDataSet::Pregunta pregunta;
+    return pregunta;
+}
+
 bool preguntar(const QString& texto) {
-    return ui::messages().question(QStringLiteral("Confirmación"), texto, QStringLiteral("Sí"),
-                                   QStringLiteral("No"));
+    const QString titulo = QStringLiteral("Confirmación");
+    if (const TvdIBDataSet::Pregunta& pregunta = preguntaInstalada())
+        return pregunta(titulo, texto);
+    return ui::messages().question(titulo, texto, QStringLiteral("Sí"), QStringLiteral("No"));
 }
 
 }  // namespace
+
+void TvdIBDataSet::CambiarPregunta(Pregunta NuevaPregunta) {
+    preguntaInstalada() = std::move(NuevaPregunta);
+}
 
 TvdIBDataSet::TvdIBDataSet(db::Database* database, db::Transaction* transaction)
     : data::SqlDataSet(database, transaction) {

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class TvdCampo;
 class TvdListaCampos;
 class TListaAccesoCampos;
@@ -36,6 +38,12 @@ public:
     // Rollback-retaining, after the question when `Aviso`. Drops the row of an insert it
     // undoes and reads the row of an edit it undoes again. Never throws.
     bool Rollback(bool Aviso);
+
+    // How every editable dataset asks its commit and rollback questions: true for Yes. Until
+    // one is set, a plain Yes/No question of the message service; the program sets the box its
+    // other confirmations use, so both look alike.
+    using Pregunta = std::function<bool(const QString& Titulo, const QString& Texto)>;
+    static void CambiarPregunta(Pregunta NuevaPregunta);
     void EstadoModificado() { FModificado = true; }
     bool GetEstadoModificado() const { return FModificado; }
     void SetEstadoModificado(bool Estado) { FModificado = Estado; }

@@ -27,6 +27,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,6 +38,8 @@ using namespace report;
 namespace {
 
 constexpr double kPixelesMm = 4;  // canvas scale
+// past this the field list leaves the rest of the dialog to the canvas
+constexpr int kAnchoMaximoCampos = 420;
 
 const std::vector<std::pair<BandKind, QString>>& NombresBandas() {
     static const std::vector<std::pair<BandKind, QString>> n = {
@@ -470,6 +473,11 @@ void TFormEdicionListado::LlenarCampos() {
     Campos.sort(Qt::CaseInsensitive);
     listaCampos_->clear();
     listaCampos_->addItems(Campos);
+    // wide enough for its longest name beside a vertical scroll bar; the splitter widens it
+    const int Ancho =
+        listaCampos_->sizeHintForColumn(0) + 2 * listaCampos_->frameWidth() +
+        listaCampos_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, listaCampos_);
+    listaCampos_->setMinimumWidth(std::min(Ancho, kAnchoMaximoCampos));
 }
 
 QString TFormEdicionListado::Comprobar() const {

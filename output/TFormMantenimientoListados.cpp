@@ -80,7 +80,7 @@ ColoresFila ColoresExportacion(bool Marcada, bool Actual) {
 // "Nuevo Listado": the name of the new row and how its template is made.
 class TFormNuevoListado : public QDialog {
 public:
-    // `NombreTipo`: the new row's type as the template table names it.
+    // `NombreTipo`: the new row's type, as the types list names it.
     TFormNuevoListado(const QString& NombreTipo, QWidget* parent = nullptr) : QDialog(parent) {
         setObjectName(QStringLiteral("FormNuevoListado"));
         setWindowTitle(QStringLiteral("Nuevo Listado"));
@@ -178,10 +178,11 @@ RegistroIndiceListado NombresExportacion(int TipoListado) {
     return r;
 }
 
-TFormEditarObservaciones::TFormEditarObservaciones(const QString& Texto, QWidget* parent)
+TFormEditarObservaciones::TFormEditarObservaciones(const QString& Texto, QWidget* parent,
+                                                   const QString& Titulo)
     : QDialog(parent) {
     setObjectName(QStringLiteral("FormEditarObservaciones"));
-    setWindowTitle(QStringLiteral("Editar Observaciones"));
+    setWindowTitle(Titulo);
     resize(500, 250);
     auto* l = new QVBoxLayout(this);
     Memo = new QPlainTextEdit(this);
@@ -621,7 +622,8 @@ void TFormMantenimientoListados::Nuevo() {
     t.fieldByName(QStringLiteral("TIPOLISTADO")).setValue(Tipo);
     // the generator gave the row its id as it was inserted
     const int Id = t.fieldByName(QStringLiteral("IDLISTADOS")).asInteger();
-    TFormNuevoListado Dialogo(t.fieldByName(QStringLiteral("NombreTipoListado")).asString(), this);
+    // the type as the types list beside it names it
+    TFormNuevoListado Dialogo(NombreTipo(Tipo), this);
     QObject::connect(Dialogo.Nombre, &QLineEdit::textEdited, &Dialogo, [&t](const QString& v) {
         if (t.editing()) t.fieldByName(QStringLiteral("NOMBRE")).setValue(v);
     });

@@ -2,8 +2,9 @@
 
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
+#include "platform/ui/messageservice.h"
 
-QStringList LineasDestinatario(const data::DataSet& E) {
+QStringList LineasDestinatarioColumnas(const data::DataSet& E) {
     QStringList lineas;
     if (!E.active() || E.isEmpty()) return lineas;
     const auto texto = [&](const char* c) {
@@ -38,6 +39,15 @@ QStringList LineasDestinatario(const data::DataSet& E) {
         siHay("CODIGOPOSTALPROVEEDOR", QStringLiteral("CP: "));
     }
     return lineas;
+}
+
+QStringList LineasDestinatario(const data::DataSet& E) {
+    // what the clerk typed in "Envío a" stands for the whole block
+    const data::Field* f =
+        E.active() && !E.isEmpty() ? E.findField(QStringLiteral("ENVIOA")) : nullptr;
+    if (f && !f->asString().trimmed().isEmpty())
+        return ui::withLineFeeds(f->asString()).split(u'\n');
+    return LineasDestinatarioColumnas(E);
 }
 
 QString EnvioADestinatario(const data::DataSet& Expedicion) {

@@ -8,8 +8,11 @@ class DataSet;
 }
 
 // The recipient block of a shipment row (Datos->tAlbaranesVenta_Aux or a row with its columns):
-// a client's recipient columns, else the supplier's, else none. The label window shows the
-// lines; every label row, of either label type, carries them as ENVIOA.
+// the "Envío a" text typed for the shipment (its ENVIOA), else a client's recipient columns, else
+// the supplier's, else none. The label window shows the lines; every label row, of either label
+// type, carries them as ENVIOA.
 QStringList LineasDestinatario(const data::DataSet& Expedicion);
+// The same block built from the recipient columns alone, whatever "Envío a" holds.
+QStringList LineasDestinatarioColumnas(const data::DataSet& Expedicion);
 // The lines joined with CR LF: the label field ENVIOA.
 QString EnvioADestinatario(const data::DataSet& Expedicion);

@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
     ComprobarInstanciaPrevia();
     QApplication::setApplicationName(QStringLiteral("Transportes"));
     InstalarTratamientoErrores();
+    InstalarPreguntasDatos();
     RegistrarVentanaExpediciones();
     RegistrarVentanaFacturacion();
     RegistrarPreguntaYaGrabada();

@@ -36,6 +36,10 @@ const QStringList kColumnasExpedicion = {
     "ENVIOWSMODIFICADO_SN", "DESTINATARIO_FRECUENCIA", "DESTINATARIO_CODIGOPROMOCION",
     "ENTREGAR_SABADOS", "REEMBOLSO_IMPORTE"};
 
+// The label's "Envío a" text (Ruvalo 2026.2): read and written by the shipment record alone, so
+// the lists, whose delivery-note columns have a column of the same name, do not see it.
+const QString kColumnaEnvioA = QStringLiteral("ENVIOA");
+
 // Read only: other programs and the couriers' own statements keep them.
 const QStringList kColumnasSoloLectura = {"NOTAS", "FACTURA", "DIRECCIONENVIO",
                                           "ENVIOWSMODIFICADO_SN"};
@@ -43,6 +47,7 @@ const QStringList kColumnasSoloLectura = {"NOTAS", "FACTURA", "DIRECCIONENVIO",
 QString sqlExpedicion() {
     QStringList columnas;
     for (const QString& c : kColumnasExpedicion) columnas << QStringLiteral("AUX.") + c;
+    columnas << QStringLiteral("AUX.") + kColumnaEnvioA;
     return QStringLiteral("SELECT ") + columnas.join(QStringLiteral(", ")) + QStringLiteral(
         ", AGT.CODIGO AS CODIGOAGENCIA, AGT.NOMBRE AS NOMBREAGENCIA, AGT.FOTO AS AGENCIA_FOTO, "
         "AV.IDALBARANESVENTA, AV.SERIEDOCUMENTO AS SERIEALBARAN, AV.NUMERO AS NUMEROALBARAN, "
@@ -92,6 +97,7 @@ QStringList columnasEscritas() {
     QStringList columnas;
     for (const QString& c : kColumnasExpedicion)
         if (!kColumnasSoloLectura.contains(c)) columnas << c;
+    columnas << kColumnaEnvioA;
     return columnas;
 }
 

@@ -80,6 +80,8 @@ const std::vector<TVersionEsquema>& TActualizacionEsquema::Versiones() {
          QStringLiteral(":/esquema/09_ruvalo_2021_5.sql")},
         {QStringLiteral("Ruvalo 2026.1"), QStringLiteral("Actualizacion_Ruvalo_2026.log"),
          QStringLiteral(":/esquema/10_ruvalo_2026_1.sql")},
+        {QStringLiteral("Ruvalo 2026.2"), QStringLiteral("Actualizacion_Ruvalo_2026_2.log"),
+         QStringLiteral(":/esquema/11_ruvalo_2026_2.sql")},
     };
     return versiones;
 }

@@ -1,5 +1,6 @@
 #include "shell/mensajes.h"
 
+#include "components/TvdIBDataSet.h"
 #include "platform/db/error.h"
 #include "platform/text/windows1252.h"
 #include "platform/ui/guard.h"
@@ -95,10 +96,16 @@ bool AvisoError(const QString& MensajeCorto, const QString& MensajeLargo) {
     return AvisoErrorTitulo(kAviso, MensajeCorto, MensajeLargo);
 }
 
-bool ConfirmarProceso(const QString& Titulo, const QString& Mensaje) {
+namespace {
+
+// The confirmation box, with its two buttons captioned as the caller asks.
+bool Confirmar(const QString& Titulo, const QString& Mensaje, const QString& Si,
+               const QString& No) {
     try {
         TFormConfirmarProceso Dialogo(VentanaActiva());
         Dialogo.setWindowTitle(Titulo);
+        Dialogo.BotonAceptar->setText(Si);
+        Dialogo.BotonCancelar->setText(No);
         Dialogo.LabelMensaje->setText(ui::withLineFeeds(Mensaje));
         const int Respuesta =
             ui::messages().runDialog(Dialogo, Titulo, Mensaje,
@@ -110,6 +117,16 @@ bool ConfirmarProceso(const QString& Titulo, const QString& Mensaje) {
     } catch (...) {
         return true;
     }
+}
+
+}  // namespace
+
+bool ConfirmarProceso(const QString& Titulo, const QString& Mensaje) {
+    return Confirmar(Titulo, Mensaje, QStringLiteral("&Aceptar"), QStringLiteral("&Cancelar"));
+}
+
+bool ConfirmarSiNo(const QString& Titulo, const QString& Mensaje) {
+    return Confirmar(Titulo, Mensaje, QStringLiteral("&Sí"), QStringLiteral("&No"));
 }
 
 bool AvisoRepeticion(const QString& Mensaje) {
@@ -178,4 +195,8 @@ void InstalarTratamientoErrores() {
     ui::setDatabaseErrorHandler(
         [](const std::exception& E) { TratarErrorBD(dynamic_cast<const db::Error&>(E)); });
     ui::setErrorHandler([](const std::exception& E) { TratarExcepcion(E); });
+}
+
+void InstalarPreguntasDatos() {
+    TvdIBDataSet::CambiarPregunta(&ConfirmarSiNo);
 }

@@ -33,6 +33,9 @@ bool AvisoErrorTitulo(const QString& Titulo, const QString& MensajeCorto,
 // True on Aceptar, false on Cancelar or close. True also when the dialog cannot be shown, so a
 // broken dialog never blocks the work it guards.
 bool ConfirmarProceso(const QString& Titulo, const QString& Mensaje);
+// The same box with "&Sí" and "&No": the questions the editable datasets ask before a commit
+// or a rollback, so they look like the window's own confirmations.
+bool ConfirmarSiNo(const QString& Titulo, const QString& Mensaje);
 
 // Sí, No or Cancelar store "S", "N" or "C" in RespuestaAvisoRepeticion and return true; closing
 // the window returns false and stores nothing.
@@ -56,6 +59,8 @@ void ErrorCrearFormulario(const std::exception& E, QWidget* Form);
 // Sends the exception guard's database errors to TratarErrorBD and all others to
 // TratarExcepcion. Called once at start-up.
 void InstalarTratamientoErrores();
+// Makes the editable datasets ask their questions with ConfirmarSiNo. Called once at start-up.
+void InstalarPreguntasDatos();
 
 // The system errors TratarExcepcion tells apart besides std::bad_alloc (out of memory). Running
 // out of resources is a kind of running out of memory, so it is tested first.

@@ -9,6 +9,8 @@
 #include "components/controles/tvdgroupbox.h"
 #include "components/controles/tvdradiogroup.h"
 #include "couriers/seur/configuracionseur.h"
+#include "output/TFormMantenimientoListados.h"
+#include "output/destinatarioetiqueta.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/messageservice.h"
 #include "shell/TDatos.h"
@@ -118,6 +120,7 @@ TFormEtiquetasSinAlbaranAsociado::TFormEtiquetasSinAlbaranAsociado(QWidget* pare
         if (Aceptar()) done(1);
     });
     ui::connectGuarded(BitBtnCancelar, &QPushButton::clicked, this, [this] { done(2); });
+    ui::connectGuarded(BotonEnvioA, &QPushButton::clicked, this, [this] { EditarEnvioA(); });
     for (int i = 0; i < RadioGroupClienteProveedor->items().size(); ++i)
         connect(RadioGroupClienteProveedor->boton(i), &QRadioButton::toggled, this,
                 [this](bool marcado) {
@@ -367,6 +370,10 @@ void TFormEtiquetasSinAlbaranAsociado::crearControles() {
         casilla("vdDBCheckBoxSMS", QStringLiteral("Enviar SMS"), "DESTINATARIO_SMS_SN");
     d->addWidget(vdDBCheckBoxMail, 6, 3);
     d->addWidget(vdDBCheckBoxSMS, 6, 4);
+    BotonEnvioA = new QPushButton(QStringLiteral("Envío a"), g);
+    BotonEnvioA->setObjectName(QStringLiteral("BotonEnvioA"));
+    BotonEnvioA->setAutoDefault(false);
+    d->addWidget(BotonEnvioA, 7, 1, Qt::AlignLeft);
     d->setColumnStretch(1, 1);
     d->setColumnStretch(2, 1);
     d->setColumnStretch(4, 1);
@@ -531,6 +538,31 @@ std::function<void(TFormEtiquetasSinAlbaranAsociado&)>&
 TFormEtiquetasSinAlbaranAsociado::AlAbrir() {
     static std::function<void(TFormEtiquetasSinAlbaranAsociado&)> gancho;
     return gancho;
+}
+
+std::function<void(QDialog&)>& TFormEtiquetasSinAlbaranAsociado::AlMostrarEnvioA() {
+    static std::function<void(QDialog&)> gancho;
+    return gancho;
+}
+
+void TFormEtiquetasSinAlbaranAsociado::EditarEnvioA() {
+    data::DataSet& t = expedicion();
+    if (!t.active()) return;
+    const QString Columnas = LineasDestinatarioColumnas(t).join(u'\n');
+    const QString Actual = ui::withLineFeeds(campo("ENVIOA").asString());
+    TFormEditarObservaciones Dialogo(Actual.trimmed().isEmpty() ? Columnas : Actual, this,
+                                     QStringLiteral("Envío a"));
+    if (AlMostrarEnvioA()) AlMostrarEnvioA()(Dialogo);
+    if (ui::messages().runDialog(Dialogo, QStringLiteral("Envío a"), QString(), Respuestas()) != 0)
+        return;
+    if (!t.editing()) t.edit();
+    // the text ends where its last line does; the column keeps Windows line ends
+    QString Texto = Dialogo.Texto();
+    while (!Texto.isEmpty() && Texto.back().isSpace()) Texto.chop(1);
+    if (Texto.isEmpty() || Texto == Columnas)
+        campo("ENVIOA").clear();
+    else
+        campo("ENVIOA").setValue(Texto.replace(u'\n', QStringLiteral("\r\n")).left(1024));
 }
 
 bool TFormEtiquetasSinAlbaranAsociado::Ejecutar() {

@@ -37,6 +37,12 @@ public:
     static QStringList Respuestas();
     // When set, gets the dialog once it has been prepared and before it is answered (tests).
     static std::function<void(TFormEtiquetasSinAlbaranAsociado&)>& AlAbrir();
+    // When set, gets the "Envío a" memo dialog right before it is shown (tests).
+    static std::function<void(QDialog&)>& AlMostrarEnvioA();
+    // The memo dialog "Envío a": the label's recipient text, ENVIOA. It opens on what the label
+    // would print; a text left as the recipient columns give it keeps ENVIOA empty, so the
+    // label goes on following those columns.
+    void EditarEnvioA();
 
     // The service-type statement for an integration key: SEUR, TIPSA and MRW services,
     // Correos Express products. Empty for any other key, which keeps the statement it has.
@@ -80,6 +86,8 @@ public:
     TvdDBEdit* vdDBEditMail = nullptr;
     TvdDBCheckBox* vdDBCheckBoxMail = nullptr;
     TvdDBCheckBox* vdDBCheckBoxSMS = nullptr;
+    // Opens the memo dialog "Envío a" over ENVIOA.
+    QPushButton* BotonEnvioA = nullptr;
 
     QPushButton* BitBtnAceptar = nullptr;
     QPushButton* BitBtnCancelar = nullptr;

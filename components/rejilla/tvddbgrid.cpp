@@ -71,6 +71,8 @@ TvdDBGrid::TvdDBGrid(QWidget* parent)
     titulos->setSectionsMovable(true);
     titulos->setSectionsClickable(false);
     titulos->setHighlightSections(false);
+    // a title starts where its column does: a column wider than the view still shows it whole
+    titulos->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     connect(modelo_, &QAbstractItemModel::modelReset, this, &TvdDBGrid::alReiniciarModelo);
     connect(modeloDatos_, &data::DataSetModel::currentRowChanged, this, &TvdDBGrid::seguirCursor);

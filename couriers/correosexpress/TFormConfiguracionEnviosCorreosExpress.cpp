@@ -240,6 +240,9 @@ TFormConfiguracionEnviosCorreosExpress::TFormConfiguracionEnviosCorreosExpress(
 
     // The stored label printer is the current one from the start, so a call's labels go there.
     ImpresoraDefecto_ = Pieza(Piezas_.AplicarImpresoraEtiquetas, "AplicarImpresoraEtiquetas")();
+    // at the size the show step gives it before it is shown: Qt centres it at that size, as it
+    // does the other couriers' windows
+    resize(800, 631);
 }
 
 TFormConfiguracionEnviosCorreosExpress::~TFormConfiguracionEnviosCorreosExpress() = default;

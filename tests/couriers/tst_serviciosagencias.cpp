@@ -14,9 +14,11 @@
 #include "support/esquema.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -75,6 +77,8 @@ private slots:
     void bordeFijo();
     void anadirEditaLaPrimeraCelda();
     void borrarPreguntaConNoPorDefecto();
+    void tituloObservacionesEntero_data();
+    void tituloObservacionesEntero();
 
 private:
     QVariant testigo(const QString& sql);
@@ -563,6 +567,47 @@ void TestServiciosAgencias::borrarPreguntaConNoPorDefecto() {
     QCOMPARE(servicio.defectos, QStringList{"No"});
     QCOMPARE(mensajes_->recorded().last().text, QString("¿Borrar el registro?"));
     QCOMPARE(codigos(t), (QStringList{"001", "031"}));
+    v.reject();
+}
+
+void TestServiciosAgencias::tituloObservacionesEntero_data() {
+    QTest::addColumn<QString>("clave");
+    QTest::addColumn<QString>("tipo");
+    QTest::newRow("productos") << "01"
+                               << "P";
+    QTest::newRow("servicios") << "04"
+                               << "S";
+}
+
+// The wide last column's title "Observaciones" is drawn whole inside the grid as the window
+// opens, without scrolling.
+void TestServiciosAgencias::tituloObservacionesEntero() {
+    QFETCH(QString, clave);
+    QFETCH(QString, tipo);
+    datos_->ClaveIntegracionAgencias = clave;
+    datos_->TipoProductoServicio = tipo;
+    TFormVentana_ServiciosAgencias v;
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    TvdDBGrid* g = tipo == "P" ? v.vdDBGridProductos : v.vdDBGrid1;
+    QHeaderView* h = g->horizontalHeader();
+    const int c = g->modeloRejilla()->columnaDeCampo("OBSERVACIONES");
+    QCOMPARE(g->model()->headerData(c, Qt::Horizontal).toString(), QString("Observaciones"));
+    QCOMPARE(h->sectionViewportPosition(c) + h->sectionSize(c) > h->viewport()->width(), true);
+    QFont letra = h->font();
+    letra.setBold(true);
+    const int margen = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    const QSize texto(QFontMetrics(letra).horizontalAdvance("Observaciones") + 2 * margen,
+                      h->height());
+    const QRect seccion(h->sectionViewportPosition(c), 0, h->sectionSize(c), h->height());
+    const QRect titulo =
+        QStyle::alignedRect(h->layoutDirection(), h->defaultAlignment(), texto, seccion);
+    QVERIFY2(titulo.left() >= 0 && titulo.right() < h->viewport()->width(),
+             qPrintable(QString("título en %1..%2, vista de %3 px")
+                            .arg(titulo.left())
+                            .arg(titulo.right())
+                            .arg(h->viewport()->width())));
+    v.grab().save(QString("/tmp/ruvalo_catalogo_%1.png").arg(QTest::currentDataTag()));
     v.reject();
 }
 

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -57,6 +58,7 @@ private slots:
     void AceptarGrabaYCerrarCancela();
     void RutaDelFichero();
     void ModalDesdeElPanel();
+    void AbreCentradaSobreLaPrincipal();
     void EditarServiciosAbreElCatalogo();
     void Capturas();
 
@@ -451,6 +453,44 @@ void TstVentanaCorreosExpress::ModalDesdeElPanel() {
     QCOMPARE(AbrirConfiguracionCorreosExpress(nullptr, piezas_), int(QDialog::Rejected));
     QCOMPARE(guardadas_, std::vector<int>{0});
     QCOMPARE(datos_->tAgenciasIntegracion.state(), data::State::Browse);
+}
+
+// Opened from the main window's panel, the window stands centred over it at its full size, as
+// the other couriers' windows do, though its show step sizes it after Qt placed it.
+void TstVentanaCorreosExpress::AbreCentradaSobreLaPrincipal() {
+    QWidget Padre;
+    Padre.setGeometry(0, 0, 800, 600);
+    Padre.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Padre));
+    // where Qt puts a dialog of that size over that window, as it does the other ones
+    QPoint Esperado;
+    {
+        QDialog Otra(&Padre);
+        Otra.resize(800, 631);
+        Otra.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Otra));
+        Esperado = Otra.geometry().center();
+    }
+    QRect Vista;
+    QTimer::singleShot(0, [&] {
+        auto* V = qobject_cast<TFormConfiguracionEnviosCorreosExpress*>(
+            QApplication::activeModalWidget());
+        QVERIFY(V);
+        QVERIFY(QTest::qWaitForWindowExposed(V));
+        Vista = V->geometry();
+        // the whole screen, where there is one to take (a virtual display)
+        V->screen()->grabWindow(0).save(QStringLiteral("/tmp/ruvalo_correosexpress_centrada.png"));
+        V->BitBtnCerrar->click();
+    });
+    QCOMPARE(AbrirConfiguracionCorreosExpress(&Padre, piezas_), int(QDialog::Rejected));
+    QCOMPARE(Vista.size(), QSize(800, 631));
+    QVERIFY2((Vista.center() - Esperado).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("centro %1,%2; otro diálogo en %3,%4")
+                            .arg(Vista.center().x())
+                            .arg(Vista.center().y())
+                            .arg(Esperado.x())
+                            .arg(Esperado.y())));
+    guardadas_.clear();
 }
 
 // With the program's piece, "Editar Servicios " shows the catalogue of Correos Express

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,6 +26,7 @@ private slots:
     void paginaConUndo();
     void ratonMueveYRedimensiona();
     void botonesLigadosAlCampoElegido();
+    void listaDeCamposConNombresEnteros();
 };
 
 namespace {
@@ -227,6 +229,35 @@ void TestEdicionListado::botonesLigadosAlCampoElegido() {
     QVERIFY(zbar.waitForFinished(30000));
     QCOMPARE(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(),
              QStringLiteral("CODE-128:PED-4711"));
+}
+
+// Every name of the field list shows whole when the designer opens: no horizontal scroll bar,
+// the viewport as wide as the longest name.
+void TestEdicionListado::listaDeCamposConNombresEnteros() {
+    TDatosInformes informes;
+    informes.PrepararTipoListado(21102);
+    TFormEdicionListado d(plantillas::EtiquetaAlbaran10x15(), informes.DataSetsListado,
+                          informes.DataSetPrincipalListado);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QListWidget* campos = d.ListaCampos();
+    QVERIFY(campos->count() > 0);
+    int masLargo = 0;
+    QString nombre;
+    for (int i = 0; i < campos->count(); ++i) {
+        const int ancho = campos->fontMetrics().horizontalAdvance(campos->item(i)->text());
+        if (ancho > masLargo) {
+            masLargo = ancho;
+            nombre = campos->item(i)->text();
+        }
+    }
+    QVERIFY2(campos->viewport()->width() >= masLargo,
+             qPrintable(QStringLiteral("%1: %2 px en %3 px")
+                            .arg(nombre)
+                            .arg(masLargo)
+                            .arg(campos->viewport()->width())));
+    QVERIFY(!campos->horizontalScrollBar()->isVisible());
+    d.grab().save(QStringLiteral("/tmp/ruvalo_disenador_campos.png"));
 }
 
 QTEST_MAIN(TestEdicionListado)

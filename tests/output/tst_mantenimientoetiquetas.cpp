@@ -31,8 +31,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -141,6 +143,7 @@ private slots:
     void nuevaEtiquetaRechazadaSigueEnEdicion();
     void eliminarEtiquetaNoPregunta();
     void verAgrupacionYReagrupar();
+    void envioATecleadoSaleEnLaEtiqueta();
 
 private:
     TFormMantenimientoEtiquetas* abrir(int IdExpedicion);
@@ -1080,6 +1083,63 @@ void TestMantenimientoEtiquetas::verAgrupacionYReagrupar() {
     F = antes;
     QCOMPARE(pedido, QStringLiteral("2 SEU 0"));
     if (FormExpediciones) delete FormExpediciones.data();
+}
+
+// "Envío a" in the label dialog: the memo opens on the recipient block, what is typed there is
+// kept with the shipment and is the block the label window shows and the label prints.
+void TestMantenimientoEtiquetas::envioATecleadoSaleEnLaEtiqueta() {
+    const int id = e_->expedicionDeAlbaran(1);
+    TFormMantenimientoEtiquetas* f = abrir(id);
+    QStringList bloque;
+    for (int i = 0; i < f->ListBoxDestinatario->count(); ++i)
+        bloque << f->ListBoxDestinatario->item(i)->text();
+    QVERIFY(!bloque.isEmpty());
+    const QString tecleado =
+        QStringLiteral("Sra. Pérez (almacén)\nMuelle 3, nave 2\n46000 València");
+    QString titulo, inicial;
+    TFormEtiquetasSinAlbaranAsociado::AlMostrarEnvioA() = [&](QDialog& d) {
+        titulo = d.windowTitle();
+        auto* memo = d.findChild<QPlainTextEdit*>(QStringLiteral("MemoObservaciones"));
+        inicial = memo->toPlainText();
+        memo->setPlainText(tecleado);
+    };
+    TFormEtiquetasSinAlbaranAsociado::AlAbrir() = [](TFormEtiquetasSinAlbaranAsociado& d) {
+        d.BotonEnvioA->click();
+    };
+    const auto sinGanchos = qScopeGuard([] {
+        TFormEtiquetasSinAlbaranAsociado::AlAbrir() = nullptr;
+        TFormEtiquetasSinAlbaranAsociado::AlMostrarEnvioA() = nullptr;
+    });
+    // the memo's "&Aceptar", then the dialog's
+    e_->mensajes().addAnswers({"&Aceptar", "&Aceptar"});
+    f->BitBtnModificarDireccion->click();
+    QCOMPARE(titulo, QStringLiteral("Envío a"));
+    QCOMPARE(inicial, bloque.join(u'\n'));
+    QVERIFY(!Datos->tAlbaranesVenta_Aux.editing());
+    QCOMPARE(e_->valor(QStringLiteral("SELECT ENVIOA FROM ALBARANESVENTA_AUX "
+                                      "WHERE IDALBARANESVENTA_AUX = %1")
+                           .arg(id))
+                 .toString(),
+             QString(tecleado).replace(u'\n', QStringLiteral("\r\n")));
+    QStringList mostrado;
+    for (int i = 0; i < f->ListBoxDestinatario->count(); ++i)
+        mostrado << f->ListBoxDestinatario->item(i)->text();
+    QCOMPARE(mostrado, tecleado.split(u'\n'));
+    grabar(QStringLiteral("etiquetas_envioa"));
+    avisos();
+
+    e_->mensajes().addAnswers({"&Aceptar"});
+    f->BitBtnImprimirEtiqueta->click();
+    avisos();
+    const auto trabajos = print::capturedJobs(print::captureFolder());
+    QCOMPARE(trabajos.size(), 1);
+    const QStringList leidas = testsupport::LineasPdf(trabajos[0].data);
+    for (const QString& l : tecleado.split(u'\n'))
+        QVERIFY2(leidas.contains(l), qPrintable(l + QStringLiteral(" en\n") + leidas.join(u'\n')));
+    QVERIFY(!leidas.contains(bloque.first()));
+    e_->ejecutar(QStringLiteral(
+                     "UPDATE ALBARANESVENTA_AUX SET ENVIOA = NULL WHERE IDALBARANESVENTA_AUX = %1")
+                     .arg(id));
 }
 
 QTEST_MAIN(TestMantenimientoEtiquetas)

@@ -13,6 +13,7 @@
 #include "output/plantillasestandar.h"
 #include "platform/files/inifile.h"
 #include "platform/text/windows1252.h"
+#include "shell/mensajes.h"
 #include "support/entornoexpediciones.h"
 
 #include <QDir>
@@ -80,6 +81,7 @@ private slots:
     void nombresQueDanElMismoFichero();
     void impresoraCortadaA50();
     void plantillaAbiertaAlMostrar();
+    void confirmacionesConUnMismoCuadro();
 
 private:
     TFormMantenimientoListados* ventana() {
@@ -161,6 +163,7 @@ void TestMantenimientoListados::marcar(const QStringList& nombres) {
 
 void TestMantenimientoListados::initTestCase() {
     RegistrarMantenimientoListados();
+    InstalarPreguntasDatos();
     entorno_ = std::make_unique<EntornoExpediciones>(false);
     carpeta_ = qEnvironmentVariable("RUVALO_DIR");
     informes_ = std::make_unique<TDatosInformes>();
@@ -403,11 +406,12 @@ void TestMantenimientoListados::nuevoDesdeFicheroExterno() {
         auto* nombre = d.findChild<QLineEdit*>(QStringLiteral("vdDBEditNombre"));
         nombre->setText(QStringLiteral("SEUR nueva"));
         emit nombre->textEdited(nombre->text());
+        d.grab().save(QStringLiteral("/tmp/ruvalo_nuevolistado.png"));
     };
     entorno_->mensajes().addAnswers({"Crear desde fichero externo", fichero, "Aceptar", "Sí"});
     boton("BotonNuevo")->click();
     ventana()->AlMostrarDialogo = {};
-    QCOMPARE(tipo, QStringLiteral("Etiquetas Envío Seur"));  // the template table's name
+    QCOMPARE(tipo, QStringLiteral("Etiquetas SEUR (Alb. Venta)"));  // as the types list says
     QCOMPARE(avisos(), QStringList());
     entorno_->confirmarPrograma();
     QCOMPARE(
@@ -432,7 +436,9 @@ void TestMantenimientoListados::copiaQuedaActual() {
             .toByteArray();
     };
     const QByteArray fuente = blob(1), otra = blob(3);
-    ventana()->AlMostrarDialogo = [](QDialog& d) {
+    QString tipo;
+    ventana()->AlMostrarDialogo = [&tipo](QDialog& d) {
+        tipo = d.findChild<QLabel*>(QStringLiteral("LabelNombreTipoListado"))->text();
         auto* nombre = d.findChild<QLineEdit*>(QStringLiteral("vdDBEditNombre"));
         nombre->setText(QStringLiteral("Copia de 10x15"));
         emit nombre->textEdited(nombre->text());
@@ -444,6 +450,7 @@ void TestMantenimientoListados::copiaQuedaActual() {
     entorno_->mensajes().addAnswers({"Copiar desde otro listado", "&Aceptar", "&Aceptar", "Sí"});
     boton("BotonNuevo")->click();
     ventana()->AlMostrarDialogo = {};
+    QCOMPARE(tipo, QStringLiteral("Etiquetas TRANSPORTE Alb. Venta"));
     QCOMPARE(avisos(), QStringList());
     const int copia =
         entorno_->valor("SELECT IDLISTADOS FROM LISTADOS WHERE NOMBRE = 'Copia de 10x15'").toInt();
@@ -668,6 +675,29 @@ void TestMantenimientoListados::plantillaAbiertaAlMostrar() {
     QCOMPARE(ventana()->qTiposListados.fieldByName("TIPOLISTADO").asInteger(), 21107);
     QCOMPARE(Datos->tListados.fieldByName("IDLISTADOS").asInteger(), 2);
     QCOMPARE(ventana()->vdDBEditNombre->text(), QStringLiteral("Etiqueta SEUR"));
+}
+
+// "Salir" over a pending change asks twice, the window and then the template table; both
+// questions come in the same box.
+void TestMantenimientoListados::confirmacionesConUnMismoCuadro() {
+    elegir(ventana()->vdDBGridTipos, QStringLiteral("NombreTipoListado"),
+           QStringLiteral("Etiquetas TRANSPORTE Alb. Venta"));
+    elegir(ventana()->vdDBGridListadosTipoActual, QStringLiteral("NOMBRE"),
+           QStringLiteral("Etiqueta A4 2x4"));
+    Datos->tListados.edit();
+    Datos->tListados.fieldByName("OBSERVACIONES").setValue(QStringLiteral("Dos preguntas"));
+    const qsizetype antes = entorno_->mensajes().recorded().size();
+    entorno_->mensajes().addAnswers({"&Aceptar", "Sí"});
+    boton("BotonSalir")->click();
+    const QList<ui::Message> vistos = entorno_->mensajes().recorded().mid(antes);
+    QCOMPARE(
+        vistos,
+        (QList<ui::Message>{
+            {ui::MessageKind::Dialog, "Confirmar cambios", "¿Desea confirmar los cambios?"},
+            {ui::MessageKind::Dialog, "Confirmación", "¿Confirma los cambios para el Listado?"}}));
+    entorno_->confirmarPrograma();
+    QCOMPARE(entorno_->valor("SELECT OBSERVACIONES FROM LISTADOS WHERE IDLISTADOS = 3").toString(),
+             QStringLiteral("Dos preguntas"));
 }
 
 QTEST_MAIN(TestMantenimientoListados)

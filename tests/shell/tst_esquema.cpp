@@ -96,6 +96,7 @@ const char* const kCatalogoModulo[] = {
     "COLUMNA ALBARANESVENTA_AUX.TRANSPORTISTA_PROVINCIA TVDPROVINCIA",
     "COLUMNA ALBARANESVENTA_AUX.TRANSPORTISTA_NIF TVDNIF",
     "COLUMNA ALBARANESVENTA_AUX.INCIDENCIAS_TRANSPORTE TVDOBSERVACIONES",
+    "COLUMNA ALBARANESVENTA_AUX.ENVIOA TVDOBSERVACIONES",
     "COLUMNA CABECERARMACLIENTES.ID_DIRECCIONENVIO TVDID",
     "COLUMNA DESTINOS.IDDESTINOS TVDID NOT NULL",
     "COLUMNA DESTINOS.ZONA TVDID",
@@ -316,9 +317,10 @@ void TestEsquema::initTestCase() {
 void TestEsquema::correnLasNueveVersiones() {
     QStringList nombres;
     for (const TVersionAplicada& v : aplicadas_) nombres << v.Nombre;
-    QCOMPARE(nombres, (QStringList{"Ruvalo 2009", "Ruvalo 2011", "Ruvalo 2012.2", "Ruvalo 2013.2",
-                                   "Ruvalo 2014.4", "Ruvalo 2017.4", "Ruvalo 2018.2",
-                                   "Ruvalo 2019.4", "Ruvalo 2021.5", "Ruvalo 2026.1"}));
+    QCOMPARE(nombres,
+             (QStringList{"Ruvalo 2009", "Ruvalo 2011", "Ruvalo 2012.2", "Ruvalo 2013.2",
+                          "Ruvalo 2014.4", "Ruvalo 2017.4", "Ruvalo 2018.2", "Ruvalo 2019.4",
+                          "Ruvalo 2021.5", "Ruvalo 2026.1", "Ruvalo 2026.2"}));
 }
 
 void TestEsquema::filasDeVersion() {
@@ -333,7 +335,7 @@ void TestEsquema::filasDeVersion() {
                                  "103|1275101|Ruvalo 2013.2|true", "104|14318|Ruvalo 2014.4|true",
                                  "105|17400|Ruvalo 2017.4|true", "106|18212|Ruvalo 2018.2|true",
                                  "107|19542|Ruvalo 2019.4|true", "108|21511|Ruvalo 2021.5|true",
-                                 "109|26110|Ruvalo 2026.1|true"}));
+                                 "109|26110|Ruvalo 2026.1|true", "110|26210|Ruvalo 2026.2|true"}));
 }
 
 void TestEsquema::catalogo() {
@@ -586,7 +588,7 @@ void TestEsquema::elProgramaActualizaAlArrancar() {
     const QStringList versiones =
         Filas(t, "SELECT NAME FROM BDKT WHERE OBJID <> 0 AND NAME LIKE 'Ruvalo%' ORDER BY OBJID");
     t.commit();
-    QCOMPARE(versiones.size(), 10);
+    QCOMPARE(versiones.size(), 11);
     QCOMPARE(testsupport::Catalogo(host.database()), despues_);
 
     // the next start runs nothing
@@ -594,7 +596,7 @@ void TestEsquema::elProgramaActualizaAlArrancar() {
     e = testsupport::EjecutarRuvalo(argumentos);
     QVERIFY(e.terminoNormalmente);
     host.reattach();
-    QCOMPARE(Valor(t, "SELECT COUNT(*) FROM BDKT").toInt(), 11);
+    QCOMPARE(Valor(t, "SELECT COUNT(*) FROM BDKT").toInt(), 12);
     t.commit();
 }
 

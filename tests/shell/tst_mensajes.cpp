@@ -213,6 +213,7 @@ private slots:
     void avisoErrorKeys();
     void confirmarProcesoKeys_data();
     void confirmarProcesoKeys();
+    void confirmarSiNoEsElCuadroDeConfirmar();
     void avisoRepeticionAnswers_data();
     void avisoRepeticionAnswers();
     void pedirDato_data();
@@ -427,6 +428,9 @@ void TestMensajes::scriptedRun_data() {
     const std::function<QString()> confirmar = [si] {
         return si(ConfirmarProceso("Borrar", "¿Borrar la zona?"));
     };
+    const std::function<QString()> confirmarSiNo = [si] {
+        return si(ConfirmarSiNo("Confirmación", "¿Confirma los cambios para el Listado?"));
+    };
     const std::function<QString()> repeticion = [si] {
         const bool r = AvisoRepeticion("Ya existe un envío a SEUR generado hoy.");
         return si(r) + u' ' + RespuestaAvisoRepeticion;
@@ -461,6 +465,13 @@ void TestMensajes::scriptedRun_data() {
             << QStringList{respuesta} << confirmar << resultado << "TFormConfirmarProceso Borrar"
             << dialogo << "Borrar"
             << "¿Borrar la zona?";
+    // the datasets' questions: the same box, with Sí and No
+    for (const auto& [respuesta, resultado] :
+         {std::pair{"Sí", "true"}, {"&No", "false"}, {"Cerrar", "false"}})
+        QTest::addRow("ConfirmarSiNo %s", respuesta)
+            << QStringList{QString::fromUtf8(respuesta)} << confirmarSiNo << resultado
+            << "TFormConfirmarProceso Confirmación" << dialogo << "Confirmación"
+            << "¿Confirma los cambios para el Listado?";
     for (const auto& [respuesta, resultado] : {std::pair{"Sí", "true S"},
                                                {"No", "true N"},
                                                {"Cancelar", "true C"},
@@ -680,6 +691,23 @@ void TestMensajes::confirmarProcesoKeys() {
     QCOMPARE(titulo, QStringLiteral("Facturación"));
     QCOMPARE(texto, QStringLiteral("¿Facturar?\nYa"));
     QVERIFY(conIcono);
+}
+
+// The datasets' questions: the confirmation box itself, its buttons "&Sí" and "&No".
+void TestMensajes::confirmarSiNoEsElCuadroDeConfirmar() {
+    ui::QtMessageService qt;
+    ui::ScopedMessages usar(qt);
+    QStringList botones;
+    alAbrirse([&](QDialog* dialogo) {
+        auto* confirmar = qobject_cast<TFormConfirmarProceso*>(dialogo);
+        if (!confirmar) return terminar(dialogo);
+        botones = QStringList{confirmar->BotonAceptar->text(), confirmar->BotonCancelar->text()};
+        confirmar->grab().save(QStringLiteral("/tmp/ruvalo_confirmarsino.png"));
+        actuar(dialogo, QStringLiteral("BotonCancelar"));
+    });
+    QVERIFY(!ConfirmarSiNo(QStringLiteral("Confirmación"),
+                           QStringLiteral("¿Confirma los cambios para el Listado?")));
+    QCOMPARE(botones, (QStringList{"&Sí", "&No"}));
 }
 
 void TestMensajes::avisoRepeticionAnswers_data() {

@@ -8,6 +8,7 @@
 #include "components/controles/tvddbedit.h"
 #include "components/controles/tvdradiogroup.h"
 #include "couriers/seur/configuracionseur.h"
+#include "output/destinatarioetiqueta.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/headless.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -80,6 +82,8 @@ private slots:
     void servicioVacioLimpia();
     void etiquetaAceptadaConPrevisto();
     void dobleClicYBotonesDeTeclas();
+    void envioA_data();
+    void envioA();
 
 private:
     // Through an attachment of its own: what any other program sees.
@@ -108,6 +112,7 @@ void TestEtiquetaSinAlbaran::init() {
 
 void TestEtiquetaSinAlbaran::cleanup() {
     Dialogo::AlAbrir() = nullptr;
+    Dialogo::AlMostrarEnvioA() = nullptr;
     TvdIBDataSet& t = e_->datos().tAlbaranesVenta_Aux;
     if (t.active() && t.editing()) t.cancel();
     t.close();
@@ -510,6 +515,50 @@ void TestEtiquetaSinAlbaran::dobleClicYBotonesDeTeclas() {
     QCOMPARE(campo("INTEGRACION_CLAVE"), QString("04"));
     QCOMPARE(controlTrasAceptar, QString());
     QCOMPARE(tituloTrasAceptar, QString());
+}
+
+void TestEtiquetaSinAlbaran::envioA_data() {
+    QTest::addColumn<bool>("cambiar");
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QString>("respuesta");
+    QTest::addColumn<QVariant>("guardado");
+    QTest::newRow("tecleado") << true << QStringLiteral("Att. Sr. Gil\nMuelle 3\n\n") << "&Aceptar"
+                              << QVariant(QStringLiteral("Att. Sr. Gil\r\nMuelle 3"));
+    QTest::newRow("sin tocar") << false << QString() << "&Aceptar" << QVariant();
+    QTest::newRow("vaciado") << true << QString() << "&Aceptar" << QVariant();
+    QTest::newRow("cancelado") << true << QStringLiteral("No vale") << "&Cancelar" << QVariant();
+}
+
+// The memo "Envío a" opens on the recipient block; only a text of the clerk's own is kept.
+void TestEtiquetaSinAlbaran::envioA() {
+    QFETCH(bool, cambiar);
+    QFETCH(QString, tecleado);
+    QFETCH(QString, respuesta);
+    QFETCH(QVariant, guardado);
+    abrirExpedicion(proveedor_);
+    TvdIBDataSet& t = e_->datos().tAlbaranesVenta_Aux;
+    const QStringList bloque = LineasDestinatarioColumnas(t);
+    QVERIFY(!bloque.isEmpty());
+    Dialogo d;
+    QString titulo, inicial;
+    Dialogo::AlMostrarEnvioA() = [&](QDialog& memo) {
+        titulo = memo.windowTitle();
+        auto* texto = memo.findChild<QPlainTextEdit*>(QStringLiteral("MemoObservaciones"));
+        inicial = texto->toPlainText();
+        if (cambiar) texto->setPlainText(tecleado);
+    };
+    e_->mensajes().addAnswers({respuesta});
+    d.BotonEnvioA->click();
+    QCOMPARE(titulo, QStringLiteral("Envío a"));
+    QCOMPARE(inicial, bloque.join(u'\n'));
+    if (t.editing()) t.post();
+    const QVariant visto = testigoValor(
+        QStringLiteral("SELECT ENVIOA FROM ALBARANESVENTA_AUX WHERE IDALBARANESVENTA_AUX = %1")
+            .arg(proveedor_));
+    QCOMPARE(visto.isNull(), guardado.isNull());
+    if (!guardado.isNull()) QCOMPARE(visto.toString(), guardado.toString());
+    if (QTest::currentDataTag() == QLatin1String("tecleado"))
+        d.grab().save(QStringLiteral("/tmp/ruvalo_etiqueta_envioa.png"));
 }
 
 QTEST_MAIN(TestEtiquetaSinAlbaran)
