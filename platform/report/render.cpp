@@ -3,15 +3,19 @@
 #include "platform/excel/xlsx.h"
 #include "platform/text/windows1252.h"
 
-#include <QLocale>
 #include <QBuffer>
 #include <QFontMetricsF>
+#include <QLocale>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextLayout>
 #include <QTextOption>
 #include <QXmlStreamWriter>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -172,8 +176,7 @@ void paintText(QPainter& painter, const Primitive& p, const QRectF& r, double k)
     text.replace(u'\n', QChar::LineSeparator);
     text.replace(u'\r', QChar::LineSeparator);
     QTextOption option;
-    option.setWrapMode(p.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere
-                              : QTextOption::NoWrap);
+    option.setWrapMode(p.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     QTextLayout layout(text, font, painter.device());
     layout.setTextOption(option);
     struct Line {
@@ -270,8 +273,8 @@ void pintar(QPainter& painter, const Page& page, double k, Pintura& pintura) {
             case Primitive::Kind::Text: {
                 pintura.fuente(painter, p.font, k);
                 pintura.negro(painter);
-                const int flags = int(qtAlign(p.align) | Qt::AlignTop) |
-                                  (p.wrap ? int(Qt::TextWordWrap) : 0);
+                const int flags =
+                    int(qtAlign(p.align) | Qt::AlignTop) | (p.wrap ? int(Qt::TextWordWrap) : 0);
                 if (cabe(*pintura.metricas, r, p.text, flags)) {
                     QTextOption option(qtAlign(p.align) | Qt::AlignTop);
                     option.setWrapMode(p.wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
@@ -328,7 +331,29 @@ void paintPage(QPainter& painter, const Page& page, double k) {
     pintar(painter, page, k, pintura);
 }
 
+namespace {
+
+// The PDF writer takes two scratch buffers of 10 and 16 MB for every page it closes. With the
+// allocator's sliding thresholds those land at the top of the heap and are given back to the
+// system on every page, so each page pays the system calls and page faults again, and how many
+// depends on what else the heap holds (a large document made them cost more per page). Fixed
+// thresholds above the scratch (32 MB is as high as the allocator's own sliding one goes) keep
+// it in the heap, reused from page to page.
+void conservarMemoriaPaginas() {
+#if defined(__GLIBC__)
+    static const bool hecho = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    (void)hecho;
+#endif
+}
+
+}  // namespace
+
 QByteArray toPdf(const Document& document) {
+    conservarMemoriaPaginas();
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
