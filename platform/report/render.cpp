@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLocale>
 #include <QPageSize>
 #include <QPainter>
@@ -213,6 +214,21 @@ void paintText(QPainter& painter, const Primitive& p, const QRectF& r, double k)
 
 namespace {
 
+// Whether a text drawn in `r` stays inside it: only one that does not needs the clip.
+bool cabe(const QFontMetricsF& metricas, const QRectF& r, const QString& texto, int flags) {
+    if (!(flags & Qt::TextWordWrap)) {
+        // lines as they are: the widest and the lines' height
+        const QStringList lineas = texto.split(u'\n');
+        if (metricas.height() + (lineas.size() - 1) * metricas.lineSpacing() > r.height())
+            return false;
+        for (const QString& linea : lineas)
+            if (metricas.horizontalAdvance(linea) > r.width()) return false;
+        return true;
+    }
+    const QRectF caja = metricas.boundingRect(r, flags, texto);
+    return r.contains(caja);
+}
+
 // What painting the pages of one output keeps from item to item: the font and pen last set
 // (setting them again costs the engine a state change), the metrics of that font and each
 // picture decoded once, so a logo on every page is decoded and embedded once.
@@ -228,6 +244,24 @@ struct Pintura {
         font = f;
         metricas.emplace(painter.font(), painter.device());
     }
+    // Whether a text fits its box, for the texts met before: a label's headings and the values
+    // many rows share are measured once, not on every page. Emptied when full, so a long run of
+    // texts seen once does not make it grow without end.
+    struct Medida {
+        QString texto;
+        Font font;
+        double ancho = 0;
+        double alto = 0;
+        int flags = 0;
+        friend bool operator==(const Medida&, const Medida&) = default;
+        friend size_t qHash(const Medida& m, size_t seed = 0) {
+            return qHashMulti(seed, m.texto, m.font.family, m.font.size, m.font.bold, m.font.italic,
+                              m.ancho, m.alto, m.flags);
+        }
+    };
+    static constexpr qsizetype kMedidas = 4096;
+    QHash<Medida, bool> medidas;
+
     void negro(QPainter& painter) {
         if (lapizNegro) return;
         painter.setPen(Qt::black);
@@ -247,22 +281,17 @@ struct Pintura {
         imagenes.emplace_back(bytes, std::move(imagen));
         return &imagenes.back().second;
     }
-};
-
-// Whether a text drawn in `r` stays inside it: only one that does not needs the clip.
-bool cabe(const QFontMetricsF& metricas, const QRectF& r, const QString& texto, int flags) {
-    if (!(flags & Qt::TextWordWrap)) {
-        // lines as they are: the widest and the lines' height
-        const QStringList lineas = texto.split(u'\n');
-        if (metricas.height() + (lineas.size() - 1) * metricas.lineSpacing() > r.height())
-            return false;
-        for (const QString& linea : lineas)
-            if (metricas.horizontalAdvance(linea) > r.width()) return false;
-        return true;
+    // cabe() in the current font, which is the text's
+    bool cabe(const Primitive& p, const QRectF& r, int flags) {
+        Medida m{p.text, p.font, r.width(), r.height(), flags};
+        const auto it = medidas.constFind(m);
+        if (it != medidas.cend()) return *it;
+        if (medidas.size() >= kMedidas) medidas.clear();
+        const bool cabido = report::cabe(*metricas, r, p.text, flags);
+        medidas.insert(std::move(m), cabido);
+        return cabido;
     }
-    const QRectF caja = metricas.boundingRect(r, flags, texto);
-    return r.contains(caja);
-}
+};
 
 void pintar(QPainter& painter, const Page& page, double k, Pintura& pintura) {
     painter.save();
@@ -275,7 +304,7 @@ void pintar(QPainter& painter, const Page& page, double k, Pintura& pintura) {
                 pintura.negro(painter);
                 const int flags =
                     int(qtAlign(p.align) | Qt::AlignTop) | (p.wrap ? int(Qt::TextWordWrap) : 0);
-                if (cabe(*pintura.metricas, r, p.text, flags)) {
+                if (pintura.cabe(p, r, flags)) {
                     QTextOption option(qtAlign(p.align) | Qt::AlignTop);
                     option.setWrapMode(p.wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
                     painter.drawText(r, p.text, option);
