@@ -167,10 +167,17 @@ QString fitted(const QString& line, const QFontMetricsF& metrics, double width, 
     return fromEnd ? line.right(low) : line.left(low);
 }
 
+// One line of a text cut at its box: the characters drawn and where, from the box's top.
+struct CutLine {
+    QString text;
+    double y;
+    double height;
+};
+
 // A text as far as its box reaches: the lines that fit its height (the first one always) and
 // of each the characters that fit its width. What lies beyond is not drawn at all, so a
 // reader of the file finds no hidden text running into its neighbours.
-void paintText(QPainter& painter, const Primitive& p, const QRectF& r, double k) {
+std::vector<CutLine> cutText(QPaintDevice* device, const Primitive& p, const QRectF& r, double k) {
     const QFont font = qtFont(p.font, k);
     QString text = p.text;
     text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
@@ -178,14 +185,9 @@ void paintText(QPainter& painter, const Primitive& p, const QRectF& r, double k)
     text.replace(u'\r', QChar::LineSeparator);
     QTextOption option;
     option.setWrapMode(p.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    QTextLayout layout(text, font, painter.device());
+    QTextLayout layout(text, font, device);
     layout.setTextOption(option);
-    struct Line {
-        QString text;
-        double y;
-        double height;
-    };
-    std::vector<Line> lines;
+    std::vector<CutLine> lines;
     double y = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -198,15 +200,20 @@ void paintText(QPainter& painter, const Primitive& p, const QRectF& r, double k)
         y += line.height();
     }
     layout.endLayout();
-    const QFontMetricsF metrics(font, painter.device());
+    const QFontMetricsF metrics(font, device);
+    for (CutLine& l : lines) l.text = fitted(l.text, metrics, r.width(), p.align);
+    return lines;
+}
+
+void paintCut(QPainter& painter, const Primitive& p, const QRectF& r, double k,
+              const std::vector<CutLine>& lines) {
     painter.save();
-    painter.setFont(font);
+    painter.setFont(qtFont(p.font, k));
     painter.setPen(Qt::black);
     painter.setClipRect(r);
-    for (const Line& l : lines)
+    for (const CutLine& l : lines)
         painter.drawText(QRectF(r.left(), r.top() + l.y, r.width(), l.height),
-                         int(qtAlign(p.align)) | Qt::AlignTop | Qt::TextSingleLine,
-                         fitted(l.text, metrics, r.width(), p.align));
+                         int(qtAlign(p.align)) | Qt::AlignTop | Qt::TextSingleLine, l.text);
     painter.restore();
 }
 
@@ -261,6 +268,8 @@ struct Pintura {
     };
     static constexpr qsizetype kMedidas = 4096;
     QHash<Medida, bool> medidas;
+    // the lines of the texts that do not fit, cut at their box, kept as the measures are
+    QHash<Medida, std::vector<CutLine>> cortes;
 
     void negro(QPainter& painter) {
         if (lapizNegro) return;
@@ -280,6 +289,14 @@ struct Pintura {
         if (imagenes.size() >= kImagenes) imagenes.erase(imagenes.begin());
         imagenes.emplace_back(bytes, std::move(imagen));
         return &imagenes.back().second;
+    }
+    const std::vector<CutLine>& corte(QPaintDevice* device, const Primitive& p, const QRectF& r,
+                                      double k, int flags) {
+        Medida m{p.text, p.font, r.width(), r.height(), flags};
+        const auto it = cortes.constFind(m);
+        if (it != cortes.cend()) return *it;
+        if (cortes.size() >= kMedidas) cortes.clear();
+        return *cortes.insert(std::move(m), cutText(device, p, r, k));
     }
     // cabe() in the current font, which is the text's
     bool cabe(const Primitive& p, const QRectF& r, int flags) {
@@ -310,7 +327,7 @@ void pintar(QPainter& painter, const Page& page, double k, Pintura& pintura) {
                     painter.drawText(r, p.text, option);
                 } else {
                     // cut at the box: no hidden text runs on into its neighbours
-                    paintText(painter, p, r, k);
+                    paintCut(painter, p, r, k, pintura.corte(painter.device(), p, r, k, flags));
                 }
                 break;
             }
