@@ -1,9 +1,10 @@
 // Label rows through the two standard delivery-note templates (10 x 15, one label a page; A4
 // sheet of 2 x 4) into a PDF: layout and painting together (the program's path: the pages
 // prepared from the rows, then written), against a bare QPdfWriter loop that draws the same
-// texts, pictures, lines and bars at the same places with one font, each picture decoded once.
-// Prints both sides per round (min, median, max), the time per page, the ratio and its goal
-// (1.5x). Figures are medians of five rounds after a warm-up.
+// texts in the same fonts, pictures, lines and bars at the same places, each picture decoded
+// once. Prints both sides per round (min, median, max), the time per page of both, the ratio
+// and its goal (1.5x), and how the time per page grows from 1,000 to 10,000 rows (goal: flat,
+// 1.25x at most). Figures are medians of five rounds after a warm-up.
 //
 //   bench_listados            N = 1,000 and 10,000 rows
 //   bench_listados --smoke    N = 100, to check that it runs
@@ -20,13 +21,16 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPageSize>
 #include <QPainter>
-#include <QImage>
 #include <QPdfWriter>
 
 #include <cstdio>
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -45,8 +49,10 @@ void llenar(TDatosInformes& informes, int filas) {
              12.5});
 }
 
-// The same pages drawn straight onto the writer: every text, picture, line and bar the layout
-// placed.
+// The same pages drawn straight onto the writer: every text in its font, alignment and box,
+// every picture, line, box and bar the layout placed, with their pens. What the program adds
+// (the layout itself, the check that a text fits its box and the cut of one that does not) is
+// left out.
 double bare(const report::Document& doc) {
     QElapsedTimer reloj;
     reloj.start();
@@ -60,9 +66,7 @@ double bare(const report::Document& doc) {
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     const double k = 600 / 25.4;
     QPainter p(&writer);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(40);
-    p.setFont(font);
+    std::optional<report::Font> fuente;
     std::map<QByteArray, QImage> imagenes;
     for (size_t i = 0; i < doc.pages.size(); ++i) {
         if (i > 0) writer.newPage();
@@ -70,9 +74,25 @@ double bare(const report::Document& doc) {
             const QRectF r(item.rect.x() * k, item.rect.y() * k, item.rect.width() * k,
                            item.rect.height() * k);
             switch (item.kind) {
-                case report::Primitive::Kind::Text:
-                    p.drawText(r, item.text);
+                case report::Primitive::Kind::Text: {
+                    if (!fuente || !(*fuente == item.font)) {
+                        QFont font(item.font.family);
+                        font.setPixelSize(std::max(1, int(item.font.size * 25.4 / 72.0 * k + 0.5)));
+                        font.setBold(item.font.bold);
+                        font.setItalic(item.font.italic);
+                        p.setFont(font);
+                        p.setPen(Qt::black);
+                        fuente = item.font;
+                    }
+                    const Qt::Alignment alineacion =
+                        item.align == report::Align::Center  ? Qt::AlignHCenter
+                        : item.align == report::Align::Right ? Qt::AlignRight
+                                                             : Qt::AlignLeft;
+                    p.drawText(
+                        r, int(alineacion | Qt::AlignTop) | (item.wrap ? int(Qt::TextWordWrap) : 0),
+                        item.text);
                     break;
+                }
                 case report::Primitive::Kind::Bars:
                     barcode::paint(p, r, item.bars);
                     break;
@@ -84,9 +104,14 @@ double bare(const report::Document& doc) {
                     break;
                 }
                 case report::Primitive::Kind::Line:
+                    p.setPen(QPen(Qt::black, std::max(1.0, item.lineWidth * k)));
+                    fuente.reset();
                     p.drawLine(QLineF(item.line.p1() * k, item.line.p2() * k));
                     break;
                 case report::Primitive::Kind::Rect:
+                    p.setPen(QPen(Qt::black, std::max(1.0, item.lineWidth * k)));
+                    fuente.reset();
+                    p.setBrush(Qt::NoBrush);
                     p.drawRect(r);
                     break;
             }
@@ -115,10 +140,11 @@ int main(int argc, char** argv) {
     informes.DataSetsListado.add(QStringLiteral("tEmpresas"), &empresa);
     const std::pair<const char*, report::Report> plantillas[] = {
         {"10x15", plantillas::EtiquetaAlbaran10x15()}, {"A4 2x4", plantillas::HojaEtiquetasA4()}};
-    std::printf("ms per round (min / median / max), %d rounds after a warm-up\n",
-                smoke ? 2 : 5);
-    std::printf("%-9s %6s %6s %-28s %-28s %8s %6s\n", "template", "rows", "pages",
-                "report", "bare QPdfWriter", "ms/page", "ratio");
+    std::printf("ms per round (min / median / max), %d rounds after a warm-up\n", smoke ? 2 : 5);
+    std::printf("%-9s %6s %6s %-28s %-28s %17s %6s\n", "template", "rows", "pages", "report",
+                "bare QPdfWriter", "ms/page rep/bare", "ratio");
+    // each template's median time per page on both sides, at each size
+    std::map<std::string, std::vector<std::pair<double, double>>> porPagina;
     for (int n : tamanos) {
         llenar(informes, n);
         for (const auto& [nombre, plantilla] : plantillas) {
@@ -140,11 +166,25 @@ int main(int argc, char** argv) {
                 smoke ? 2 : 5);
             if (r[0].minimo < 0 || r[1].minimo < 0) return 1;
             const double ratio = r[0].mediana / r[1].mediana;
-            std::printf("%-9s %6d %6d %-28s %-28s %8.3f %6.2f  goal <= 1.5x: %s\n", nombre, n,
-                        paginas, r[0].texto().c_str(), r[1].texto().c_str(),
-                        r[0].mediana / paginas, ratio, bench::cumple(ratio, 1.5));
+            porPagina[nombre].push_back({r[0].mediana / paginas, r[1].mediana / paginas});
+            std::printf("%-9s %6d %6d %-28s %-28s %8.3f/%-8.3f %6.2f  goal <= 1.5x: %s\n", nombre,
+                        n, paginas, r[0].texto().c_str(), r[1].texto().c_str(),
+                        r[0].mediana / paginas, r[1].mediana / paginas, ratio,
+                        bench::cumple(ratio, 1.5));
             std::fflush(stdout);
         }
     }
+    // flat per page: the time of a page at the largest size against the smallest
+    if (tamanos.size() > 1)
+        for (const auto& [nombre, plantilla] : plantillas) {
+            const auto& v = porPagina[nombre];
+            const double crece = v.back().first / v.front().first;
+            std::printf(
+                "%-9s ms/page at %d / %d rows: report %.3f / %.3f (%.2fx), bare %.3f / "
+                "%.3f (%.2fx)  goal flat, <= 1.25x: %s\n",
+                nombre, tamanos.back(), tamanos.front(), v.back().first, v.front().first, crece,
+                v.back().second, v.front().second, v.back().second / v.front().second,
+                bench::cumple(crece, 1.25));
+        }
     return 0;
 }

@@ -34,6 +34,22 @@ int zintSymbology(Symbology s) {
     return BARCODE_CODE128;
 }
 
+// A symbol as the encoder creates it, for each encoding on this thread. One is kept and set
+// back to that state instead of creating a new one each time: a symbol is some 30 KB, and one
+// made and freed for every label of a long run left the heap in pieces, each new one costing
+// more than the last.
+zint_symbol* freshSymbol() {
+    static const std::unique_ptr<zint_symbol, SymbolDeleter> defaults(ZBarcode_Create());
+    thread_local std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
+    if (!defaults || !symbol) return nullptr;
+    // the outputs of the last encoding freed, then every field as created
+    ZBarcode_Clear(symbol.get());
+    *symbol = *defaults;
+    symbol->fgcolor = symbol->fgcolour;
+    symbol->bgcolor = symbol->bgcolour;
+    return symbol.get();
+}
+
 // What Code 39 carries as it stands. The encoder would read lower case as capitals, a symbol
 // that reads back as another value: such data is refused instead.
 const QString kCaracteresCode39 = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%");
@@ -73,15 +89,14 @@ Bars encode(Symbology symbology, const QString& data) {
                     QStringLiteral("El texto \"%1\" no se puede codificar en code39: solo admite "
                                    "mayúsculas, cifras, el espacio y - . $ / + %, y lleva \"%2\".")
                         .arg(data, QString(c)));
-    std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
+    zint_symbol* symbol = freshSymbol();
     if (!symbol) throw BarcodeError(QStringLiteral("No hay memoria para el código de barras."));
     symbol->symbology = zintSymbology(symbology);
     symbol->show_hrt = 0;
     symbol->scale = 1.0f;
     const QByteArray bytes = data.toLatin1();
     const int result = ZBarcode_Encode_and_Buffer_Vector(
-        symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size()),
-        0);
+        symbol, reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size()), 0);
     if (result >= ZINT_ERROR || !symbol->vector || symbol->width <= 0)
         throw BarcodeError(
             QStringLiteral("El texto \"%1\" no se puede codificar en %2: %3")

@@ -64,7 +64,11 @@ private:
         Page page;
         page.width = report_.page.sheetWidth();
         page.height = report_.page.sheetHeight();
-        doc_.pages.push_back(page);
+        // room for as many items as the page before: the items of a long run are placed
+        // without growing each page's list step by step, which left the heap in pieces that
+        // made every later allocation slower
+        if (!doc_.pages.empty()) page.items.reserve(doc_.pages.back().items.size());
+        doc_.pages.push_back(std::move(page));
     }
 
     Page& page() { return doc_.pages.back(); }
@@ -412,8 +416,9 @@ private:
 
     void place(const Band& band, double x0, double y0, int record) {
         for (const Element& e : band.elements) {
+            const QRectF rect(x0 + e.x, y0 + e.y, e.width, e.height);
             Primitive item;
-            item.rect = QRectF(x0 + e.x, y0 + e.y, e.width, e.height);
+            item.rect = rect;
             item.record = record;
             item.font = e.font;
             item.align = e.align;
@@ -429,7 +434,7 @@ private:
                     else
                         item.text = e.sum ? sumText(e.source, e.mask) : valueText(e.source, e.mask);
                     if (record >= 0) doc_.records.back() << item.text;
-                    page().items.push_back(item);
+                    page().items.push_back(std::move(item));
                     break;
                 }
                 case ElementKind::Barcode: {
@@ -438,7 +443,7 @@ private:
                     if (binding_.placeholders && record < 0 && !e.source.isEmpty()) {
                         item.kind = Primitive::Kind::Text;
                         item.text = data;
-                        page().items.push_back(item);
+                        page().items.push_back(std::move(item));
                         break;
                     }
                     item.kind = Primitive::Kind::Bars;
@@ -447,35 +452,35 @@ private:
                     } catch (const barcode::BarcodeError& error) {
                         throw LayoutError(error.message());
                     }
-                    page().items.push_back(item);
+                    page().items.push_back(std::move(item));
                     break;
                 }
                 case ElementKind::Picture: {
                     item.kind = Primitive::Kind::Image;
                     item.fit = e.fit;
                     item.image = e.source.isEmpty() ? e.picture : blob(e.source);
-                    if (!item.image.isEmpty()) page().items.push_back(item);
+                    if (!item.image.isEmpty()) page().items.push_back(std::move(item));
                     break;
                 }
                 case ElementKind::Line:
                     item.kind = Primitive::Kind::Line;
                     item.line = QLineF(item.rect.topLeft(), item.rect.bottomRight());
                     item.lineWidth = e.lineWidth;
-                    page().items.push_back(item);
+                    page().items.push_back(std::move(item));
                     break;
                 case ElementKind::Box:
                     item.kind = Primitive::Kind::Rect;
                     item.lineWidth = e.lineWidth;
-                    page().items.push_back(item);
+                    page().items.push_back(std::move(item));
                     break;
             }
             if (e.frame && e.kind != ElementKind::Box) {
                 Primitive frame;
                 frame.kind = Primitive::Kind::Rect;
-                frame.rect = item.rect;
+                frame.rect = rect;
                 frame.lineWidth = e.lineWidth;
                 frame.record = record;
-                page().items.push_back(frame);
+                page().items.push_back(std::move(frame));
             }
         }
     }

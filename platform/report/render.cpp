@@ -3,15 +3,20 @@
 #include "platform/excel/xlsx.h"
 #include "platform/text/windows1252.h"
 
-#include <QLocale>
 #include <QBuffer>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QLocale>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextLayout>
 #include <QTextOption>
 #include <QXmlStreamWriter>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -162,26 +167,27 @@ QString fitted(const QString& line, const QFontMetricsF& metrics, double width, 
     return fromEnd ? line.right(low) : line.left(low);
 }
 
+// One line of a text cut at its box: the characters drawn and where, from the box's top.
+struct CutLine {
+    QString text;
+    double y;
+    double height;
+};
+
 // A text as far as its box reaches: the lines that fit its height (the first one always) and
 // of each the characters that fit its width. What lies beyond is not drawn at all, so a
 // reader of the file finds no hidden text running into its neighbours.
-void paintText(QPainter& painter, const Primitive& p, const QRectF& r, double k) {
+std::vector<CutLine> cutText(QPaintDevice* device, const Primitive& p, const QRectF& r, double k) {
     const QFont font = qtFont(p.font, k);
     QString text = p.text;
     text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
     text.replace(u'\n', QChar::LineSeparator);
     text.replace(u'\r', QChar::LineSeparator);
     QTextOption option;
-    option.setWrapMode(p.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere
-                              : QTextOption::NoWrap);
-    QTextLayout layout(text, font, painter.device());
+    option.setWrapMode(p.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    QTextLayout layout(text, font, device);
     layout.setTextOption(option);
-    struct Line {
-        QString text;
-        double y;
-        double height;
-    };
-    std::vector<Line> lines;
+    std::vector<CutLine> lines;
     double y = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -194,21 +200,41 @@ void paintText(QPainter& painter, const Primitive& p, const QRectF& r, double k)
         y += line.height();
     }
     layout.endLayout();
-    const QFontMetricsF metrics(font, painter.device());
+    const QFontMetricsF metrics(font, device);
+    for (CutLine& l : lines) l.text = fitted(l.text, metrics, r.width(), p.align);
+    return lines;
+}
+
+void paintCut(QPainter& painter, const Primitive& p, const QRectF& r, double k,
+              const std::vector<CutLine>& lines) {
     painter.save();
-    painter.setFont(font);
+    painter.setFont(qtFont(p.font, k));
     painter.setPen(Qt::black);
     painter.setClipRect(r);
-    for (const Line& l : lines)
+    for (const CutLine& l : lines)
         painter.drawText(QRectF(r.left(), r.top() + l.y, r.width(), l.height),
-                         int(qtAlign(p.align)) | Qt::AlignTop | Qt::TextSingleLine,
-                         fitted(l.text, metrics, r.width(), p.align));
+                         int(qtAlign(p.align)) | Qt::AlignTop | Qt::TextSingleLine, l.text);
     painter.restore();
 }
 
 }  // namespace
 
 namespace {
+
+// Whether a text drawn in `r` stays inside it: only one that does not needs the clip.
+bool cabe(const QFontMetricsF& metricas, const QRectF& r, const QString& texto, int flags) {
+    if (!(flags & Qt::TextWordWrap)) {
+        // lines as they are: the widest and the lines' height
+        const QStringList lineas = texto.split(u'\n');
+        if (metricas.height() + (lineas.size() - 1) * metricas.lineSpacing() > r.height())
+            return false;
+        for (const QString& linea : lineas)
+            if (metricas.horizontalAdvance(linea) > r.width()) return false;
+        return true;
+    }
+    const QRectF caja = metricas.boundingRect(r, flags, texto);
+    return r.contains(caja);
+}
 
 // What painting the pages of one output keeps from item to item: the font and pen last set
 // (setting them again costs the engine a state change), the metrics of that font and each
@@ -225,6 +251,26 @@ struct Pintura {
         font = f;
         metricas.emplace(painter.font(), painter.device());
     }
+    // Whether a text fits its box, for the texts met before: a label's headings and the values
+    // many rows share are measured once, not on every page. Emptied when full, so a long run of
+    // texts seen once does not make it grow without end.
+    struct Medida {
+        QString texto;
+        Font font;
+        double ancho = 0;
+        double alto = 0;
+        int flags = 0;
+        friend bool operator==(const Medida&, const Medida&) = default;
+        friend size_t qHash(const Medida& m, size_t seed = 0) {
+            return qHashMulti(seed, m.texto, m.font.family, m.font.size, m.font.bold, m.font.italic,
+                              m.ancho, m.alto, m.flags);
+        }
+    };
+    static constexpr qsizetype kMedidas = 4096;
+    QHash<Medida, bool> medidas;
+    // the lines of the texts that do not fit, cut at their box, kept as the measures are
+    QHash<Medida, std::vector<CutLine>> cortes;
+
     void negro(QPainter& painter) {
         if (lapizNegro) return;
         painter.setPen(Qt::black);
@@ -244,22 +290,25 @@ struct Pintura {
         imagenes.emplace_back(bytes, std::move(imagen));
         return &imagenes.back().second;
     }
-};
-
-// Whether a text drawn in `r` stays inside it: only one that does not needs the clip.
-bool cabe(const QFontMetricsF& metricas, const QRectF& r, const QString& texto, int flags) {
-    if (!(flags & Qt::TextWordWrap)) {
-        // lines as they are: the widest and the lines' height
-        const QStringList lineas = texto.split(u'\n');
-        if (metricas.height() + (lineas.size() - 1) * metricas.lineSpacing() > r.height())
-            return false;
-        for (const QString& linea : lineas)
-            if (metricas.horizontalAdvance(linea) > r.width()) return false;
-        return true;
+    const std::vector<CutLine>& corte(QPaintDevice* device, const Primitive& p, const QRectF& r,
+                                      double k, int flags) {
+        Medida m{p.text, p.font, r.width(), r.height(), flags};
+        const auto it = cortes.constFind(m);
+        if (it != cortes.cend()) return *it;
+        if (cortes.size() >= kMedidas) cortes.clear();
+        return *cortes.insert(std::move(m), cutText(device, p, r, k));
     }
-    const QRectF caja = metricas.boundingRect(r, flags, texto);
-    return r.contains(caja);
-}
+    // cabe() in the current font, which is the text's
+    bool cabe(const Primitive& p, const QRectF& r, int flags) {
+        Medida m{p.text, p.font, r.width(), r.height(), flags};
+        const auto it = medidas.constFind(m);
+        if (it != medidas.cend()) return *it;
+        if (medidas.size() >= kMedidas) medidas.clear();
+        const bool cabido = report::cabe(*metricas, r, p.text, flags);
+        medidas.insert(std::move(m), cabido);
+        return cabido;
+    }
+};
 
 void pintar(QPainter& painter, const Page& page, double k, Pintura& pintura) {
     painter.save();
@@ -270,15 +319,15 @@ void pintar(QPainter& painter, const Page& page, double k, Pintura& pintura) {
             case Primitive::Kind::Text: {
                 pintura.fuente(painter, p.font, k);
                 pintura.negro(painter);
-                const int flags = int(qtAlign(p.align) | Qt::AlignTop) |
-                                  (p.wrap ? int(Qt::TextWordWrap) : 0);
-                if (cabe(*pintura.metricas, r, p.text, flags)) {
+                const int flags =
+                    int(qtAlign(p.align) | Qt::AlignTop) | (p.wrap ? int(Qt::TextWordWrap) : 0);
+                if (pintura.cabe(p, r, flags)) {
                     QTextOption option(qtAlign(p.align) | Qt::AlignTop);
                     option.setWrapMode(p.wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
                     painter.drawText(r, p.text, option);
                 } else {
                     // cut at the box: no hidden text runs on into its neighbours
-                    paintText(painter, p, r, k);
+                    paintCut(painter, p, r, k, pintura.corte(painter.device(), p, r, k, flags));
                 }
                 break;
             }
@@ -328,7 +377,29 @@ void paintPage(QPainter& painter, const Page& page, double k) {
     pintar(painter, page, k, pintura);
 }
 
+namespace {
+
+// The PDF writer takes two scratch buffers of 10 and 16 MB for every page it closes. With the
+// allocator's sliding thresholds those land at the top of the heap and are given back to the
+// system on every page, so each page pays the system calls and page faults again, and how many
+// depends on what else the heap holds (a large document made them cost more per page). Fixed
+// thresholds above the scratch (32 MB is as high as the allocator's own sliding one goes) keep
+// it in the heap, reused from page to page.
+void conservarMemoriaPaginas() {
+#if defined(__GLIBC__)
+    static const bool hecho = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    (void)hecho;
+#endif
+}
+
+}  // namespace
+
 QByteArray toPdf(const Document& document) {
+    conservarMemoriaPaginas();
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <thread>
+
 using namespace report;
 
 namespace {
@@ -151,6 +153,7 @@ private slots:
     void codigosDeBarras_data();
     void codigosDeBarras();
     void barrasDeLaPlantillaSeLeen();
+    void barrasNoDependenDeLasAnteriores();
     void imagenDeUnCampoBlob();
     void conjuntoDesconocido();
     void registroYPrincipal();
@@ -341,6 +344,38 @@ void TestReport::codigosDeBarras() {
     f.write(barcode::toBmp(bars, 3, 80));
     f.close();
     QCOMPARE(zbar(fichero), leido);
+}
+
+// Each encoding starts from a symbol as the encoder creates it: the same data gives the same
+// bars after other symbologies and after a refused one as it does first on a new thread.
+void TestReport::barrasNoDependenDeLasAnteriores() {
+    using barcode::Symbology;
+    const std::vector<std::pair<Symbology, QString>> casos = {
+        {Symbology::Code128, QStringLiteral("TRK0000000042")},
+        {Symbology::Code39, QStringLiteral("A123")},
+        {Symbology::Interleaved2of5, QStringLiteral("12345")},
+        {Symbology::Codabar, QStringLiteral("A40156B")},
+        {Symbology::Code128, QStringLiteral("Ab-0042")},
+    };
+    auto texto = [](const barcode::Bars& b) {
+        QStringList partes{QString::number(b.modules)};
+        for (const barcode::Bar& bar : b.bars)
+            partes << QStringLiteral("%1+%2").arg(bar.start).arg(bar.width);
+        return partes.join(u' ');
+    };
+    std::vector<QString> primeras;
+    for (const auto& [simbologia, datos] : casos) {
+        QString bars;
+        std::thread([&, s = simbologia, d = datos] { bars = texto(barcode::encode(s, d)); }).join();
+        primeras.push_back(bars);
+    }
+    for (int vuelta = 0; vuelta < 2; ++vuelta)
+        for (size_t i = 0; i < casos.size(); ++i) {
+            QVERIFY_THROWS_EXCEPTION(
+                barcode::BarcodeError,
+                barcode::encode(Symbology::Interleaved2of5, QStringLiteral("12A4")));
+            QCOMPARE(texto(barcode::encode(casos[i].first, casos[i].second)), primeras[i]);
+        }
 }
 
 void TestReport::barrasDeLaPlantillaSeLeen() {
