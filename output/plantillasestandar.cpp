@@ -84,19 +84,22 @@ std::vector<Element> Contenido(const QString& t, double w, double h, double k, d
     e.push_back(destinatario);
     const double y = 6 + 14 * k + alto;
     e.push_back(Linea(2, y - 1, w - 4));
-    e.push_back(Texto(3, y, 18, 4 * k, QStringLiteral("Albaran"), 7 * k, true));
-    e.push_back(Campo(20, y, 10, 4 * k, c + QStringLiteral("SERIEALBARAN"), 7 * k));
-    e.push_back(Campo(30, y, 20, 4 * k, c + QStringLiteral("NUMERO"), 7 * k));
-    e.push_back(Campo(w - 25, y, 22, 4 * k, c + QStringLiteral("FECHAALBARAN"), 7 * k, false,
-                      QStringLiteral("dd/mm/yyyy")));
-    e.push_back(Texto(3, y + 4 * k, 18, 4 * k, QStringLiteral("Bulto"), 7 * k, true));
-    e.push_back(Campo(20, y + 4 * k, 10, 4 * k, c + QStringLiteral("NUMEROBULTO"), 7 * k));
-    e.push_back(Texto(30, y + 4 * k, 6, 4 * k, QStringLiteral("de"), 7 * k));
-    e.push_back(Campo(36, y + 4 * k, 10, 4 * k, c + QStringLiteral("BULTOS"), 7 * k, false,
-                      QStringLiteral("0")));
-    e.push_back(Campo(w - 25, y + 4 * k, 16, 4 * k, c + QStringLiteral("PESO"), 7 * k, false,
-                      QStringLiteral("#,##0.00")));
-    e.push_back(Texto(w - 9, y + 4 * k, 6, 4 * k, QStringLiteral("kg"), 7 * k));
+    // the note's two lines, their boxes scaled with the type so that the widest values fit:
+    // a four-letter series, a ten-digit number, a date and thousands of kilos
+    e.push_back(Texto(3, y, 12 * k, 4 * k, QStringLiteral("Albaran"), 7 * k, true));
+    e.push_back(Campo(4 + 12 * k, y, 10 * k, 4 * k, c + QStringLiteral("SERIEALBARAN"), 7 * k));
+    e.push_back(Campo(4 + 22 * k, y, 17 * k, 4 * k, c + QStringLiteral("NUMERO"), 7 * k));
+    e.push_back(Campo(w - 3 - 15 * k, y, 15 * k, 4 * k, c + QStringLiteral("FECHAALBARAN"),
+                      7 * k, false, QStringLiteral("dd/mm/yyyy")));
+    e.push_back(Texto(3, y + 4 * k, 12 * k, 4 * k, QStringLiteral("Bulto"), 7 * k, true));
+    e.push_back(
+        Campo(4 + 12 * k, y + 4 * k, 6 * k, 4 * k, c + QStringLiteral("NUMEROBULTO"), 7 * k));
+    e.push_back(Texto(4 + 18 * k, y + 4 * k, 4 * k, 4 * k, QStringLiteral("de"), 7 * k));
+    e.push_back(Campo(4 + 22 * k, y + 4 * k, 8 * k, 4 * k, c + QStringLiteral("BULTOS"), 7 * k,
+                      false, QStringLiteral("0")));
+    e.push_back(Campo(w - 3 - 24 * k, y + 4 * k, 19 * k, 4 * k, c + QStringLiteral("PESO"), 7 * k,
+                      false, QStringLiteral("#,##0.00")));
+    e.push_back(Texto(w - 3 - 5 * k, y + 4 * k, 5 * k, 4 * k, QStringLiteral("kg"), 7 * k));
     e.push_back(
         Campo(3, y + 8 * k, w - 6, 4 * k, c + QStringLiteral("NOMBREAGENCIA"), 8 * k, true));
     Element notas =

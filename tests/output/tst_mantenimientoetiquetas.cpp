@@ -135,6 +135,8 @@ private slots:
     void serieEnMinusculasSinCodigoDeBarras();
     void plantillasConElDestinatarioEntero_data();
     void plantillasConElDestinatarioEntero();
+    void plantillasConLosDatosDelAlbaranEnteros_data();
+    void plantillasConLosDatosDelAlbaranEnteros();
     void buscarPorDocumento_data();
     void buscarPorDocumento();
     void buscarEditandoNoBusca();
@@ -875,6 +877,33 @@ void TestMantenimientoEtiquetas::plantillasConElDestinatarioEntero() {
     QVERIFY2(leidas.contains(QStringLiteral("Destinatario")), qPrintable(todo));
     for (const QString& l : lineas)
         QVERIFY2(leidas.contains(l.simplified()), qPrintable(l + QStringLiteral(" en\n") + todo));
+}
+
+// The note's series, number, date and weight fit their boxes at the widest they come: a text
+// cut at its box's edge would read short.
+void TestMantenimientoEtiquetas::plantillasConLosDatosDelAlbaranEnteros_data() {
+    plantillasConElDestinatarioEntero_data();
+}
+
+void TestMantenimientoEtiquetas::plantillasConLosDatosDelAlbaranEnteros() {
+    QFETCH(report::Report, plantilla);
+    TFormMantenimientoEtiquetas* f = abrir(e_->expedicionDeAlbaran(1));
+    e_->mensajes().addAnswers({"&Cancelar"});
+    f->ImprimirEtiquetaPlantilla();
+    TvdRxMemoryData& r = informes_->RxMDEtiquetasAlbaranesVenta;
+    QVERIFY(r.recordCount() >= 1);
+    r.first();
+    r.edit();
+    r.fieldByName("SERIEALBARAN").setAsString(QStringLiteral("WMWM"));
+    r.fieldByName("NUMERO").setAsInteger(2147483647);
+    r.fieldByName("FECHAALBARAN").setAsDateTime(QDateTime(QDate(2026, 12, 28), QTime(23, 58)));
+    r.fieldByName("PESO").setAsFloat(8888.88);
+    r.post();
+    const QString todo =
+        testsupport::LineasPdf(report::toPdf(informes_->PrepararPaginas(plantilla))).join(u'\n');
+    for (const QString& t : {QStringLiteral("WMWM"), QStringLiteral("2147483647"),
+                             QStringLiteral("28/12/2026"), QStringLiteral("8.888,88")})
+        QVERIFY2(todo.contains(t), qPrintable(t + QStringLiteral(" en\n") + todo));
 }
 
 // --- finds
