@@ -8,15 +8,6 @@
 
 namespace {
 
-std::vector<bench::PeticionHttp> Peticiones(const fakes::FalsoSEUR& falso) {
-    std::vector<bench::PeticionHttp> lista;
-    for (const fakes::PeticionSEUR& p : falso.Peticiones())
-        lista.push_back({bench::EnServidor(falso.DireccionEtiquetas(), p.Ruta),
-                         {{"Content-Type", p.TipoContenido}, {"SOAPAction", p.AccionSoap}},
-                         p.Cuerpo});
-    return lista;
-}
-
 int Medir(bool smoke) {
     testsupport::EntornoProgramaMensajeria e;
     fakes::FalsoSEUR falso;
@@ -42,7 +33,7 @@ int Medir(bool smoke) {
             QStringLiteral("28083100004444"), QStringLiteral("EXP-4"),
             QStringLiteral("\\027^XA^FO50,50^A0N,40,40^FD28083100004444^FS\r\n^XZ")));
     };
-    envio.peticiones = [&] { return Peticiones(falso); };
+    envio.peticiones = [&] { return bench::PeticionesSoap(falso, falso.DireccionEtiquetas()); };
     return bench::BancoEnvioUnico(e, envio).Medir(smoke);
 }
 

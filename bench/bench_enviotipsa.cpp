@@ -9,15 +9,6 @@
 
 namespace {
 
-std::vector<bench::PeticionHttp> Peticiones(const fakes::FalsoTIPSA& falso) {
-    std::vector<bench::PeticionHttp> lista;
-    for (const fakes::PeticionTIPSA& p : falso.Peticiones())
-        lista.push_back({bench::EnServidor(falso.DireccionEnvio(), p.Ruta),
-                         {{"Content-Type", p.TipoContenido}, {"SOAPAction", p.AccionSoap}},
-                         p.Cuerpo});
-    return lista;
-}
-
 int Medir(bool smoke) {
     testsupport::EntornoProgramaMensajeria e;
     fakes::FalsoTIPSA produccion;
@@ -49,7 +40,9 @@ int Medir(bool smoke) {
         produccion.Encolar(fakes::RespuestaTIPSA::Sesion(QStringLiteral("SES-d4e5f6")));
         produccion.Encolar(fakes::RespuestaTIPSA::Etiqueta(QStringLiteral("^XA^FDEtiqueta^FS^XZ")));
     };
-    envio.peticiones = [&] { return Peticiones(produccion); };
+    envio.peticiones = [&] {
+        return bench::PeticionesSoap(produccion, produccion.DireccionEnvio());
+    };
     return bench::BancoEnvioUnico(e, envio).Medir(smoke);
 }
 

@@ -8,15 +8,6 @@
 
 namespace {
 
-std::vector<bench::PeticionHttp> Peticiones(const fakes::FalsoMRW& falso) {
-    std::vector<bench::PeticionHttp> lista;
-    for (const fakes::PeticionMRW& p : falso.Peticiones())
-        lista.push_back({bench::EnServidor(falso.Direccion(), p.Ruta),
-                         {{"Content-Type", p.TipoContenido}, {"SOAPAction", p.AccionSoap}},
-                         p.Cuerpo});
-    return lista;
-}
-
 int Medir(bool smoke) {
     testsupport::EntornoProgramaMensajeria e;
     fakes::FalsoMRW falso;
@@ -41,7 +32,7 @@ int Medir(bool smoke) {
             fakes::RespuestaMRW::Exito(QStringLiteral("SOL-1"), QStringLiteral("027000000001")));
         falso.Encolar(fakes::RespuestaMRW::Etiqueta(QByteArrayLiteral("%PDF-1.4\n%%EOF\n")));
     };
-    envio.peticiones = [&] { return Peticiones(falso); };
+    envio.peticiones = [&] { return bench::PeticionesSoap(falso, falso.Direccion()); };
     return bench::BancoEnvioUnico(e, envio).Medir(smoke);
 }
 

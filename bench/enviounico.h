@@ -53,6 +53,18 @@ inline QString EnServidor(const QString& direccion, const QString& ruta) {
            ruta;
 }
 
+// The requests a SOAP fake received so far, with the Content-Type and SOAPAction they came with;
+// `direccion` is any address of the fake's server.
+template <typename Falso>
+std::vector<PeticionHttp> PeticionesSoap(const Falso& falso, const QString& direccion) {
+    std::vector<PeticionHttp> lista;
+    for (const auto& p : falso.Peticiones())
+        lista.push_back({EnServidor(direccion, p.Ruta),
+                         {{"Content-Type", p.TipoContenido}, {"SOAPAction", p.AccionSoap}},
+                         p.Cuerpo});
+    return lista;
+}
+
 // What a benchmark tells of its courier.
 struct EnvioUnico {
     QString modo;          // argument 8
