@@ -27,6 +27,9 @@ cd "$build"
 "$build/bench/bench_buscardocumentos" --smoke
 "$build/bench/bench_tarifas" --smoke
 "$build/bench/bench_etiquetamrw" --smoke
+"$build/bench/bench_envioseur" --smoke
+"$build/bench/bench_enviotipsa" --smoke
+"$build/bench/bench_enviocorreosexpress" --smoke
 "$build/bench/bench_escapes" --smoke
 "$build/bench/bench_listados" --smoke
 "$build/bench/bench_envioseurfichero" --smoke

@@ -40,6 +40,12 @@ QString MensajeMotor(const std::exception& E, const QString& Sentencia) {
     return Mensaje;
 }
 
+// A name as the engine compares it: trailing blanks do not count.
+QString SinBlancosFinales(QString Texto) {
+    while (Texto.endsWith(u' ')) Texto.chop(1);
+    return Texto;
+}
+
 void AvisarErrorEstandar(const QString& Texto) {
     std::fprintf(stderr, "%s\n", Texto.toLocal8Bit().constData());
 }
@@ -155,10 +161,22 @@ void TActualizacionEsquema::EjecutarSentenciaActualizacion(const QString& Senten
     }
 }
 
+QStringList TActualizacionEsquema::VersionesAplicadas() {
+    db::Statement Consulta(transaccion_,
+                           QStringLiteral("SELECT DISTINCT NAME FROM BDKT WHERE OBJID <> 0"));
+    Consulta.execute();
+    QStringList Nombres;
+    while (Consulta.fetch()) Nombres << SinBlancosFinales(Consulta.value(0).toString());
+    Consulta.close();
+    return Nombres;
+}
+
 std::vector<TVersionAplicada> TActualizacionEsquema::EsquemaActualizacion() {
     std::vector<TVersionAplicada> Aplicadas;
+    // one look at the table for all the versions: each script records only its own version
+    const QStringList YaAplicadas = VersionesAplicadas();
     for (const TVersionEsquema& Version : Versiones()) {
-        if (!VersionPendiente(Version.Nombre)) continue;
+        if (YaAplicadas.contains(SinBlancosFinales(Version.Nombre))) continue;
         TVersionAplicada Aplicada{Version.Nombre, Version.FicheroRegistro, {}, {}};
         for (const QString& Sentencia : Sentencias(Version)) {
             QString Error;

@@ -43,6 +43,8 @@ public:
     // True when no BDKT row of that name has an OBJID other than 0. Database errors (an
     // unreachable database) propagate.
     bool VersionPendiente(const QString& Version);
+    // The names of the versions VersionPendiente counts as applied, trailing blanks cut.
+    QStringList VersionesAplicadas();
     // Runs one statement in a transaction of its own. `Error` is empty on success (warnings
     // alone are success), else the engine's message, CR LF and the statement.
     void EjecutarSentenciaActualizacion(const QString& Sentencia, QString& Error);

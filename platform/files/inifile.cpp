@@ -162,7 +162,9 @@ bool IniFile::readBool(const QString& section, const QString& key, bool defaultV
     return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+// `key` = `value` put into the file's lines as writeString describes.
+void IniFile::put(QStringList& raw, const QString& section, const QString& key,
+                  const QString& value) const {
     const QString sectionName = section.trimmed();
     const QString keyName = key.trimmed();
     const QString where = QStringLiteral("%1 del fichero %2").arg(keyName, fileName(path_));
@@ -180,12 +182,10 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     text::toWindows1252OrThrow(keyName, where);
     text::toWindows1252OrThrow(value, where);
 
-    QStringList raw = load();
     const QList<Line> lines = classify(raw);
     const qsizetype at = findKey(lines, sectionName, keyName);
     if (at >= 0) {
         raw[at] = lines[at].name + u'=' + value;
-        save(raw);
         return;
     }
 
@@ -195,13 +195,24 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     if (header < 0) {
         raw.append(u'[' + sectionName + u']');
         raw.append(keyName + u'=' + value);
-        save(raw);
         return;
     }
     qsizetype end = header + 1;
     while (end < lines.size() && lines[end].kind != Line::Header) ++end;
     while (end > header + 1 && raw[end - 1].trimmed().isEmpty()) --end;
     raw.insert(end, keyName + u'=' + value);
+}
+
+void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    QStringList raw = load();
+    put(raw, section, key, value);
+    save(raw);
+}
+
+void IniFile::writeStrings(const QString& section,
+                           const std::vector<std::pair<QString, QString>>& values) {
+    QStringList raw = load();
+    for (const auto& [key, value] : values) put(raw, section, key, value);
     save(raw);
 }
 

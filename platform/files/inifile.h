@@ -4,6 +4,8 @@
 #include <QStringList>
 
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace files {
 
@@ -34,6 +36,10 @@ public:
     // section at the end of the file. Throws IniFileError for a value with a line break or a
     // file that cannot be written, and text::EncodingError for a character Windows-1252 lacks.
     void writeString(const QString& section, const QString& key, const QString& value);
+    // Several keys of one section as writeString puts each, saved once: all of them or, when
+    // one is refused, none.
+    void writeStrings(const QString& section,
+                      const std::vector<std::pair<QString, QString>>& values);
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value);  // "1" / "0"
 
@@ -51,6 +57,8 @@ public:
 
 private:
     QStringList load() const;
+    void put(QStringList& lines, const QString& section, const QString& key,
+             const QString& value) const;
     void save(const QStringList& lines);
 
     QString path_;

@@ -180,15 +180,16 @@ public:
         const QString pending = base + QStringLiteral(".pendiente");
         QFile::remove(pending);
         try {
-            files::IniFile description(pending);
-            description.writeString(kJobSection, QStringLiteral("Impresora"), printer);
-            description.writeString(kJobSection, QStringLiteral("Nombre"), jobName);
-            description.writeString(kJobSection, QStringLiteral("Tipo"), mimeType(type));
-            description.writeString(kJobSection, QStringLiteral("Datos"),
-                                    QFileInfo(bytes.fileName()).fileName());
-            description.writeInteger(kJobSection, QStringLiteral("Copias"), job.copies);
-            description.writeString(kJobSection, QStringLiteral("Papel"), job.paper);
-            description.writeBool(kJobSection, QStringLiteral("Horizontal"), job.landscape);
+            // one save, not one a key: each save is a synced write
+            files::IniFile(pending).writeStrings(
+                kJobSection, {{QStringLiteral("Impresora"), printer},
+                              {QStringLiteral("Nombre"), jobName},
+                              {QStringLiteral("Tipo"), mimeType(type)},
+                              {QStringLiteral("Datos"), QFileInfo(bytes.fileName()).fileName()},
+                              {QStringLiteral("Copias"), QString::number(job.copies)},
+                              {QStringLiteral("Papel"), job.paper},
+                              {QStringLiteral("Horizontal"),
+                               job.landscape ? QStringLiteral("1") : QStringLiteral("0")}});
         } catch (const std::exception& e) {
             QFile::remove(pending);
             QFile::remove(bytes.fileName());

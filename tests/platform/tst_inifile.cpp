@@ -70,6 +70,9 @@ private slots:
     void changes();
     void refusedWrites_data();
     void refusedWrites();
+    void severalKeysAtOnce_data();
+    void severalKeysAtOnce();
+    void severalKeysRefusedWriteNone();
     void eraseOnMissingFileCreatesNothing();
     void unwritableFolderThrows();
     void objectsOnOneFileSeeEachOther();
@@ -322,6 +325,45 @@ void TestIniFile::refusedWrites() {
         QVERIFY_THROWS_EXCEPTION(text::EncodingError, ini.writeString(section, key, value));
     else
         QVERIFY_THROWS_EXCEPTION(files::IniFileError, ini.writeString(section, key, value));
+    QCOMPARE(readAll(path()), before);
+}
+
+void TestIniFile::severalKeysAtOnce_data() {
+    QTest::addColumn<QByteArray>("before");  // null: no file
+    QTest::addColumn<QStringList>("pairs");  // key, value, key, value...
+
+    const QByteArray base("[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n");
+    row("new file", QByteArray(), QStringList{"Impresora", "Etiquetas", "Copias", "1"});
+    row("replace and add", base, QStringList{"X", "9", "nueva", "v", "otra", ""});
+    row("the same key twice", base, QStringList{"z", "1", "z", "2"});
+}
+
+// The bytes are those the keys written one by one give, saved once.
+void TestIniFile::severalKeysAtOnce() {
+    QFETCH(QByteArray, before);
+    QFETCH(QStringList, pairs);
+
+    std::vector<std::pair<QString, QString>> values;
+    for (qsizetype i = 0; i + 1 < pairs.size(); i += 2) values.emplace_back(pairs[i], pairs[i + 1]);
+    const QString oneByOne = dir_->filePath(QStringLiteral("uno.ini"));
+    if (!before.isNull()) {
+        writeAll(path(), before);
+        writeAll(oneByOne, before);
+    }
+    files::IniFile(path()).writeStrings(QStringLiteral("a"), values);
+    for (const auto& [key, value] : values)
+        files::IniFile(oneByOne).writeString(QStringLiteral("a"), key, value);
+    QCOMPARE(readAll(path()), readAll(oneByOne));
+}
+
+void TestIniFile::severalKeysRefusedWriteNone() {
+    const QByteArray before("[A]\r\nx=1\r\n");
+    writeAll(path(), before);
+    files::IniFile ini(path());
+    QVERIFY_THROWS_EXCEPTION(
+        files::IniFileError,
+        ini.writeStrings(QStringLiteral("A"), {{QStringLiteral("y"), QStringLiteral("2")},
+                                               {QStringLiteral("z"), QStringLiteral("a\nb")}}));
     QCOMPARE(readAll(path()), before);
 }
 

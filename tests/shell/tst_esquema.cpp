@@ -464,8 +464,12 @@ void TestEsquema::versionPendiente() {
     TActualizacionEsquema actualizacion(host_->database(), t);
     const bool resultado = actualizacion.VersionPendiente("Ruvalo 2099");
     QVERIFY(!actualizacion.VersionPendiente("Ruvalo 2011"));
+    // the update's one look at the table agrees
+    const QStringList aplicadas = actualizacion.VersionesAplicadas();
     t.rollback();
     QCOMPARE(resultado, pendiente);
+    QCOMPARE(aplicadas.contains(QStringLiteral("Ruvalo 2099")), !pendiente);
+    QVERIFY(aplicadas.contains(QStringLiteral("Ruvalo 2011")));
 }
 
 void TestEsquema::sentenciaQueFalla() {
