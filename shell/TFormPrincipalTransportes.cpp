@@ -30,17 +30,20 @@
 #include <QDate>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 TFormPrincipalTransportes* FormPrincipalTransportes = nullptr;
@@ -101,6 +104,15 @@ void PulsarBoton(QWidget& Boton) {
 }
 
 const QString kBotonAyuda = QStringLiteral("vdBotonAyudaFicha");
+
+// An event of the Alt key whose modifiers read `Estado`: Qt gives a modifier key's event the
+// state its own key leaves, whatever it was made with.
+std::unique_ptr<QKeyEvent> EventoAlt(QEvent::Type Tipo, Qt::KeyboardModifiers Estado) {
+    auto Evento = std::make_unique<QKeyEvent>(Tipo, Qt::Key_Alt, Estado);
+    if (Evento->modifiers() != Estado)
+        Evento = std::make_unique<QKeyEvent>(Tipo, Qt::Key_Alt, Estado ^ Qt::AltModifier);
+    return Evento;
+}
 
 }  // namespace
 
@@ -201,18 +213,21 @@ void TFormPrincipalTransportes::CrearAcciones() {
         A->setObjectName(QString::fromLatin1(Nombre));
         return A;
     };
-    ActionMtoZonas = Accion("ActionMtoZonas", QStringLiteral("Zonas y Tarifas"));
-    ActionMtoEtiquetas = Accion("ActionMtoEtiquetas", QStringLiteral("Etiquetas"));
-    ActionExpediciones = Accion("ActionExpediciones", QStringLiteral("Expediciones"));
-    ActionFacturacion = Accion("ActionFacturacion", QStringLiteral("Facturación Portes"));
+    // The "&" letters open and choose the menu's entries with Alt. Those of the menu bar (Z, E,
+    // X, R, U, V, Y, S) leave alone the letters the hosted windows' buttons and tabs take (A, B,
+    // C, D, F, I, L, T), which share the main window's keys.
+    ActionMtoZonas = Accion("ActionMtoZonas", QStringLiteral("&Zonas y Tarifas"));
+    ActionMtoEtiquetas = Accion("ActionMtoEtiquetas", QStringLiteral("&Etiquetas"));
+    ActionExpediciones = Accion("ActionExpediciones", QStringLiteral("E&xpediciones"));
+    ActionFacturacion = Accion("ActionFacturacion", QStringLiteral("&Facturación Portes"));
     ActionConfigSEUR = Accion("ActionConfigSEUR", QStringLiteral("Config. Envíos a SEUR"));
     ActionMantenimientoListados =
-        Accion("ActionMantenimientoListados", QStringLiteral("Mantenimiento Listados"));
-    ActionVerVentanas = Accion("ActionVerVentanas", QStringLiteral("Ventanas"));
-    ActionAyuda = Accion("ActionAyuda", QStringLiteral("Ayuda"));
-    ActionSalir = Accion("ActionSalir", QStringLiteral("Salir"));
+        Accion("ActionMantenimientoListados", QStringLiteral("&Mantenimiento Listados"));
+    ActionVerVentanas = Accion("ActionVerVentanas", QStringLiteral("&Ventanas"));
+    ActionAyuda = Accion("ActionAyuda", QStringLiteral("A&yuda"));
+    ActionSalir = Accion("ActionSalir", QStringLiteral("&Salir"));
     ActionFacturacionAduanas =
-        Accion("ActionFacturacionAduanas", QStringLiteral("Facturación Gastos Aduanas"));
+        Accion("ActionFacturacionAduanas", QStringLiteral("Facturación &Gastos Aduanas"));
 
     ui::connectGuarded(ActionMtoZonas, &QAction::triggered, this,
                        [this] { AbrirMantenimientoZonas(IdAgenciaParametro, IdAlmacenParametro); });
@@ -250,18 +265,28 @@ void TFormPrincipalTransportes::CrearMenu() {
     Menu->addAction(ActionMtoZonas);
     Menu->addAction(ActionMtoEtiquetas);
     Menu->addAction(ActionExpediciones);
-    MenuFacturacion = Menu->addMenu(QStringLiteral("Facturación"));
+    MenuFacturacion = Menu->addMenu(QStringLiteral("Factu&ración"));
     MenuFacturacion->setObjectName(QStringLiteral("MenuFacturacion"));
     MenuFacturacion->addAction(ActionFacturacion);
     MenuFacturacion->addAction(ActionFacturacionAduanas);
     // opening the entry itself runs the invoicing too
     connect(MenuFacturacion, &QMenu::aboutToShow, ActionFacturacion, &QAction::trigger);
-    MenuUtilidades = Menu->addMenu(QStringLiteral("Utilidades"));
+    MenuUtilidades = Menu->addMenu(QStringLiteral("&Utilidades"));
     MenuUtilidades->setObjectName(QStringLiteral("MenuUtilidades"));
     MenuUtilidades->addAction(ActionMantenimientoListados);
     Menu->addAction(ActionVerVentanas);
     Menu->addAction(ActionAyuda);
     Menu->addAction(ActionSalir);
+    // F10 takes the keyboard to the menu bar, as Alt does; again, or Esc, brings it back
+    auto* F10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    F10->setObjectName(QStringLiteral("AtajoMenuPrincipal"));
+    connect(F10, &QShortcut::activated, this, [this] { ActivarMenuPorTeclado(); });
+}
+
+void TFormPrincipalTransportes::ActivarMenuPorTeclado() {
+    // the menu bar's own handling of Alt pressed and released alone
+    QCoreApplication::sendEvent(this, EventoAlt(QEvent::ShortcutOverride, Qt::AltModifier).get());
+    QCoreApplication::sendEvent(this, EventoAlt(QEvent::KeyRelease, Qt::NoModifier).get());
 }
 
 void TFormPrincipalTransportes::CrearColumnaBotones() {

@@ -94,6 +94,9 @@ public:
     void ActionAyudaExecute();
     // Restores, shows and brings the window to the front (the host asks for it).
     void UMEnsureRestored();
+    // The keyboard to the menu bar, its first entry current (F10, as Alt); done again, back to
+    // the control that had the focus.
+    void ActivarMenuPorTeclado();
 
     db::Database BaseDatosKESTREL;
     // read committed, record version, no wait; commit-retaining when its last dataset closes

@@ -409,6 +409,11 @@ void TFormExpediciones::crearDetalle(QWidget* pagina) {
     for (const char* c :
          {"Seleccionar", "Agrupado", "Palets_SN", "Portes", "Es_RMA", "Entregar_Sabados_SEUR"})
         vdDBGridExpediciones->AsignarCasilla(QString::fromLatin1(c));
+    // the shipment's documents open under the list from the button of its id
+    vdDBGridExpediciones->AsignarBotonExpandir(QStringLiteral("IdAlbaranesVenta_Aux"));
+    vdDBGridExpediciones->OnExpandir = [this](TvdDBGrid&, bool Expandir) {
+        MostrarDocumentos(Expandir);
+    };
     vdDBGridExpediciones->setTitleButtons(true);
     vdDBGridExpediciones->OnTitleButtonClick = [](TvdDBGrid& r, const QString& campo) {
         OrdenarRejillaPorCampo(r, campo);
@@ -905,6 +910,8 @@ void TFormExpediciones::MostrarDocumentos(bool Mostrar) {
     data::DataSet& d = Datos->RxExpedionesAgrupacion;
     d.close();
     vdDBGridMasInfo->setVisible(Mostrar);
+    // the button of the id shows which row is expanded
+    vdDBGridExpediciones->EstablecerExpandido(Mostrar);
     const data::DataSet& l = Datos->RxExpediciones;
     if (!Mostrar || !l.active() || l.isEmpty()) return;
     const int Id = l.fieldByName(QStringLiteral("IdAlbaranesVenta_Aux")).asInteger();

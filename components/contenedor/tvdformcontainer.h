@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QScrollBar;
+
 // Where the container puts a window it shows.
 enum TFormContainerFormAlign {
     fcfaDefault,         // the container's own FormAlign
@@ -19,6 +21,8 @@ enum TFormContainerFormAlign {
 // The main window's working area: hosts windows as child widgets, shows one at a time over a
 // background picture, and remembers the order in which they were shown so that closing one
 // brings back the one before it. It does not own the windows' lifetime beyond Qt's parenting.
+// A window that needs more room than the container has keeps the size its layout needs and
+// scrolls inside the container, which brings the control with the focus into view.
 class TvdFormContainer : public QWidget {
     Q_OBJECT
 
@@ -61,13 +65,29 @@ public:
     const QColor& EmptyColor() const { return emptyColor_; }
     void setEmptyColor(const QColor& color);
 
+    // The scroll bars of a window larger than the container (hidden while it fits).
+    QScrollBar* HorizontalScrollBar() const { return barraH_; }
+    QScrollBar* VerticalScrollBar() const { return barraV_; }
+    // The part of the container the shown window is seen through: all of it but the scroll bars.
+    QRect VisibleArea() const;
+    // Scrolls the shown window until `w`, one of its controls, is inside the visible area as far
+    // as it fits.
+    void EnsureVisible(const QWidget* w);
+
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void forget(QObject* form);
     void place(QWidget* form, TFormContainerFormAlign align);
+    // The active window placed again by its alignment (after a resize, a scroll, or a change of
+    // the room its layout needs).
+    void placeActive();
+    void focusChanged(QWidget* now);
     void showHosted(QWidget* form, bool destroyCurrent, TFormContainerFormAlign align);
     static void focusForm(QWidget* form);
 
@@ -78,4 +98,8 @@ private:
     TFormContainerFormAlign formAlign_ = fcfaCenter;
     QPixmap picture_;
     QColor emptyColor_;
+    QScrollBar* barraH_;
+    QScrollBar* barraV_;
+    bool placing_ = false;
+    bool placementQueued_ = false;
 };

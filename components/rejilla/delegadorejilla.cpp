@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace rejilla {
 
 namespace {
@@ -55,6 +57,10 @@ QWidget* DelegadoRejilla::createEditor(QWidget* parent, const QStyleOptionViewIt
 
 void DelegadoRejilla::paint(QPainter* painter, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const {
+    if (rejilla_->EsBotonExpandir(index)) {
+        pintarConBotonExpandir(painter, option, index);
+        return;
+    }
     if (!esCasilla(index)) {
         QStyledItemDelegate::paint(painter, option, index);
     } else {
@@ -81,6 +87,42 @@ void DelegadoRejilla::paint(QPainter* painter, const QStyleOptionViewItem& optio
     rejilla_->dibujarCelda(*painter, option.rect, index, option.state);
 }
 
+void DelegadoRejilla::pintarConBotonExpandir(QPainter* painter, const QStyleOptionViewItem& option,
+                                             const QModelIndex& index) const {
+    const QRect boton = rejilla_->BotonExpandir(option.rect);
+    // the text and the form's own painting take the rest of the cell
+    QStyleOptionViewItem resto(option);
+    resto.rect.setLeft(std::min(option.rect.right(), boton.right() + 4));
+    QStyleOptionViewItem franja(option);
+    initStyleOption(&franja, index);
+    franja.text.clear();
+    franja.icon = QIcon();
+    franja.features &= ~(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration |
+                         QStyleOptionViewItem::HasCheckIndicator);
+    franja.state &= ~QStyle::State_HasFocus;
+    franja.rect.setRight(resto.rect.left() - 1);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &franja, painter, widget);
+    QStyledItemDelegate::paint(painter, resto, index);
+    rejilla_->dibujarCelda(*painter, resto.rect, index, option.state);
+
+    const bool expandida = rejilla_->Expandido() && rejilla_->currentIndex().row() == index.row();
+    const QPalette& paleta = option.palette;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(paleta.color(QPalette::Dark));
+    painter->setBrush(paleta.color(QPalette::Button));
+    painter->drawRect(boton.adjusted(0, 0, -1, -1));
+    painter->setPen(paleta.color(QPalette::ButtonText));
+    const QPoint centro = boton.topLeft() + QPoint(boton.width() / 2, boton.height() / 2);
+    const int brazo = std::max(1, boton.width() / 2 - 2);
+    painter->drawLine(centro.x() - brazo, centro.y(), centro.x() + brazo, centro.y());
+    if (!expandida)
+        painter->drawLine(centro.x(), centro.y() - brazo, centro.x(), centro.y() + brazo);
+    painter->restore();
+}
+
 bool DelegadoRejilla::eventFilter(QObject* object, QEvent* event) {
     auto* editor = qobject_cast<QWidget*>(object);
     if (editor && event->type() == QEvent::KeyPress) {
@@ -104,6 +146,34 @@ bool DelegadoRejilla::eventFilter(QObject* object, QEvent* event) {
 
 bool DelegadoRejilla::editorEvent(QEvent* event, QAbstractItemModel* model,
                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (rejilla_->EsBotonExpandir(index)) {
+        const auto enBoton = [&] {
+            const auto* raton = static_cast<QMouseEvent*>(event);
+            return raton->button() == Qt::LeftButton &&
+                   rejilla_->BotonExpandir(option.rect).contains(raton->position().toPoint());
+        };
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+                if (!enBoton()) break;
+                // never an editor on the button; it acts on release, on its own row
+                if (rejilla_->currentIndex() != index) rejilla_->setCurrentIndex(index);
+                return true;
+            case QEvent::MouseButtonRelease:
+                if (!enBoton()) break;
+                rejilla_->pulsarExpandir(index);
+                return true;
+            case QEvent::KeyPress: {
+                const int tecla = static_cast<QKeyEvent*>(event)->key();
+                if (tecla != Qt::Key_Space && tecla != Qt::Key_Select) break;
+                rejilla_->pulsarExpandir(index);
+                return true;
+            }
+            default:
+                break;
+        }
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
     if (!esCasilla(index)) return QStyledItemDelegate::editorEvent(event, model, option, index);
     switch (event->type()) {
         case QEvent::MouseButtonPress:

@@ -17,7 +17,7 @@ using FabricaEditor = std::function<QWidget*(QWidget* padre, const data::Field* 
 
 // Cells of a TvdDBGrid: the in-place editor from a swappable factory, the grid's Enter and Tab
 // moves and decimal rule inside the editor, check boxes toggled by one click or the space bar,
-// and the grid's cell-drawing event after each cell is painted.
+// the expand button, and the grid's cell-drawing event after each cell is painted.
 class DelegadoRejilla : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -38,6 +38,10 @@ protected:
                      const QModelIndex& index) override;
 
 private:
+    // A cell of the grid's expand column: the button in a strip at the left, the text after it.
+    void pintarConBotonExpandir(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const;
+
     TvdDBGrid* rejilla_;
     FabricaEditor fabrica_;
 };

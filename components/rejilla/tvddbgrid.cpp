@@ -14,6 +14,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -265,7 +266,13 @@ void TvdDBGrid::aplicarColumnas() {
         const int c = modelo_->columnaDeCampo(e.campo);
         if (c < 0 || usada[size_t(c)]) continue;
         usada[size_t(c)] = true;
-        orden.emplace_back(c, PixelesDeColumna(anchoEfectivo(e), tituloEfectivo(e)));
+        // the expand button takes a strip of its own before the text
+        const int boton =
+            !campoExpandir_.isEmpty() && e.campo.compare(campoExpandir_, Qt::CaseInsensitive) == 0
+                ? anchoBotonExpandir()
+                : 0;
+        orden.emplace_back(c, std::max(PixelesDeAncho(anchoEfectivo(e)) + boton,
+                                       PixelesDeTitulo(tituloEfectivo(e))));
     }
     ++ajustando_;
     for (int c = 0; c < n; ++c) titulos->setSectionHidden(c, !usada[size_t(c)]);
@@ -301,6 +308,11 @@ void TvdDBGrid::alMoverSeccion() {
 
 void TvdDBGrid::alRedimensionarSeccion(int seccion, int nuevo) {
     if (ajustando_ || nuevo <= 0) return;
+    // the button's strip is no part of the designed width
+    const data::Field* f = modelo_->campo(seccion);
+    if (f && !campoExpandir_.isEmpty() &&
+        f->fieldName().compare(campoExpandir_, Qt::CaseInsensitive) == 0)
+        nuevo -= anchoBotonExpandir();
     modelo_->cambiarAncho(modelo_->entradaDeColumna(seccion), AnchoDePixeles(nuevo));
 }
 
@@ -335,6 +347,69 @@ void TvdDBGrid::QuitarCasilla(const QString& campo) {
 
 bool TvdDBGrid::EsCasilla(const QString& campo) const {
     return modelo_->esCasilla(campo);
+}
+
+void TvdDBGrid::AsignarBotonExpandir(const QString& campo) {
+    campoExpandir_ = campo;
+    aplicarColumnas();
+    viewport()->update();
+}
+
+bool TvdDBGrid::EsBotonExpandir(const QModelIndex& celda) const {
+    if (campoExpandir_.isEmpty() || !celda.isValid()) return false;
+    const data::Field* f = modelo_->campo(celda.column());
+    return f && f->fieldName().compare(campoExpandir_, Qt::CaseInsensitive) == 0;
+}
+
+void TvdDBGrid::EstablecerExpandido(bool Expandido) {
+    const data::DataSet* ds = dataSet();
+    const bool fila = ds && ds->active() && !ds->isEmpty();
+    expandido_ = Expandido && fila;
+    filaExpandida_ = expandido_ ? ds->bookmark().id : 0;
+    viewport()->update();
+}
+
+int TvdDBGrid::anchoBotonExpandir() const {
+    return fontMetrics().height() + 6;
+}
+
+QRect TvdDBGrid::BotonExpandir(const QRect& celda) const {
+    // odd, so the cross has a middle line
+    const int lado = (std::max(7, std::min(celda.height() - 4, fontMetrics().height())) - 1) | 1;
+    return QRect(celda.left() + 3, celda.top() + (celda.height() - lado) / 2, lado, lado);
+}
+
+void TvdDBGrid::pulsarExpandir(const QModelIndex& celda) {
+    if (!EsBotonExpandir(celda)) return;
+    // another row becoming current collapses the one expanded before
+    if (currentIndex() != celda) setCurrentIndex(celda);
+    if (modeloDatos_->currentRow() != celda.row()) return;  // the dataset stayed where it was
+    const bool expandir = !expandido_;
+    EstablecerExpandido(expandir);
+    if (OnExpandir) ui::guard([&] { OnExpandir(*this, expandir); });
+}
+
+void TvdDBGrid::comprobarExpandida() {
+    if (!expandido_) return;
+    const data::DataSet* ds = dataSet();
+    if (ds && ds->active() && !ds->isEmpty() && ds->bookmark().id == filaExpandida_) return;
+    EstablecerExpandido(false);
+    if (OnExpandir) ui::guard([&] { OnExpandir(*this, false); });
+}
+
+void TvdDBGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QPoint punto = event->position().toPoint();
+    const QModelIndex celda = indexAt(punto);
+    if (event->button() == Qt::LeftButton && EsBotonExpandir(celda) &&
+        BotonExpandir(visualRect(celda)).contains(punto)) {
+        // two clicks on the button, not a double click on the cell
+        QMouseEvent pulsacion(QEvent::MouseButtonPress, event->position(), event->scenePosition(),
+                              event->globalPosition(), event->button(), event->buttons(),
+                              event->modifiers(), event->pointingDevice());
+        mousePressEvent(&pulsacion);
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
 }
 
 void TvdDBGrid::setFabricaEditor(rejilla::FabricaEditor fabrica) {
@@ -524,6 +599,7 @@ void TvdDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& pr
     if (sincronizando_ || !current.isValid() || current.row() == modeloDatos_->currentRow()) return;
     const int fila = current.row();
     ui::guard([&] { modeloDatos_->setCurrentRow(fila); });
+    comprobarExpandida();
     // a row the dataset refused to leave stays current on screen too
     if (modeloDatos_->currentRow() != fila)
         QMetaObject::invokeMethod(this, &TvdDBGrid::seguirCursor, Qt::QueuedConnection);
@@ -547,6 +623,7 @@ void TvdDBGrid::focusOutEvent(QFocusEvent* event) {
 }
 
 void TvdDBGrid::seguirCursor() {
+    comprobarExpandida();
     const int fila = modeloDatos_->currentRow();
     if (fila < 0 || fila >= modelo_->rowCount()) return;
     const QModelIndex actual = currentIndex();

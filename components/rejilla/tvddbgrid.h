@@ -108,6 +108,21 @@ public:
     // The in-place editor (a line edit unless set).
     void setFabricaEditor(rejilla::FabricaEditor fabrica);
 
+    // An expand button at the left of the cells of `campo`: pressed (a click on it, or the
+    // space bar on its cell) it makes its row current and asks OnExpandir to show or hide that
+    // row's detail, and shows "-" while the row is expanded, "+" otherwise. Only the current
+    // row is ever expanded: once another row is current (a move, a sort, a new list) the grid
+    // collapses and tells OnExpandir.
+    void AsignarBotonExpandir(const QString& campo);
+    const QString& CampoExpandir() const { return campoExpandir_; }
+    bool EsBotonExpandir(const QModelIndex& celda) const;
+    // Whether the current row is expanded.
+    bool Expandido() const { return expandido_; }
+    // The state the owner left (it showed or hid the detail itself): OnExpandir is not called.
+    void EstablecerExpandido(bool Expandido);
+    // The button's place in a cell's rectangle.
+    QRect BotonExpandir(const QRect& celda) const;
+
     // Pixels of a column `caracteres` wide in the grid's font, and back: the one conversion of
     // designed widths, for every grid and the search window.
     int PixelesDeAncho(int caracteres) const;
@@ -125,6 +140,8 @@ public:
     // Form handlers. OnKeyDown may set Key to 0 to keep the grid from acting on it.
     std::function<void(TvdDBGrid& Sender, int& Key, Qt::KeyboardModifiers Shift)> OnKeyDown;
     std::function<void(TvdDBGrid& Sender, const QString& Campo)> OnTitleButtonClick;
+    // The expand button asks for the current row's detail to show (true) or go (false).
+    std::function<void(TvdDBGrid& Sender, bool Expandir)> OnExpandir;
     // After a cell is painted, to paint over it.
     std::function<void(TvdDBGrid& Sender, QPainter& Canvas, const QRect& Rect, int DataCol,
                        data::Field* Column, QStyle::State State)>
@@ -136,6 +153,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     friend class rejilla::DelegadoRejilla;
@@ -148,6 +166,12 @@ private:
     bool dispararKeyDown(const QKeyEvent& tecla);
     void dibujarCelda(QPainter& painter, const QRect& rect, const QModelIndex& index,
                       QStyle::State state);
+    // The expand button of `celda` pressed: its row made current and expanded or collapsed.
+    void pulsarExpandir(const QModelIndex& celda);
+    // Collapses when the expanded row is no longer the dataset's current one.
+    void comprobarExpandida();
+    // The pixels the expand button takes from its column.
+    int anchoBotonExpandir() const;
 
     bool activo() const;
     // Whether a row may be added from the grid now.
@@ -186,4 +210,7 @@ private:
     bool dentro_ = false;  // the focus is in the grid or one of its children
     int ajustando_ = 0;    // header changes made by the grid itself
     bool sincronizando_ = false;
+    QString campoExpandir_;
+    bool expandido_ = false;
+    quint64 filaExpandida_ = 0;  // the expanded row's bookmark
 };

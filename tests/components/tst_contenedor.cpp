@@ -11,7 +11,10 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -41,6 +44,25 @@ QString fondo(const QTemporaryDir& carpeta, QColor color) {
     return ruta;
 }
 
+// A window whose layout needs `minimo`: a line edit at the top and a button at the bottom
+// right, with room between them.
+QWidget* ventanaConDisposicion(QSize minimo) {
+    auto* w = new QWidget;
+    w->setObjectName("Grande");
+    auto* capas = new QVBoxLayout(w);
+    capas->setContentsMargins(0, 0, 0, 0);
+    auto* arriba = new QLineEdit(w);
+    arriba->setObjectName("Arriba");
+    capas->addWidget(arriba);
+    auto* medio = new QWidget(w);
+    medio->setMinimumSize(minimo.width(), minimo.height() - 2 * arriba->sizeHint().height());
+    capas->addWidget(medio, 1);
+    auto* fin = new QPushButton("Fin", w);
+    fin->setObjectName("Fin");
+    capas->addWidget(fin, 0, Qt::AlignRight);
+    return w;
+}
+
 bool parecido(QColor a, QColor b) {
     return std::abs(a.red() - b.red()) < 8 && std::abs(a.green() - b.green()) < 8 &&
            std::abs(a.blue() - b.blue()) < 8;
@@ -59,6 +81,10 @@ private slots:
     void alineaciones();
     void alinearAlClienteSigueAlContenedor();
     void showFormExDaElFoco();
+    void ventanaMayorQueElContenedorSeDesplaza_data();
+    void ventanaMayorQueElContenedorSeDesplaza();
+    void elControlEnfocadoSeVe();
+    void ventanaQueCreceSeDesplaza();
     void fondoPintadoDetras();
     void laVentanaPrincipalMuestraElFondo();
 };
@@ -183,6 +209,107 @@ void TestContenedor::showFormExDaElFoco() {
     fuera->setFocus();
     contenedor->ShowFormEx(a, false, fcfaCenter);
     QCOMPARE(QApplication::focusWidget(), segundo);
+}
+
+void TestContenedor::ventanaMayorQueElContenedorSeDesplaza_data() {
+    QTest::addColumn<int>("alineacion");
+    fila("fcfaClient", int(fcfaClient));
+    fila("fcfaCenter", int(fcfaCenter));
+    fila("fcfaTopLeft", int(fcfaTopLeft));
+}
+
+// A window the container cannot hold keeps the room its layout needs and scrolls, so its last
+// control can be brought into view; once the container is large enough the bars go.
+void TestContenedor::ventanaMayorQueElContenedorSeDesplaza() {
+    QFETCH(int, alineacion);
+    TvdFormContainer contenedor;
+    contenedor.resize(300, 200);
+    contenedor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&contenedor));
+    QWidget* w = ventanaConDisposicion(QSize(500, 400));
+    if (alineacion != fcfaClient) w->resize(w->minimumSizeHint());
+    const QSize minimo = w->minimumSizeHint();
+    contenedor.ShowFormEx(w, false, TFormContainerFormAlign(alineacion));
+    QScrollBar* h = contenedor.HorizontalScrollBar();
+    QScrollBar* v = contenedor.VerticalScrollBar();
+    QVERIFY(h->isVisible());
+    QVERIFY(v->isVisible());
+    QVERIFY(w->width() >= minimo.width());
+    QVERIFY(w->height() >= minimo.height());
+    const QRect area = contenedor.VisibleArea();
+    QCOMPARE(area, QRect(0, 0, 300 - v->width(), 200 - h->height()));
+    QCOMPARE(w->pos(), QPoint(0, 0));
+    // scrolled to the end, the window's bottom right corner is the visible area's
+    h->setValue(h->maximum());
+    v->setValue(v->maximum());
+    QCOMPARE(w->geometry().bottomRight(), area.bottomRight());
+    auto* fin = w->findChild<QPushButton*>("Fin");
+    QVERIFY(area.contains(QRect(fin->mapTo(&contenedor, QPoint(0, 0)), fin->size())));
+    // the wheel over the window scrolls it back
+    QWheelEvent rueda(QPointF(50, 50), contenedor.mapToGlobal(QPointF(50, 50)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&contenedor, &rueda);
+    QVERIFY(v->value() < v->maximum());
+    // room enough: no bars, and the window where its alignment puts it
+    contenedor.resize(700, 600);
+    QVERIFY(h->isHidden());
+    QVERIFY(v->isHidden());
+    QCOMPARE(contenedor.VisibleArea(), contenedor.rect());
+    if (alineacion == fcfaClient)
+        QCOMPARE(w->geometry(), contenedor.rect());
+    else if (alineacion == fcfaTopLeft)
+        QCOMPARE(w->pos(), QPoint(0, 0));
+    else
+        QCOMPARE(w->pos(), QPoint(700 / 2 - w->width() / 2, 600 / 2 - w->height() / 2));
+}
+
+// Tab to a control outside the visible area scrolls the window until it shows.
+void TestContenedor::elControlEnfocadoSeVe() {
+    TvdFormContainer contenedor;
+    contenedor.resize(300, 200);
+    contenedor.show();
+    contenedor.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&contenedor));
+    QWidget* w = ventanaConDisposicion(QSize(500, 400));
+    contenedor.ShowFormEx(w, false, fcfaClient);
+    auto* arriba = w->findChild<QLineEdit*>("Arriba");
+    auto* fin = w->findChild<QPushButton*>("Fin");
+    fin->setFocusPolicy(Qt::StrongFocus);
+    QTRY_VERIFY(arriba->hasFocus());
+    const auto visto = [&](QWidget* x) {
+        return contenedor.VisibleArea().contains(
+            QRect(x->mapTo(&contenedor, QPoint(0, 0)), x->size()));
+    };
+    QVERIFY(!visto(fin));
+    QTest::keyClick(arriba, Qt::Key_Tab);
+    QTRY_VERIFY(fin->hasFocus());
+    QVERIFY(visto(fin));
+    // and back
+    QTest::keyClick(fin, Qt::Key_Backtab);
+    QTRY_VERIFY(arriba->hasFocus());
+    QCOMPARE(contenedor.VerticalScrollBar()->value(), 0);
+}
+
+// A window whose layout comes to need more room (a control shown) gets its scroll bar then.
+void TestContenedor::ventanaQueCreceSeDesplaza() {
+    TvdFormContainer contenedor;
+    contenedor.resize(400, 300);
+    contenedor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&contenedor));
+    QWidget* w = ventanaConDisposicion(QSize(300, 200));
+    auto* ancho = new QWidget(w);
+    ancho->setMinimumSize(900, 20);
+    ancho->hide();
+    w->layout()->addWidget(ancho);
+    contenedor.ShowFormEx(w, false, fcfaClient);
+    QVERIFY(contenedor.HorizontalScrollBar()->isHidden());
+    QCOMPARE(w->geometry(), contenedor.rect());
+    ancho->show();
+    QTRY_VERIFY(contenedor.HorizontalScrollBar()->isVisible());
+    QVERIFY(w->width() >= 900);
+    ancho->hide();
+    QTRY_VERIFY(contenedor.HorizontalScrollBar()->isHidden());
+    QCOMPARE(w->geometry(), contenedor.rect());
 }
 
 void TestContenedor::fondoPintadoDetras() {

@@ -128,6 +128,7 @@ private slots:
     void casillas_data();
     void casillas();
     void clicEnUnTitulo();
+    void botonExpandir();
     void elCursorDelDataSetYLaCeldaActualSeSiguen();
     void teclas_data();
     void teclas();
@@ -251,6 +252,85 @@ void TestRejilla::casillas() {
     QTest::mouseClick(v.rejilla->viewport(), Qt::LeftButton, {}, r.topLeft() + QPoint(2, 2));
     QCOMPARE(v.ds.fieldByName(campo).value(), despues);
     QVERIFY(!v.rejilla->findChild<QLineEdit*>());
+}
+
+// The expand button of a column: a click on it (or the space bar on its cell) expands its row,
+// which becomes current, and collapses it again; another row becoming current collapses it.
+// The button shows "+" on a collapsed row and "-" on the expanded one.
+void TestRejilla::botonExpandir() {
+    Ventana v;
+    v.rejilla->AsignarBotonExpandir("CODIGO");
+    QList<bool> pedidos;
+    v.rejilla->OnExpandir = [&](TvdDBGrid& g, bool Expandir) {
+        QCOMPARE(&g, v.rejilla);
+        pedidos << Expandir;
+    };
+    QVERIFY(v.mostrar());
+    QVERIFY(v.rejilla->EsBotonExpandir(v.celda(0, "CODIGO")));
+    QVERIFY(!v.rejilla->EsBotonExpandir(v.celda(0, "NOMBRE")));
+    // the column gives the button a strip of its own beside its designed width
+    const int columna = v.celda(0, "CODIGO").column();
+    const QRect celda0 = v.rejilla->visualRect(v.celda(0, "CODIGO"));
+    const QRect boton0 = v.rejilla->BotonExpandir(celda0);
+    QVERIFY(celda0.contains(boton0));
+    QVERIFY(v.rejilla->columnWidth(columna) >= v.rejilla->PixelesDeAncho(4) + boton0.width());
+    // "+" has the vertical stroke "-" lacks; the text is drawn after the button
+    const auto trazoVertical = [&](int fila) {
+        const QRect b = v.rejilla->BotonExpandir(v.rejilla->visualRect(v.celda(fila, "CODIGO")));
+        const QImage imagen = v.rejilla->viewport()->grab().toImage();
+        const QPoint centro = b.topLeft() + QPoint(b.width() / 2, b.height() / 2);
+        return imagen.pixelColor(centro - QPoint(0, 2)) == imagen.pixelColor(centro);
+    };
+    QVERIFY(trazoVertical(1));
+
+    const auto pulsar = [&](int fila) {
+        const QRect b = v.rejilla->BotonExpandir(v.rejilla->visualRect(v.celda(fila, "CODIGO")));
+        QTest::mouseClick(v.rejilla->viewport(), Qt::LeftButton, {}, b.center());
+    };
+    pulsar(1);
+    QCOMPARE(pedidos, QList<bool>{true});
+    QCOMPARE(v.ds.recNo(), 2);
+    QVERIFY(v.rejilla->Expandido());
+    QVERIFY(!trazoVertical(1));
+    QVERIFY(trazoVertical(0));
+    QVERIFY(!v.rejilla->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly));
+    pulsar(1);
+    QCOMPARE(pedidos, (QList<bool>{true, false}));
+    QVERIFY(!v.rejilla->Expandido());
+    QVERIFY(trazoVertical(1));
+    // the space bar on the cell, as the click
+    v.irA(1, "CODIGO");
+    QTest::keyClick(v.rejilla, Qt::Key_Space);
+    QCOMPARE(pedidos, (QList<bool>{true, false, true}));
+    // another row expanded: the first collapses as that row becomes current
+    pulsar(2);
+    QCOMPARE(pedidos, (QList<bool>{true, false, true, false, true}));
+    QCOMPARE(v.ds.recNo(), 3);
+    // a move to another row collapses it; a click beside the button is a click on the cell
+    QTest::keyClick(v.rejilla, Qt::Key_Up);
+    QCOMPARE(v.ds.recNo(), 2);
+    QCOMPARE(pedidos.size(), 6);
+    QCOMPARE(pedidos.last(), false);
+    const QRect celda1 = v.rejilla->visualRect(v.celda(1, "CODIGO"));
+    QTest::mouseClick(v.rejilla->viewport(), Qt::LeftButton, {},
+                      celda1.bottomRight() - QPoint(3, 3));
+    QCOMPARE(pedidos.size(), 6);
+    // a double click on the button is two presses of it
+    const QRect b1 = v.rejilla->BotonExpandir(celda1);
+    QTest::mousePress(v.rejilla->viewport(), Qt::LeftButton, {}, b1.center());
+    QTest::mouseRelease(v.rejilla->viewport(), Qt::LeftButton, {}, b1.center());
+    QTest::mouseDClick(v.rejilla->viewport(), Qt::LeftButton, {}, b1.center());
+    QTest::mouseRelease(v.rejilla->viewport(), Qt::LeftButton, {}, b1.center());
+    QCOMPARE(pedidos.size(), 8);
+    QVERIFY(!v.rejilla->Expandido());
+    // set by the owner: no request; a closed list collapses
+    v.rejilla->EstablecerExpandido(true);
+    QCOMPARE(pedidos.size(), 8);
+    QVERIFY(v.rejilla->Expandido());
+    v.ds.close();
+    QVERIFY(!v.rejilla->Expandido());
+    QCOMPARE(pedidos.size(), 9);
+    QCOMPARE(pedidos.last(), false);
 }
 
 void TestRejilla::clicEnUnTitulo() {

@@ -24,6 +24,7 @@
 #include "shell/rutinasventanas.h"
 #include "shipments/TFormBuscarDocumentos.h"
 #include "shipments/TFormEtiquetasSinAlbaranAsociado.h"
+#include "support/alcance.h"
 #include "support/entornoexpediciones.h"
 #include "support/etiquetaspdf.h"
 
@@ -146,6 +147,7 @@ private slots:
     void eliminarEtiquetaNoPregunta();
     void verAgrupacionYReagrupar();
     void envioATecleadoSaleEnLaEtiqueta();
+    void ventanaRestauradaDejaVerTodosLosControles();
 
 private:
     TFormMantenimientoEtiquetas* abrir(int IdExpedicion);
@@ -1169,6 +1171,26 @@ void TestMantenimientoEtiquetas::envioATecleadoSaleEnLaEtiqueta() {
     e_->ejecutar(QStringLiteral(
                      "UPDATE ALBARANESVENTA_AUX SET ENVIOA = NULL WHERE IDALBARANESVENTA_AUX = %1")
                      .arg(id));
+}
+
+// In the main window restored to 1024 x 720 every control of both tabs can be reached: the
+// window keeps the room it needs and the container scrolls.
+void TestMantenimientoEtiquetas::ventanaRestauradaDejaVerTodosLosControles() {
+    TFormPrincipalTransportes& principal = e_->principal();
+    testsupport::RestaurarVentanaPrincipal(principal);
+    EstablecerContenedorFormularios(principal.FormContainer);
+    TFormMantenimientoEtiquetas* f = abrir(e_->expedicionDeAlbaran(4));
+    QVERIFY(f);
+    TvdFormContainer& c = *principal.FormContainer;
+    QCOMPARE(c.ActiveForm(), f);
+    for (QWidget* pagina : {f->TabSheetFicha, f->TabSheetLista}) {
+        f->PageControl->setCurrentWidget(pagina);
+        const QStringList fuera = testsupport::ControlesFueraDeAlcance(c);
+        QVERIFY2(fuera.isEmpty(), qPrintable(fuera.join(u'\n')));
+        principal.grab().save(QDir::temp().filePath(
+            QStringLiteral("etiquetas_1024x720_%1.png").arg(pagina == f->TabSheetFicha ? 1 : 2)));
+    }
+    principal.hide();
 }
 
 QTEST_MAIN(TestMantenimientoEtiquetas)

@@ -24,11 +24,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QPushButton>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -81,6 +82,10 @@ private slots:
     void accionAbreSuVentana();
     void menuPrincipal();
     void entradaFacturacionEjecutaLaFacturacion();
+    void menuPorTeclado_data();
+    void menuPorTeclado();
+    void letrasDelMenu();
+    void tabDesdeLaFechaDeTrabajo();
     void divisorPliegaLaColumna();
     void indicacionDelControlEnfocado();
     void indicacionNoQuedaEnOtroControl();
@@ -225,25 +230,25 @@ void TestVentanaPrincipal::accionesPendientesDeshabilitadas_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("activa");
     QTest::newRow("zonas") << "ActionMtoZonas"
-                           << "Zonas y Tarifas" << true;
+                           << "&Zonas y Tarifas" << true;
     QTest::newRow("etiquetas") << "ActionMtoEtiquetas"
-                               << "Etiquetas" << false;
+                               << "&Etiquetas" << false;
     QTest::newRow("expediciones") << "ActionExpediciones"
-                                  << "Expediciones" << true;
+                                  << "E&xpediciones" << true;
     QTest::newRow("facturacion") << "ActionFacturacion"
-                                 << "Facturación Portes" << true;
+                                 << "&Facturación Portes" << true;
     QTest::newRow("seur") << "ActionConfigSEUR"
                           << "Config. Envíos a SEUR" << true;
     QTest::newRow("listados") << "ActionMantenimientoListados"
-                              << "Mantenimiento Listados" << true;
+                              << "&Mantenimiento Listados" << true;
     QTest::newRow("aduanas") << "ActionFacturacionAduanas"
-                             << "Facturación Gastos Aduanas" << false;
+                             << "Facturación &Gastos Aduanas" << false;
     QTest::newRow("ventanas") << "ActionVerVentanas"
-                              << "Ventanas" << true;
+                              << "&Ventanas" << true;
     QTest::newRow("ayuda") << "ActionAyuda"
-                           << "Ayuda" << true;
+                           << "A&yuda" << true;
     QTest::newRow("salir") << "ActionSalir"
-                           << "Salir" << true;
+                           << "&Salir" << true;
 }
 
 void TestVentanaPrincipal::accionesPendientesDeshabilitadas() {
@@ -418,11 +423,11 @@ void TestVentanaPrincipal::menuPrincipal() {
         entradas << entrada;
     }
     QCOMPARE(entradas,
-             (QStringList{"Zonas y Tarifas=ActionMtoZonas", "Etiquetas=ActionMtoEtiquetas",
-                          "Expediciones=ActionExpediciones",
-                          "Facturación(ActionFacturacion,ActionFacturacionAduanas)",
-                          "Utilidades(ActionMantenimientoListados)", "Ventanas=ActionVerVentanas",
-                          "Ayuda=ActionAyuda", "Salir=ActionSalir"}));
+             (QStringList{"&Zonas y Tarifas=ActionMtoZonas", "&Etiquetas=ActionMtoEtiquetas",
+                          "E&xpediciones=ActionExpediciones",
+                          "Factu&ración(ActionFacturacion,ActionFacturacionAduanas)",
+                          "&Utilidades(ActionMantenimientoListados)", "&Ventanas=ActionVerVentanas",
+                          "A&yuda=ActionAyuda", "&Salir=ActionSalir"}));
 }
 
 void TestVentanaPrincipal::entradaFacturacionEjecutaLaFacturacion() {
@@ -439,6 +444,121 @@ void TestVentanaPrincipal::entradaFacturacionEjecutaLaFacturacion() {
     principal_->ActionFacturacion->setEnabled(true);
     emit principal_->MenuFacturacion->aboutToShow();
     QCOMPARE(creadas, 1);
+}
+
+void TestVentanaPrincipal::menuPorTeclado_data() {
+    QTest::addColumn<bool>("f10");
+    QTest::newRow("F10") << true;
+    QTest::newRow("Alt") << false;
+}
+
+// F10, as Alt pressed and released alone, takes the keyboard to the menu bar with its first
+// entry current; Esc, or the same key again, gives the focus back to the control that had it.
+void TestVentanaPrincipal::menuPorTeclado() {
+    QFETCH(bool, f10);
+    principal_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(principal_.get()));
+    TvdDBDateTimePicker* fecha = principal_->vdDBDateTimePickerFechaTrabajo;
+    fecha->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(fecha->hasFocus());
+    QMenuBar* menu = principal_->menuBar();
+    const auto pulsar = [&] {
+        QWidget* foco = QApplication::focusWidget();
+        if (f10) {
+            QTest::keyClick(foco, Qt::Key_F10);
+        } else {
+            QTest::keyPress(foco, Qt::Key_Alt, Qt::AltModifier);
+            QTest::keyRelease(foco, Qt::Key_Alt, Qt::NoModifier);
+        }
+    };
+    pulsar();
+    QTRY_VERIFY(menu->hasFocus());
+    QCOMPARE(menu->activeAction(), principal_->ActionMtoZonas);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY(fecha->hasFocus());
+    QVERIFY(!menu->activeAction());
+    pulsar();
+    QTRY_VERIFY(menu->hasFocus());
+    pulsar();
+    QTRY_VERIFY(fecha->hasFocus());
+    QVERIFY(!menu->activeAction());
+    principal_->EstablecerTextoEstado(QString());
+}
+
+// Every entry of the menu has a letter of its own: Alt and the letter open a menu, with its
+// first entry current, or run a command.
+void TestVentanaPrincipal::letrasDelMenu() {
+    QMenuBar* menu = principal_->menuBar();
+    const auto letrasUnicas = [](const QList<QAction*>& acciones) {
+        QStringList letras;
+        for (const QAction* a : acciones) {
+            const QString letra = QKeySequence::mnemonic(a->text()).toString();
+            if (letra.isEmpty() || letras.contains(letra)) return QStringList{a->text()};
+            letras << letra;
+        }
+        return letras;
+    };
+    QCOMPARE(letrasUnicas(menu->actions()),
+             (QStringList{"Alt+Z", "Alt+E", "Alt+X", "Alt+R", "Alt+U", "Alt+V", "Alt+Y", "Alt+S"}));
+    QCOMPARE(letrasUnicas(principal_->MenuFacturacion->actions()), (QStringList{"Alt+F", "Alt+G"}));
+    QCOMPARE(letrasUnicas(principal_->MenuUtilidades->actions()), QStringList{"Alt+M"});
+
+    principal_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(principal_.get()));
+    TvdDBDateTimePicker* fecha = principal_->vdDBDateTimePickerFechaTrabajo;
+    fecha->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(fecha->hasFocus());
+    QTest::keyClick(fecha, Qt::Key_U, Qt::AltModifier);
+    QTRY_VERIFY(principal_->MenuUtilidades->isVisible());
+    QCOMPARE(principal_->MenuUtilidades->activeAction(), principal_->ActionMantenimientoListados);
+    principal_->grab().save(QDir::temp().filePath("principal_menu_teclado.png"));
+    principal_->MenuUtilidades->grab().save(QDir::temp().filePath("principal_menu_utilidades.png"));
+    QTest::keyClick(principal_->MenuUtilidades, Qt::Key_Escape);
+    QTRY_VERIFY(!principal_->MenuUtilidades->isVisible());
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY(fecha->hasFocus());
+
+    int zonas = 0;
+    Fabricas().PrepararMantenimientoZonas = [](int, int) {};
+    Fabricas().CrearMantenimientoZonas = [&](TvdFormContainer&) -> QWidget* {
+        ++zonas;
+        return new VentanaPrueba(QStringLiteral("Zonas"), true);
+    };
+    QTest::keyClick(fecha, Qt::Key_Z, Qt::AltModifier);
+    QCOMPARE(zonas, 1);
+    QCOMPARE(principal_->FormContainer->ActiveForm()->windowTitle(), QStringLiteral("Zonas"));
+    principal_->EstablecerTextoEstado(QString());
+}
+
+// Tab from the working date goes on to the first control of the window shown, and Shift+Tab
+// comes back; with no window shown it stays on the date, the only control there is.
+void TestVentanaPrincipal::tabDesdeLaFechaDeTrabajo() {
+    principal_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(principal_.get()));
+    TvdDBDateTimePicker* fecha = principal_->vdDBDateTimePickerFechaTrabajo;
+    fecha->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(fecha->hasFocus());
+    QTest::keyClick(fecha, Qt::Key_Tab);
+    QTRY_VERIFY2(fecha->hasFocus(), QApplication::focusWidget()
+                                        ? QApplication::focusWidget()->metaObject()->className()
+                                        : "nada");
+
+    auto* ventana = new VentanaPrueba(QStringLiteral("Con controles"), false);
+    auto* primero = new QLineEdit(ventana);
+    auto* segundo = new QLineEdit(ventana);
+    segundo->move(0, 30);
+    principal_->FormContainer->InsertForm(ventana);
+    principal_->FormContainer->ShowFormEx(ventana, false, fcfaCenter);
+    fecha->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(fecha->hasFocus());
+    QTest::keyClick(fecha, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), primero);
+    QTest::keyClick(primero, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), segundo);
+    QTest::keyClick(segundo, Qt::Key_Backtab);
+    QTest::keyClick(primero, Qt::Key_Backtab);
+    QTRY_VERIFY(fecha->hasFocus());
+    principal_->EstablecerTextoEstado(QString());
 }
 
 void TestVentanaPrincipal::divisorPliegaLaColumna() {

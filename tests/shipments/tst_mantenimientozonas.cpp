@@ -27,6 +27,7 @@
 #include "shipments/TFormMantenimientoZonas.h"
 #include "shipments/TFormVentanaOtrosSuplementos.h"
 #include "shipments/zonas.h"
+#include "support/alcance.h"
 #include "support/esquema.h"
 
 #include <QAction>
@@ -127,6 +128,7 @@ private slots:
     void fichaSinAnfitrion();
     void fichaConAnfitrion();
     void accionYModoAbrenLaVentana();
+    void ventanaRestauradaDejaVerTodosLosControles();
 
 private:
     void ejecutar(const QString& sql);
@@ -1158,6 +1160,27 @@ void TestMantenimientoZonas::accionYModoAbrenLaVentana() {
     CerrarFormularioAlojado(FormMantenimientoZonas.data());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EstablecerContenedorFormularios(nullptr);
+}
+
+// In the main window restored to 1024 x 720 every control of both tabs can be reached: the
+// window keeps the room it needs and the container scrolls.
+void TestMantenimientoZonas::ventanaRestauradaDejaVerTodosLosControles() {
+    testsupport::RestaurarVentanaPrincipal(*principal_);
+    principal_->Despacho.AbrirMantenimientoZonas(5, 1);
+    auto* w = qobject_cast<TFormMantenimientoZonas*>(FormMantenimientoZonas.data());
+    QVERIFY(w);
+    TvdFormContainer& c = *principal_->FormContainer;
+    QCOMPARE(c.ActiveForm(), w);
+    for (QWidget* pagina : {w->TabSheetFicha, w->TabSheetLista}) {
+        w->PageControl->setCurrentWidget(pagina);
+        const QStringList fuera = testsupport::ControlesFueraDeAlcance(c);
+        QVERIFY2(fuera.isEmpty(), qPrintable(fuera.join(u'\n')));
+        principal_->grab().save(QDir::temp().filePath(
+            QStringLiteral("zonas_1024x720_%1.png").arg(pagina == w->TabSheetFicha ? 1 : 2)));
+    }
+    CerrarFormularioAlojado(w);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    principal_->hide();
 }
 
 QTEST_MAIN(TestMantenimientoZonas)

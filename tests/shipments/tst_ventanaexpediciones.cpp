@@ -30,6 +30,7 @@
 #include "shipments/TFormDatosExpedicion.h"
 #include "shipments/TFormExpediciones.h"
 #include "shipments/seleccionexpediciones.h"
+#include "support/alcance.h"
 #include "support/esquema.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -79,6 +81,8 @@ private slots:
     void casillaTrasAgruparResponde();
     void columnasMuestranSusValores();
     void ventanaRestauradaMuestraElContenedor();
+    void ventanaRestauradaDejaVerTodosLosControles();
+    void botonExpandirMuestraLosDocumentos();
 
 private:
     void arrancar(const QString& modo, const QString& cliente);
@@ -1109,6 +1113,98 @@ void TestVentanaExpediciones::ventanaRestauradaMuestraElContenedor() {
                  QSize(std::min(pantalla.width(), 1024), std::min(pantalla.height(), 720)));
     QVERIFY(principal_->FormContainer->width() > 400);
     QVERIFY(principal_->FormContainer->height() > 300);
+}
+
+// In the main window restored to 1024 x 720 every control of both pages can be reached: the
+// window keeps the room it needs and the container scrolls, the bottom buttons included.
+void TestVentanaExpediciones::ventanaRestauradaDejaVerTodosLosControles() {
+    arrancar("", "0");
+    testsupport::RestaurarVentanaPrincipal(*principal_);
+    AbrirExpediciones(0, QString(), false);
+    auto* f = qobject_cast<TFormExpediciones*>(FormExpediciones.data());
+    QVERIFY(f);
+    TvdFormContainer& c = *principal_->FormContainer;
+    QCOMPARE(c.ActiveForm(), f);
+    QStringList fuera = testsupport::ControlesFueraDeAlcance(c);
+    QVERIFY2(fuera.isEmpty(), qPrintable(fuera.join(u'\n')));
+    principal_->grab().save(QDir::temp().filePath("expediciones_1024x720_seleccion.png"));
+    // Tab from the working date goes on into the window, to a control in view
+    principal_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(principal_.get()));
+    TvdDBDateTimePicker* fecha = principal_->vdDBDateTimePickerFechaTrabajo;
+    fecha->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(fecha->hasFocus());
+    QTest::keyClick(fecha, Qt::Key_Tab);
+    QWidget* foco = QApplication::focusWidget();
+    QVERIFY(foco);
+    QVERIFY(f->isAncestorOf(foco));
+    QVERIFY(c.VisibleArea().contains(QRect(foco->mapTo(&c, QPoint(0, 0)), foco->size())));
+    // a list with the courier buttons of its agency
+    f->LabelNombreAgencia->setText("MRW Valencia");
+    f->SpeedButtonSeleccion->click();
+    QCOMPARE(f->Lista().vacio, 0);
+    QCOMPARE(f->Paginas->currentIndex(), 1);
+    QVERIFY(f->BitBtnMrw->isVisible());
+    fuera = testsupport::ControlesFueraDeAlcance(c);
+    QVERIFY2(fuera.isEmpty(), qPrintable(fuera.join(u'\n')));
+    principal_->grab().save(QDir::temp().filePath("expediciones_1024x720_detalle.png"));
+    // the bottom row scrolled into view
+    QScrollBar* v = c.VerticalScrollBar();
+    QScrollBar* h = c.HorizontalScrollBar();
+    if (!v->isHidden()) v->setValue(v->maximum());
+    if (!h->isHidden()) h->setValue(h->maximum());
+    const QRect boton(f->BitBtnModificarMrw->mapTo(&c, QPoint(0, 0)),
+                      f->BitBtnModificarMrw->size());
+    QVERIFY(c.VisibleArea().contains(boton));
+    principal_->grab().save(QDir::temp().filePath("expediciones_1024x720_desplazada.png"));
+}
+
+// The button of "Nº Expedición" opens the shipment's documents under the list and closes them;
+// the documents follow the row whose button was pressed.
+void TestVentanaExpediciones::botonExpandirMuestraLosDocumentos() {
+    arrancar("", "0");
+    std::unique_ptr<TFormExpediciones> f(new TFormExpediciones);
+    f->resize(1200, 700);
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    f->SpeedButtonSeleccion->click();
+    QCOMPARE(f->Lista().vacio, 0);
+    TvdDBGrid* g = f->vdDBGridExpediciones;
+    QCOMPARE(g->CampoExpandir(), QString("IdAlbaranesVenta_Aux"));
+    data::DataSet& l = datos_->RxExpediciones;
+    QVERIFY(l.recordCount() >= 2);
+    const auto boton = [&](int fila) {
+        const QModelIndex i = g->model()->index(
+            fila, g->modeloDatos()->columnOf(&l.fieldByName("IdAlbaranesVenta_Aux")));
+        g->scrollTo(i);
+        return g->BotonExpandir(g->visualRect(i)).center();
+    };
+    QVERIFY(f->vdDBGridMasInfo->isHidden());
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, boton(1));
+    QCOMPARE(l.recNo(), 2);
+    QVERIFY(f->vdDBGridMasInfo->isVisible());
+    QVERIFY(g->Expandido());
+    data::DataSet& docs = datos_->RxExpedionesAgrupacion;
+    QVERIFY(docs.active());
+    const int id = l.fieldByName("IdAlbaranesVenta_Aux").asInteger();
+    // a shipment has one document at least: its own
+    QVERIFY(docs.recordCount() >= 1);
+    f->grab().save(QDir::temp().filePath("expediciones_boton_expandir.png"));
+    // the same button closes them
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, boton(1));
+    QVERIFY(f->vdDBGridMasInfo->isHidden());
+    QVERIFY(!docs.active());
+    QVERIFY(!g->Expandido());
+    // the space bar on the id cell opens them; another row closes them
+    g->setFocus();
+    QTRY_VERIFY(g->hasFocus());
+    QTest::keyClick(g, Qt::Key_Space);
+    QVERIFY(f->vdDBGridMasInfo->isVisible());
+    QCOMPARE(l.fieldByName("IdAlbaranesVenta_Aux").asInteger(), id);
+    QTest::keyClick(g, Qt::Key_Up);
+    QCOMPARE(l.recNo(), 1);
+    QVERIFY(f->vdDBGridMasInfo->isHidden());
+    QVERIFY(!docs.active());
 }
 
 QTEST_MAIN(TestVentanaExpediciones)

@@ -24,6 +24,7 @@
 #include "shell/rutinasventanas.h"
 #include "shipments/TFormExpediciones.h"
 #include "shipments/TFormFacturacion.h"
+#include "support/alcance.h"
 #include "support/entornoexpediciones.h"
 
 #include <QCheckBox>
@@ -60,6 +61,7 @@ private slots:
     void cabeceraNoTapaLaVersion();
     void ayudaDelMenuPrincipal_data();
     void ayudaDelMenuPrincipal();
+    void ventanaRestauradaDejaVerTodosLosControles();
 
 private:
     TFormFacturacion* abrir();
@@ -451,6 +453,25 @@ void TestVentanaFacturacion::ayudaDelMenuPrincipal() {
     principal_->ActionAyuda->trigger();
     EstablecerAbridorAyuda({});
     QCOMPARE(paginas, QStringList{pagina});
+}
+
+// In the main window restored to 1024 x 720 every control can be reached, with a list loaded
+// too: the window keeps the room it needs and the container scrolls.
+void TestVentanaFacturacion::ventanaRestauradaDejaVerTodosLosControles() {
+    agenciaCinco();
+    testsupport::RestaurarVentanaPrincipal(*principal_);
+    TFormFacturacion* f = abrir();
+    QVERIFY(f);
+    TvdFormContainer& c = *principal_->FormContainer;
+    QCOMPARE(c.ActiveForm(), f);
+    QStringList fuera = testsupport::ControlesFueraDeAlcance(c);
+    QVERIFY2(fuera.isEmpty(), qPrintable(fuera.join(u'\n')));
+    principal_->grab().save(QDir::temp().filePath("facturacion_1024x720.png"));
+    QTest::mouseClick(f->SpeedButtonSeleccion, Qt::LeftButton);
+    QVERIFY(f->Lista().RxFacturacion.recordCount() > 0);
+    fuera = testsupport::ControlesFueraDeAlcance(c);
+    QVERIFY2(fuera.isEmpty(), qPrintable(fuera.join(u'\n')));
+    principal_->grab().save(QDir::temp().filePath("facturacion_1024x720_lista.png"));
 }
 
 QTEST_MAIN(TestVentanaFacturacion)
