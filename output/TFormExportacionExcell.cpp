@@ -242,19 +242,14 @@ void TFormExportacionExcell::Mostrar() {
 }
 
 void TFormExportacionExcell::Anadir() {
-    const int Fila = ListBoxTotal->currentRow();
-    if (Fila < 0) return;
-    ListBoxSeleccionados->addItem(ListBoxTotal->takeItem(Fila));
-    if (ListBoxTotal->count() > 0)
-        ListBoxTotal->setCurrentRow(std::min(Fila, ListBoxTotal->count() - 1));
+    if (QListWidgetItem* Elemento = ListBoxTotal->SacarElemento(ListBoxTotal->currentRow()))
+        ListBoxSeleccionados->addItem(Elemento);
 }
 
 void TFormExportacionExcell::Quitar() {
-    const int Fila = ListBoxSeleccionados->currentRow();
-    if (Fila < 0) return;
-    ListBoxTotal->addItem(ListBoxSeleccionados->takeItem(Fila));
-    if (ListBoxSeleccionados->count() > 0)
-        ListBoxSeleccionados->setCurrentRow(std::min(Fila, ListBoxSeleccionados->count() - 1));
+    if (QListWidgetItem* Elemento =
+            ListBoxSeleccionados->SacarElemento(ListBoxSeleccionados->currentRow()))
+        ListBoxTotal->addItem(Elemento);
 }
 
 void TFormExportacionExcell::MoverTodos(QListWidget* Desde, QListWidget* Hacia) {

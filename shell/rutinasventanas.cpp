@@ -225,6 +225,10 @@ void MostrarMenuEnRaton(QMenu* Menu) {
     if (Menu) Menu->popup(QCursor::pos());
 }
 
+void InformarEnEstado(const QString& Texto) {
+    if (FormPrincipalTransportes) FormPrincipalTransportes->EstablecerTextoEstado(Texto);
+}
+
 CabeceraVentana CrearCabeceraVentana(QWidget& Ventana, QBoxLayout& Raiz, const QString& Titulo) {
     CabeceraVentana Cabecera;
     auto* Linea = new QHBoxLayout;

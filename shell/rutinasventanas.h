@@ -120,6 +120,9 @@ void SituarEtiqueta(data::DataSet& RxAV_AUX, int IdExpedicion);
 // Pops `Menu` up where the mouse is.
 void MostrarMenuEnRaton(QMenu* Menu);
 
+// What a finished action did, for the clerk: the main window's status bar (nothing without one).
+void InformarEnEstado(const QString& Texto);
+
 // The title line of a working window, added to `Raiz`: the title in bold at 1.4 times the
 // window's type, then the "Listado" and "Salir" buttons, in that tab order, and the help button
 // ("?", the TvdBoton named vdBotonAyudaFicha that the main window's "Ayuda" clicks).

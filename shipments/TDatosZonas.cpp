@@ -8,6 +8,7 @@
 #include "shell/TDatos.h"
 #include "shell/mensajes.h"
 #include "shell/rutinasdatos.h"
+#include "shipments/zonas.h"
 
 #include <QList>
 
@@ -96,6 +97,14 @@ void TDatos::PrepararZonas() {
     tZonas.afterInsert = [this](data::DataSet& ds) {
         ds.fieldByName(QStringLiteral("AGENCIA")).setValue(PlantillaNuevaZona[1]);
         ds.fieldByName(QStringLiteral("CPOSTAL")).setValue(PlantillaNuevaZona[3]);
+        // the origin's locality and province, which the zone list shows (an origin read
+        // without its province takes the one of its postal code)
+        ds.fieldByName(QStringLiteral("LOCALIDAD")).setValue(PlantillaNuevaZona[8]);
+        const QString Provincia = PlantillaNuevaZona[11].toString().trimmed();
+        ds.fieldByName(QStringLiteral("PROVINCIA"))
+            .setValue(Provincia.isEmpty()
+                          ? ProvinciaDeCodigoPostal(PlantillaNuevaZona[3].toString())
+                          : Provincia);
         ds.fieldByName(QStringLiteral("CAMBIO_A_TONELADA_DESDE_KG"))
             .setValue(PlantillaNuevaZona[12]);
     };

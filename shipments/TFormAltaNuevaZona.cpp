@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 TFormAltaNuevaZona::TFormAltaNuevaZona(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormAltaNuevaZona"));
     setWindowTitle(QStringLiteral("Alta Nueva Zona"));
@@ -61,6 +63,15 @@ TFormAltaNuevaZona::TFormAltaNuevaZona(QWidget* parent) : QDialog(parent) {
     l->addWidget(vdDBEditNombreAlmacen, 3, 2);
     vdDBEditNombreAgencia->setMinimumWidth(35 * fontMetrics().averageCharWidth());
     vdDBEditNombreAlmacen->setMinimumWidth(35 * fontMetrics().averageCharWidth());
+    // a fixed border: the dialog keeps its size, also while a caption turns bold
+    l->setSizeConstraint(QLayout::SetFixedSize);
+    int Titulos = 0;
+    for (const QLabel* t : {lNombre, lCodigo, lAgencia, lAlmacen}) {
+        QFont Negrita = t->font();
+        Negrita.setBold(true);
+        Titulos = std::max(Titulos, QFontMetrics(Negrita).horizontalAdvance(t->text()));
+    }
+    l->setColumnMinimumWidth(0, Titulos + 2 * lNombre->margin() + 2);
     auto* botones = new QHBoxLayout;
     botones->addStretch();
     BitBtnAceptar = new QPushButton(QStringLiteral("Aceptar"), this);

@@ -162,6 +162,7 @@ bool TFormDuplicarTarifas::Aceptar() {
     }
     AgenciaDestino = qZonaDestino.fieldByName(QStringLiteral("AGENCIA")).value();
     CPostalDestino = qZonaDestino.fieldByName(QStringLiteral("CPOSTAL")).value();
+    NombreZonaDestino = qZonaDestino.fieldByName(QStringLiteral("NOMBREZONA")).asString();
     return true;
 }
 

@@ -32,9 +32,10 @@ public:
     // False without a target zone or when the copy failed (shown).
     bool Aceptar();
 
-    // The target's origin, once copied.
+    // The target's origin and name, once copied.
     QVariant AgenciaDestino;
     QVariant CPostalDestino;
+    QString NombreZonaDestino;
 
     TvdRxMemoryData RxDuplicar;
     data::DataSource dsRxDuplicar;

@@ -897,11 +897,9 @@ void TFormExpediciones::ConfirmarExpedicion() {
     refrescarPie();
     if (Confirmadas <= 0) return;
     // the list goes empty: the clerk is told what happened, and there is nothing left to confirm
-    if (FormPrincipalTransportes)
-        FormPrincipalTransportes->EstablecerTextoEstado(
-            Confirmadas == 1
-                ? QStringLiteral("Se ha confirmado 1 expedición.")
-                : QStringLiteral("Se han confirmado %1 expediciones.").arg(Confirmadas));
+    InformarEnEstado(Confirmadas == 1
+                         ? QStringLiteral("Se ha confirmado 1 expedición.")
+                         : QStringLiteral("Se han confirmado %1 expediciones.").arg(Confirmadas));
     const data::DataSet& L = Datos->RxExpediciones;
     if (!L.active() || L.isEmpty()) BitBtnAceptar->setEnabled(false);
 }

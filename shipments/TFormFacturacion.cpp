@@ -6,6 +6,7 @@
 #include "components/controles/teclado.h"
 #include "components/controles/tvddbdatetimepicker.h"
 #include "components/controles/tvddbedit.h"
+#include "components/controles/tvdgroupbox.h"
 #include "components/controles/tvdradiogroup.h"
 #include "components/rejilla/modelorejilla.h"
 #include "components/rejilla/pierejilla.h"
@@ -244,7 +245,9 @@ void TFormFacturacion::crearSeleccion(QWidget* pagina) {
     RadioGroupModos->setItemIndex(ModoFacturacionPendiente);
     l->addWidget(RadioGroupModos);
 
-    GroupBoxFechas = new QGroupBox(QStringLiteral(" Fecha Envío "), pagina);
+    // framed groups filled with the window's colour: their captions read on it, whatever the
+    // container paints behind the window
+    GroupBoxFechas = new TvdGroupBox(QStringLiteral(" Fecha Envío "), pagina);
     auto* gf = new QGridLayout(GroupBoxFechas);
     auto* etiquetaDesde = new QLabel(QStringLiteral("Desde"), GroupBoxFechas);
     auto* etiquetaHasta = new QLabel(QStringLiteral("Hasta"), GroupBoxFechas);
@@ -273,7 +276,7 @@ void TFormFacturacion::crearSeleccion(QWidget* pagina) {
     gf->addWidget(CheckBoxTodas, 1, 2);
     l->addWidget(GroupBoxFechas);
 
-    auto* agencias = new QGroupBox(QStringLiteral(" Agencias "), pagina);
+    auto* agencias = new TvdGroupBox(QStringLiteral(" Agencias "), pagina);
     auto* ga = new QHBoxLayout(agencias);
     RadioButtonTodas = new QRadioButton(QStringLiteral(" Todas "), agencias);
     RadioButtonAgencia = new QRadioButton(QStringLiteral(" Seleccionar"), agencias);
@@ -286,6 +289,10 @@ void TFormFacturacion::crearSeleccion(QWidget* pagina) {
     LabelNombreAgencia = new QLabel(agencias);
     LabelNombreAgencia->setObjectName(QStringLiteral("LabelNombreAgencia"));
     LabelNombreAgencia->setMinimumWidth(LabelNombreAgencia->fontMetrics().averageCharWidth() * 30);
+    // hidden, it keeps its room: the lookup stays where the pointer found it
+    QSizePolicy Hueco = LabelNombreAgencia->sizePolicy();
+    Hueco.setRetainSizeWhenHidden(true);
+    LabelNombreAgencia->setSizePolicy(Hueco);
     LabelNombreAgencia->setVisible(false);
     ga->addWidget(RadioButtonTodas);
     ga->addWidget(RadioButtonAgencia);
@@ -528,6 +535,13 @@ void TFormFacturacion::ConfirmarFactura() {
     Dialogo.LabelTotalPrevisto->setText(
         text::formatNumber(lista_.SumaPrevisto, QStringLiteral("#,##0.000")));
     Dialogo.Ejecutar();
+    // the list goes empty: the clerk is told what was recorded
+    const int n = lista_.ExpedicionesFacturadas;
+    if (n < 0) return;
+    InformarEnEstado(
+        n == 0   ? QStringLiteral("Se ha confirmado la factura sin expediciones.")
+        : n == 1 ? QStringLiteral("Se ha confirmado la factura con 1 expedición.")
+                 : QStringLiteral("Se ha confirmado la factura con %1 expediciones.").arg(n));
 }
 
 void TFormFacturacion::Listado() {

@@ -784,8 +784,16 @@ void TFormMantenimientoZonas::InsertarZona() {
 }
 
 void TFormMantenimientoZonas::AbrirAltaNuevaZona() {
+    // the new zone's key, drawn as its row started
+    const QVariant Nueva = valor(D().tZonas, "IDZONAS");
     TFormAltaNuevaZona Dialogo(this);
-    if (Dialogo.Ejecutar(AlMostrarDialogo) == 0) D().AbrirdsZonasQuery();
+    if (Dialogo.Ejecutar(AlMostrarDialogo) != 0) return;
+    D().AbrirdsZonasQuery();
+    // the zone just made is the current one, with its destinations, bands and labels: the
+    // reopen inside its post may leave the first zone current and the labels unread
+    if (Nueva.isValid() && hayFila(D().tZonas) && valor(D().tZonas, "IDZONAS") != Nueva)
+        LocalizarRegistro(&D().tZonas, QStringLiteral("IDZONAS"), Nueva);
+    ZonaSeleccionada();
 }
 
 void TFormMantenimientoZonas::ModificarZona() {
@@ -813,9 +821,12 @@ void TFormMantenimientoZonas::DuplicarClick() {
         Aviso(QStringLiteral("Para poder duplicar la tarifa\r\nantes debe escoger una zona."));
         return;
     }
+    const QString Origen = valor(D().tZonas, "NOMBREZONA").toString();
     TFormDuplicarTarifas Dialogo(idZona(), this);
     Dialogo.CargarRxDuplicar();
     if (Dialogo.Ejecutar(AlMostrarDialogo) != 0) return;
+    InformarEnEstado(QStringLiteral("Se han copiado las tarifas de la zona %1 a la zona %2.")
+                         .arg(Origen, Dialogo.NombreZonaDestino));
     if (LocalizarRegistro(&D().RxZonas, QStringLiteral("AGENCIA;CPOSTAL"),
                           QVariantList{Dialogo.AgenciaDestino, Dialogo.CPostalDestino}))
         RefrescarZonas();

@@ -356,6 +356,7 @@ int TListaFacturacion::Marcadas() const {
 }
 
 bool TListaFacturacion::PrepararFactura(bool HayAgencia, int IdAgencia, const QDate& Hoy) {
+    ExpedicionesFacturadas = -1;
     if (!HayAgencia) {
         Aviso(QStringLiteral("Para confirmar la factura debe elegir una agencia"));
         return false;
@@ -410,6 +411,7 @@ bool TListaFacturacion::AceptarFactura() {
         const data::Field& expedicion = L.fieldByName(QStringLiteral("IdAlbaranesVenta_Aux"));
         c.close();
         c.setSelectSql(kActualizarExpedicion.join(u'\n'));
+        int Marcadas = 0;
         for (int r = 0; r < L.recordCount(); ++r) {
             if (L.valueAt(r, facturar).toInt() != 1) continue;
             c.setParam(QStringLiteral("STATUSFACTURA"), 1);
@@ -417,7 +419,9 @@ bool TListaFacturacion::AceptarFactura() {
             c.setParam(QStringLiteral("FACTURA"), id);
             c.setParam(QStringLiteral("IDALBARANESVENTA_AUX"), L.valueAt(r, expedicion));
             c.execSQL();
+            ++Marcadas;
         }
+        ExpedicionesFacturadas = Marcadas;
     }
     c.close();
     if (RxFacturacion.active()) RxFacturacion.emptyTable();

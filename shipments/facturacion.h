@@ -81,6 +81,9 @@ public:
     // The dialog's "Aceptar": false while it must stay open (no date); after the question, the
     // invoice committed and the ticked shipments marked with it, committed after the last.
     bool AceptarFactura();
+    // How many shipments the invoice of the last confirmation marked; -1 while none was
+    // recorded since PrepararFactura.
+    int ExpedicionesFacturadas = -1;
     // The end of the confirmation, whatever the dialog did: an unsaved invoice row goes.
     void TerminarFactura();
 

@@ -188,6 +188,8 @@ bool AplicarAlmacenZona(data::DataSet& Elegido) {
     poner(d.RxZonas, "LOCALIDAD", Localidad);
     poner(d.RxZonas, "PROVINCIA", Provincia);
     poner(d.tZonas, "CPOSTAL", CPostal);
+    poner(d.tZonas, "LOCALIDAD", Localidad);
+    poner(d.tZonas, "PROVINCIA", Provincia);
     d.PlantillaAlmacen(Id, Codigo, Nombre, CPostal, Localidad, Provincia);
     return true;
 }

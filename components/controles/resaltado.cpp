@@ -100,6 +100,8 @@ void Resaltado::entrar(int tag) {
             ponerColor(control_, rol_, colorFoco());
         }
         estilo_ = EstiloLetra::de(control_.font());
+        tamano_ = control_.sizeHint();
+        tamanoMinimo_ = control_.minimumSizeHint();
         ponerNegrita(control_, true);
     }
 }
@@ -131,6 +133,7 @@ void Resaltado::salir() {
     if (modo_ == ModoResaltado::Edicion || modo_ == ModoResaltado::Fecha) {
         if (colorGuardado_) ponerColor(control_, rol_, color_);
         colorGuardado_ = false;
+        tamano_ = tamanoMinimo_ = QSize();
         ponerEstilo(control_, estilo_);
     }
 }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPointer>
+#include <QSize>
 
 #include <functional>
 
@@ -60,6 +61,14 @@ public:
     void entrar(int tag);
     void salir();
 
+    // The control's size hints, `Actual` as its own class gives them: while it is highlighted,
+    // those from before its letters turned bold, so a layout around it moves nothing as the
+    // focus comes and goes.
+    QSize tamano(const QSize& Actual) const { return tamano_.isValid() ? tamano_ : Actual; }
+    QSize tamanoMinimo(const QSize& Actual) const {
+        return tamanoMinimo_.isValid() ? tamanoMinimo_ : Actual;
+    }
+
     // Called when a label is deleted and none is left.
     std::function<void()> alPerderEtiquetas;
 
@@ -85,6 +94,8 @@ private:
     bool colorGuardado_ = false;
     QColor color_;
     EstiloLetra estilo_;
+    QSize tamano_;
+    QSize tamanoMinimo_;
 };
 
 // The colour of `role` in the widget's own palette, and setting it there.

@@ -200,3 +200,11 @@ void TvdDBDateTimePicker::focusOutEvent(QFocusEvent* event) {
     entrada_.salir();
     controles::avisar(onExit, *this);
 }
+
+QSize TvdDBDateTimePicker::sizeHint() const {
+    return resaltado_.tamano(QLineEdit::sizeHint());
+}
+
+QSize TvdDBDateTimePicker::minimumSizeHint() const {
+    return resaltado_.tamanoMinimo(QLineEdit::minimumSizeHint());
+}

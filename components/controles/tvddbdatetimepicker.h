@@ -75,6 +75,10 @@ public:
     controles::EventoNotificacion onEnter, onExit, onChange;
     controles::EventoTecla onKeyDown;
 
+    // The same while highlighted as without: the bold letters take no more room.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;

@@ -122,3 +122,11 @@ void TvdDBEdit::focusOutEvent(QFocusEvent* event) {
     entrada_.salir();
     controles::avisar(onExit, *this);
 }
+
+QSize TvdDBEdit::sizeHint() const {
+    return resaltado_.tamano(QLineEdit::sizeHint());
+}
+
+QSize TvdDBEdit::minimumSizeHint() const {
+    return resaltado_.tamanoMinimo(QLineEdit::minimumSizeHint());
+}

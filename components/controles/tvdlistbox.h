@@ -32,6 +32,11 @@ public:
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
+    // Takes out the item at `Fila` as a list box deletes a line: the list keeps its scroll
+    // position and the same position stays current, so the row under the pointer is the one
+    // that moved into it. Null for a row outside the list.
+    QListWidgetItem* SacarElemento(int Fila);
+
     controles::EventoTecla onKeyDown;
 
 protected:

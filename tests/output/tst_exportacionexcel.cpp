@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -107,6 +108,8 @@ private slots:
 
     void muestraLasColumnasVisibles();
     void moverColumnas();
+    void dobleClicConservaElDesplazamiento_data();
+    void dobleClicConservaElDesplazamiento();
     void conjuntoIdaYVuelta();
     void conjuntosPorPrefijoSinMayusculas();
     void exportarDesdeUnConjunto();
@@ -686,6 +689,79 @@ void TestExportacionExcel::nombreDelLibro() {
     QCOMPARE(v->EditFichero->text(), ruta(escrito_como));
     QCOMPARE(abiertos_, QStringList{ruta(escrito_como)});
     QCOMPARE(QDir(carpeta_->path()).entryList({"*.xls*"}, QDir::Files), QStringList{escrito_como});
+}
+
+void TestExportacionExcel::dobleClicConservaElDesplazamiento_data() {
+    QTest::addColumn<bool>("aVisualizar");  // the double click in "Columnas a Visualizar"
+    QTest::addColumn<int>("filaVista");     // the pointer's row in sight; -1 the last one whole
+    QTest::newRow("Disponibles, en medio") << false << 4;
+    QTest::newRow("Disponibles, última a la vista") << false << -1;
+    QTest::newRow("a Visualizar, en medio") << true << 4;
+    QTest::newRow("a Visualizar, última a la vista") << true << -1;
+}
+
+namespace {
+
+// What a mouse sends for a double click: press, release, double click, release.
+void dobleClic(QWidget* w, QPoint punto) {
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, punto);
+    QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, punto);
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, punto);
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+// A double click moves the column under the pointer; the list stays where it was scrolled, so
+// the column that took its place is under the pointer, current, and the next double click's.
+void TestExportacionExcel::dobleClicConservaElDesplazamiento() {
+    QFETCH(bool, aVisualizar);
+    QFETCH(int, filaVista);
+    // more columns than a list shows
+    data::MemoryDataSet t;
+    for (int i = 0; i < 60; ++i)
+        t.addField(QStringLiteral("C%1").arg(i), data::FieldType::String, 10)
+            ->setDisplayLabel(QStringLiteral("Columna %1").arg(i, 2, 10, QLatin1Char('0')));
+    t.open();
+    data::DataSource f(&t);
+    TFormExportacionExcell v;
+    v.Inicializar(&f, kPrefijo);
+    v.Mostrar();
+    if (aVisualizar) v.AnadirTodos();
+    TvdListBox* l = aVisualizar ? v.ListBoxSeleccionados : v.ListBoxTotal;
+    QListWidget* otra = aVisualizar ? v.ListBoxTotal : v.ListBoxSeleccionados;
+    mostrarActiva(v);
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    // the list in use, its labels highlighted
+    l->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return l->hasFocus(); }));
+    l->verticalScrollBar()->setValue(20);
+    QCoreApplication::processEvents();
+    const int desplazamiento = l->verticalScrollBar()->value();
+    QVERIFY(desplazamiento > 0);
+    int fila = -1;
+    if (filaVista >= 0) {
+        fila = l->indexAt(QPoint(5, 1)).row() + filaVista;
+    } else {
+        for (int r = 0; r < l->count(); ++r)
+            if (l->visualItemRect(l->item(r)).bottom() < l->viewport()->height()) fila = r;
+    }
+    QVERIFY(fila > 0 && fila + 2 < l->count());
+    const QPoint punto = l->visualItemRect(l->item(fila)).center();
+    QCOMPARE(l->indexAt(punto).row(), fila);
+    const QString movida = l->item(fila)->text();
+    const QString siguiente = l->item(fila + 1)->text();
+    dobleClic(l->viewport(), punto);
+    QCOMPARE(otra->item(otra->count() - 1)->text(), movida);
+    QCOMPARE(l->verticalScrollBar()->value(), desplazamiento);
+    QCOMPARE(l->indexAt(punto).row(), fila);
+    QCOMPARE(l->currentRow(), fila);
+    QCOMPARE(l->item(fila)->text(), siguiente);
+    v.grab().save(QDir::temp().filePath("excel_columnas.png"));
+    // the next double click in the same place takes the column now under the pointer
+    dobleClic(l->viewport(), punto);
+    QCOMPARE(otra->item(otra->count() - 1)->text(), siguiente);
+    QCOMPARE(l->verticalScrollBar()->value(), desplazamiento);
 }
 
 QTEST_MAIN(TestExportacionExcel)

@@ -4,6 +4,7 @@
 // of a zone's bands, and the window offscreen with its dialogs driven as a user would.
 #include "components/busqueda/tvddbeditlookup.h"
 #include "components/contenedor/tvdformcontainer.h"
+#include "components/controles/bordefijo.h"
 #include "components/controles/tvddbcheckbox.h"
 #include "components/controles/tvddbedit.h"
 #include "components/controles/tvdradiogroup.h"
@@ -119,6 +120,9 @@ private slots:
     void selectorYPestanasALaPar();
     void altaNuevaZonaCancelarNoGraba();
     void zonaDeLaVentanaTarifica();
+    void nuevaZonaQuedaElegida_data();
+    void nuevaZonaQuedaElegida();
+    void altaNuevaZonaDeTamanoFijo();
     void destinoYTramoTecleadosEnLasRejillas();
     void sinZonaGrabadaNoHayDestinos();
     void duplicarDesdeLaVentana();
@@ -841,6 +845,110 @@ void TestMantenimientoZonas::zonaDeLaVentanaTarifica() {
     ejecutar(QStringLiteral("DELETE FROM ZONAS_AGENCIAS WHERE IDZONAS = %1").arg(zona));
 }
 
+void TestMantenimientoZonas::nuevaZonaQuedaElegida_data() {
+    QTest::addColumn<QString>("almacen");  // chosen in the dialog; empty: the origin shown
+    QTest::addColumn<QString>("localidad");
+    QTest::addColumn<QString>("provincia");
+    QTest::newRow("origen mostrado") << ""
+                                     << "MADRID"
+                                     << "MADRID";
+    QTest::newRow("otro almacén") << "B01"
+                                  << "BARCELONA"
+                                  << "BARCELONA";
+}
+
+// "Aceptar" in the new-zone dialog: the new zone is the current one, in the grid too, and the
+// list tab shows it with its origin's locality and province.
+void TestMantenimientoZonas::nuevaZonaQuedaElegida() {
+    QFETCH(QString, almacen);
+    QFETCH(QString, localidad);
+    QFETCH(QString, provincia);
+    TDatos& d = *datos_;
+    TFormMantenimientoZonas w;
+    w.resize(1100, 760);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(d.tZonas.fieldByName("NOMBREZONA").asString(), QString("PENINSULA"));
+    w.AlMostrarDialogo = [&](QDialog& dlg) {
+        auto* alta = qobject_cast<TFormAltaNuevaZona*>(&dlg);
+        QVERIFY(alta);
+        d.tZonas.fieldByName("NOMBREZONA").setValue("LEVANTE");
+        d.tZonas.fieldByName("CODIGOZONA").setValue("Z2");
+        if (!almacen.isEmpty())
+            alta->vdDBEditLookupAlmacen->CargarDataSetResultadoSinVentana(almacen, true, false,
+                                                                          false);
+    };
+    w.BotonZonasAnadir->click();
+    w.TimerAltaZona->stop();
+    mensajes_->addAnswers({"Aceptar"});
+    w.AbrirAltaNuevaZona();
+    QCoreApplication::processEvents();
+    const int zona =
+        valor("SELECT IDZONAS FROM ZONAS_AGENCIAS WHERE NOMBREZONA = 'LEVANTE'").toInt();
+    QVERIFY(zona > 0);
+    QCOMPARE(d.tZonas.fieldByName("IDZONAS").asInteger(), zona);
+    // the grid's current row is the one it shows as the new zone
+    const QModelIndex actual = w.vdDBGridZonas->currentIndex();
+    QCOMPARE(actual.row(), d.tZonas.recNo() - 1);
+    QStringList fila;
+    for (int c = 0; c < w.vdDBGridZonas->model()->columnCount(); ++c)
+        fila << actual.siblingAtColumn(c).data().toString();
+    QVERIFY2(fila.contains("LEVANTE") && fila.contains("Z2"), qPrintable(fila.join('|')));
+    QCOMPARE(w.LabelDestinos->text(), QString("Zona LEVANTE"));
+    QVERIFY(d.tDestinos.active() && d.tDestinos.isEmpty());
+    w.grab().save(QDir::temp().filePath("zonas_nueva.png"));
+    // its origin's locality and province, stored and in the list
+    QCOMPARE(filas(QStringLiteral("SELECT LOCALIDAD || '/' || PROVINCIA FROM ZONAS_AGENCIAS "
+                                  "WHERE IDZONAS = %1")
+                       .arg(zona)),
+             QStringList{localidad + "/" + provincia});
+    w.PageControl->setCurrentWidget(w.TabSheetLista);
+    QVERIFY(LocalizarRegistro(&d.qZonas, "IDZONAS", zona));
+    QCOMPARE(d.qZonas.fieldByName("LOCALIDAD").asString(), localidad);
+    QCOMPARE(d.qZonas.fieldByName("PROVINCIA").asString(), provincia);
+    w.grab().save(QDir::temp().filePath("zonas_nueva_lista.png"));
+    w.PageControl->setCurrentWidget(w.TabSheetFicha);
+    QCOMPARE(d.tZonas.fieldByName("IDZONAS").asInteger(), zona);
+    ejecutar(QStringLiteral("DELETE FROM ZONAS_AGENCIAS WHERE IDZONAS = %1").arg(zona));
+}
+
+// The new-zone dialog keeps its size: a fixed border, no minimise or maximise.
+void TestMantenimientoZonas::altaNuevaZonaDeTamanoFijo() {
+    TFormMantenimientoZonas w;
+    w.show();
+    bool visto = false;
+    w.AlMostrarDialogo = [&](QDialog& dlg) {
+        visto = true;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QVERIFY(!controles::TieneBotonesDeTamano(dlg));
+        QVERIFY(dlg.windowFlags() & Qt::WindowCloseButtonHint);
+        QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
+        QCOMPARE(dlg.size(), dlg.minimumSize());
+        // the focus going round, its captions turning bold: the same size
+        const QSize tamano = dlg.size();
+        auto* alta = qobject_cast<TFormAltaNuevaZona*>(&dlg);
+        QVERIFY(alta);
+        QApplication::setActiveWindow(&dlg);
+        for (QWidget* c : std::initializer_list<QWidget*>{
+                 alta->vdDBEditNombreZona, alta->vdDBEditCodigoZona, alta->vdDBEditLookupAgencia,
+                 alta->vdDBEditLookupAlmacen, alta->vdDBEditNombreZona}) {
+            c->setFocus();
+            QVERIFY(QTest::qWaitFor([&] { return c->hasFocus(); }));
+            QApplication::processEvents();
+            QCOMPARE(dlg.size(), tamano);
+        }
+        dlg.grab().save(QDir::temp().filePath("zonas_alta.png"));
+        dlg.hide();
+    };
+    w.BotonZonasAnadir->click();
+    w.TimerAltaZona->stop();
+    mensajes_->addAnswers({"Cancelar"});
+    w.AbrirAltaNuevaZona();
+    QVERIFY(visto);
+    QVERIFY(!datos_->tZonas.editing());
+}
+
 namespace {
 
 // Types into whatever has the focus, as a keyboard does: a grid's editor once it opens.
@@ -998,6 +1106,9 @@ void TestMantenimientoZonas::duplicarDesdeLaVentana() {
         valor(QStringLiteral("SELECT COUNT(*) FROM TARIFAS_AGENCIAS WHERE ZONA = %1").arg(destino))
             .toInt(),
         6);
+    // the clerk is told what was copied where
+    QCOMPARE(principal_->TextoEstado(),
+             QString("Se han copiado las tarifas de la zona PENINSULA a la zona DESTINO."));
     // without a zone: the notice, no dialog
     ejecutar(QStringLiteral("DELETE FROM ZONAS_AGENCIAS WHERE IDZONAS = %1").arg(destino));
     d.PrepararMantenimientoZonas(2, 1);

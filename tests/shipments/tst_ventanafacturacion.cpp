@@ -37,6 +37,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 class TestVentanaFacturacion : public QObject {
@@ -62,6 +63,9 @@ private slots:
     void ayudaDelMenuPrincipal_data();
     void ayudaDelMenuPrincipal();
     void ventanaRestauradaDejaVerTodosLosControles();
+    void agenciaSeQuedaEnSuSitio();
+    void textosLegiblesSobreSuFondo();
+    void dialogoFacturaNoCambiaDeTamano();
 
 private:
     TFormFacturacion* abrir();
@@ -298,6 +302,8 @@ void TestVentanaFacturacion::confirmarDesdeLaVentana() {
                  .toInt(),
              3);
     QCOMPARE(f->PieFacturacion->Texto("Facturado"), QString("0,00"));
+    // the list went empty: the status bar says what was recorded
+    QCOMPARE(principal_->TextoEstado(), QString("Se ha confirmado la factura con 3 expediciones."));
 }
 
 void TestVentanaFacturacion::dialogoSinFechaYCancelar() {
@@ -472,6 +478,112 @@ void TestVentanaFacturacion::ventanaRestauradaDejaVerTodosLosControles() {
     fuera = testsupport::ControlesFueraDeAlcance(c);
     QVERIFY2(fuera.isEmpty(), qPrintable(fuera.join(u'\n')));
     principal_->grab().save(QDir::temp().filePath("facturacion_1024x720_lista.png"));
+}
+
+// " Seleccionar" and the agency's name leave the lookup where it was: the next click finds it.
+void TestVentanaFacturacion::agenciaSeQuedaEnSuSitio() {
+    TFormFacturacion* f = abrir();
+    QVERIFY(f);
+    QApplication::processEvents();
+    const auto sitio = [&] { return f->vdDBEditLookupAgencia->mapTo(f, QPoint(0, 0)); };
+    const QPoint antes = sitio();
+    QTest::mouseClick(f->RadioButtonAgencia, Qt::LeftButton);
+    QVERIFY(f->RadioButtonAgencia->isChecked());
+    QApplication::processEvents();
+    QCOMPARE(sitio(), antes);
+    f->vdDBEditLookupAgencia->CargarDataSetResultadoSinVentana("PRO", true, false, false);
+    QApplication::processEvents();
+    QCOMPARE(sitio(), antes);
+    const QLabel* nombre = f->LabelNombreAgencia;
+    QCOMPARE(nombre->text(), QString("TRANSPORTES PROPIOS"));
+    QVERIFY(nombre->isVisible());
+    QVERIFY(nombre->fontMetrics().horizontalAdvance(nombre->text()) <= nombre->width());
+    QVERIFY(principal_->grab().save(QDir::temp().filePath("facturacion_agencia.png")));
+    QTest::mouseClick(f->RadioButtonTodas, Qt::LeftButton);
+    QApplication::processEvents();
+    QCOMPARE(sitio(), antes);
+}
+
+namespace {
+
+double luminancia(const QColor& c) {
+    const auto canal = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * canal(c.red()) + 0.7152 * canal(c.green()) + 0.0722 * canal(c.blue());
+}
+
+// The contrast ratio of two colours, 1 (none) to 21 (black on white).
+double contraste(const QColor& a, const QColor& b) {
+    const double x = luminancia(a), y = luminancia(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+}  // namespace
+
+// The selection's captions, hosted in the main window over its dark background, are drawn in
+// a colour that reads against what is painted behind them.
+void TestVentanaFacturacion::textosLegiblesSobreSuFondo() {
+    TFormFacturacion* f = abrir();
+    QVERIFY(f);
+    QTest::mouseClick(f->RadioButtonAgencia, Qt::LeftButton);
+    f->vdDBEditLookupAgencia->CargarDataSetResultadoSinVentana("PRO", true, false, false);
+    QApplication::processEvents();
+    QList<QWidget*> textos = {f->GroupBoxFechas, f->CheckBoxTodas, f->RadioButtonTodas,
+                              f->RadioButtonAgencia, f->LabelNombreAgencia};
+    for (QLabel* l : f->GroupBoxFechas->findChildren<QLabel*>())
+        if (l->text() == "Desde" || l->text() == "Hasta") textos << l;
+    QCOMPARE(textos.size(), 7);
+    const QImage captura = principal_->grab().toImage();
+    for (QWidget* w : textos) {
+        // the control's top left corner, where no letter is drawn: what shows behind its text
+        const QColor fondo = captura.pixelColor(w->mapTo(principal_, QPoint(1, 1)));
+        const QColor tinta = w->palette().color(QPalette::Active, w->foregroundRole());
+        QVERIFY2(contraste(fondo, tinta) >= 4.5,
+                 qPrintable(QStringLiteral("%1: %2 sobre %3")
+                                .arg(w->objectName().isEmpty() ? w->metaObject()->className()
+                                                               : w->objectName(),
+                                     tinta.name(), fondo.name())));
+    }
+    QVERIFY(captura.save(QDir::temp().filePath("facturacion_colores.png")));
+}
+
+// Typing into the invoice dialog leaves it as it opened: its size and "Aceptar" stay put.
+void TestVentanaFacturacion::dialogoFacturaNoCambiaDeTamano() {
+    agenciaCinco();
+    TFormFacturacion* f = abrir();
+    f->RadioButtonAgencia->setChecked(true);
+    f->vdDBEditLookupAgencia->CargarDataSetResultadoSinVentana("PRO", true, false, false);
+    QTest::mouseClick(f->SpeedButtonSeleccion, Qt::LeftButton);
+    QTest::mouseClick(f->vdBotonSeleccionarTodos, Qt::LeftButton);
+    bool visto = false;
+    TFormFacturacion::AlAbrirDatosFactura() = [&](TFormDatosFactura& d) {
+        visto = true;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QApplication::setActiveWindow(&d);
+        QApplication::processEvents();
+        const QSize tamano = d.size();
+        const QRect aceptar = d.BitBtnAceptar->geometry();
+        const QList<QPair<QWidget*, QString>> tecleos = {
+            {d.EditSerie, "VX"},         {d.EditNumero, "123456"},
+            {d.DateTimePickerFecha, ""}, {d.EditReferencia, "REF-2024-000123"},
+            {d.EditTotal, "1234,5"},     {d.EditSerie, ""}};
+        for (const auto& [control, texto] : tecleos) {
+            control->setFocus();
+            QVERIFY(QTest::qWaitFor([&] { return control->hasFocus(); }));
+            if (!texto.isEmpty()) QTest::keyClicks(control, texto);
+            QApplication::processEvents();
+            QCOMPARE(d.size(), tamano);
+            QCOMPARE(d.BitBtnAceptar->geometry(), aceptar);
+        }
+        d.grab().save(QDir::temp().filePath("facturacion_dialogo_tecleado.png"));
+        d.hide();
+    };
+    mensajes_->addAnswers({"Cancelar"});
+    QTest::mouseClick(f->BitBtnAceptar, Qt::LeftButton);
+    QVERIFY(visto);
 }
 
 QTEST_MAIN(TestVentanaFacturacion)
