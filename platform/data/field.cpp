@@ -279,7 +279,27 @@ QVariant Field::oldValue() const {
     return dataSet_->readOldValue(slot_);
 }
 
+bool Field::readPacked(RowStore::Packed& out) const {
+    if (!dataSet_ || slot_ < 0) {
+        out = {};
+        return true;
+    }
+    return dataSet_->readPacked(slot_, out);
+}
+
+// The typed reads take the common packed values straight from the row, giving what the same
+// read of value() gives; anything else goes through value().
 QString Field::asString() const {
+    using P = RowStore::Packed;
+    P p;
+    if (readPacked(p)) {
+        if (p.kind == P::Null) return QString();
+        if (p.kind == P::Text && (isTextType(type_) || type_ == FieldType::Unknown))
+            return text::fromWindows1252(p.bytes, p.size);
+        if ((p.kind == P::Int || p.kind == P::Long) && isIntegerType(type_))
+            return QString::number(p.number);
+        if (p.kind == P::Double && isFloatType(type_)) return text::shortestNumber(p.real);
+    }
     return plainText(value());
 }
 
@@ -288,6 +308,23 @@ int Field::asInteger() const {
 }
 
 qint64 Field::asLargeInt() const {
+    using P = RowStore::Packed;
+    P p;
+    if (readPacked(p)) {
+        switch (p.kind) {
+            case P::Null:
+                return 0;
+            case P::Int:
+            case P::Long:
+                return p.number;
+            case P::Double:
+                return std::llround(p.real);
+            case P::Bool:
+                return p.truth ? 1 : 0;
+            default:
+                break;
+        }
+    }
     const QVariant v = value();
     if (!v.isValid()) return 0;
     if (v.typeId() == QMetaType::Double) return std::llround(v.toDouble());
@@ -301,6 +338,23 @@ qint64 Field::asLargeInt() const {
 }
 
 double Field::asFloat() const {
+    using P = RowStore::Packed;
+    P p;
+    if (readPacked(p)) {
+        switch (p.kind) {
+            case P::Null:
+                return 0;
+            case P::Int:
+            case P::Long:
+                return double(p.number);
+            case P::Double:
+                return p.real;
+            case P::Bool:
+                return p.truth ? 1 : 0;
+            default:
+                break;
+        }
+    }
     const QVariant v = value();
     if (!v.isValid()) return 0;
     if (v.typeId() == QMetaType::QString) {
@@ -312,6 +366,21 @@ double Field::asFloat() const {
 }
 
 bool Field::asBoolean() const {
+    using P = RowStore::Packed;
+    P p;
+    if (readPacked(p)) {
+        switch (p.kind) {
+            case P::Null:
+                return false;
+            case P::Bool:
+                return p.truth;
+            case P::Int:
+            case P::Long:
+                return p.number != 0;
+            default:
+                break;
+        }
+    }
     const QVariant v = value();
     if (!v.isValid()) return false;
     if (v.typeId() == QMetaType::QString) {
@@ -322,6 +391,24 @@ bool Field::asBoolean() const {
 }
 
 QDateTime Field::asDateTime() const {
+    using P = RowStore::Packed;
+    P p;
+    if (readPacked(p)) {
+        switch (p.kind) {
+            case P::Null:
+                return QDateTime();
+            case P::DateTime:
+                return wallClock(QDate::fromJulianDay(p.number),
+                                 QTime::fromMSecsSinceStartOfDay(p.msecs));
+            case P::Date:
+                return wallClock(QDate::fromJulianDay(p.number), QTime(0, 0));
+            case P::Time:
+                return wallClock(QDate(1899, 12, 30),
+                                 QTime::fromMSecsSinceStartOfDay(int(p.number)));
+            default:
+                break;
+        }
+    }
     const QVariant v = value();
     switch (v.typeId()) {
         case QMetaType::QDateTime: {
