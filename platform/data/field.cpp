@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace data {
 
@@ -116,6 +117,30 @@ bool isNullValue(const QVariant& v) {
 
 QDateTime wallClock(const QDate& date, const QTime& time) {
     return QDateTime(date, time, Qt::UTC);
+}
+
+// A packed NULL (0), number or truth value (1 or 0) as the numeric reads take it; nothing for
+// the other values, which they read through value().
+struct PackedNumber {
+    bool isReal = false;
+    qint64 whole = 0;
+    double real = 0;
+};
+std::optional<PackedNumber> packedNumber(const RowStore::Packed& p) {
+    using P = RowStore::Packed;
+    switch (p.kind) {
+        case P::Null:
+            return PackedNumber{};
+        case P::Int:
+        case P::Long:
+            return PackedNumber{false, p.number, 0};
+        case P::Double:
+            return PackedNumber{true, 0, p.real};
+        case P::Bool:
+            return PackedNumber{false, p.truth ? 1 : 0, 0};
+        default:
+            return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -308,23 +333,9 @@ int Field::asInteger() const {
 }
 
 qint64 Field::asLargeInt() const {
-    using P = RowStore::Packed;
-    P p;
-    if (readPacked(p)) {
-        switch (p.kind) {
-            case P::Null:
-                return 0;
-            case P::Int:
-            case P::Long:
-                return p.number;
-            case P::Double:
-                return std::llround(p.real);
-            case P::Bool:
-                return p.truth ? 1 : 0;
-            default:
-                break;
-        }
-    }
+    RowStore::Packed p;
+    if (readPacked(p))
+        if (const auto n = packedNumber(p)) return n->isReal ? std::llround(n->real) : n->whole;
     const QVariant v = value();
     if (!v.isValid()) return 0;
     if (v.typeId() == QMetaType::Double) return std::llround(v.toDouble());
@@ -338,23 +349,9 @@ qint64 Field::asLargeInt() const {
 }
 
 double Field::asFloat() const {
-    using P = RowStore::Packed;
-    P p;
-    if (readPacked(p)) {
-        switch (p.kind) {
-            case P::Null:
-                return 0;
-            case P::Int:
-            case P::Long:
-                return double(p.number);
-            case P::Double:
-                return p.real;
-            case P::Bool:
-                return p.truth ? 1 : 0;
-            default:
-                break;
-        }
-    }
+    RowStore::Packed p;
+    if (readPacked(p))
+        if (const auto n = packedNumber(p)) return n->isReal ? n->real : double(n->whole);
     const QVariant v = value();
     if (!v.isValid()) return 0;
     if (v.typeId() == QMetaType::QString) {
