@@ -6,14 +6,14 @@
 // - "Seleccionar Todos" (TListaFacturacion::MarcarTodos): every row put into edit, ticked and
 //   posted, the fields locked again and the current shipment found again, then one footer pass;
 //   against one footer pass alone (CalcularPie: the three sums over the ticked rows).
-// Prints the times and their ratios.
+// Prints both sides' rounds (fastest, median, slowest), the ratios of the medians and the goals.
 //
 // The bare fetch prepares, opens and fetches into one buffer and reads each column's null flag:
 // it converts and keeps nothing, reads no invoice and fills no table. The list converts every
 // column it takes, reads each invoice once where the rows change to it, and keeps two copies
 // of every row (the grid's and the report's). The bulk ticks cost the row edits plus a single
 // footer pass, never a pass per row (which would make that ratio grow with the rows).
-// Figures are medians of six rounds.
+// Figures are six rounds after a warm-up, both sides in each round.
 //
 //   bench_facturacion            apply over 10,000 and 100,000 shipments; ticks on 10,000 rows
 //   bench_facturacion --smoke    500 shipments and 500 rows, to check that it runs
@@ -74,7 +74,7 @@ double aplicar(TListaFacturacion& l, qint64& suma) {
 }
 
 void aplicarTodo(const std::vector<int>& tamanos) {
-    std::printf("%-10s %14s %12s %8s\n", "shipments", "apply (ms)", "bare (ms)", "ratio");
+    std::printf("apply (ms, min / median / max) against the bare fetch; goal <= 1.2x\n");
     for (int n : tamanos) {
         testsupport::EntornoExpediciones e(false);
         prepararExpediciones(e, n);
@@ -89,12 +89,16 @@ void aplicarTodo(const std::vector<int>& tamanos) {
                                   "ALBARANESVENTA_AUX WHERE FACTURA IS NOT NULL"));
         QByteArray desnudo = e.datos().qFacturacion.selectSql().toLatin1();
         desnudo.replace(":parEmpresa", "1");
-        const std::vector<double> t = bench::medianasPorRondas({
+        const bench::Rondas r = bench::rondasPorLados({
             [&] { return aplicar(l, a); },
             [&] { return bench::fetchDesnudo(e.host().database(), desnudo, b); },
         });
-        std::printf("%-10d %14.1f %12.1f %8.2f  (%d invoiced, %d invoices)\n", n, t[0], t[1],
-                    t[0] / t[1], facturadas.value(0).toInt(), facturadas.value(1).toInt());
+        const double ratio = r[0].mediana / r[1].mediana;
+        std::printf(
+            "%d shipments (%d invoiced, %d invoices): apply %s, bare %s, ratio %.2f  "
+            "goal <= 1.2x: %s\n",
+            n, facturadas.value(0).toInt(), facturadas.value(1).toInt(), r[0].texto().c_str(),
+            r[1].texto().c_str(), ratio, bench::cumple(ratio, 1.2));
         std::fflush(stdout);
     }
 }

@@ -179,7 +179,8 @@ double queryValues(db::Database& database, qint64& checksum) {
 }
 
 // The same values read bare from the client's buffer: texts decoded from Windows-1252 into
-// QString, integers and doubles as they are, timestamps into QDateTime.
+// QString, integers and doubles as they are, scaled numbers over their divisor (computed once),
+// timestamps into QDateTime from their day count and ten-thousandths of a second.
 double bareValues(db::Database& database, qint64& checksum) {
     db::Transaction tr(database, db::TransactionOptions::sharedHost());
     db::impl::Status status;
@@ -192,17 +193,20 @@ double bareValues(db::Database& database, qint64& checksum) {
     const unsigned count = meta->getCount(&status);
     std::vector<unsigned> offsets, nulls, types;
     std::vector<int> scales;
+    std::vector<double> divisors;
     for (unsigned i = 0; i < count; ++i) {
         offsets.push_back(meta->getOffset(&status, i));
         nulls.push_back(meta->getNullOffset(&status, i));
         types.push_back(meta->getType(&status, i) & ~1u);
         scales.push_back(meta->getScale(&status, i));
+        divisors.push_back(std::pow(10.0, -scales.back()));
     }
     std::vector<unsigned char> buffer(meta->getMessageLength(&status));
     Firebird::IResultSet* cursor =
         statement->openCursor(&status, tr.handle(), nullptr, nullptr, meta, 0);
     status.check();
-    Firebird::IUtil* util = db::impl::util();
+    // ISC_DATE counts days from 17 November 1858, Julian day 2400001
+    constexpr qint64 kIscDateJulianDay = 2400001;
     while (cursor->fetchNext(&status, buffer.data()) == Firebird::IStatus::RESULT_OK) {
         for (unsigned i = 0; i < count; ++i) {
             short null = 0;
@@ -220,21 +224,19 @@ double bareValues(db::Database& database, qint64& checksum) {
                 case SQL_LONG: {
                     qint32 v;
                     std::memcpy(&v, data, sizeof v);
-                    checksum += scales[i] == 0 ? huella(qint64(v))
-                                               : huella(v / std::pow(10.0, -scales[i]));
+                    checksum += scales[i] == 0 ? huella(qint64(v)) : huella(v / divisors[i]);
                     break;
                 }
                 case SQL_SHORT: {
                     qint16 v;
                     std::memcpy(&v, data, sizeof v);
-                    checksum += huella(qint64(v));
+                    checksum += scales[i] == 0 ? huella(qint64(v)) : huella(v / divisors[i]);
                     break;
                 }
                 case SQL_INT64: {
                     qint64 v;
                     std::memcpy(&v, data, sizeof v);
-                    checksum += scales[i] == 0 ? huella(v)
-                                               : huella(double(v) / std::pow(10.0, -scales[i]));
+                    checksum += scales[i] == 0 ? huella(v) : huella(double(v) / divisors[i]);
                     break;
                 }
                 case SQL_DOUBLE: {
@@ -246,12 +248,9 @@ double bareValues(db::Database& database, qint64& checksum) {
                 case SQL_TIMESTAMP: {
                     ISC_TIMESTAMP ts;
                     std::memcpy(&ts, data, sizeof ts);
-                    unsigned y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0, frac = 0;
-                    util->decodeDate(ts.timestamp_date, &y, &m, &d);
-                    util->decodeTime(ts.timestamp_time, &hh, &mm, &ss, &frac);
-                    checksum += huella(QDateTime(QDate(int(y), int(m), int(d)),
-                                                 QTime(int(hh), int(mm), int(ss), int(frac / 10)),
-                                                 Qt::UTC));
+                    checksum += huella(QDateTime(
+                        QDate::fromJulianDay(qint64(ts.timestamp_date) + kIscDateJulianDay),
+                        QTime::fromMSecsSinceStartOfDay(int(ts.timestamp_time / 10)), Qt::UTC));
                     break;
                 }
                 default:

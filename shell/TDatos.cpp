@@ -1102,6 +1102,8 @@ void TDatos::crearComplementos() {
                 "LEFT OUTER JOIN DIRECCIONESENVIO DE2 ON DE2.IDDIRECCIONESENVIO = AUX.DIRECCIONENVIO"),
         QStringLiteral("WHERE ((AUX.EMPRESA = :parEmpresa) AND (AUX.AGENCIATRANSPORTE IS NOT NULL))"),
         QStringLiteral("ORDER BY AUX.IDALBARANESVENTA_AUX")));
+    // the invoicing list reads its selection once, forward: only the current row is kept
+    qFacturacion.setUniDirectional(true);
 
     // The TIPSA send data
     const QString destinatario = QStringLiteral(

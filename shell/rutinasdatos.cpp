@@ -349,6 +349,15 @@ void CargarDatosDestinatario(data::DataSet* Consulta, data::DataSet* Tabla) {
     });
 }
 
+std::vector<std::pair<int, QVariant>> ValoresFilaNueva(data::DataSet& Tabla) {
+    std::vector<std::pair<int, QVariant>> Valores;
+    Tabla.append();
+    for (int i = 0; i < Tabla.fieldCount(); ++i)
+        if (const QVariant v = Tabla.field(i)->value(); v.isValid()) Valores.emplace_back(i, v);
+    Tabla.cancel();
+    return Valores;
+}
+
 bool LocalizarRegistro(data::DataSet* DataSet, const QString& Campos, const QVariant& Valores,
                        unsigned Opciones) {
     if (!DataSet || !DataSet->active()) return false;

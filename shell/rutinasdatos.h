@@ -5,6 +5,8 @@
 
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace data {
 class DataSet;
@@ -73,6 +75,11 @@ private:
     mutable std::array<data::Field*, kOrigenes> origenes_{};
     mutable std::array<data::Field*, kDestinos> destinos_{};
 };
+
+// The values a new row of `Tabla` gets from its new-record handlers (NULLs left out), by field
+// index, taken by appending a row and cancelling it: a load that adds its rows without the
+// hooks gives each row these first.
+std::vector<std::pair<int, QVariant>> ValoresFilaNueva(data::DataSet& Tabla);
 
 // Options of LocalizarRegistro, as bits.
 enum OpcionLocalizar : unsigned {

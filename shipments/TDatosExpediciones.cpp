@@ -335,12 +335,7 @@ void TDatos::CargarRxExpediciones(TvdIBQuery& DSet) {
             PesoConDecimalesSEUR(DSet.database(), DSet.assignedTransaction());
 
         // A new row's values as the table's new-record handlers give them, taken once.
-        std::vector<std::pair<int, QVariant>> nueva;
-        RxExpediciones.append();
-        for (int i = 0; i < RxExpediciones.fieldCount(); ++i)
-            if (const QVariant v = RxExpediciones.field(i)->value(); v.isValid())
-                nueva.emplace_back(i, v);
-        RxExpediciones.cancel();
+        const std::vector<std::pair<int, QVariant>> nueva = ValoresFilaNueva(RxExpediciones);
         const data::Field& Bultos = origen("BULTOS");
 
         // The rows go in as a load: the per-row insert and post hooks have nothing to do while

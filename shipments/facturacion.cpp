@@ -11,6 +11,8 @@
 
 #include <QDateTime>
 
+#include <exception>
+
 namespace {
 
 const char* const kCamposFacturacion =
@@ -85,8 +87,8 @@ struct ColumnasConsulta {
         return devolucion() ? Devolucion : Albaran;
     }
     // The row's send date, or its document's when it has none.
-    QVariant fecha() const {
-        return FechaEnvio.isNull() ? segun(FechaRma, FechaAlbaran).value() : FechaEnvio.value();
+    const data::Field& fecha() const {
+        return FechaEnvio.isNull() ? segun(FechaRma, FechaAlbaran) : FechaEnvio;
     }
     bool pendiente() const { return Factura.isNull() || Factura.asInteger() == 0; }
 };
@@ -95,17 +97,16 @@ struct ColumnasConsulta {
 struct CamposLista {
     explicit CamposLista(data::DataSet& t) : t_(t) {}
     data::DataSet& t_;
-    data::Field& c(const char* Nombre) const { return t_.fieldByName(QString::fromLatin1(Nombre)); }
-    data::Field &Id = c("IdAlbaranesVenta_Aux"), &Fecha = c("Fecha"), &Previsto = c("Previsto"),
-                &Facturar = c("Facturar"), &Facturado = c("Facturado"),
-                &CostePortes = c("CostePortes"), &PortesAlbaran = c("PortesAlbaran"),
-                &Bultos = c("Bultos"), &Peso = c("Peso"), &Tracking = c("Tracking"),
-                &NumeroAlbaran = c("NumeroAlbaran"), &ReferenciaAlbaran = c("ReferenciaAlbaran"),
-                &CodigoSerie = c("CodigoSerie"), &CPostalAlmacen = c("CPostalAlmacen"),
-                &Agencia = c("Agencia"), &NombreAgencia = c("NombreAgencia"),
-                &CodigoAgencia = c("CodigoAgencia"), &Factura = c("Factura"),
-                &SerieFactura = c("SerieFactura"), &NFactura = c("NFactura"),
-                &FechaFactura = c("FechaFactura"), &EsRma = c("Es_RMA");
+    int c(const char* Nombre) const { return t_.fieldByName(QString::fromLatin1(Nombre)).index(); }
+    const int Id = c("IdAlbaranesVenta_Aux"), Fecha = c("Fecha"), Previsto = c("Previsto"),
+              Facturar = c("Facturar"), Facturado = c("Facturado"), CostePortes = c("CostePortes"),
+              PortesAlbaran = c("PortesAlbaran"), Bultos = c("Bultos"), Peso = c("Peso"),
+              Tracking = c("Tracking"), NumeroAlbaran = c("NumeroAlbaran"),
+              ReferenciaAlbaran = c("ReferenciaAlbaran"), CodigoSerie = c("CodigoSerie"),
+              CPostalAlmacen = c("CPostalAlmacen"), Agencia = c("Agencia"),
+              NombreAgencia = c("NombreAgencia"), CodigoAgencia = c("CodigoAgencia"),
+              Factura = c("Factura"), SerieFactura = c("SerieFactura"), NFactura = c("NFactura"),
+              FechaFactura = c("FechaFactura"), EsRma = c("Es_RMA");
 };
 
 // The carrier invoice the rows point to, read once each time the rows change to another.
@@ -122,53 +123,53 @@ struct FacturaLeida {
     }
 };
 
-// The query's current row appended to the grid's table (not posted).
-void copiarFila(const ColumnasConsulta& de, data::DataSet& q, const CamposLista& a,
-                data::DataSet& t, const FacturaLeida& factura) {
-    t.append();
-    a.Id.setValue(de.Id.value());
-    a.Fecha.setValue(de.fecha());
-    CargarDatosDestinatario(&q, &t);
-    a.Previsto.setValue(de.Previsto.value());
+// The grid's row from the query's current row. Values taken as they are go across packed.
+void llenarFila(const ColumnasConsulta& de, const CamposLista& a, const FacturaLeida& factura,
+                data::MemoryDataSet::NewRow& v) {
+    v.copy(a.Id, de.Id);
+    v.copy(a.Fecha, de.fecha());
+    v.copy(a.Previsto, de.Previsto);
     const int status = de.StatusFactura.asInteger();
-    a.Facturar.setValue(status);
-    a.Facturado.setValue(status != 0 ? de.Facturado.value() : de.Previsto.value());
-    a.CostePortes.setValue(de.segun(de.CostePortesRma, de.CostePortes).value());
-    a.PortesAlbaran.setValue(de.devolucion() ? QVariant(0.0) : de.PortesAlbaran.value());
+    v[a.Facturar] = status;
+    v.copy(a.Facturado, status != 0 ? de.Facturado : de.Previsto);
+    v.copy(a.CostePortes, de.segun(de.CostePortesRma, de.CostePortes));
+    if (de.devolucion())
+        v[a.PortesAlbaran] = 0.0;
+    else
+        v.copy(a.PortesAlbaran, de.PortesAlbaran);
     // packages as an integer: the fraction goes
-    a.Bultos.setValue(int(de.Bultos.asFloat()));
-    a.Peso.setValue(de.Peso.value());
-    a.Tracking.setValue(de.Tracking.value());
-    a.NumeroAlbaran.setValue(de.segun(de.NumeroRma, de.NumeroAlbaran).value());
-    a.ReferenciaAlbaran.setValue(de.segun(de.ReferenciaRma, de.ReferenciaAlbaran).value());
-    a.CodigoSerie.setValue(de.segun(de.CodigoSerieRma, de.CodigoSerie).value());
-    a.CPostalAlmacen.setValue(entero(de.CPostalAlmacen));
-    a.Agencia.setValue(de.Agencia.value());
-    a.NombreAgencia.setValue(de.NombreAgencia.value());
-    a.CodigoAgencia.setValue(de.CodigoAgencia.value());
-    a.Factura.setValue(de.Factura.value());
+    v[a.Bultos] = int(de.Bultos.asFloat());
+    v.copy(a.Peso, de.Peso);
+    v.copy(a.Tracking, de.Tracking);
+    v.copy(a.NumeroAlbaran, de.segun(de.NumeroRma, de.NumeroAlbaran));
+    v.copy(a.ReferenciaAlbaran, de.segun(de.ReferenciaRma, de.ReferenciaAlbaran));
+    v.copy(a.CodigoSerie, de.segun(de.CodigoSerieRma, de.CodigoSerie));
+    v[a.CPostalAlmacen] = entero(de.CPostalAlmacen);
+    v.copy(a.Agencia, de.Agencia);
+    v.copy(a.NombreAgencia, de.NombreAgencia);
+    v.copy(a.CodigoAgencia, de.CodigoAgencia);
+    v.copy(a.Factura, de.Factura);
     if (!de.Factura.isNull() && factura.hay) {
-        a.SerieFactura.setValue(factura.serie);
-        a.NFactura.setValue(factura.numero);
-        a.FechaFactura.setValue(factura.fecha);
+        v[a.SerieFactura] = factura.serie;
+        v[a.NFactura] = factura.numero;
+        v[a.FechaFactura] = factura.fecha;
     }
-    a.EsRma.setValue(de.EsRma.asInteger());
+    v[a.EsRma] = de.EsRma.asInteger();
 }
 
-// The grid's current row appended to the report's table (not posted), with what the report
-// shows otherwise: the send date as it is, the invoiced amount only when there is one, the
-// note's own series, and the pending text. Both tables have the same fields in the same order;
-// the report's has its text after them.
-void copiarAlListado(const ColumnasConsulta& de, const data::DataSet& grid, const CamposLista& a,
-                     data::DataSet& listado, data::Field& pendiente) {
-    listado.append();
-    for (int i = 0; i < grid.fieldCount(); ++i) listado.field(i)->setValue(grid.field(i)->value());
-    a.Fecha.setValue(de.FechaEnvio.value());
-    const bool conFacturado = !de.Facturado.isNull() && de.Facturado.asFloat() != 0;
-    a.Facturado.setValue(conFacturado ? de.Facturado.value() : de.Previsto.value());
-    a.CodigoSerie.setValue(de.CodigoSerie.value());
-    if (de.pendiente()) pendiente.setValue(kPendiente);
-}
+// What the report's row shows otherwise than the grid's: the send date as it is, the invoiced
+// amount only when there is one, the note's own series, and the pending text.
+struct FilaListado {
+    QVariant fecha, facturado, serie;
+    bool pendiente = false;
+
+    explicit FilaListado(const ColumnasConsulta& de)
+        : fecha(de.FechaEnvio.value()),
+          facturado(!de.Facturado.isNull() && de.Facturado.asFloat() != 0 ? de.Facturado.value()
+                                                                          : de.Previsto.value()),
+          serie(de.CodigoSerie.value()),
+          pendiente(de.pendiente()) {}
+};
 
 }  // namespace
 
@@ -265,32 +266,77 @@ void TListaFacturacion::CargarFacturacion() {
     const ColumnasConsulta de(q);
     const CamposLista lista(RxFacturacion);
     const CamposLista listado(RxFacturacionListado);
-    data::Field& pendiente = RxFacturacionListado.fieldByName(QStringLiteral("TextoPendiente"));
+    const int pendiente =
+        RxFacturacionListado.fieldByName(QStringLiteral("TextoPendiente")).index();
+    const data::Field& fecha = RxFacturacion.fieldByName(QStringLiteral("Fecha"));
+    const std::vector<std::pair<int, QVariant>> nuevaLista = ValoresFilaNueva(RxFacturacion);
+    const std::vector<std::pair<int, QVariant>> nuevaListado =
+        ValoresFilaNueva(RxFacturacionListado);
+
+    // The grid's rows go in as a load, read once forward from the query; what the report's rows
+    // take from the query besides the grid's row is kept aside for them.
+    const DestinatarioFilas destinatario(q, RxFacturacion);
+    data::MemoryDataSet::NewRow* fila = nullptr;
+    const DestinatarioFilas::Poner poner = [&](data::Field& d, const QVariant& v) {
+        (*fila)[d.index()] = v;
+    };
+    const DestinatarioFilas::Pasar pasar = [&](data::Field& d, const data::Field& o) {
+        fila->copy(d.index(), o);
+    };
+    std::vector<FilaListado> aparte;
     FacturaLeida factura;
     QVariant anterior;
     bool primera = true;
-    for (q.first(); !q.eof(); q.next()) {
-        const QVariant id = de.Factura.value();
-        const bool cambio = primera || id != anterior;
-        primera = false;
-        anterior = id;
-        if (cambio && !id.isNull()) {
-            otros.setParam(QStringLiteral("IDFACTURASTRANSPORTE"), id);
-            datos_.AbrirdsFacturacionOtros();
-            factura.leer(otros);
-        }
-        copiarFila(de, q, lista, RxFacturacion, factura);
-        if (!Criterios.TodasFechas) {
-            const QDate dia = lista.Fecha.isNull() ? QDate() : lista.Fecha.asDateTime().date();
-            if (!dia.isValid() || dia < Criterios.Desde || dia > Criterios.Hasta) {
-                RxFacturacion.cancel();
-                continue;
+    // a row that fails ends the load; the report's table still takes the rows before it
+    std::exception_ptr fallo;
+    q.first();
+    try {
+        RxFacturacion.appendRows([&](data::MemoryDataSet::NewRow& v) {
+            for (;;) {
+                if (!primera) q.next();
+                if (q.eof()) return false;
+                const QVariant id = de.Factura.value();
+                const bool cambio = primera || id != anterior;
+                primera = false;
+                anterior = id;
+                if (cambio && !id.isNull()) {
+                    otros.setParam(QStringLiteral("IDFACTURASTRANSPORTE"), id);
+                    datos_.AbrirdsFacturacionOtros();
+                    factura.leer(otros);
+                }
+                if (!Criterios.TodasFechas) {
+                    const QDate dia = fecha.convert(de.fecha().value()).toDateTime().date();
+                    if (!dia.isValid() || dia < Criterios.Desde || dia > Criterios.Hasta) continue;
+                }
+                for (const auto& [i, valor] : nuevaLista) v[i] = valor;
+                llenarFila(de, lista, factura, v);
+                fila = &v;
+                destinatario.Copiar(poner, pasar);
+                aparte.emplace_back(de);
+                return true;
             }
-        }
-        RxFacturacion.post();
-        copiarAlListado(de, RxFacturacion, listado, RxFacturacionListado, pendiente);
-        RxFacturacionListado.post();
+        });
+    } catch (...) {
+        fallo = std::current_exception();
     }
+
+    // The report's rows: the grid's values as they are (both tables have the same fields in
+    // the same order; the report's has its text after them) and what was kept aside.
+    size_t n = 0;
+    RxFacturacion.first();
+    RxFacturacionListado.appendRows([&](data::MemoryDataSet::NewRow& v) {
+        if (n > 0) RxFacturacion.next();
+        if (RxFacturacion.eof() || n >= aparte.size()) return false;
+        for (const auto& [i, valor] : nuevaListado) v[i] = valor;
+        for (int i = 0; i < RxFacturacion.fieldCount(); ++i) v.copy(i, *RxFacturacion.field(i));
+        const FilaListado& f = aparte[n++];
+        v[listado.Fecha] = f.fecha;
+        v[listado.Facturado] = f.facturado;
+        v[listado.CodigoSerie] = f.serie;
+        if (f.pendiente) v[pendiente] = kPendiente;
+        return true;
+    });
+    if (fallo) std::rethrow_exception(fallo);
 }
 
 void TListaFacturacion::CalcularPie() {

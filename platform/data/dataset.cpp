@@ -388,6 +388,18 @@ QVariant DataSet::readValue(int slot) const {
     return valueOf(index, slot);
 }
 
+bool DataSet::readPacked(int slot, RowStore::Packed& out) const {
+    if (calcRow_) return false;
+    const int index = activeIndex();
+    if (index < 0) {
+        out = {};
+        return true;
+    }
+    if (isLoose(index)) return false;
+    out = store_.packed(rows_[size_t(index)].data, slot);
+    return true;
+}
+
 bool DataSet::readIsNull(int slot) const {
     if (calcRow_ || looseId_ != 0) return !readValue(slot).isValid();
     const int index = activeIndex();

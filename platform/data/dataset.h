@@ -312,6 +312,9 @@ private:
     // The buffered row read by fields (-1: none, or the row being calculated).
     int activeIndex() const;
     QVariant readValue(int slot) const;
+    // The value readValue gives, as it is packed (Null when there is no row); false when the
+    // row is read through its values (being edited or calculated).
+    bool readPacked(int slot, RowStore::Packed& out) const;
     bool readIsNull(int slot) const;
     QVariant readOldValue(int slot) const;
     void writeValue(Field& field, const QVariant& value);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace data {
 
@@ -116,6 +117,30 @@ bool isNullValue(const QVariant& v) {
 
 QDateTime wallClock(const QDate& date, const QTime& time) {
     return QDateTime(date, time, Qt::UTC);
+}
+
+// A packed NULL (0), number or truth value (1 or 0) as the numeric reads take it; nothing for
+// the other values, which they read through value().
+struct PackedNumber {
+    bool isReal = false;
+    qint64 whole = 0;
+    double real = 0;
+};
+std::optional<PackedNumber> packedNumber(const RowStore::Packed& p) {
+    using P = RowStore::Packed;
+    switch (p.kind) {
+        case P::Null:
+            return PackedNumber{};
+        case P::Int:
+        case P::Long:
+            return PackedNumber{false, p.number, 0};
+        case P::Double:
+            return PackedNumber{true, 0, p.real};
+        case P::Bool:
+            return PackedNumber{false, p.truth ? 1 : 0, 0};
+        default:
+            return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -279,7 +304,27 @@ QVariant Field::oldValue() const {
     return dataSet_->readOldValue(slot_);
 }
 
+bool Field::readPacked(RowStore::Packed& out) const {
+    if (!dataSet_ || slot_ < 0) {
+        out = {};
+        return true;
+    }
+    return dataSet_->readPacked(slot_, out);
+}
+
+// The typed reads take the common packed values straight from the row, giving what the same
+// read of value() gives; anything else goes through value().
 QString Field::asString() const {
+    using P = RowStore::Packed;
+    P p;
+    if (readPacked(p)) {
+        if (p.kind == P::Null) return QString();
+        if (p.kind == P::Text && (isTextType(type_) || type_ == FieldType::Unknown))
+            return text::fromWindows1252(p.bytes, p.size);
+        if ((p.kind == P::Int || p.kind == P::Long) && isIntegerType(type_))
+            return QString::number(p.number);
+        if (p.kind == P::Double && isFloatType(type_)) return text::shortestNumber(p.real);
+    }
     return plainText(value());
 }
 
@@ -288,6 +333,9 @@ int Field::asInteger() const {
 }
 
 qint64 Field::asLargeInt() const {
+    RowStore::Packed p;
+    if (readPacked(p))
+        if (const auto n = packedNumber(p)) return n->isReal ? std::llround(n->real) : n->whole;
     const QVariant v = value();
     if (!v.isValid()) return 0;
     if (v.typeId() == QMetaType::Double) return std::llround(v.toDouble());
@@ -301,6 +349,9 @@ qint64 Field::asLargeInt() const {
 }
 
 double Field::asFloat() const {
+    RowStore::Packed p;
+    if (readPacked(p))
+        if (const auto n = packedNumber(p)) return n->isReal ? n->real : double(n->whole);
     const QVariant v = value();
     if (!v.isValid()) return 0;
     if (v.typeId() == QMetaType::QString) {
@@ -312,6 +363,21 @@ double Field::asFloat() const {
 }
 
 bool Field::asBoolean() const {
+    using P = RowStore::Packed;
+    P p;
+    if (readPacked(p)) {
+        switch (p.kind) {
+            case P::Null:
+                return false;
+            case P::Bool:
+                return p.truth;
+            case P::Int:
+            case P::Long:
+                return p.number != 0;
+            default:
+                break;
+        }
+    }
     const QVariant v = value();
     if (!v.isValid()) return false;
     if (v.typeId() == QMetaType::QString) {
@@ -322,6 +388,24 @@ bool Field::asBoolean() const {
 }
 
 QDateTime Field::asDateTime() const {
+    using P = RowStore::Packed;
+    P p;
+    if (readPacked(p)) {
+        switch (p.kind) {
+            case P::Null:
+                return QDateTime();
+            case P::DateTime:
+                return wallClock(QDate::fromJulianDay(p.number),
+                                 QTime::fromMSecsSinceStartOfDay(p.msecs));
+            case P::Date:
+                return wallClock(QDate::fromJulianDay(p.number), QTime(0, 0));
+            case P::Time:
+                return wallClock(QDate(1899, 12, 30),
+                                 QTime::fromMSecsSinceStartOfDay(int(p.number)));
+            default:
+                break;
+        }
+    }
     const QVariant v = value();
     switch (v.typeId()) {
         case QMetaType::QDateTime: {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/data/rowstore.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -149,6 +151,9 @@ private:
     Field(DataSet* dataSet, const QString& name, FieldType type, int size, FieldKind kind,
           bool persistent);
     QString plainText(const QVariant& value) const;
+    // The value as its row packs it, so a typed read needs no QVariant; false when the row is
+    // read through its values.
+    bool readPacked(RowStore::Packed& out) const;
     void changed();
 
     DataSet* dataSet_;

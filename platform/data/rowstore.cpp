@@ -150,10 +150,10 @@ void RowStore::putBytes(int slot, Tag tag, const char* bytes, qsizetype size) {
     const quint32 at = quint32(scratch_.size());
     std::memcpy(scratch_.data() + slotAt(slot), &at, sizeof at);
     const quint32 length = quint32(size);
-    const auto* l = reinterpret_cast<const unsigned char*>(&length);
-    scratch_.insert(scratch_.end(), l, l + sizeof length);
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
-    scratch_.insert(scratch_.end(), b, b + size);
+    scratch_.resize(scratch_.size() + sizeof length + size_t(size));
+    unsigned char* d = scratch_.data() + at;
+    std::memcpy(d, &length, sizeof length);
+    if (size > 0) std::memcpy(d + sizeof length, bytes, size_t(size));
 }
 
 void RowStore::putText(int slot, const QString& text) {

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -144,6 +145,38 @@ const std::pair<FieldType, int> kDestinos[] = {
     {FieldType::DateTime, 0}, {FieldType::Blob, 0},    {FieldType::Unknown, 0},
 };
 
+// Every typed read of a field's value, as text: what it gives (a double to the bit, a text's
+// nullness, a timestamp's zone) or the message it refuses with.
+QStringList typedReads(const data::Field& f) {
+    QStringList out;
+    const auto read = [&](const std::function<QString()>& how) {
+        try {
+            out << how();
+        } catch (const std::exception& e) {
+            out << QStringLiteral("refused: ") + QString::fromUtf8(e.what());
+        }
+    };
+    read([&] {
+        const QString t = f.asString();
+        return t.isNull() ? QStringLiteral("null") : u'"' + t + u'"';
+    });
+    read([&] { return QString::number(f.asInteger()); });
+    read([&] { return QString::number(f.asLargeInt()); });
+    read([&] {
+        const double d = f.asFloat();
+        quint64 bits = 0;
+        std::memcpy(&bits, &d, sizeof d);
+        return QString::number(bits, 16);
+    });
+    read([&] { return f.asBoolean() ? QStringLiteral("true") : QStringLiteral("false"); });
+    read([&] {
+        const QDateTime t = f.asDateTime();
+        return t.isValid() ? t.toString(Qt::ISODateWithMs) + u' ' + QString::number(t.timeSpec())
+                           : QStringLiteral("invalid");
+    });
+    return out;
+}
+
 QString longText(int size, const QString& tail = {}) {
     const QString piece = QStringLiteral("Añadir 12 € de portes a la expedición; ");
     QString out;
@@ -170,6 +203,9 @@ private slots:
     void copiedValuesReadAsGivenOnes_data();
     void copiedValuesReadAsGivenOnes();
     void copiedValuesOfAMemoryTable();
+    void typedReadsOfFetchedRows();
+    void typedReadsInEveryFieldType_data();
+    void typedReadsInEveryFieldType();
 
 private:
     std::unique_ptr<TempDatabase> temp_;
@@ -682,6 +718,121 @@ void TestDataSetStorage::copiedValuesOfAMemoryTable() {
     QCOMPARE(numero.nulls, std::vector<bool>{true});
     QCOMPARE(source.state(), data::State::Edit);
     QCOMPARE(source.recNo(), 4);
+}
+
+// The fields' typed reads of fetched rows give what the same reads of their values give (the
+// row read while being edited, through its values): every column of every type, NULLs, the
+// bytes 0x80-0x9F, scaled numbers, timestamps of every kind of hour, blobs; and the known values
+// themselves.
+void TestDataSetStorage::typedReadsOfFetchedRows() {
+    db::Transaction tr(temp_->database());
+    // editable, so that a row can be read through its values; nothing is posted
+    data::SqlDataSet q(&temp_->database(), &tr);
+    q.setSelectSql("SELECT * FROM TIPOS ORDER BY ID");
+    q.setModifySql("UPDATE TIPOS SET I = :I WHERE ID = :OLD_ID");
+    q.open();
+    int r = 0;
+    for (; !q.eof(); q.next(), ++r) {
+        for (int c = 0; c < q.fieldCount(); ++c) {
+            const QStringList packed = typedReads(*q.field(c));
+            q.edit();
+            const QStringList values = typedReads(*q.field(c));
+            q.cancel();
+            QVERIFY2(packed == values, qPrintable(QStringLiteral("%1, row %2: %3 / %4")
+                                                      .arg(q.field(c)->fieldName())
+                                                      .arg(r)
+                                                      .arg(packed.join(u'|'), values.join(u'|'))));
+        }
+    }
+    QCOMPARE(r, 304);
+
+    const auto utc = [](QDate d, QTime t) { return QDateTime(d, t, Qt::UTC); };
+    QVERIFY(q.locate("ID", 1));
+    for (const char* name : {"I", "N1", "N2", "N9", "D", "V", "M"}) {
+        const data::Field& f = q.fieldByName(name);
+        QVERIFY(f.asString().isNull());
+        QCOMPARE(f.asInteger(), 0);
+        QCOMPARE(f.asFloat(), 0.0);
+        QVERIFY(!f.asDateTime().isValid());
+    }
+    QVERIFY(q.locate("ID", 2));
+    QCOMPARE(q.fieldByName("I").asInteger(), std::numeric_limits<qint32>::min());
+    QCOMPARE(q.fieldByName("I").asString(), QStringLiteral("-2147483648"));
+    QCOMPARE(q.fieldByName("S").asLargeInt(), qint64(-32768));
+    QCOMPARE(q.fieldByName("N2").asFloat(), 12345.67);
+    QCOMPARE(q.fieldByName("N2").asInteger(), 12346);
+    QCOMPARE(q.fieldByName("N1").asFloat(), -12.3);
+    QCOMPARE(q.fieldByName("N9").asFloat(), -21474836.48);
+    QCOMPARE(q.fieldByName("N9").asString(), QStringLiteral("-21474836,48"));
+    QCOMPARE(q.fieldByName("DP").asFloat(), 1e300);
+    QCOMPARE(q.fieldByName("FL").asFloat(), 1.5);
+    QCOMPARE(q.fieldByName("V").asString(), highHalf());
+    QCOMPARE(q.fieldByName("D").asDateTime(), utc(QDate(2026, 12, 16), QTime(13, 45, 7, 123)));
+    QCOMPARE(q.fieldByName("D").asString(), QStringLiteral("16/12/2026 13:45:07"));
+    QVERIFY(q.fieldByName("B").asBoolean());
+    // octets read as Windows-1252 text
+    QCOMPARE(q.fieldByName("VO").asString(), QString(QChar(0)) + QChar(0xFF) + QChar(0x20AC));
+    QCOMPARE(q.fieldByName("M").asString(), longText(40000));
+    QVERIFY(q.locate("ID", 4));
+    QCOMPARE(q.fieldByName("V").asString(), QStringLiteral("ñandú ÁÉÍÓÚ ü ¿¡ «» ° ª º ÿ"));
+    QCOMPARE(q.fieldByName("D").asDateTime(), utc(QDate(9999, 12, 31), QTime(23, 59, 59, 999)));
+    QVERIFY(q.locate("ID", 11));
+    QCOMPARE(q.fieldByName("D").asDateTime(),
+             utc(QDate(1, 1, 1).addDays(12173), QTime::fromMSecsSinceStartOfDay(287117)));
+    QCOMPARE(q.fieldByName("N1").asFloat(), 0.1);
+    QCOMPARE(q.fieldByName("N9").asFloat(), -49666.67);
+    QVERIFY(q.locate("ID", 3));
+    QVERIFY(!q.fieldByName("B").asBoolean());
+    QCOMPARE(q.fieldByName("I").asLargeInt(), qint64(std::numeric_limits<qint32>::max()));
+    QCOMPARE(q.fieldByName("N2").asFloat(), -0.01);
+    QCOMPARE(q.fieldByName("D").asDateTime(), utc(QDate(1, 1, 1), QTime(0, 0)));
+    QCOMPARE(q.fieldByName("V").asString(), QString(""));
+    QVERIFY(!q.fieldByName("V").asString().isNull());
+}
+
+void TestDataSetStorage::typedReadsInEveryFieldType_data() {
+    copiedValuesReadAsGivenOnes_data();
+}
+
+// The same with every column loaded into a field of each type (a text read as a number, a
+// number as a text, a timestamp as a date...): packed and through the values, the same
+// results and the same refusals.
+void TestDataSetStorage::typedReadsInEveryFieldType() {
+    QFETCH(int, type);
+    QFETCH(int, size);
+    db::Transaction tr(temp_->database());
+    data::Query q(&temp_->database(), &tr);
+    q.setSelectSql("SELECT * FROM TIPOS ORDER BY ID");
+    q.open();
+    for (int c = 0; c < q.fieldCount(); ++c) {
+        data::MemoryDataSet m;
+        m.addField("X", FieldType(type), size);
+        m.open();
+        q.first();
+        bool first = true;
+        try {
+            m.appendRows([&](data::MemoryDataSet::NewRow& row) {
+                if (!first) q.next();
+                first = false;
+                if (q.eof()) return false;
+                row.copy(0, *q.field(c));
+                return true;
+            });
+        } catch (const std::exception&) {
+            // a value the field refuses ends the load: the rows before it are read
+        }
+        int r = 0;
+        for (m.first(); !m.eof(); m.next(), ++r) {
+            const QStringList packed = typedReads(*m.field(0));
+            m.edit();
+            const QStringList values = typedReads(*m.field(0));
+            m.cancel();
+            QVERIFY2(packed == values, qPrintable(QStringLiteral("%1, row %2: %3 / %4")
+                                                      .arg(q.field(c)->fieldName())
+                                                      .arg(r)
+                                                      .arg(packed.join(u'|'), values.join(u'|'))));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDataSetStorage)
