@@ -535,8 +535,12 @@ void TestVentanaFacturacion::textosLegiblesSobreSuFondo() {
     for (QLabel* l : f->GroupBoxFechas->findChildren<QLabel*>())
         if (l->text() == "Desde" || l->text() == "Hasta") textos << l;
     QCOMPARE(textos.size(), 7);
-    const QImage captura = principal_->grab().toImage();
+    QImage captura;
     for (QWidget* w : textos) {
+        // at a smaller main window the container scrolls: the control is brought into view first
+        principal_->FormContainer->EnsureVisible(w);
+        QApplication::processEvents();
+        captura = principal_->grab().toImage();
         // the control's top left corner, where no letter is drawn: what shows behind its text
         const QColor fondo = captura.pixelColor(w->mapTo(principal_, QPoint(1, 1)));
         const QColor tinta = w->palette().color(QPalette::Active, w->foregroundRole());
