@@ -457,7 +457,11 @@ TFormEdicionListado::TFormEdicionListado(Report Listado, const Registry& Conjunt
     Actualizar();
 }
 
-TFormEdicionListado::~TFormEdicionListado() = default;
+TFormEdicionListado::~TFormEdicionListado() {
+    // The dialog's own destructor hides it, which takes the focus out of an editor; what that
+    // editor then signals must not reach this window, whose members are gone by then.
+    for (QWidget* Control : findChildren<QWidget*>()) Control->disconnect(this);
+}
 
 void TFormEdicionListado::LlenarCampos() {
     QStringList Campos;
