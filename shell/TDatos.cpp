@@ -8,8 +8,9 @@
 #include "shell/rutinasdatos.h"
 #include "shell/rutinasventanas.h"
 
-#include <QRegularExpression>
 #include <QStringList>
+
+#include <vector>
 
 TDatos* Datos = nullptr;
 
@@ -781,10 +782,20 @@ QString sinAlias(QString sql) {
         {"AUX", "ALBARANESVENTA_AUX"}, {"AGT", "AGENCIASTRANSPORTE"}, {"AV", "ALBARANESVENTA"},
         {"CABRMACLI", "CABECERARMACLIENTES"}, {"A", "ALMACENES"}, {"C", "CLIENTES"},
         {"P", "PROVEEDORES"}, {"AUXCLI", "AUXCLIENTES"}, {"F", "FACTURASTRANSPORTE"}};
+    const auto letraDeNombre = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
     for (const auto& [alias, tabla] : kAlias) {
         const QString a = QString::fromLatin1(alias), t = QString::fromLatin1(tabla);
         sql.replace(QStringLiteral(" %1 %2 ").arg(t, a), QStringLiteral(" %1 ").arg(t));
-        sql.replace(QRegularExpression(QStringLiteral("\\b%1\\.").arg(a)), t + u'.');
+        // "ALIAS." where no letter of a longer name stands before it
+        const QString prefijo = a + u'.', prefijoTabla = t + u'.';
+        for (qsizetype i = sql.indexOf(prefijo); i >= 0; i = sql.indexOf(prefijo, i)) {
+            if (i > 0 && letraDeNombre(sql[i - 1])) {
+                i += prefijo.size();
+                continue;
+            }
+            sql.replace(i, prefijo.size(), prefijoTabla);
+            i += prefijoTabla.size();
+        }
     }
     return sql;
 }

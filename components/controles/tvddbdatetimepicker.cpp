@@ -44,16 +44,6 @@ TvdDBDateTimePicker::TvdDBDateTimePicker(QWidget* parent)
     QAction* boton = addAction(flechaAbajo(*this), QLineEdit::TrailingPosition);
     connect(boton, &QAction::triggered, this, &TvdDBDateTimePicker::abrirCalendario);
 
-    desplegable_ = new QFrame(this, Qt::Popup);
-    desplegable_->setFrameShape(QFrame::StyledPanel);
-    auto* layout = new QVBoxLayout(desplegable_);
-    layout->setContentsMargins(1, 1, 1, 1);
-    calendario_ = new QCalendarWidget(desplegable_);
-    calendario_->setGridVisible(true);
-    layout->addWidget(calendario_);
-    connect(calendario_, &QCalendarWidget::clicked, this, &TvdDBDateTimePicker::fechaElegida);
-    connect(calendario_, &QCalendarWidget::activated, this, &TvdDBDateTimePicker::fechaElegida);
-
     enlace_.alMostrar = [this] { mostrarCampo(); };
     enlace_.alEscribir = [this] { escribirCampo(); };
     connect(this, &QLineEdit::textEdited, this, &TvdDBDateTimePicker::textoEditado);
@@ -151,9 +141,27 @@ void TvdDBDateTimePicker::fechaElegida(const QDate& date) {
     setFocus(Qt::PopupFocusReason);
 }
 
+QCalendarWidget* TvdDBDateTimePicker::calendario() {
+    // Made when it first drops down: a calendar costs more to build than the entry itself, and
+    // most entries of a window are typed into.
+    if (!calendario_) {
+        desplegable_ = new QFrame(this, Qt::Popup);
+        desplegable_->setFrameShape(QFrame::StyledPanel);
+        auto* layout = new QVBoxLayout(desplegable_);
+        layout->setContentsMargins(1, 1, 1, 1);
+        calendario_ = new QCalendarWidget(desplegable_);
+        calendario_->setGridVisible(true);
+        layout->addWidget(calendario_);
+        connect(calendario_, &QCalendarWidget::clicked, this, &TvdDBDateTimePicker::fechaElegida);
+        connect(calendario_, &QCalendarWidget::activated, this,
+                &TvdDBDateTimePicker::fechaElegida);
+    }
+    return calendario_;
+}
+
 void TvdDBDateTimePicker::abrirCalendario() {
     const QDate shown = date();
-    calendario_->setSelectedDate(shown.isValid() ? shown : QDate::currentDate());
+    calendario()->setSelectedDate(shown.isValid() ? shown : QDate::currentDate());
     desplegable_->adjustSize();
     desplegable_->move(mapToGlobal(QPoint(0, height())));
     desplegable_->show();
@@ -161,7 +169,7 @@ void TvdDBDateTimePicker::abrirCalendario() {
 }
 
 bool TvdDBDateTimePicker::calendarioVisible() const {
-    return desplegable_->isVisible();
+    return desplegable_ && desplegable_->isVisible();
 }
 
 void TvdDBDateTimePicker::keyPressEvent(QKeyEvent* event) {

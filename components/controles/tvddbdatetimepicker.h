@@ -66,7 +66,8 @@ public:
     // The calendar drop-down.
     void abrirCalendario();
     bool calendarioVisible() const;
-    QCalendarWidget* calendario() const { return calendario_; }
+    // The calendar of the drop-down, made on first use.
+    QCalendarWidget* calendario();
 
     // `text` with a two-digit year ("1/2/24") written with four digits, taken from the hundred
     // years that start at `epoch`; other texts unchanged.

@@ -195,15 +195,18 @@ Field* DataSet::addField(const QString& name, FieldType type, int size, FieldKin
     checkFieldsChangeable();
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) fail(QStringLiteral("Un campo necesita nombre."));
-    if (kind == FieldKind::Data) {
-        // declared data fields replace the ones the last open made
-        std::erase_if(fields_, [](const auto& f) { return !f->isPersistent(); });
+    // declared data fields replace the ones the last open made
+    if (kind == FieldKind::Data &&
+        std::erase_if(fields_, [](const auto& f) { return !f->isPersistent(); }) > 0)
         renumberFields();
-    }
     if (findField(trimmed)) fail(QStringLiteral("El campo '%1' ya existe.").arg(trimmed));
-    fields_.push_back(std::unique_ptr<Field>(new Field(this, trimmed, type, size, kind, true)));
-    renumberFields();
-    return fields_.back().get();
+    // the new field goes last: only its own number and name are added, not every field's again
+    Field* field = new Field(this, trimmed, type, size, kind, true);
+    fields_.push_back(std::unique_ptr<Field>(field));
+    field->slot_ = int(fields_.size() - 1);
+    byName_.insert(trimmed.toUpper(), field);
+    if (kind != FieldKind::Data) hasCalcFields_ = true;
+    return field;
 }
 
 Field* DataSet::addCalculatedField(const QString& name, FieldType type, int size) {

@@ -19,6 +19,11 @@ namespace db {
 
 ParsedSql parseParameters(const QString& sql) {
     ParsedSql out;
+    // every parameter starts with a colon: without one there is nothing to find
+    if (!sql.contains(u':')) {
+        out.sql = sql;
+        return out;
+    }
     out.sql.reserve(sql.size());
     auto isNameStart = [](QChar c) { return c.isLetter() || c == u'_'; };
     auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
