@@ -14,6 +14,10 @@ void TFormAjustesMensajeria::showEvent(QShowEvent* Evento) {
     ui::guard([&] { Mostrar(); });
 }
 
+TFormAjustesMensajeria::~TFormAjustesMensajeria() {
+    ui::disconnectFromChildren(*this);
+}
+
 void TFormAjustesMensajeria::Preparar() {
     MostrarAlEnsenar_ = false;
     show();

@@ -18,6 +18,8 @@ class TFormAjustesMensajeria : public QDialog {
 
 public:
     using QDialog::QDialog;
+    // Cuts its controls' connections to the window before the dialog hides itself.
+    ~TFormAjustesMensajeria() override;
 
     // Shows the window and opens the settings row, raising what fails (a caller's preparation).
     void Preparar();

@@ -46,6 +46,10 @@ QStringList ParametrosDe(const QString& Sql) {
 
 }  // namespace
 
+TFormConsultasListado::~TFormConsultasListado() {
+    ui::disconnectFromChildren(*this);
+}
+
 TFormConsultasListado::TFormConsultasListado(const Report& Listado, QueryRunner* Ejecutor,
                                              QWidget* parent)
     : QDialog(parent),

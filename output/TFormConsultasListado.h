@@ -26,6 +26,7 @@ class TFormConsultasListado : public QDialog {
 public:
     TFormConsultasListado(const report::Report& Listado, report::QueryRunner* Ejecutor,
                           QWidget* parent = nullptr);
+    ~TFormConsultasListado() override;
 
     const std::vector<report::Query>& Consultas() const { return consultas_; }
     const std::vector<report::Calculated>& Calculados() const { return calculados_; }

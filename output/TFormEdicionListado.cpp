@@ -458,9 +458,7 @@ TFormEdicionListado::TFormEdicionListado(Report Listado, const Registry& Conjunt
 }
 
 TFormEdicionListado::~TFormEdicionListado() {
-    // The dialog's own destructor hides it, which takes the focus out of an editor; what that
-    // editor then signals must not reach this window, whose members are gone by then.
-    for (QWidget* Control : findChildren<QWidget*>()) Control->disconnect(this);
+    ui::disconnectFromChildren(*this);
 }
 
 void TFormEdicionListado::LlenarCampos() {

@@ -393,7 +393,10 @@ TFormConfiguracionEnviosSEUR::TFormConfiguracionEnviosSEUR(QWidget* parent,
     MostrarPaneles(true);
 }
 
-TFormConfiguracionEnviosSEUR::~TFormConfiguracionEnviosSEUR() = default;
+TFormConfiguracionEnviosSEUR::~TFormConfiguracionEnviosSEUR() {
+    // the folder and counter entries signal when the closing dialog takes their focus
+    ui::disconnectFromChildren(*this);
+}
 
 void TFormConfiguracionEnviosSEUR::showEvent(QShowEvent* Evento) {
     QDialog::showEvent(Evento);

@@ -83,4 +83,8 @@ bool guard(const std::function<void()>& work) noexcept {
     return false;
 }
 
+void disconnectFromChildren(QObject& window) {
+    for (QObject* child : window.findChildren<QObject*>()) child->disconnect(&window);
+}
+
 }  // namespace ui

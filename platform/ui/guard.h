@@ -103,4 +103,9 @@ QMetaObject::Connection connectGuarded(const Sender* sender, Signal signal, cons
         type);
 }
 
+// Ends every connection from `window`'s descendants to `window` itself. A dialog calls it in
+// its destructor: QDialog's own destructor hides the dialog after the derived one has run, and
+// the editor that loses the focus then signals into a window whose members are gone.
+void disconnectFromChildren(QObject& window);
+
 }  // namespace ui

@@ -57,6 +57,7 @@ private slots:
     void SinFilaSeAnade();
     void AceptarGrabaYCerrarCancela();
     void RutaDelFichero();
+    void RutaTecleadaNoSeGuardaAlDestruirLaVentana();
     void ModalDesdeElPanel();
     void AbreCentradaSobreLaPrincipal();
     void EditarServiciosAbreElCatalogo();
@@ -438,6 +439,26 @@ void TstVentanaCorreosExpress::RutaDelFichero() {
     QCOMPARE(datos_->tAgenciasIntegracion.fieldByName("RUTAFICHEROENVIO").asString(),
              QStringLiteral("C:\\Envios"));
     datos_->tAgenciasIntegracion.cancel();
+}
+
+// A window destroyed while its folder entry has the focus: the dialog hides itself after the
+// window's own destructor, and the entry's editingFinished must not reach the window then (it
+// would write the folder typed into a row the window no longer shows).
+void TstVentanaCorreosExpress::RutaTecleadaNoSeGuardaAlDestruirLaVentana() {
+    QString Antes;
+    {
+        auto V = Ventana();
+        V->Preparar();
+        Antes = datos_->tAgenciasIntegracion.fieldByName("RUTAFICHEROENVIO").asString();
+        V->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(V.get()));
+        V->DirectoryEditRutaFichero->setFocus();
+        QCOMPARE(QApplication::focusWidget(), V->DirectoryEditRutaFichero);
+        V->DirectoryEditRutaFichero->selectAll();
+        QTest::keyClicks(V->DirectoryEditRutaFichero, QStringLiteral("C:\\Tecleada"));
+    }
+    QCOMPARE(datos_->tAgenciasIntegracion.fieldByName("RUTAFICHEROENVIO").asString(), Antes);
+    if (datos_->tAgenciasIntegracion.editing()) datos_->tAgenciasIntegracion.cancel();
 }
 
 // Shown modally from the main window's panel: closing writes the printer index.
