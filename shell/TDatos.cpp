@@ -10,8 +10,6 @@
 
 #include <QStringList>
 
-#include <vector>
-
 TDatos* Datos = nullptr;
 
 namespace {

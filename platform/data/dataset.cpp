@@ -183,12 +183,13 @@ QStringList DataSet::fieldNames() const {
 void DataSet::renumberFields() {
     byName_.clear();
     hasCalcFields_ = false;
-    for (size_t i = 0; i < fields_.size(); ++i) {
-        Field* field = fields_[i].get();
-        field->slot_ = int(i);
-        byName_.insert(field->fieldName().toUpper(), field);
-        if (field->kind() != FieldKind::Data) hasCalcFields_ = true;
-    }
+    for (size_t i = 0; i < fields_.size(); ++i) indexField(fields_[i].get(), int(i));
+}
+
+void DataSet::indexField(Field* field, int slot) {
+    field->slot_ = slot;
+    byName_.insert(field->fieldName().toUpper(), field);
+    if (field->kind() != FieldKind::Data) hasCalcFields_ = true;
 }
 
 Field* DataSet::addField(const QString& name, FieldType type, int size, FieldKind kind) {
@@ -203,9 +204,7 @@ Field* DataSet::addField(const QString& name, FieldType type, int size, FieldKin
     // the new field goes last: only its own number and name are added, not every field's again
     Field* field = new Field(this, trimmed, type, size, kind, true);
     fields_.push_back(std::unique_ptr<Field>(field));
-    field->slot_ = int(fields_.size() - 1);
-    byName_.insert(trimmed.toUpper(), field);
-    if (kind != FieldKind::Data) hasCalcFields_ = true;
+    indexField(field, int(fields_.size() - 1));
     return field;
 }
 

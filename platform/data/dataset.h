@@ -320,6 +320,8 @@ private:
     void writeValue(Field& field, const QVariant& value);
     void fieldPropertyChanged();
     void renumberFields();
+    // Gives `field` its number `slot` and enters it in the name index.
+    void indexField(Field* field, int slot);
     void calculate(std::vector<QVariant>& values);
     // Values of a buffered row; the one being edited is read from its edit.
     QVariant valueOf(int index, int slot) const;
