@@ -46,10 +46,6 @@ QStringList ParametrosDe(const QString& Sql) {
 
 }  // namespace
 
-TFormConsultasListado::~TFormConsultasListado() {
-    ui::disconnectFromChildren(*this);
-}
-
 TFormConsultasListado::TFormConsultasListado(const Report& Listado, QueryRunner* Ejecutor,
                                              QWidget* parent)
     : QDialog(parent),
@@ -169,6 +165,10 @@ TFormConsultasListado::TFormConsultasListado(const Report& Listado, QueryRunner*
     ElegirConsulta(consultas_.empty() ? -1 : 0);
     MostrarCalculados();
     ElegirPrincipal(Listado.dataset);
+}
+
+TFormConsultasListado::~TFormConsultasListado() {
+    ui::disconnectFromChildren(*this);
 }
 
 QString TFormConsultasListado::Principal() const {
