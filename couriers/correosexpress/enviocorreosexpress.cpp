@@ -52,11 +52,14 @@ const Json* MiembroOPosicion(const Json& Objeto, const char* Nombre, size_t Posi
     return &*It;
 }
 
-// The service's own text in an answer: its message member, by name or, where a recording
-// answer has it, the second member. Empty when it has none.
+// The service's own text in an answer: its message member by name (`desErr` in the label
+// answer, `mensajeRetorno` in the recording one) or else the second member. Empty when it has
+// none.
 QString TextoServicio(const Json& J) {
     if (!J.is_object()) return {};
-    const Json* Mensaje = MiembroOPosicion(J, "mensajeRetorno", 1);
+    const Json* Mensaje = Miembro(J, "desErr");
+    if (!Mensaje || !Mensaje->is_string() || TextoValor(*Mensaje).trimmed().isEmpty())
+        Mensaje = MiembroOPosicion(J, "mensajeRetorno", 1);
     return Mensaje && Mensaje->is_string() ? TextoValor(*Mensaje).trimmed() : QString();
 }
 
@@ -81,9 +84,9 @@ Json LeerJson(const QString& Texto, bool& Honda) {
         false);
 }
 
-// The labels of a recording answer's `etiqueta`: the value of every member of each of its
+// The values of a recording answer's `etiqueta`: the value of every member of each of its
 // objects (or of the one object it may be), in order. A member without a value (null or empty
-// text) holds no label; any other value that is not text is kept as one, to be refused.
+// text) is left out; the others are labels or the service's notices.
 QList<Json> ValoresEtiqueta(const Json* Etiquetas) {
     auto SinValor = [](const Json& V) {
         return V.is_null() || (V.is_string() && TextoValor(V).trimmed().isEmpty());
@@ -265,7 +268,7 @@ bool EnvioCorreosExpress::Grabar(const Json& Peticion, const CuentaCEX& Cuenta, 
         QStringLiteral("La expedición %1 está grabada en Correos Express con el envío %2, pero ")
             .arg(QString::number(IdAlbaranAux), NumeroEnvio_);
     QList<QByteArray> Binarios, Pdfs;
-    bool Validas = true;
+    QStringList Avisos;
     for (const Json& Valor : ValoresEtiqueta(Miembro(J, "etiqueta"))) {
         QByteArray Intermedio;
         const QByteArray Pdf =
@@ -273,17 +276,22 @@ bool EnvioCorreosExpress::Grabar(const Json& Peticion, const CuentaCEX& Cuenta, 
                 ? PdfDeEtiquetaGrabacion(QByteArray::fromStdString(Valor.get<std::string>()),
                                          &Intermedio)
                 : QByteArray();
-        if (Pdf.isEmpty()) Validas = false;
+        // Beside the labels the service may put a notice or a pickup number: it is shown, and
+        // the labels still go.
+        if (Pdf.isEmpty()) {
+            Avisos << TextoValor(Valor).trimmed();
+            continue;
+        }
         Binarios << Intermedio;
         Pdfs << Pdf;
     }
+    const QString Aviso = Avisos.join(u'\n');
     if (Pdfs.isEmpty())
-        throw ErrorCorreosExpress(Grabada + QStringLiteral("no ha devuelto ninguna etiqueta."));
-    if (!Validas)
-        throw ErrorCorreosExpress(Grabada +
-                                  QStringLiteral("alguna etiqueta no es un PDF en Base64: no se "
-                                                 "ha guardado ni impreso ninguna."));
+        throw ErrorCorreosExpress(
+            Grabada + QStringLiteral("no ha devuelto ninguna etiqueta.") +
+            (Aviso.isEmpty() ? QString() : QStringLiteral("\nAviso de Correos Express: ") + Aviso));
     GuardarEImprimir(NumeroEnvio_, Binarios, QStringLiteral(".bin"), Pdfs);
+    if (!Aviso.isEmpty()) Requerido(E_.Avisar, "Avisar")(Aviso);
     return true;
 }
 

@@ -78,7 +78,8 @@ public:
 
     // Posts the recording request of shipment `IdAlbaranAux`. A refusal is shown with the
     // courier's text and changes nothing (false). On "0" the number is written back first,
-    // then every label is checked, then saved (".bin", ".pdf") and printed (true). Transport,
+    // then every value of `etiqueta` that is a PDF is saved (".bin", ".pdf") and printed, and
+    // any other value is shown as the service's notice (true); none a PDF raises. Transport,
     // HTTP, answer, file and database errors raise.
     bool Grabar(const nlohmann::ordered_json& Peticion, const CuentaCEX& Cuenta, int IdAlbaranAux);
 

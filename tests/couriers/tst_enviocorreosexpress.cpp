@@ -334,22 +334,20 @@ private slots:
         QVERIFY(T.Avisos.isEmpty());
     }
 
-    // Recorded, then a label the engine cannot use: the number stays written, nothing is saved.
+    // Recorded, then no value that is a label: the number stays written, nothing is saved, and
+    // what the service sent instead is in the message.
     void EtiquetasMalas_data() {
         QTest::addColumn<QByteArray>("etiquetas");
         QTest::addColumn<QString>("texto");
-        const QByteArray Buena = fakes::EtiquetaGrabacion(kPdf1);
         QTest::newRow("no es Base64")
-            << QByteArray("[{\"a\":\"%%%no base64%%%\"}]") << "no es un PDF";
-        QTest::newRow("una capa sola") << QByteArray("[{\"a\":\"") + kPdf1.toBase64() + "\"}]"
-                                       << "no es un PDF";
+            << QByteArray("[{\"a\":\"%%%no base64%%%\"}]") << "%%%no base64%%%";
+        const QByteArray UnaCapa = kPdf1.toBase64();
+        QTest::newRow("una capa sola")
+            << QByteArray("[{\"a\":\"") + UnaCapa + "\"}]" << QString::fromLatin1(UnaCapa);
+        const QByteArray Hola = QByteArray("hola").toBase64().toBase64();
         QTest::newRow("no es PDF")
-            << QByteArray("[{\"a\":\"") + QByteArray("hola").toBase64().toBase64() + "\"}]"
-            << "no es un PDF";
-        QTest::newRow("la segunda mala")
-            << QByteArray("[{\"a\":\"") + Buena + "\"},{\"b\":\"eHh4\"}]"
-            << "no es un PDF";
-        QTest::newRow("un número") << QByteArray("[{\"a\":5}]") << "no es un PDF";
+            << QByteArray("[{\"a\":\"") + Hola + "\"}]" << QString::fromLatin1(Hola);
+        QTest::newRow("un número") << QByteArray("[{\"a\":5}]") << "Correos Express: 5";
         QTest::newRow("sin etiquetas") << QByteArray() << "ninguna etiqueta";
         QTest::newRow("lista vacía") << QByteArray("[]") << "ninguna etiqueta";
     }
@@ -366,11 +364,72 @@ private slots:
         auto E = Envio(Falso, T);
         const QString Error = ErrorDe([&] { E.Grabar(Peticion(), kCuenta, 41); });
         QVERIFY2(Error.contains(texto), qPrintable(Error));
+        QVERIFY2(Error.contains(QStringLiteral("ninguna etiqueta")), qPrintable(Error));
         QVERIFY2(Error.contains(QStringLiteral("expedición 41")), qPrintable(Error));
         QVERIFY2(Error.contains(kNumero), qPrintable(Error));
         QCOMPARE(T.Escrituras.size(), size_t(1));
         QVERIFY(T.Ficheros().isEmpty());
         QVERIFY(T.Impresos.isEmpty());
+    }
+
+    // A notice or a pickup number among the labels is shown as the service's notice; every
+    // value that is a PDF is still saved and printed, indexed from 0 in order.
+    void EtiquetasYAvisos_data() {
+        QTest::addColumn<RespuestaCEX>("respuesta");
+        QTest::addColumn<QList<QByteArray>>("pdfs");
+        QTest::addColumn<QStringList>("avisos");
+        const std::string Pdf1 = fakes::EtiquetaGrabacion(kPdf1).toStdString();
+        const std::string Pdf2 = fakes::EtiquetaGrabacion(kPdf2).toStdString();
+        const std::string Aviso =
+            "Al no indicar el tipoEtiqueta se devuelve la etiqueta en formato PDF";
+        auto Respuesta = [](const Json& Etiqueta) {
+            Json J = Json::object();
+            J["codigoRetorno"] = 0;
+            J["mensajeRetorno"] = "";
+            J["datosResultado"] = kNumero.toStdString();
+            J["etiqueta"] = Etiqueta;
+            return RespuestaCEX::ConJson(J);
+        };
+        QTest::newRow("un aviso entre dos PDF")
+            << Respuesta(Json::array({Json::object({{"etiqueta1", Pdf1}}),
+                                      Json::object({{"etiqueta1", Aviso}}),
+                                      Json::object({{"etiqueta1", Pdf2}})}))
+            << QList<QByteArray>{kPdf1, kPdf2} << QStringList{QString::fromStdString(Aviso)};
+        QTest::newRow("en el mismo objeto")
+            << Respuesta(Json::array(
+                   {Json::object({{"etiqueta1", Pdf1}, {"etiqueta2", Pdf2}, {"texto", Aviso}})}))
+            << QList<QByteArray>{kPdf1, kPdf2} << QStringList{QString::fromStdString(Aviso)};
+        QTest::newRow("número de recogida")
+            << Respuesta(Json::array(
+                   {Json::object({{"etiqueta1", Pdf2}}), Json::object({{"numRecogida", 8120034}})}))
+            << QList<QByteArray>{kPdf2} << QStringList{"8120034"};
+        QTest::newRow("Base64 que no es PDF tras uno bueno")
+            << Respuesta(Json::array({Json::object({{"a", Pdf1}}), Json::object({{"b", "eHh4"}})}))
+            << QList<QByteArray>{kPdf1} << QStringList{"eHh4"};
+    }
+    void EtiquetasYAvisos() {
+        QFETCH(RespuestaCEX, respuesta);
+        QFETCH(QList<QByteArray>, pdfs);
+        QFETCH(QStringList, avisos);
+        FalsoCorreosExpress Falso;
+        Falso.Encolar(respuesta);
+        Testigo T;
+        auto E = Envio(Falso, T);
+        QVERIFY(E.Grabar(Peticion(), kCuenta, 41));
+        QVERIFY2(T.Errores.isEmpty(), qPrintable(T.Errores.join('\n')));
+        QCOMPARE(T.Escrituras.size(), size_t(1));
+        QStringList Impresos, Ficheros;
+        const QString Base = QDir(T.Carpeta).filePath("Etiqueta" + kNumero);
+        for (int I = 0; I < pdfs.size(); ++I) {
+            const QString Nombre = "Etiqueta" + kNumero + QString::number(I);
+            QCOMPARE(Leer(Base + QString::number(I) + ".pdf"), pdfs[I]);
+            QCOMPARE(Leer(Base + QString::number(I) + ".bin"), fakes::LineasBase64(pdfs[I]));
+            Impresos << Nombre + ".pdf";
+            Ficheros << Nombre + ".bin" << Nombre + ".pdf";
+        }
+        QCOMPARE(T.Impresos, Impresos);
+        QCOMPARE(T.Ficheros(), Ficheros);
+        QCOMPARE(T.Avisos, QStringList{avisos.join('\n')});
     }
 
     void SinCarpetaNoSaleNada() {
@@ -483,6 +542,10 @@ private slots:
             << RespuestaCEX::ConJson({{"codigo", "1"}, {"descripcion", Motivo}});
         QTest::newRow("lista null") << RespuestaCEX::ConJson(
             {{"codigoRetorno", 1}, {"mensajeRetorno", Motivo}, {"listaEtiquetas", nullptr}});
+        QTest::newRow("desErr tras la lista vacía") << RespuestaCEX::ConJson(
+            {{"listaEtiquetas", Json::array()}, {"codErr", "1"}, {"desErr", Motivo}});
+        QTest::newRow("desErr tras la lista null") << RespuestaCEX::ConJson(
+            {{"codErr", 2}, {"listaEtiquetas", nullptr}, {"desErr", Motivo}});
     }
     void ReimpresionRechazada() {
         QFETCH(RespuestaCEX, respuesta);

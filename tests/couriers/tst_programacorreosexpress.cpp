@@ -56,6 +56,7 @@ private slots:
     void Reimprime();
     void ReimpresionSinEtiquetas();
     void EtiquetaDeRecogida();
+    void EtiquetasConAviso();
     void ReimpresionRechazada();
     void GrabadoYModificado_data();
     void GrabadoYModificado();
@@ -341,6 +342,36 @@ void TstProgramaCorreosExpress::EtiquetaDeRecogida() {
     QCOMPARE(Jobs.size(), 1);
     QCOMPARE(Jobs[0].printer, QStringLiteral("Etiquetas"));
     QCOMPARE(Jobs[0].data, kPdf2);
+}
+
+// A notice among the labels is shown as the service's, and both labels are saved and printed.
+void TstProgramaCorreosExpress::EtiquetasConAviso() {
+    const QString Aviso =
+        QStringLiteral("Al no indicar el tipoEtiqueta se devuelve la etiqueta en formato PDF");
+    nlohmann::ordered_json J = nlohmann::ordered_json::object();
+    J["codigoRetorno"] = 0;
+    J["mensajeRetorno"] = "";
+    J["datosResultado"] = kNumero.toStdString();
+    J["etiqueta"] = nlohmann::ordered_json::array(
+        {{{"etiqueta1", fakes::EtiquetaGrabacion(kPdf1).toStdString()}},
+         {{"etiqueta1", Aviso.toStdString()}},
+         {{"etiqueta1", fakes::EtiquetaGrabacion(kPdf2).toStdString()}}});
+    falso_->Encolar(RespuestaCEX::ConJson(J));
+    const Ejecucion E = Arrancar()->esperarFin();
+    e_->Reenganchar();
+    QVERIFY2(E.terminoNormalmente && E.codigoSalida == 0, qPrintable(Volcado(E)));
+    QCOMPARE(E.con("MENSAJE"), QStringList{"Transportes: " + Aviso});
+    QCOMPARE(Envio().value(1).toString(), kNumero);
+    const QString Base = "Etiqueta" + kNumero;
+    QCOMPARE(Etiquetas(),
+             (QStringList{Base + "0.bin", Base + "0.pdf", Base + "1.bin", Base + "1.pdf"}));
+    QCOMPARE(LeerFichero(Carpeta("CORREOS_EXPRESS/" + Base + "0.pdf")), kPdf1);
+    QCOMPARE(LeerFichero(Carpeta("CORREOS_EXPRESS/" + Base + "1.pdf")), kPdf2);
+    const auto Jobs = Trabajos();
+    QCOMPARE(Jobs.size(), 2);
+    for (const auto& J : Jobs) QCOMPARE(J.printer, QStringLiteral("Etiquetas"));
+    QCOMPARE(Jobs[0].data, kPdf1);
+    QCOMPARE(Jobs[1].data, kPdf2);
 }
 
 // A reprint the service refuses shows the service's own reason and saves nothing.
