@@ -16,6 +16,14 @@ const F& Requerido(const F& Funcion, const char* Nombre) {
     return Funcion;
 }
 
+// SEUR's own reason under the program's message, so that a wrong password and refused data
+// read apart; an "OK" is no reason.
+QString ConMotivoSEUR(const QString& Mensaje, const QString& Motivo) {
+    const QString M = Motivo.trimmed();
+    if (M.isEmpty() || M.compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0) return Mensaje;
+    return Mensaje + QStringLiteral("\nSEUR: ") + M;
+}
+
 }  // namespace
 
 const QString kErrorEnvioSEUR = QStringLiteral(
@@ -108,7 +116,7 @@ void EnvioSEUR::EnviarEnvioSEUR(const ValoresEnvioSEUR& V) {
     if (!EnvioOK_ || Respuesta_.Traza == QLatin1String("ERROR")) {
         EnvioOK_ = false;
         Nota.Resuelta();
-        E_.Avisar(kErrorEnvioSEUR);
+        E_.Avisar(ConMotivoSEUR(kErrorEnvioSEUR, Respuesta_.Mensaje));
         return;
     }
     // SEUR has recorded it: the label's fate does not stop the write-back.

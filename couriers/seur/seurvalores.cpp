@@ -13,6 +13,23 @@ QString Valor(QString V) {
     return V;
 }
 
+// SEUR refuses a longer value ("VALIDATION ERROR"): cut at the last blank within the limit
+// when that keeps at least half of it, else at the limit itself.
+QString CortarEnPalabra(const QString& Texto, qsizetype Maximo) {
+    if (Texto.size() <= Maximo) return Texto;
+    qsizetype Corte = Maximo;
+    if (!Texto.at(Maximo).isSpace()) {
+        const qsizetype Blanco = Texto.lastIndexOf(u' ', Maximo - 1);
+        if (Blanco >= Maximo / 2)
+            Corte = Blanco;
+        else if (Texto.at(Maximo - 1).isHighSurrogate())
+            --Corte;  // never half a character
+    }
+    QString Cortado = Texto.left(Corte);
+    while (!Cortado.isEmpty() && Cortado.back().isSpace()) Cortado.chop(1);
+    return Cortado;
+}
+
 int EnteroODefecto(const QString& Texto, int Defecto) {
     bool Ok = false;
     const int N = Texto.trimmed().toInt(&Ok);
@@ -46,13 +63,13 @@ ValoresEnvioSEUR CalcularValoresEnvioSEUR(const RemitenteSEUR& R, const Document
     V.total_kilos = D.Peso;
     V.pesoBulto = D.Bultos < 1 ? 0 : D.Peso / D.Bultos;
     V.valorReembolso = D.ImporteReembolso;
-    V.observaciones = D.Notas;
-    V.referencia_expedicion = D.Referencia;
+    V.observaciones = CortarEnPalabra(D.Notas, kMaximoNotasSEUR);
+    V.referencia_expedicion = CortarEnPalabra(D.Referencia, kMaximoReferenciaSEUR);
     V.clavePortes = D.PortesPagados == 1 ? QStringLiteral("F") : QStringLiteral("D");
     V.clavePod = R.ComprobanteEntrega;
     V.claveReembolso = D.ClaveReembolso;
-    V.nombre_consignatario = D.Nombre1;
-    V.direccion_consignatario = D.Direccion1;
+    V.nombre_consignatario = CortarEnPalabra(D.Nombre1, kMaximoNombreSEUR);
+    V.direccion_consignatario = CortarEnPalabra(D.Direccion1, kMaximoDireccionSEUR);
     V.poblacion_consignatario = D.Poblacion;
     V.pais_consignatario = D.CodigoPais;
     V.codPostal_consignatario = D.CodigoPostal;

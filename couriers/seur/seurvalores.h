@@ -73,6 +73,13 @@ struct ValoresEnvioSEUR {
     QString test_email, test_sms, email_consignatario, sms_consignatario;
 };
 
+// The longest recipient name, address, notes and reference SEUR takes; longer ones are cut,
+// at a word where possible.
+inline constexpr int kMaximoNombreSEUR = 40;
+inline constexpr int kMaximoDireccionSEUR = 70;
+inline constexpr int kMaximoNotasSEUR = 150;
+inline constexpr int kMaximoReferenciaSEUR = 45;
+
 ValoresEnvioSEUR CalcularValoresEnvioSEUR(const RemitenteSEUR& R, const DocumentoSEUR& D);
 
 // A number with two decimals and a point ("3.33"), ties away from zero.

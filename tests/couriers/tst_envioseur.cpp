@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 Q_DECLARE_METATYPE(fakes::RespuestaSEUR)
@@ -21,7 +22,7 @@ namespace {
 const QString kTraza = QStringLiteral("\\027^XA^FO50,50^FD28083100001019^FS\r\n^XZ\\x0D");
 const QString kClave = QStringLiteral("a<b&c>in1>");
 
-ValoresEnvioSEUR Valores() {
+ValoresEnvioSEUR Valores(const std::function<void(DocumentoSEUR&)>& Cambiar = {}) {
     RemitenteSEUR R;
     R.CodigoCliente = "1234567";
     R.CodigoIntegracion = "1234";
@@ -41,6 +42,7 @@ ValoresEnvioSEUR Valores() {
     D.CodigoPais = "ES";
     D.Bultos = 2;
     D.Peso = 5;
+    if (Cambiar) Cambiar(D);
     return CalcularValoresEnvioSEUR(R, D);
 }
 
@@ -65,6 +67,10 @@ private slots:
     void Respuestas();
     void Fallos_data();
     void Fallos();
+    void RechazoConMotivo_data();
+    void RechazoConMotivo();
+    void ValoresCortados_data();
+    void ValoresCortados();
     void PaisNoNacional();
     void ComprobacionRechazada();
     void CarpetaInexistente();
@@ -336,6 +342,92 @@ void TestEnvioSeur::Fallos() {
     QVERIFY(!E.EnvioOK());
     QVERIFY(!QFile::exists(QDir(carpeta_).filePath(kFicheroEtiquetas)));
     QCOMPARE(QFile::exists(QDir(carpeta_).filePath("XML_SEUR_ENVIORECIBIDO.XML")), copia);
+}
+
+// A refusal shows SEUR's own reason under the program's message: a wrong password and refused
+// data read apart. Nothing is printed or written back.
+void TestEnvioSeur::RechazoConMotivo_data() {
+    QTest::addColumn<RespuestaSEUR>("respuesta");
+    QTest::addColumn<QString>("aviso");
+    QTest::newRow("datos no válidos")
+        << RespuestaSEUR::Etiqueta({}, "VALIDATION ERROR", {}, QString())
+        << kErrorEnvioSEUR + "\nSEUR: VALIDATION ERROR";
+    QTest::newRow("contraseña equivocada")
+        << RespuestaSEUR::Etiqueta({}, QStringLiteral("ERROR – INCORRECT USER/PASSWORD"), {},
+                                   QString())
+        << kErrorEnvioSEUR + QStringLiteral("\nSEUR: ERROR – INCORRECT USER/PASSWORD");
+    QTest::newRow("motivo con traza ERROR")
+        << RespuestaSEUR::Etiqueta({"1"}, "VALIDATION ERROR", {"R"}, "ERROR")
+        << kErrorEnvioSEUR + "\nSEUR: VALIDATION ERROR";
+}
+
+void TestEnvioSeur::RechazoConMotivo() {
+    QFETCH(RespuestaSEUR, respuesta);
+    QFETCH(QString, aviso);
+    falso_->Encolar(respuesta);
+    EnvioSEUR E = Envio();
+    E.Grabar(Valores());
+    QCOMPARE(avisos_, QStringList{aviso});
+    QVERIFY(errores_.isEmpty());
+    QVERIFY(impresiones_.empty());
+    QVERIFY(resultados_.empty());
+    QVERIFY(!E.EnvioOK());
+}
+
+// Values longer than SEUR takes go out cut at a word (or at the limit when one word fills it);
+// the fake refuses any longer one, as SEUR does.
+void TestEnvioSeur::ValoresCortados_data() {
+    QTest::addColumn<QString>("elemento");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("enviado");
+    // plain letters: the payload writes accented ones without their accents
+    const QString Nombre60 =
+        QStringLiteral("Ferreteria y Suministros Industriales Hermanos Ruiz Lorca SL");
+    QCOMPARE(Nombre60.size(), 60);
+    const QString Direccion100 = QStringLiteral(
+        "Avenida del Doctor Fernando Primo de Rivera numero 123, escalera B, piso 4, puerta 2, "
+        "junto mercado.");
+    QCOMPARE(Direccion100.size(), 100);
+    QTest::newRow("nombre de 60") << "nombre_consignatario" << Nombre60
+                                  << "Ferreteria y Suministros Industriales";
+    QTest::newRow("dirección de 100")
+        << "direccion_consignatario" << Direccion100
+        << "Avenida del Doctor Fernando Primo de Rivera numero 123, escalera B,";
+    QString Notas;
+    while (Notas.size() < 160) Notas += QStringLiteral("Entregar por la manana ");
+    QTest::newRow("notas, el blanco justo en 150") << "observaciones" << Notas << Notas.left(150);
+    QTest::newRow("nombre de una palabra")
+        << "nombre_consignatario" << QString(60, u'Z') << QString(40, u'Z');
+    QTest::newRow("nombre con una palabra larga")
+        << "nombre_consignatario"
+        << "SL " + QString(57, u'Z') << "SL " + QString(37, u'Z');
+    QTest::newRow("referencia") << "referencia_expedicion"
+                                << "A_" + QString(50, u'7') << "A_" + QString(43, u'7');
+    QTest::newRow("nombre de 40 entero")
+        << "nombre_consignatario" << Nombre60.left(40) << Nombre60.left(40);
+}
+
+void TestEnvioSeur::ValoresCortados() {
+    QFETCH(QString, elemento);
+    QFETCH(QString, valor);
+    QFETCH(QString, enviado);
+    falso_->Encolar(RespuestaSEUR::Exito("111", "R1", "^XA"));
+    EnvioSEUR E = Envio();
+    E.Grabar(Valores([&](DocumentoSEUR& D) {
+        if (elemento == "nombre_consignatario") D.Nombre1 = valor;
+        if (elemento == "direccion_consignatario") D.Direccion1 = valor;
+        if (elemento == "observaciones") D.Notas = valor;
+        if (elemento == "referencia_expedicion") D.Referencia = valor;
+    }));
+    const auto Peticiones = falso_->Peticiones();
+    QCOMPARE(Peticiones.size(), size_t(1));
+    const auto& P = Peticiones[0];
+    QVERIFY2(P.Problemas.isEmpty(), qPrintable(P.Problemas.join("; ")));
+    const qsizetype Indice = FalsoSEUR::ElementosBulto().indexOf(elemento);
+    QCOMPARE(P.Bultos.size(), size_t(2));
+    for (const auto& Bulto : P.Bultos) QCOMPARE(Bulto[Indice].second, enviado);
+    if (elemento == "referencia_expedicion") QCOMPARE(P.Bultos[1][10].second, enviado + "_02");
+    QVERIFY(E.EnvioOK());
 }
 
 void TestEnvioSeur::PaisNoNacional() {

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <map>
+
 #include "fakes/servidorfalso.h"
 
 namespace fakes {
@@ -55,11 +57,21 @@ void RevisarBultos(const QString& Texto, PeticionSEUR& P) {
             P.Problemas << QStringLiteral("exp lleva ") + B.tagName();
             continue;
         }
+        // the longest values SEUR takes; it answers "VALIDATION ERROR" beyond them
+        static const std::map<QString, int> Maximos{{QStringLiteral("nombre_consignatario"), 40},
+                                                    {QStringLiteral("direccion_consignatario"), 70},
+                                                    {QStringLiteral("observaciones"), 150},
+                                                    {QStringLiteral("referencia_expedicion"), 45}};
         std::vector<std::pair<QString, QString>> Elementos;
         QStringList Nombres;
         for (const QDomElement& E : Hijos(B)) {
             Elementos.emplace_back(E.tagName(), E.text());
             Nombres << E.tagName();
+            const auto Maximo = Maximos.find(E.tagName());
+            if (Maximo != Maximos.end() && E.text().size() > Maximo->second)
+                P.Problemas << QStringLiteral("%1 pasa de %2 caracteres")
+                                   .arg(E.tagName())
+                                   .arg(Maximo->second);
         }
         if (Nombres != FalsoSEUR::ElementosBulto())
             P.Problemas << QStringLiteral("bulto lleva ") + Nombres.join(u',');

@@ -71,7 +71,8 @@ struct PeticionSEUR {
 // SOAPAction, UTF-8, the envelope with prefix "soapenv", an empty "soapenv:Header", the
 // operation and its arguments in order, each qualified in the service's namespace with prefix
 // "imp"; for the label: in4 "2C", in9 "-1", in6 = in10 + ".xml", in5 a literal CDATA section
-// holding root/exp with total_bultos `bulto`s of the 35 elements in order; for the manifest:
+// holding root/exp with total_bultos `bulto`s of the 35 elements in order, the recipient's
+// name within 40 characters, the address 70, the notes 150, the reference 45; for the manifest:
 // in0 to in4, in2 as "yyyy-MM-ddTHH:mm:ss". Without an answer left it answers HTTP 500.
 class FalsoSEUR {
 public:
