@@ -164,9 +164,12 @@ Elemento EscribirRegistro(const Registro& R, const QString& Espacio, const QStri
                     R.Booleano(D.Nombre) ? QStringLiteral("true") : QStringLiteral("false"));
                 break;
             case TipoElemento::FechaHora:
-                // the service refuses an empty date-time element
+                // the service refuses an empty date-time element; a record of all members
+                // carries one without a value as nil
                 if (R.Asignado(D.Nombre))
                     Salida.Anadir(Espacio, NombreElemento, TextoFechaHora(R.FechaHora(D.Nombre)));
+                else if (Todos)
+                    Salida.Anadir(Espacio, NombreElemento).Nulo = true;
                 break;
             case TipoElemento::Bytes:
                 if (Todos || R.Asignado(D.Nombre))

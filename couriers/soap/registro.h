@@ -18,7 +18,8 @@ enum class TipoElemento {
     Entero64,   // 64-bit, as Entero
     Doble,      // always written, the shortest text that reads back to the same value
     Booleano,   // always written, "true" or "false"
-    FechaHora,  // XML dateTime, written only when it holds a value; read also "MM/dd/yyyy HH:mm:ss"
+    FechaHora,  // XML dateTime; without a value nil in a record of all members, else left out;
+                // read also "MM/dd/yyyy HH:mm:ss"
     Registro,   // a record element, written when assigned
     Lista,      // a list element holding one item element per entry, written when assigned
     Bytes,      // base64 on the wire, written as Texto is
@@ -40,7 +41,8 @@ struct DefinicionRegistro {
     const char* Nombre;
     const DefinicionRegistro* Base;  // its elements come first
     std::vector<DefinicionElemento> Elementos;
-    // Every text and bytes member is written, assigned or not (date-times only with a value).
+    // Every text and bytes member is written, assigned or not; a date-time without a value as
+    // nil.
     bool TodosEscritos = false;
 
     // Base's elements first, then the record's own.

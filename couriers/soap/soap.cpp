@@ -100,6 +100,7 @@ public:
     }
 
     void Registrar(const Elemento& E) {
+        Nulos_ = Nulos_ || E.Nulo;
         if (!E.Espacio.isEmpty() && !Prefijos_.count(E.Espacio)) {
             const auto Fijo = Fijos_.find(E.Espacio);
             Prefijos_[E.Espacio] =
@@ -119,6 +120,7 @@ public:
             EscribirAtributo(Salida, Espacio);
             Salida += u'"';
         }
+        if (Nulos_) Salida += QStringLiteral(" xmlns:xsi=\"") + kEspacioXsi + u'"';
         return Salida;
     }
 
@@ -130,6 +132,10 @@ public:
     void Escribir(QString& Salida, const Elemento& E) const {
         const QString N = Nombre(E);
         Salida += u'<' + N;
+        if (E.Nulo) {
+            Salida += QStringLiteral(" xsi:nil=\"true\"/>");
+            return;
+        }
         if (E.Hijos.empty() && E.Texto.isEmpty() && !E.TextoLiteral) {
             Salida += QStringLiteral("/>");
             return;
@@ -151,6 +157,7 @@ private:
     std::map<QString, QString> Prefijos_;
     std::vector<QString> Orden_;
     int Contador_ = 0;
+    bool Nulos_ = false;
 };
 
 ErrorSoap Malformada(const QString& Origen, const QString& Motivo) {

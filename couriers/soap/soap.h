@@ -14,6 +14,7 @@
 namespace soap {
 
 inline const QString kEspacioSobre = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+inline const QString kEspacioXsi = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
 
 // One element of a message. An element with children carries no text of its own.
 struct Elemento {
@@ -24,6 +25,8 @@ struct Elemento {
     // The text goes out as it is, not escaped. Only one CDATA section is accepted (optionally
     // followed by one line break); the writer refuses anything else.
     bool TextoLiteral = false;
+    // Written empty with xsi:nil="true": a member the record must carry but that has no value.
+    bool Nulo = false;
 
     Elemento& Anadir(const QString& Espacio, const QString& Nombre, const QString& Texto = {});
     // The first child with that namespace and name, or null.

@@ -118,7 +118,8 @@ const DefinicionRegistro GrabaEnvio16Request =
                                             T("strCodDirAgrupDes"),
                                             B("boSeguroFranquicia"),
                                             T("strContenido"),
-                                            T("strCodPuntoRec")});
+                                            T("strCodPuntoRec"),
+                                            T("strCodDevolucion")});
 const DefinicionRegistro GrabaEnvio16Response = Respuesta("WebServService___GrabaEnvio16Response",
                                                           {T("strAlbaranOut"),
                                                            D("dPesoVolOriOut"),
@@ -191,7 +192,7 @@ const std::vector<OperacionTIPSA>& OperacionesWebServService() {
         {"GrabaEnvio13", 62, 23},
         {"GrabaEnvio14", 62, 25},
         {"GrabaEnvio15", 63, 26},
-        {"GrabaEnvio16", 64, 27, &GrabaEnvio16Request, &GrabaEnvio16Response},
+        {"GrabaEnvio16", 65, 27, &GrabaEnvio16Request, &GrabaEnvio16Response},
         {"GrabaEnvioPendiente", 58, 23},
         {"GrabaEnvioPendiente2", 59, 24},
         {"GrabaRecogida", 53, 8},

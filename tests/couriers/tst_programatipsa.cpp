@@ -174,7 +174,8 @@ void TstProgramaTipsa::AlbaranNuevo() {
     QCOMPARE(P[1].Valor("strCodCli"), QStringLiteral("33001"));
     QCOMPARE(P[1].Valor("strCodTipoServ"), QStringLiteral("48"));
     QCOMPARE(P[1].Valor("dtFecha").left(10), QDate::currentDate().toString(Qt::ISODate));
-    QVERIFY(!P[1].Tiene(QStringLiteral("dtHoraEntrIni")));
+    QCOMPARE(P[1].Nulos, (QStringList{"dtHoraEntrIni", "dtHoraEntrFin"}));
+    QCOMPARE(P[1].Nombres().back(), QStringLiteral("strCodDevolucion"));
     QCOMPARE(P[3].Valor("ROClientIDHeader/ID"), kToken2);
     QStringList Etiqueta;
     for (const auto& [Nombre, Valor] : P[3].Miembros) Etiqueta << Nombre + u'=' + Valor;

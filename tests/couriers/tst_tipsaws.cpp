@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,6 +63,41 @@ tipsa::AjustesTIPSA Ajustes() {
     return A;
 }
 
+// GrabaEnvio16's members as TIPSA's service description lists them, in order.
+const QStringList kMiembrosGrabaEnvio16 =
+    QStringLiteral(
+        "strCodAgeCargo strCodAgeOri dtFecha strCodAgeDes strCodTipoServ strCodCli "
+        "strCodCliDep strNomOri strTipoViaOri strDirOri strNumOri strPisoOri strPobOri "
+        "strCPOri strCodProOri strTlfOri strNomDes strTipoViaDes strDirDes strNumDes "
+        "strPisoDes strPobDes strCPDes strCodProDes strTlfDes intDoc intPaq dPesoOri "
+        "dAltoOri dAnchoOri dLargoOri dReembolso dValor dAnticipo dCobCli strObs "
+        "boSabado boRetorno boGestOri boGestDes boAnulado boAcuse strRef strCodSalRuta "
+        "dBaseImp dImpuesto boPorteDebCli strPersContacto boDesSMS boDesEmail "
+        "strDesMoviles strDesDirEmails dtHoraEntrIni dtHoraEntrFin strCodPais "
+        "dValorFactInt boInsert strAlbaran strConcAgru strCargosAduaneros "
+        "strCodDirAgrupDes boSeguroFranquicia strContenido strCodPuntoRec "
+        "strCodDevolucion")
+        .split(u' ');
+
+// `Cuerpo` with the member elements `A` and `B` swapped, or with `A` removed when `B` is empty.
+QByteArray CambiarMiembros(const QByteArray& Cuerpo, const QString& A, const QString& B) {
+    auto Buscar = [](const QString& Texto, const QString& Nombre) {
+        const QRegularExpression Patron(
+            QStringLiteral("<(\\w+):%1(?: [^>]*)?(?:/>|>[^<]*</\\1:%1>)").arg(Nombre));
+        return Patron.match(Texto);
+    };
+    QString Texto = QString::fromUtf8(Cuerpo);
+    const auto MA = Buscar(Texto, A);
+    if (!MA.hasMatch()) return {};
+    if (B.isEmpty()) return Texto.remove(MA.capturedStart(), MA.capturedLength()).toUtf8();
+    const auto MB = Buscar(Texto, B);
+    if (!MB.hasMatch() || MB.capturedStart() < MA.capturedEnd()) return {};
+    const QString TA = MA.captured(), TB = MB.captured();
+    Texto.replace(MB.capturedStart(), MB.capturedLength(), TA);
+    Texto.replace(MA.capturedStart(), MA.capturedLength(), TB);
+    return Texto.toUtf8();
+}
+
 QByteArray Sobre(const QString& Cuerpo) {
     return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
                            "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\">"
@@ -103,20 +139,21 @@ private slots:
                  QStringLiteral("WebServService___GrabaEnvio16"));
     }
 
-    // Every member is written in order; only the date-times without a value are left out.
+    // Every member is written in order; the date-times without a value as nil.
     void GrabaEnvio16EnOrden() {
         tipsa::DocumentoTIPSA D = Documento();
         const QDateTime Ahora(QDate(2026, 12, 16), QTime(9, 5, 7));
         const soap::Elemento E =
             soap::EscribirRegistro(tipsa::PeticionGrabaEnvio16(D, Ajustes(), Ahora), kEspacio,
                                    QStringLiteral("WebServService___GrabaEnvio16"));
-        QStringList Esperados;
-        for (const auto& M : tipsa::GrabaEnvio16Request.Todos()) Esperados << M.Nombre;
-        QCOMPARE(Esperados.size(), 64);
-        Esperados.removeAll(QStringLiteral("dtHoraEntrIni"));
-        Esperados.removeAll(QStringLiteral("dtHoraEntrFin"));
-        QCOMPARE(Nombres(E), Esperados);
-        for (const soap::Elemento& H : E.Hijos) QCOMPARE(H.Espacio, kEspacio);
+        QCOMPARE(Nombres(E), kMiembrosGrabaEnvio16);
+        QStringList Nulos;
+        for (const soap::Elemento& H : E.Hijos) {
+            QCOMPARE(H.Espacio, kEspacio);
+            if (H.Nulo) Nulos << H.Nombre;
+        }
+        QCOMPARE(Nulos, (QStringList{"dtHoraEntrIni", "dtHoraEntrFin"}));
+        QCOMPARE(Texto(E, "strCodDevolucion"), QString());
         QCOMPARE(Texto(E, "dtFecha"), QStringLiteral("2026-12-16T09:05:07"));
         QCOMPARE(Texto(E, "strCodAgeCargo"), QStringLiteral("028100"));
         QCOMPARE(Texto(E, "strCodAgeOri"), QStringLiteral("028101"));
@@ -157,6 +194,65 @@ private slots:
         QCOMPARE(Texto(R, "dReembolso"), QStringLiteral("0"));
         QCOMPARE(Texto(R, "boRetorno"), QStringLiteral("false"));
         QCOMPARE(Texto(R, "strCodCli"), QStringLiteral("33001"));
+    }
+
+    // The send as the fake receives it: the described members in their order ending with
+    // strCodDevolucion, the two unset date-times present as nil; the fake's check refuses the
+    // same request with two members swapped or one missing.
+    void GrabaEnvio16AlServicio_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("aceptada");
+        QTest::newRow("tal cual") << ""
+                                  << "" << true;
+        QTest::newRow("dos miembros cambiados") << "strNomOri"
+                                                << "strTipoViaOri" << false;
+        QTest::newRow("las dos fechas cambiadas") << "dtHoraEntrIni"
+                                                  << "dtHoraEntrFin" << false;
+        QTest::newRow("una fecha tras su vecino") << "dtHoraEntrFin"
+                                                  << "strCodPais" << false;
+        QTest::newRow("sin strCodDevolucion") << "strCodDevolucion"
+                                              << "" << false;
+        QTest::newRow("sin una fecha") << "dtHoraEntrIni"
+                                       << "" << false;
+    }
+    void GrabaEnvio16AlServicio() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, aceptada);
+        FalsoTIPSA Falso(kEspacio);
+        Falso.Encolar(RespuestaTIPSA::Sesion(kToken));
+        Falso.Encolar(RespuestaTIPSA::Envio("0000012345", "008100"));
+        const auto Login = tipsa::ObtenerServicioLoginTIPSA(Falso.DireccionLogin(), kEspacio,
+                                                            std::nullopt, http::Client(kTiempos));
+        QCOMPARE(Login.LoginCli(tipsa::PeticionLoginCli(Ajustes().Normal)).Texto("strSesion"),
+                 kToken);
+        const auto Web = tipsa::ObtenerServicioWebTIPSA(Falso.DireccionEnvio(), kEspacio,
+                                                        std::nullopt, http::Client(kTiempos));
+        const QDateTime Ahora(QDate(2026, 12, 16), QTime(9, 5, 7));
+        Web.GrabaEnvio16(tipsa::PeticionGrabaEnvio16(Documento(), Ajustes(), Ahora), kToken);
+        const fakes::PeticionTIPSA P = Falso.Peticiones().at(1);
+        QCOMPARE(P.Operacion, QStringLiteral("GrabaEnvio16"));
+
+        const QByteArray Cuerpo = a.isEmpty() ? P.Cuerpo : CambiarMiembros(P.Cuerpo, a, b);
+        QVERIFY(!Cuerpo.isEmpty());
+        const fakes::PeticionTIPSA R =
+            FalsoTIPSA::Revisar(kEspacio, P.Ruta, P.TipoContenido, P.AccionSoap, Cuerpo, {kToken});
+        QCOMPARE(R.Problemas.isEmpty(), aceptada);
+        QCOMPARE(R.Nombres() == kMiembrosGrabaEnvio16, aceptada);
+        if (aceptada) {
+            QVERIFY2(P.Problemas.isEmpty(), qPrintable(P.Problemas.join('\n')));
+            QCOMPARE(R.Nombres().size(), 65);
+            QCOMPARE(R.Nulos, (QStringList{"dtHoraEntrIni", "dtHoraEntrFin"}));
+            QCOMPARE(R.Valor("dtHoraEntrIni"), QString());
+            QCOMPARE(R.Nombres().back(), QStringLiteral("strCodDevolucion"));
+            QCOMPARE(R.Valor("strCodDevolucion"), QString());
+            QCOMPARE(R.Valor("dtFecha"), QStringLiteral("2026-12-16T09:05:07"));
+            QVERIFY(P.Cuerpo.contains("xsi:nil=\"true\""));
+        } else {
+            QVERIFY2(R.Problemas.join('\n').contains("WebServService___GrabaEnvio16 lleva"),
+                     qPrintable(R.Problemas.join('\n')));
+        }
     }
 
     void OtrasPeticiones() {

@@ -79,7 +79,8 @@ const std::map<QString, QStringList>& Miembros() {
           "strCodDirAgrupDes",
           "boSeguroFranquicia",
           "strContenido",
-          "strCodPuntoRec"}},
+          "strCodPuntoRec",
+          "strCodDevolucion"}},
         {QStringLiteral("ConsEtiquetaEnvio6"),
          {"strCodAgeOri", "StrAlbaran", "intIdRepDet", "strFormato", "strNumBulto", "intPosIni"}},
         {QStringLiteral("BorraEnvio"), {"strCodAgeCar", "strCodAgeOri", "strAlbaran"}},
@@ -91,6 +92,19 @@ QString ServicioDe(const QString& Operacion) {
     return Operacion == QLatin1String("LoginCli") ? kLogin : kEnvios;
 }
 
+// xsi:nil="true", which only a date-time member may carry.
+bool EsNulo(const QDomAttr& A) {
+    return A.namespaceURI() == QLatin1String("http://www.w3.org/2001/XMLSchema-instance") &&
+           A.localName() == QLatin1String("nil") && A.value() == QLatin1String("true");
+}
+
+bool EsNulo(const QDomElement& E) {
+    const QDomNamedNodeMap Atributos = E.attributes();
+    for (int I = 0; I < Atributos.count(); ++I)
+        if (EsNulo(Atributos.item(I).toAttr())) return true;
+    return false;
+}
+
 void RevisarEspacio(const QDomElement& E, const QString& Ruta, const QString& Espacio,
                     QStringList& Problemas) {
     if (E.namespaceURI() != Espacio)
@@ -99,7 +113,8 @@ void RevisarEspacio(const QDomElement& E, const QString& Ruta, const QString& Es
     const QDomNamedNodeMap Atributos = E.attributes();
     for (int I = 0; I < Atributos.count(); ++I) {
         const QString Nombre = Atributos.item(I).nodeName();
-        if (Nombre != QLatin1String("xmlns") && !Nombre.startsWith(QLatin1String("xmlns:")))
+        if (Nombre != QLatin1String("xmlns") && !Nombre.startsWith(QLatin1String("xmlns:")) &&
+            !EsNulo(Atributos.item(I).toAttr()))
             Problemas << QStringLiteral("%1 lleva el atributo %2").arg(Ruta, Nombre);
     }
 }
@@ -234,16 +249,17 @@ PeticionTIPSA FalsoTIPSA::Revisar(const QString& Espacio, const QString& Ruta,
         RevisarEspacio(M, Nombre + u'/' + M.localName(), Espacio, Problemas);
         if (!M.firstChildElement().isNull())
             Problemas << QStringLiteral("%1 lleva elementos").arg(M.localName());
+        if (EsNulo(M)) {
+            // a date-time without a value is nil, and nil holds nothing
+            if (!M.localName().startsWith(QLatin1String("dt")) || !M.text().isEmpty())
+                Problemas << QStringLiteral("%1 no puede ser nil").arg(M.localName());
+            P.Nulos << M.localName();
+        }
         P.Miembros.emplace_back(M.localName(), M.text());
     }
-    if (Lista != Miembros().end()) {
-        QStringList Esperados;
-        for (const QString& M : Lista->second)
-            // a date-time without a value is left out
-            if (!M.startsWith(QLatin1String("dt")) || P.Tiene(M)) Esperados << M;
-        if (P.Nombres() != Esperados)
-            Problemas << QStringLiteral("%1 lleva %2").arg(Nombre, P.Nombres().join(u','));
-    }
+    // every member, in order
+    if (Lista != Miembros().end() && P.Nombres() != Lista->second)
+        Problemas << QStringLiteral("%1 lleva %2").arg(Nombre, P.Nombres().join(u','));
 
     const auto Entradas = Cabecera.isNull() ? std::vector<QDomElement>{} : Hijos(Cabecera);
     for (const QDomElement& H : Entradas) {

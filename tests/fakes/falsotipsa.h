@@ -63,12 +63,15 @@ struct PeticionTIPSA {
     QString Operacion;           // "LoginCli", "GrabaEnvio16" ...
     // The members of the body element, in order: local name and text.
     std::vector<std::pair<QString, QString>> Miembros;
+    // The members sent as xsi:nil, in order.
+    QStringList Nulos;
     // The header entries as "ROClientIDHeader/ID" with their text.
     std::vector<std::pair<QString, QString>> Cabecera;
     // Empty when the request is well formed: POST /SOAP with the service's query, UTF-8,
     // SOAPAction "urn:DinaPaq-<service>#<operation>" matching the body element
-    // "<service>___<operation>", SOAP 1.1, every element in the TIPSA namespace, the operation's
-    // members in order (unset date-times may be left out), no header on the sign-in service and
+    // "<service>___<operation>", SOAP 1.1, every element in the TIPSA namespace, every member
+    // of the operation in order (a date-time without a value as an empty xsi:nil element, the
+    // only attribute allowed), no header on the sign-in service and
     // on the shipment service ROClientIDHeader/ID with a token the fake issued.
     QStringList Problemas;
 
