@@ -34,7 +34,7 @@ fi
 # Correos Express likewise: both addresses at the same unserved port.
 if ! grep -q '^\[CorreosExpress\]' "$demo/Ruvalo.ini"; then
   printf '[CorreosExpress]\r\n' >> "$demo/Ruvalo.ini"
-  printf 'DireccionGrabacion=http://127.0.0.1:9/wpsc/apiRestGrabacionEnvio/json/grabacionEnvio\r\n' >> "$demo/Ruvalo.ini"
+  printf 'DireccionGrabacion=http://127.0.0.1:9/wspsc/apiRestGrabacionEnviok8s/json/grabacionEnvio\r\n' >> "$demo/Ruvalo.ini"
   printf 'DireccionEtiqueta=http://127.0.0.1:9/wspsc/apiRestEtiquetaTransporte/json/etiquetaTransporte\r\n' >> "$demo/Ruvalo.ini"
 fi
 # TIPSA's four addresses as well, at the same unserved port.

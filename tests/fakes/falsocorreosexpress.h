@@ -66,7 +66,7 @@ struct PeticionCEX {
 };
 
 inline const QString kRutaGrabacionCEX =
-    QStringLiteral("/wpsc/apiRestGrabacionEnvio/json/grabacionEnvio");
+    QStringLiteral("/wspsc/apiRestGrabacionEnviok8s/json/grabacionEnvio");
 inline const QString kRutaEtiquetaCEX =
     QStringLiteral("/wspsc/apiRestEtiquetaTransporte/json/etiquetaTransporte");
 
