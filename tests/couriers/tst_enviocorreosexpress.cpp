@@ -137,15 +137,18 @@ private slots:
         QVERIFY(E.MemoJSON().contains(QStringLiteral("\"datosResultado\": \"") + kNumero));
     }
 
-    // A member without a value holds no label; every member that holds one is read, wherever
-    // it stands.
+    // A member without a value holds nothing; every value that is a PDF is a label, wherever it
+    // stands, indexed from 0 in order; any other (a notice, a pickup number) is shown as the
+    // service's notice and the labels still go.
     void EtiquetaEnCualquierMiembro_data() {
         QTest::addColumn<RespuestaCEX>("respuesta");
         QTest::addColumn<QList<QByteArray>>("pdfs");
-        QTest::newRow("recogida, la otra null")
-            << RespuestaCEX::GrabacionRecogida(kNumero, kPdf1) << QList<QByteArray>{kPdf1};
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("recogida, la otra null") << RespuestaCEX::GrabacionRecogida(kNumero, kPdf1)
+                                                << QList<QByteArray>{kPdf1} << QString();
         QTest::newRow("recogida, la otra vacía")
-            << RespuestaCEX::GrabacionRecogida(kNumero, kPdf2, "") << QList<QByteArray>{kPdf2};
+            << RespuestaCEX::GrabacionRecogida(kNumero, kPdf2, "") << QList<QByteArray>{kPdf2}
+            << QString();
         Json Dos = Json::object();
         Dos["codigoRetorno"] = 0;
         Dos["mensajeRetorno"] = "";
@@ -153,11 +156,40 @@ private slots:
         Dos["etiqueta"] = Json::object({{"etiqueta1", fakes::EtiquetaGrabacion(kPdf1)},
                                         {"etiquetaRecogida", fakes::EtiquetaGrabacion(kPdf2)}});
         QTest::newRow("un objeto, no una lista")
-            << RespuestaCEX::ConJson(Dos) << QList<QByteArray>{kPdf1, kPdf2};
+            << RespuestaCEX::ConJson(Dos) << QList<QByteArray>{kPdf1, kPdf2} << QString();
+        const std::string Pdf1 = fakes::EtiquetaGrabacion(kPdf1).toStdString();
+        const std::string Pdf2 = fakes::EtiquetaGrabacion(kPdf2).toStdString();
+        const std::string Aviso =
+            "Al no indicar el tipoEtiqueta se devuelve la etiqueta en formato PDF";
+        auto Respuesta = [](const Json& Etiqueta) {
+            Json J = Json::object();
+            J["codigoRetorno"] = 0;
+            J["mensajeRetorno"] = "";
+            J["datosResultado"] = kNumero.toStdString();
+            J["etiqueta"] = Etiqueta;
+            return RespuestaCEX::ConJson(J);
+        };
+        QTest::newRow("un aviso entre dos PDF")
+            << Respuesta(Json::array({Json::object({{"etiqueta1", Pdf1}}),
+                                      Json::object({{"etiqueta1", Aviso}}),
+                                      Json::object({{"etiqueta1", Pdf2}})}))
+            << QList<QByteArray>{kPdf1, kPdf2} << QString::fromStdString(Aviso);
+        QTest::newRow("en el mismo objeto")
+            << Respuesta(Json::array(
+                   {Json::object({{"etiqueta1", Pdf1}, {"etiqueta2", Pdf2}, {"texto", Aviso}})}))
+            << QList<QByteArray>{kPdf1, kPdf2} << QString::fromStdString(Aviso);
+        QTest::newRow("número de recogida")
+            << Respuesta(Json::array(
+                   {Json::object({{"etiqueta1", Pdf2}}), Json::object({{"numRecogida", 8120034}})}))
+            << QList<QByteArray>{kPdf2} << "8120034";
+        QTest::newRow("Base64 que no es PDF tras uno bueno")
+            << Respuesta(Json::array({Json::object({{"a", Pdf1}}), Json::object({{"b", "eHh4"}})}))
+            << QList<QByteArray>{kPdf1} << "eHh4";
     }
     void EtiquetaEnCualquierMiembro() {
         QFETCH(RespuestaCEX, respuesta);
         QFETCH(QList<QByteArray>, pdfs);
+        QFETCH(QString, aviso);
         FalsoCorreosExpress Falso;
         Falso.Encolar(respuesta);
         Testigo T;
@@ -174,6 +206,7 @@ private slots:
         }
         QCOMPARE(T.Impresos, Impresos);
         QCOMPARE(T.Ficheros().size(), 2 * pdfs.size());
+        QCOMPARE(T.Avisos, aviso.isEmpty() ? QStringList() : QStringList{aviso});
     }
 
     // An answer nested past any real one is refused unread, never formatted, and changes
@@ -370,66 +403,6 @@ private slots:
         QCOMPARE(T.Escrituras.size(), size_t(1));
         QVERIFY(T.Ficheros().isEmpty());
         QVERIFY(T.Impresos.isEmpty());
-    }
-
-    // A notice or a pickup number among the labels is shown as the service's notice; every
-    // value that is a PDF is still saved and printed, indexed from 0 in order.
-    void EtiquetasYAvisos_data() {
-        QTest::addColumn<RespuestaCEX>("respuesta");
-        QTest::addColumn<QList<QByteArray>>("pdfs");
-        QTest::addColumn<QStringList>("avisos");
-        const std::string Pdf1 = fakes::EtiquetaGrabacion(kPdf1).toStdString();
-        const std::string Pdf2 = fakes::EtiquetaGrabacion(kPdf2).toStdString();
-        const std::string Aviso =
-            "Al no indicar el tipoEtiqueta se devuelve la etiqueta en formato PDF";
-        auto Respuesta = [](const Json& Etiqueta) {
-            Json J = Json::object();
-            J["codigoRetorno"] = 0;
-            J["mensajeRetorno"] = "";
-            J["datosResultado"] = kNumero.toStdString();
-            J["etiqueta"] = Etiqueta;
-            return RespuestaCEX::ConJson(J);
-        };
-        QTest::newRow("un aviso entre dos PDF")
-            << Respuesta(Json::array({Json::object({{"etiqueta1", Pdf1}}),
-                                      Json::object({{"etiqueta1", Aviso}}),
-                                      Json::object({{"etiqueta1", Pdf2}})}))
-            << QList<QByteArray>{kPdf1, kPdf2} << QStringList{QString::fromStdString(Aviso)};
-        QTest::newRow("en el mismo objeto")
-            << Respuesta(Json::array(
-                   {Json::object({{"etiqueta1", Pdf1}, {"etiqueta2", Pdf2}, {"texto", Aviso}})}))
-            << QList<QByteArray>{kPdf1, kPdf2} << QStringList{QString::fromStdString(Aviso)};
-        QTest::newRow("número de recogida")
-            << Respuesta(Json::array(
-                   {Json::object({{"etiqueta1", Pdf2}}), Json::object({{"numRecogida", 8120034}})}))
-            << QList<QByteArray>{kPdf2} << QStringList{"8120034"};
-        QTest::newRow("Base64 que no es PDF tras uno bueno")
-            << Respuesta(Json::array({Json::object({{"a", Pdf1}}), Json::object({{"b", "eHh4"}})}))
-            << QList<QByteArray>{kPdf1} << QStringList{"eHh4"};
-    }
-    void EtiquetasYAvisos() {
-        QFETCH(RespuestaCEX, respuesta);
-        QFETCH(QList<QByteArray>, pdfs);
-        QFETCH(QStringList, avisos);
-        FalsoCorreosExpress Falso;
-        Falso.Encolar(respuesta);
-        Testigo T;
-        auto E = Envio(Falso, T);
-        QVERIFY(E.Grabar(Peticion(), kCuenta, 41));
-        QVERIFY2(T.Errores.isEmpty(), qPrintable(T.Errores.join('\n')));
-        QCOMPARE(T.Escrituras.size(), size_t(1));
-        QStringList Impresos, Ficheros;
-        const QString Base = QDir(T.Carpeta).filePath("Etiqueta" + kNumero);
-        for (int I = 0; I < pdfs.size(); ++I) {
-            const QString Nombre = "Etiqueta" + kNumero + QString::number(I);
-            QCOMPARE(Leer(Base + QString::number(I) + ".pdf"), pdfs[I]);
-            QCOMPARE(Leer(Base + QString::number(I) + ".bin"), fakes::LineasBase64(pdfs[I]));
-            Impresos << Nombre + ".pdf";
-            Ficheros << Nombre + ".bin" << Nombre + ".pdf";
-        }
-        QCOMPARE(T.Impresos, Impresos);
-        QCOMPARE(T.Ficheros(), Ficheros);
-        QCOMPARE(T.Avisos, QStringList{avisos.join('\n')});
     }
 
     void SinCarpetaNoSaleNada() {
