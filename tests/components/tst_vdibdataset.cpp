@@ -59,6 +59,8 @@ private slots:
     void commitFallidoSeMuestraYDaFalso();
     void textoVacioSeGuardaComoNulo_data();
     void textoVacioSeGuardaComoNulo();
+    void textoVacioSinTocarNoSeEscribe();
+    void sellosDeAuditoriaNoEnfrentanDosPuestos();
     void camposDeAuditoria_data();
     void camposDeAuditoria();
     void auditoriaIncompletaFalla_data();
@@ -69,7 +71,8 @@ private slots:
     void guardarXMLConOrigenYReferencias();
 
 private:
-    std::unique_ptr<TvdIBDataSet> dataSet(const QString& tabla = QStringLiteral("T"));
+    std::unique_ptr<TvdIBDataSet> dataSet(const QString& tabla = QStringLiteral("T"),
+                                          db::Transaction* tr = nullptr);
 
     std::unique_ptr<BaseDatosPrueba> base_;
     std::unique_ptr<db::Transaction> tr_;
@@ -90,8 +93,9 @@ void TestVdIBDataSet::cleanup() {
     tr_.reset();
 }
 
-std::unique_ptr<TvdIBDataSet> TestVdIBDataSet::dataSet(const QString& tabla) {
-    auto ds = std::make_unique<TvdIBDataSet>(&base_->database(), tr_.get());
+std::unique_ptr<TvdIBDataSet> TestVdIBDataSet::dataSet(const QString& tabla,
+                                                       db::Transaction* tr) {
+    auto ds = std::make_unique<TvdIBDataSet>(&base_->database(), tr ? tr : tr_.get());
     ds->setName(QStringLiteral("t") + tabla);
     if (tabla == u"T") {
         ds->setSelectSql("SELECT ID, NOMBRE, N, SM, F, IMPORTE FROM T ORDER BY ID");
@@ -407,6 +411,71 @@ void TestVdIBDataSet::textoVacioSeGuardaComoNulo() {
              guardado);
     QCOMPARE(base_->testigo(QStringLiteral("SELECT COUNT(*) FROM T WHERE ID = %1").arg(id)).toInt(),
              1);
+}
+
+// An empty text read and left as it was is no change: it is not written as NULL, and so not
+// over what another workstation stored there meanwhile.
+void TestVdIBDataSet::textoVacioSinTocarNoSeEscribe() {
+    ui::ScriptedMessageService mensajes;
+    ui::ScopedMessages usar(mensajes);
+    {
+        db::Transaction t(base_->database());
+        prueba::ejecutar(t, QStringLiteral("UPDATE T SET NOMBRE = '' WHERE ID IN (1, 2)"));
+        t.commit();
+    }
+    auto ds = dataSet();
+    ds->ControlTransacciones = true;
+    ds->CommitOnPost = true;
+    ds->open();
+    {
+        db::Transaction otroPuesto(base_->database(), db::TransactionOptions::sharedHost());
+        prueba::ejecutar(otroPuesto,
+                         QStringLiteral("UPDATE T SET NOMBRE = 'otro puesto' WHERE ID = 1"));
+        otroPuesto.commit();
+    }
+    ds->edit();
+    ds->fieldByName("N").setValue(11);
+    ds->post();
+    ds->next();
+    ds->edit();
+    ds->fieldByName("N").setValue(21);
+    ds->post();
+    QCOMPARE(base_->testigo("SELECT NOMBRE || '|' || N FROM T WHERE ID = 1").toString(),
+             QStringLiteral("otro puesto|11"));
+    QCOMPARE(base_->testigo("SELECT COALESCE(NOMBRE, 'nulo') || '|' || N FROM T WHERE ID = 2")
+                 .toString(),
+             QStringLiteral("|21"));
+    QCOMPARE(mensajes.recorded(), QList<ui::Message>());
+}
+
+// Two workstations stamping their saves of different columns of one row: both saves stay, the
+// last stamp with them, as the stamps are not checked against what was read.
+void TestVdIBDataSet::sellosDeAuditoriaNoEnfrentanDosPuestos() {
+    ui::ScriptedMessageService mensajes;
+    ui::ScopedMessages usar(mensajes);
+    db::Transaction trB(base_->database(), db::TransactionOptions::sharedHost());
+    auto a = dataSet("AUDITADA");
+    auto b = dataSet("AUDITADA", &trB);
+    for (TvdIBDataSet* ds : {a.get(), b.get()}) {
+        ds->ControlTransacciones = true;
+        ds->CommitOnPost = true;
+        ds->ControlAuditoria = true;
+        ds->open();
+    }
+    a->IdUsuarioActivo = 7;
+    b->IdUsuarioActivo = 8;
+    a->edit();
+    a->fieldByName("NOMBRE").setValue("de A");
+    a->post();
+    b->edit();
+    b->fieldByName("USUARIOALTA").setValue(3);
+    b->post();
+    QCOMPARE(base_->testigo("SELECT NOMBRE || '|' || USUARIOALTA || '|' || USUARIOMODIFICACION "
+                            "FROM AUDITADA WHERE ID = 1")
+                 .toString(),
+             QStringLiteral("de A|3|8"));
+    QCOMPARE(mensajes.recorded(), QList<ui::Message>());
+    trB.rollback();
 }
 
 void TestVdIBDataSet::camposDeAuditoria_data() {
