@@ -5,8 +5,10 @@
 #include "components/entornobd.h"
 #include "platform/data/error.h"
 #include "platform/db/error.h"
+#include "platform/ui/guard.h"
 #include "platform/ui/scriptedmessageservice.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -57,6 +59,7 @@ private slots:
     void rollbackDeUnaModificacionReleeLaFila_data();
     void rollbackDeUnaModificacionReleeLaFila();
     void commitFallidoSeMuestraYDaFalso();
+    void commitEnConflictoVaAlTratamientoDeErrores();
     void textoVacioSeGuardaComoNulo_data();
     void textoVacioSeGuardaComoNulo();
     void textoVacioSinTocarNoSeEscribe();
@@ -380,6 +383,38 @@ void TestVdIBDataSet::commitFallidoSeMuestraYDaFalso() {
     QCOMPARE(mensajes.recorded().size(), 2);
     QCOMPARE(base_->testigo("SELECT NOMBRE FROM T WHERE ID = 1").toString(),
              QStringLiteral("bien"));
+}
+
+// A commit that meets a row another transaction holds is a conflict like any other: it goes to
+// the program's database error routine (here a recorder), not to the plain notice.
+void TestVdIBDataSet::commitEnConflictoVaAlTratamientoDeErrores() {
+    ui::ScriptedMessageService mensajes;
+    ui::ScopedMessages usar(mensajes);
+    QStringList tratados;
+    ui::setDatabaseErrorClassifier(
+        [](const std::exception& e) { return dynamic_cast<const db::Error*>(&e) != nullptr; });
+    ui::setDatabaseErrorHandler([&](const std::exception& e) {
+        const auto& error = dynamic_cast<const db::Error&>(e);
+        tratados << (error.isLockConflict() ? QStringLiteral("bloqueo") : error.message());
+        throw ui::Abort();
+    });
+    const auto restaurar = qScopeGuard([] { ui::resetErrorHandling(); });
+    db::Transaction otro(base_->database(), db::TransactionOptions::sharedHost());
+    prueba::ejecutar(otro, QStringLiteral("UPDATE MUCHAS SET ID = ID WHERE ID = 1"));
+    auto ds = dataSet();
+    ds->ControlTransacciones = true;
+    ds->CommitOnPost = true;
+    ds->open();
+    ds->edit();
+    ds->fieldByName("NOMBRE").setValue("BLOQUEA");
+    ds->post();  // its commit fails
+    QCOMPARE(tratados, QStringList{"bloqueo"});
+    QCOMPARE(mensajes.recorded(), QList<ui::Message>());
+    QVERIFY(ds->GetEstadoModificado());
+    otro.rollback();
+    QVERIFY(ds->Commit(false));
+    QCOMPARE(base_->testigo("SELECT NOMBRE FROM T WHERE ID = 1").toString(),
+             QStringLiteral("BLOQUEA"));
 }
 
 void TestVdIBDataSet::textoVacioSeGuardaComoNulo_data() {
