@@ -2,7 +2,9 @@
 
 #include "components/TvdCampo.h"
 #include "platform/db/database.h"
+#include "platform/db/error.h"
 #include "platform/db/transaction.h"
+#include "platform/ui/guard.h"
 #include "platform/ui/messageservice.h"
 
 #include <QDateTime>
@@ -51,8 +53,15 @@ bool TvdIBDataSet::Commit(bool Aviso) {
     }
     try {
         tr->commitRetaining();
+    } catch (const db::Error& e) {
+        // FModificado stays: the next commit tries again. A row in use by another connection
+        // goes to the program's database error routine, as every other conflict does.
+        if (e.isLockConflict())
+            ui::guard([&] { throw e; });
+        else
+            avisoPlano(textoExcepcion(e));
+        return false;
     } catch (const std::exception& e) {
-        // FModificado stays: the next commit tries again
         avisoPlano(textoExcepcion(e));
         return false;
     } catch (...) {
@@ -192,6 +201,12 @@ void TvdIBDataSet::doBeforePost() {
         if (campo.kind() != data::FieldKind::Data || campo.dataType() != data::FieldType::String ||
             campo.isNull() || !campo.asString().isEmpty())
             continue;
+        // an empty text stored so and left as it was is not written: it is no change
+        if (state() == data::State::Edit && size_t(campo.index()) < oldValues().size()) {
+            const QVariant& leido = oldValues()[size_t(campo.index())];
+            if (leido.isValid() && !leido.toString().isNull() && leido.toString().isEmpty())
+                continue;
+        }
         if (campo.readOnly())
             setInitialValue(campo, QVariant());
         else
@@ -262,6 +277,14 @@ data::ErrorAction TvdIBDataSet::doOnDeleteError(const std::exception& error) {
     const data::ErrorAction accion = data::SqlDataSet::doOnDeleteError(error);
     if (accion != data::ErrorAction::Retry) EstoyEnBorrado_ = false;
     return accion;
+}
+
+bool TvdIBDataSet::checkedOnModify(const data::Field& field) const {
+    if (ControlAuditoria) {
+        const QString nombre = field.fieldName().toUpper();
+        if (nombre == u"USUARIOMODIFICACION" || nombre == u"FECHAMODIFICACION") return false;
+    }
+    return data::SqlDataSet::checkedOnModify(field);
 }
 
 void TvdIBDataSet::doBeforeCancel() {

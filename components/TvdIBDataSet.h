@@ -87,6 +87,9 @@ protected:
     void doAfterScroll() override;
     void doOnNewRecord() override;
     data::ErrorAction doOnDeleteError(const std::exception& error) override;
+    // The modification stamps are this dataset's own: two saves of different columns both
+    // stamp them, so they are written without the check that the value read is still stored.
+    bool checkedOnModify(const data::Field& field) const override;
 
 private:
     // The transaction, nullptr when the dataset has neither one nor a database.

@@ -1,6 +1,7 @@
 #include "shell/mensajes.h"
 
 #include "components/TvdIBDataSet.h"
+#include "platform/data/error.h"
 #include "platform/db/error.h"
 #include "platform/text/windows1252.h"
 #include "platform/ui/guard.h"
@@ -46,6 +47,12 @@ void MostrarError(const std::exception& E) {
                                    QStringLiteral("Inténtelo de nuevo.    -No es un error-"),
                                    QString(39, u'-'),
                                    QStringLiteral("Error InterBase: (") + Mensaje + u')'},
+                                  CR));
+    } else if (dynamic_cast<const data::ConflictError*>(&E)) {
+        // a save refused because another user changed what it would overwrite
+        AvisoError(kAviso, Lineas({QStringLiteral("Coincidencia en el uso del registro."),
+                                   QStringLiteral("Otro usuario lo ha cambiado."),
+                                   QString(39, u'-'), Mensaje},
                                   CR));
     } else if (dynamic_cast<const ErrorSinRecursos*>(&E)) {
         AvisoError(QStringLiteral("Error de sistema"),

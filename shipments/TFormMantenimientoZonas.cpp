@@ -8,6 +8,7 @@
 #include "components/rejilla/modelorejilla.h"
 #include "components/rejilla/tvddbgrid.h"
 #include "platform/data/datasource.h"
+#include "platform/data/error.h"
 #include "platform/db/error.h"
 #include "platform/host/hostwindow.h"
 #include "platform/ui/guard.h"
@@ -179,7 +180,12 @@ TFormMantenimientoZonas::TFormMantenimientoZonas(QWidget* parent) : TFormManteni
     seguidores_->Origen.activo = true;
     seguidores_->Zona.activo = true;
     // while the window is open a refused destination shows the server's message as "ERROR"
+    // a conflict with another user is shown as every conflict is
     D().tDestinos.onPostError = [](data::DataSet&, const std::exception& E) {
+        const auto* ErrorBD = dynamic_cast<const db::Error*>(&E);
+        if ((ErrorBD && ErrorBD->isLockConflict()) ||
+            dynamic_cast<const data::ConflictError*>(&E))
+            TratarExcepcion(E);
         ui::messages().error(QStringLiteral("ERROR"), MensajeExcepcion(E));
         return data::ErrorAction::Abort;
     };

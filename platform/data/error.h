@@ -17,4 +17,11 @@ private:
     QString message_;
 };
 
+// A modify refused because another connection changed one of the columns it writes since the
+// row was read, or deleted the row: nothing was written. The message is for the user.
+class ConflictError : public Error {
+public:
+    using Error::Error;
+};
+
 }  // namespace data

@@ -2,6 +2,7 @@
 
 #include "platform/data/error.h"
 #include "platform/db/database.h"
+#include "platform/db/sqllexer.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
@@ -122,6 +123,46 @@ bool naturalType(FieldType column, FieldType field) {
     return intLike(column) && intLike(field);
 }
 
+bool isNullValue(const QVariant& v) {
+    // a null QString goes in as NULL, as an invalid value does
+    return !v.isValid() || v.isNull() ||
+           (v.typeId() == QMetaType::QString && v.toString().isNull());
+}
+
+// The edit left the value as it was read.
+bool sameValue(const QVariant& read, const QVariant& now) {
+    const bool readNull = isNullValue(read);
+    if (readNull || isNullValue(now)) return readNull == isNullValue(now);
+    return read == now;
+}
+
+bool isWord(QStringView sql, const db::SqlToken& token, QLatin1StringView word) {
+    return token.kind == db::SqlToken::Kind::Word &&
+           token.in(sql).compare(word, Qt::CaseInsensitive) == 0;
+}
+
+bool isSymbol(QStringView sql, const db::SqlToken& token, QChar symbol) {
+    return token.kind == db::SqlToken::Kind::Symbol && token.in(sql).front() == symbol;
+}
+
+// The stored `column` still holds what was read into `field` (parameter :OLD_<name>). A
+// timestamp is read to the millisecond, the engine keeps a tenth of one more: any value within
+// the millisecond read is the one read.
+QString stillAsRead(const QString& column, const QString& name, const Field& field) {
+    const QString old = QStringLiteral(":OLD_") + name;
+    if (field.dataType() == FieldType::DateTime)
+        return QStringLiteral("(%1 IS NOT DISTINCT FROM %2 OR (%1 >= %2 AND %1 < "
+                              "DATEADD(MILLISECOND, 1, CAST(%2 AS TIMESTAMP))))")
+            .arg(column, old);
+    return column + QStringLiteral(" IS NOT DISTINCT FROM ") + old;
+}
+
+QString quotedLabels(const QStringList& labels) {
+    QStringList quoted;
+    for (const QString& label : labels) quoted << u'"' + label + u'"';
+    return quoted.join(QStringLiteral(", "));
+}
+
 }  // namespace
 
 SqlDataSet::SqlDataSet(db::Database* database, db::Transaction* transaction)
@@ -156,6 +197,7 @@ void SqlDataSet::setTransaction(db::Transaction* transaction) {
 void SqlDataSet::dropStatements() {
     select_.reset();
     for (auto& statement : statements_) statement.reset();
+    narrowModifies_.clear();
     statementsDatabase_ = nullptr;
 }
 
@@ -188,6 +230,57 @@ void SqlDataSet::setInsertSql(const QString& sql) {
 void SqlDataSet::setModifySql(const QString& sql) {
     modifySql_ = sql;
     statements_[kModify].reset();
+    narrowModifies_.clear();
+    parseModify();
+}
+
+void SqlDataSet::parseModify() {
+    columnWise_ = {};
+    const QStringView sql(modifySql_);
+    std::vector<db::SqlToken> tokens;
+    using Kind = db::SqlToken::Kind;
+    for (const db::SqlToken& token : db::lexSql(sql))
+        if (token.kind != Kind::Blank && token.kind != Kind::LineComment &&
+            token.kind != Kind::BlockComment)
+            tokens.push_back(token);
+    const auto at = [&](size_t k) -> const db::SqlToken* {
+        return k < tokens.size() ? &tokens[k] : nullptr;
+    };
+    if (!at(2) || !isWord(sql, tokens[0], QLatin1StringView("UPDATE")) ||
+        tokens[1].kind != Kind::Word || !isWord(sql, tokens[2], QLatin1StringView("SET")))
+        return;
+    ColumnWiseModify parsed;
+    parsed.table = tokens[1].in(sql).toString();
+    size_t i = 3;
+    for (;;) {
+        const db::SqlToken* column = at(i);
+        const db::SqlToken* equals = at(i + 1);
+        const db::SqlToken* colon = at(i + 2);
+        const db::SqlToken* name = at(i + 3);
+        const db::SqlToken* after = at(i + 4);
+        if (!after || column->kind != Kind::Word || !isSymbol(sql, *equals, u'=') ||
+            !isSymbol(sql, *colon, u':') || name->kind != Kind::Word || colon->end != name->start)
+            return;
+        parsed.sets.emplace_back(column->in(sql).toString(), name->in(sql).toString().toUpper());
+        i += 4;
+        if (isSymbol(sql, *after, u',')) {
+            ++i;
+            continue;
+        }
+        if (!isWord(sql, *after, QLatin1StringView("WHERE"))) return;
+        ++i;
+        break;
+    }
+    if (i >= tokens.size()) return;
+    const qsizetype whereStart = tokens[i - 1].end;
+    // the condition is kept as written; a RETURNING or a second statement is not the plain form
+    for (size_t k = i; k < tokens.size(); ++k)
+        if (isWord(sql, tokens[k], QLatin1StringView("RETURNING")) ||
+            isSymbol(sql, tokens[k], u';'))
+            return;
+    parsed.where = sql.mid(whereStart).toString();
+    parsed.usable = true;
+    columnWise_ = std::move(parsed);
 }
 
 void SqlDataSet::setDeleteSql(const QString& sql) {
@@ -437,12 +530,100 @@ bool SqlDataSet::readBack(db::Statement& statement) {
     return true;
 }
 
+bool SqlDataSet::checkedOnModify(const Field&) const {
+    return true;
+}
+
+bool SqlDataSet::postColumnWise() {
+    if (!columnWise_.usable || !hasCurrentRow()) return false;
+    std::vector<WrittenColumn> written;
+    for (const auto& [column, name] : columnWise_.sets) {
+        const Field* f = findField(name);
+        if (!f || f->kind() != FieldKind::Data) return false;
+        const size_t slot = size_t(f->index());
+        if (slot >= oldValues().size()) return false;
+        if (!sameValue(oldValues()[slot], currentValue(f->index())))
+            written.push_back({column, name, f});
+    }
+    if (written.empty()) return true;
+    QStringList sets, checks;
+    std::vector<WrittenColumn> checked;
+    for (const WrittenColumn& w : written) {
+        sets << w.column + QStringLiteral(" = :") + w.name;
+        if (!checkedOnModify(*w.field)) continue;
+        checks << stillAsRead(w.column, w.name, *w.field);
+        checked.push_back(w);
+    }
+    // the condition in parentheses, closed on a line of its own after a possible line comment
+    const QString where = QStringLiteral("(") + columnWise_.where + QStringLiteral("\n)");
+    QString sql = QStringLiteral("UPDATE ") + columnWise_.table + QStringLiteral(" SET ") +
+                  sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where;
+    if (!checks.isEmpty()) sql += QStringLiteral(" AND ") + checks.join(QStringLiteral(" AND "));
+    dropStaleStatements();
+    db::Statement* statement = nullptr;
+    for (auto& [text, prepared] : narrowModifies_)
+        if (text == sql) statement = prepared.get();
+    if (!statement) {
+        narrowModifies_.emplace_back(sql, std::make_unique<db::Statement>(transaction(), sql));
+        statement = narrowModifies_.back().second.get();
+    }
+    bindRow(*statement);
+    statement->execute();
+    const qint64 updated = statement->rowsAffected();
+    statement->close();
+    if (updated == 0) failConflict(checked, where);
+    return true;
+}
+
+void SqlDataSet::failConflict(const std::vector<WrittenColumn>& checked, const QString& where) {
+    // which of the checked columns another connection changed, or whether the row is gone
+    QStringList tests;
+    for (const WrittenColumn& w : checked)
+        tests << QStringLiteral("CASE WHEN %1 THEN 0 ELSE 1 END")
+                     .arg(stillAsRead(w.column, w.name, *w.field));
+    if (tests.isEmpty()) tests << QStringLiteral("0");
+    const QString sql = QStringLiteral("SELECT ") + tests.join(QStringLiteral(", ")) +
+                        QStringLiteral(" FROM ") + columnWise_.table + QStringLiteral(" WHERE ") +
+                        where;
+    bool found = false;
+    QStringList changed;
+    try {
+        db::Statement probe(transaction(), sql);
+        bindRow(probe);
+        probe.execute();
+        found = probe.fetch();
+        for (size_t k = 0; found && k < checked.size(); ++k)
+            if (probe.value(int(k)).toInt() != 0) changed << checked[k].field->displayLabel();
+        probe.close();
+    } catch (const std::exception&) {
+        // the refusal stands; only its detail is lost
+        found = true;
+    }
+    const QString notSaved = QStringLiteral("no se han guardado los cambios.");
+    if (!found)
+        throw ConflictError(
+            QStringLiteral("Otro usuario ha borrado este registro desde que se leyó: ") +
+            notSaved);
+    if (changed.isEmpty())
+        throw ConflictError(
+            QStringLiteral("Otro usuario ha cambiado este registro desde que se leyó: ") +
+            notSaved);
+    throw ConflictError(
+        (changed.size() == 1 ? QStringLiteral("Otro usuario ha cambiado el campo %1")
+                             : QStringLiteral("Otro usuario ha cambiado los campos %1"))
+            .arg(quotedLabels(changed)) +
+        QStringLiteral(" desde que se leyó: ") + notSaved +
+        QStringLiteral(" Cancele la edición para ver lo que está guardado."));
+}
+
 void SqlDataSet::internalPost(bool inserting) {
-    db::Statement& statement = statementFor(inserting ? kInsert : kModify);
-    bindRow(statement);
-    statement.execute();
-    if (statement.columnCount() > 0 && !statement.atEnd()) readBack(statement);
-    statement.close();
+    if (inserting || !postColumnWise()) {
+        db::Statement& statement = statementFor(inserting ? kInsert : kModify);
+        bindRow(statement);
+        statement.execute();
+        if (statement.columnCount() > 0 && !statement.atEnd()) readBack(statement);
+        statement.close();
+    }
     if (refreshAfterPost_ && !refreshSql_.trimmed().isEmpty()) {
         db::Statement& refresh = statementFor(kRefresh);
         bindRow(refresh);

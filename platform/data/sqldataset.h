@@ -28,6 +28,13 @@ namespace data {
 // the select's parameters. Output columns of an insert or update (RETURNING) are copied into
 // the fields of the same name. The refresh statement reads one row back by the same
 // parameters.
+//
+// A modify of the plain form "UPDATE table SET COLUMN = :FIELD, ... WHERE ..." (every value a
+// field, no RETURNING) writes only the columns whose fields changed since the edit began, and
+// only where each still holds the value read (IS NOT DISTINCT FROM :OLD_FIELD), so two
+// connections changing different columns of one row both keep their change. When no row is
+// updated nothing was written and the post fails with ConflictError. An edit that changed
+// none of them runs no update. Any other modify is run as it is written.
 class SqlDataSet : public DataSet {
 public:
     explicit SqlDataSet(db::Database* database = nullptr, db::Transaction* transaction = nullptr);
@@ -95,6 +102,10 @@ protected:
     void internalDelete() override;
     void internalRefresh() override;
 
+    // Whether a column-wise modify checks that `field` still holds the value read before it
+    // writes it: every field unless a subclass stamps it itself (who and when saved last).
+    virtual bool checkedOnModify(const Field& field) const;
+
     // The prepared select, its parameters set from params().
     db::Statement& boundSelect();
     // Sets every parameter of `statement` from the current row (and params()).
@@ -104,6 +115,24 @@ private:
     enum Kind { kInsert, kModify, kDelete, kRefresh, kKinds };
     db::Statement& statementFor(Kind kind);
     bool readBack(db::Statement& statement);
+    // The modify split into its table, assignments and condition; false when it is not of the
+    // plain form (then it runs as written).
+    struct ColumnWiseModify {
+        bool usable = false;
+        QString table;
+        std::vector<std::pair<QString, QString>> sets;  // column, field
+        QString where;
+    };
+    void parseModify();
+    struct WrittenColumn {
+        QString column;
+        QString name;  // its parameter
+        const Field* field;
+    };
+    // Writes the changed columns of the current row. False when the modify must run as written.
+    bool postColumnWise();
+    // No row was updated: throws ConflictError naming the checked columns that changed.
+    [[noreturn]] void failConflict(const std::vector<WrittenColumn>& checked, const QString& where);
     void executeSelect();
     void dropStatements();
     // Drops the statements when the attachment they were prepared on is gone.
@@ -118,6 +147,9 @@ private:
     bool refreshAfterPost_ = false;
     std::unique_ptr<db::Statement> select_;
     std::unique_ptr<db::Statement> statements_[kKinds];
+    ColumnWiseModify columnWise_;
+    // the column-wise modifies prepared so far, by their text
+    std::vector<std::pair<QString, std::unique_ptr<db::Statement>>> narrowModifies_;
     bool prepared_ = false;
     const db::Database* statementsDatabase_ = nullptr;
     quint64 statementsGeneration_ = 0;

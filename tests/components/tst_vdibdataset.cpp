@@ -5,8 +5,10 @@
 #include "components/entornobd.h"
 #include "platform/data/error.h"
 #include "platform/db/error.h"
+#include "platform/ui/guard.h"
 #include "platform/ui/scriptedmessageservice.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -57,8 +59,11 @@ private slots:
     void rollbackDeUnaModificacionReleeLaFila_data();
     void rollbackDeUnaModificacionReleeLaFila();
     void commitFallidoSeMuestraYDaFalso();
+    void commitEnConflictoVaAlTratamientoDeErrores();
     void textoVacioSeGuardaComoNulo_data();
     void textoVacioSeGuardaComoNulo();
+    void textoVacioSinTocarNoSeEscribe();
+    void sellosDeAuditoriaNoEnfrentanDosPuestos();
     void camposDeAuditoria_data();
     void camposDeAuditoria();
     void auditoriaIncompletaFalla_data();
@@ -69,7 +74,8 @@ private slots:
     void guardarXMLConOrigenYReferencias();
 
 private:
-    std::unique_ptr<TvdIBDataSet> dataSet(const QString& tabla = QStringLiteral("T"));
+    std::unique_ptr<TvdIBDataSet> dataSet(const QString& tabla = QStringLiteral("T"),
+                                          db::Transaction* tr = nullptr);
 
     std::unique_ptr<BaseDatosPrueba> base_;
     std::unique_ptr<db::Transaction> tr_;
@@ -90,8 +96,9 @@ void TestVdIBDataSet::cleanup() {
     tr_.reset();
 }
 
-std::unique_ptr<TvdIBDataSet> TestVdIBDataSet::dataSet(const QString& tabla) {
-    auto ds = std::make_unique<TvdIBDataSet>(&base_->database(), tr_.get());
+std::unique_ptr<TvdIBDataSet> TestVdIBDataSet::dataSet(const QString& tabla,
+                                                       db::Transaction* tr) {
+    auto ds = std::make_unique<TvdIBDataSet>(&base_->database(), tr ? tr : tr_.get());
     ds->setName(QStringLiteral("t") + tabla);
     if (tabla == u"T") {
         ds->setSelectSql("SELECT ID, NOMBRE, N, SM, F, IMPORTE FROM T ORDER BY ID");
@@ -378,6 +385,38 @@ void TestVdIBDataSet::commitFallidoSeMuestraYDaFalso() {
              QStringLiteral("bien"));
 }
 
+// A commit that meets a row another transaction holds is a conflict like any other: it goes to
+// the program's database error routine (here a recorder), not to the plain notice.
+void TestVdIBDataSet::commitEnConflictoVaAlTratamientoDeErrores() {
+    ui::ScriptedMessageService mensajes;
+    ui::ScopedMessages usar(mensajes);
+    QStringList tratados;
+    ui::setDatabaseErrorClassifier(
+        [](const std::exception& e) { return dynamic_cast<const db::Error*>(&e) != nullptr; });
+    ui::setDatabaseErrorHandler([&](const std::exception& e) {
+        const auto& error = dynamic_cast<const db::Error&>(e);
+        tratados << (error.isLockConflict() ? QStringLiteral("bloqueo") : error.message());
+        throw ui::Abort();
+    });
+    const auto restaurar = qScopeGuard([] { ui::resetErrorHandling(); });
+    db::Transaction otro(base_->database(), db::TransactionOptions::sharedHost());
+    prueba::ejecutar(otro, QStringLiteral("UPDATE MUCHAS SET ID = ID WHERE ID = 1"));
+    auto ds = dataSet();
+    ds->ControlTransacciones = true;
+    ds->CommitOnPost = true;
+    ds->open();
+    ds->edit();
+    ds->fieldByName("NOMBRE").setValue("BLOQUEA");
+    ds->post();  // its commit fails
+    QCOMPARE(tratados, QStringList{"bloqueo"});
+    QCOMPARE(mensajes.recorded(), QList<ui::Message>());
+    QVERIFY(ds->GetEstadoModificado());
+    otro.rollback();
+    QVERIFY(ds->Commit(false));
+    QCOMPARE(base_->testigo("SELECT NOMBRE FROM T WHERE ID = 1").toString(),
+             QStringLiteral("BLOQUEA"));
+}
+
 void TestVdIBDataSet::textoVacioSeGuardaComoNulo_data() {
     QTest::addColumn<bool>("alta");
     QTest::addColumn<QString>("texto");
@@ -407,6 +446,71 @@ void TestVdIBDataSet::textoVacioSeGuardaComoNulo() {
              guardado);
     QCOMPARE(base_->testigo(QStringLiteral("SELECT COUNT(*) FROM T WHERE ID = %1").arg(id)).toInt(),
              1);
+}
+
+// An empty text read and left as it was is no change: it is not written as NULL, and so not
+// over what another workstation stored there meanwhile.
+void TestVdIBDataSet::textoVacioSinTocarNoSeEscribe() {
+    ui::ScriptedMessageService mensajes;
+    ui::ScopedMessages usar(mensajes);
+    {
+        db::Transaction t(base_->database());
+        prueba::ejecutar(t, QStringLiteral("UPDATE T SET NOMBRE = '' WHERE ID IN (1, 2)"));
+        t.commit();
+    }
+    auto ds = dataSet();
+    ds->ControlTransacciones = true;
+    ds->CommitOnPost = true;
+    ds->open();
+    {
+        db::Transaction otroPuesto(base_->database(), db::TransactionOptions::sharedHost());
+        prueba::ejecutar(otroPuesto,
+                         QStringLiteral("UPDATE T SET NOMBRE = 'otro puesto' WHERE ID = 1"));
+        otroPuesto.commit();
+    }
+    ds->edit();
+    ds->fieldByName("N").setValue(11);
+    ds->post();
+    ds->next();
+    ds->edit();
+    ds->fieldByName("N").setValue(21);
+    ds->post();
+    QCOMPARE(base_->testigo("SELECT NOMBRE || '|' || N FROM T WHERE ID = 1").toString(),
+             QStringLiteral("otro puesto|11"));
+    QCOMPARE(base_->testigo("SELECT COALESCE(NOMBRE, 'nulo') || '|' || N FROM T WHERE ID = 2")
+                 .toString(),
+             QStringLiteral("|21"));
+    QCOMPARE(mensajes.recorded(), QList<ui::Message>());
+}
+
+// Two workstations stamping their saves of different columns of one row: both saves stay, the
+// last stamp with them, as the stamps are not checked against what was read.
+void TestVdIBDataSet::sellosDeAuditoriaNoEnfrentanDosPuestos() {
+    ui::ScriptedMessageService mensajes;
+    ui::ScopedMessages usar(mensajes);
+    db::Transaction trB(base_->database(), db::TransactionOptions::sharedHost());
+    auto a = dataSet("AUDITADA");
+    auto b = dataSet("AUDITADA", &trB);
+    for (TvdIBDataSet* ds : {a.get(), b.get()}) {
+        ds->ControlTransacciones = true;
+        ds->CommitOnPost = true;
+        ds->ControlAuditoria = true;
+        ds->open();
+    }
+    a->IdUsuarioActivo = 7;
+    b->IdUsuarioActivo = 8;
+    a->edit();
+    a->fieldByName("NOMBRE").setValue("de A");
+    a->post();
+    b->edit();
+    b->fieldByName("USUARIOALTA").setValue(3);
+    b->post();
+    QCOMPARE(base_->testigo("SELECT NOMBRE || '|' || USUARIOALTA || '|' || USUARIOMODIFICACION "
+                            "FROM AUDITADA WHERE ID = 1")
+                 .toString(),
+             QStringLiteral("de A|3|8"));
+    QCOMPARE(mensajes.recorded(), QList<ui::Message>());
+    trB.rollback();
 }
 
 void TestVdIBDataSet::camposDeAuditoria_data() {

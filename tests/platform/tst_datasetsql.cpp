@@ -44,6 +44,15 @@ private slots:
     void fullCommitMakesFurtherFetchingAClearError();
     void locateFetchesUntilFound();
     void writeStatementsUseOldValues();
+    void modifyKeepsOtherConnectionsColumns_data();
+    void modifyKeepsOtherConnectionsColumns();
+    void modifyRefusedWhenTheColumnChanged_data();
+    void modifyRefusedWhenTheColumnChanged();
+    void modifyComparesWhatWasRead_data();
+    void modifyComparesWhatWasRead();
+    void modifyOfADeletedRowIsRefused();
+    void editWithoutChangesWritesNothing();
+    void modifyNotOfThePlainFormRunsAsWritten();
     void emptyTextToNonTextFieldStoresNull();
     void generatorKeyIsDrawnBeforeNewRecordHandler();
     void refreshAfterPostReadsTriggerValues();
@@ -64,6 +73,11 @@ private slots:
 
 private:
     std::unique_ptr<data::SqlDataSet> editable(const QString& select = {});
+    // One clerk's dataset over row 80 of T, with every column written by its modify.
+    std::unique_ptr<data::SqlDataSet> clerk(db::Transaction& tr);
+    // Row 80 again, with `column` holding `value` (or the SQL `literal`).
+    void seedRow(const QString& column, const QVariant& value, const QString& literal = {});
+    QVariant stored(const QString& column);
 
     std::unique_ptr<TempDatabase> temp_;
     std::unique_ptr<db::Transaction> tr_;
@@ -105,6 +119,10 @@ void TestDataSetSql::init() {
 void TestDataSetSql::cleanup() {
     tr_->rollback();
     tr_.reset();
+    // the row the two-connection tests write and commit
+    db::Transaction tr(temp_->database());
+    run(tr, "DELETE FROM T WHERE ID = 80");
+    tr.commit();
 }
 
 std::unique_ptr<data::SqlDataSet> TestDataSetSql::editable(const QString& select) {
@@ -225,6 +243,261 @@ void TestDataSetSql::writeStatementsUseOldValues() {
     QCOMPARE(ds->state(), data::State::Edit);
     ds->cancel();
     QCOMPARE(id.asInteger(), 3);
+}
+
+std::unique_ptr<data::SqlDataSet> TestDataSetSql::clerk(db::Transaction& tr) {
+    auto ds = std::make_unique<data::SqlDataSet>(&temp_->database(), &tr);
+    ds->setSelectSql("SELECT ID, NOMBRE, N, IMPORTE, PESO, SM, F, D, NOTAS, B FROM T WHERE ID = 80");
+    ds->setModifySql(
+        "UPDATE T SET NOMBRE = :NOMBRE, N = :N, IMPORTE = :IMPORTE, PESO = :PESO, SM = :SM, "
+        "F = :F, D = :D, NOTAS = :NOTAS, B = :B WHERE ID = :OLD_ID -- the row read");
+    ds->open();
+    return ds;
+}
+
+void TestDataSetSql::seedRow(const QString& column, const QVariant& value,
+                             const QString& literal) {
+    db::Transaction tr(temp_->database());
+    run(tr, "DELETE FROM T WHERE ID = 80");
+    run(tr, "INSERT INTO T (ID, NOMBRE, N, IMPORTE, PESO, SM, F) "
+            "VALUES (80, 'ochenta', 1, 1, 1, 1, 1)");
+    if (!column.isEmpty()) {
+        if (!literal.isEmpty()) {
+            run(tr, QString("UPDATE T SET %1 = %2 WHERE ID = 80").arg(column, literal));
+        } else {
+            db::Statement s(tr, QString("UPDATE T SET %1 = :V WHERE ID = 80").arg(column));
+            s.setParam("V", value);
+            s.execute();
+        }
+    }
+    tr.commit();
+}
+
+QVariant TestDataSetSql::stored(const QString& column) {
+    // read on a transaction of its own, as another workstation would
+    db::Transaction tr(temp_->database());
+    const QVariant v = single(tr, QString("SELECT %1 FROM T WHERE ID = 80").arg(column));
+    tr.commit();
+    return v;
+}
+
+void TestDataSetSql::modifyKeepsOtherConnectionsColumns_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QVariant>("firstValue");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QVariant>("secondValue");
+    QTest::newRow("price, then name") << "IMPORTE" << QVariant(7.5) << "NOMBRE"
+                                      << QVariant(QString("Zona Año €"));
+    QTest::newRow("name, then price") << "NOMBRE" << QVariant(QString("Zona Año €"))
+                                      << "IMPORTE" << QVariant(7.5);
+    QTest::newRow("weight, then number") << "PESO" << QVariant(2.125) << "N" << QVariant(9);
+    QTest::newRow("date, then float")
+        << "D" << QVariant(QDateTime(QDate(2024, 2, 29), QTime(9, 30, 1, 250), Qt::UTC)) << "F"
+        << QVariant(0.1);
+    QTest::newRow("notes, then small int") << "NOTAS" << QVariant(QString("Línea 1\r\nLínea 2"))
+                                           << "SM" << QVariant(3);
+    QTest::newRow("bytes, then NULL") << "B" << QVariant(QByteArray("\x00\x80\xFF", 3)) << "N"
+                                      << QVariant();
+}
+
+// Two connections change different columns of one row, each from what it read: both stay.
+void TestDataSetSql::modifyKeepsOtherConnectionsColumns() {
+    QFETCH(QString, first);
+    QFETCH(QVariant, firstValue);
+    QFETCH(QString, second);
+    QFETCH(QVariant, secondValue);
+    seedRow({}, {});
+    db::Transaction trA(temp_->database(), db::TransactionOptions::sharedHost());
+    db::Transaction trB(temp_->database(), db::TransactionOptions::sharedHost());
+    auto a = clerk(trA);
+    auto b = clerk(trB);
+    a->edit();
+    a->fieldByName(first).setValue(firstValue);
+    a->post();
+    trA.commitRetaining();
+    b->edit();
+    b->fieldByName(second).setValue(secondValue);
+    b->post();
+    trB.commitRetaining();
+    QCOMPARE(stored(first), firstValue);
+    QCOMPARE(stored(second), secondValue);
+    // what neither changed is as it was
+    QCOMPARE(stored("NOMBRE").toString(),
+             first == "NOMBRE" || second == "NOMBRE" ? QString("Zona Año €") : QString("ochenta"));
+    QCOMPARE(stored("SM").toInt(), second == "SM" ? 3 : 1);
+}
+
+void TestDataSetSql::modifyRefusedWhenTheColumnChanged_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("seed");
+    QTest::addColumn<QVariant>("firstValue");
+    QTest::addColumn<QVariant>("secondValue");
+    QTest::newRow("text") << "NOMBRE" << QVariant(QString("Año")) << QVariant(QString("Años €"))
+                          << QVariant(QString("otro"));
+    QTest::newRow("text set from NULL") << "NOTAS" << QVariant() << QVariant(QString("€ nota"))
+                                        << QVariant(QString("otra"));
+    QTest::newRow("text set to NULL") << "NOTAS" << QVariant(QString("nota")) << QVariant()
+                                      << QVariant(QString("otra"));
+    QTest::newRow("scaled number") << "IMPORTE" << QVariant(1.0) << QVariant(7.5)
+                                   << QVariant(2.0);
+    QTest::newRow("float") << "F" << QVariant(0.1) << QVariant(0.2) << QVariant(0.3);
+    QTest::newRow("integer from NULL") << "N" << QVariant() << QVariant(4) << QVariant(5);
+    QTest::newRow("date") << "D" << QVariant(QDateTime(QDate(2024, 1, 1), QTime(8, 0), Qt::UTC))
+                          << QVariant(QDateTime(QDate(2024, 1, 1), QTime(8, 0, 0, 1), Qt::UTC))
+                          << QVariant(QDateTime(QDate(2025, 1, 1), QTime(8, 0), Qt::UTC));
+    QTest::newRow("bytes") << "B" << QVariant(QByteArray("ab")) << QVariant(QByteArray("abc"))
+                           << QVariant(QByteArray("x"));
+}
+
+// The same column changed by the other connection since this one read it: the save is refused,
+// the other's value stays and the edit stays pending.
+void TestDataSetSql::modifyRefusedWhenTheColumnChanged() {
+    QFETCH(QString, column);
+    QFETCH(QVariant, seed);
+    QFETCH(QVariant, firstValue);
+    QFETCH(QVariant, secondValue);
+    seedRow(column, seed);
+    db::Transaction trA(temp_->database(), db::TransactionOptions::sharedHost());
+    db::Transaction trB(temp_->database(), db::TransactionOptions::sharedHost());
+    auto a = clerk(trA);
+    auto b = clerk(trB);
+    a->edit();
+    a->fieldByName(column).setValue(firstValue);
+    a->post();
+    trA.commitRetaining();
+    b->edit();
+    b->fieldByName(column).setValue(secondValue);
+    b->fieldByName("SM").setValue(9);
+    try {
+        b->post();
+        QFAIL("the save was not refused");
+    } catch (const data::ConflictError& e) {
+        QCOMPARE(e.message(), QString("Otro usuario ha cambiado el campo \"%1\" desde que se "
+                                      "leyó: no se han guardado los cambios. Cancele la edición "
+                                      "para ver lo que está guardado.")
+                                  .arg(column));
+    }
+    QCOMPARE(b->state(), data::State::Edit);
+    trB.commitRetaining();
+    QCOMPARE(stored(column), firstValue);
+    // nothing of the refused save was written
+    QCOMPARE(stored("SM").toInt(), 1);
+    // read again, the same change goes through
+    b->cancel();
+    b->close();
+    b->open();
+    b->edit();
+    b->fieldByName(column).setValue(secondValue);
+    b->post();
+    trB.commitRetaining();
+    QCOMPARE(stored(column), secondValue);
+}
+
+void TestDataSetSql::modifyComparesWhatWasRead_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("seed");
+    QTest::addColumn<QString>("literal");
+    QTest::addColumn<QVariant>("value");
+    const QVariant text("nuevo");
+    QTest::newRow("Windows-1252 text") << "NOMBRE" << QVariant(QString("Año € ‰ “x” Œ")) << ""
+                                       << text;
+    QTest::newRow("undefined byte") << "NOMBRE" << QVariant(QString(QChar(0x81)) + "x") << ""
+                                    << text;
+    QTest::newRow("trailing blanks") << "NOMBRE" << QVariant(QString("ab   ")) << "" << text;
+    QTest::newRow("empty text") << "NOMBRE" << QVariant(QString("")) << "" << text;
+    QTest::newRow("NULL integer") << "N" << QVariant() << "" << QVariant(5);
+    QTest::newRow("NULL scaled") << "IMPORTE" << QVariant() << "" << QVariant(3.25);
+    QTest::newRow("scaled 0.07") << "IMPORTE" << QVariant(0.07) << "" << QVariant(1.0);
+    QTest::newRow("scaled large") << "IMPORTE" << QVariant(1234567.89) << "" << QVariant(1.0);
+    QTest::newRow("scaled by SQL") << "IMPORTE" << QVariant() << "10.0 / 3" << QVariant(1.0);
+    QTest::newRow("three decimals") << "PESO" << QVariant(2.125) << "" << QVariant(1.0);
+    QTest::newRow("one thousandth") << "PESO" << QVariant(0.001) << "" << QVariant(1.0);
+    QTest::newRow("double 0.1") << "F" << QVariant(0.1) << "" << QVariant(2.0);
+    QTest::newRow("double by SQL") << "F" << QVariant() << "1.0e0 / 3" << QVariant(2.0);
+    QTest::newRow("small int") << "SM" << QVariant(7) << "" << QVariant(8);
+    QTest::newRow("date with milliseconds")
+        << "D" << QVariant(QDateTime(QDate(2024, 1, 31), QTime(14, 5, 9, 123), Qt::UTC)) << ""
+        << QVariant(QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC));
+    QTest::newRow("date by SQL") << "D" << QVariant() << "'31-JAN-2024 14:05:09.1234'"
+                                 << QVariant(QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC));
+    QTest::newRow("NULL date") << "D" << QVariant() << ""
+                               << QVariant(QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC));
+    QTest::newRow("long notes") << "NOTAS" << QVariant(QString("€ñ").repeated(3000)) << ""
+                                << text;
+    QTest::newRow("NULL notes") << "NOTAS" << QVariant() << "" << text;
+    QTest::newRow("bytes") << "B" << QVariant(QByteArray("\x00\x81\xFF", 3)) << ""
+                           << QVariant(QByteArray("z"));
+}
+
+// Whatever a column held as it was read, a change of it by the only connection is saved: the
+// value read compares equal to the one stored.
+void TestDataSetSql::modifyComparesWhatWasRead() {
+    QFETCH(QString, column);
+    QFETCH(QVariant, seed);
+    QFETCH(QString, literal);
+    QFETCH(QVariant, value);
+    seedRow(column, seed, literal);
+    db::Transaction tr(temp_->database(), db::TransactionOptions::sharedHost());
+    auto ds = clerk(tr);
+    ds->edit();
+    ds->fieldByName(column).setValue(value);
+    ds->post();
+    tr.commitRetaining();
+    QCOMPARE(stored(column), value);
+}
+
+void TestDataSetSql::modifyOfADeletedRowIsRefused() {
+    seedRow({}, {});
+    db::Transaction trA(temp_->database(), db::TransactionOptions::sharedHost());
+    db::Transaction trB(temp_->database(), db::TransactionOptions::sharedHost());
+    auto b = clerk(trB);
+    run(trA, "DELETE FROM T WHERE ID = 80");
+    trA.commit();
+    b->edit();
+    b->fieldByName("NOMBRE").setValue("tarde");
+    QVERIFY_THROWS_EXCEPTION(data::ConflictError, b->post());
+    try {
+        b->post();
+    } catch (const data::ConflictError& e) {
+        QCOMPARE(e.message(), QString("Otro usuario ha borrado este registro desde que se leyó: "
+                                      "no se han guardado los cambios."));
+    }
+    trB.commit();
+    QVERIFY(!stored("ID").isValid());
+}
+
+// A value set again to what it held is no change: nothing is written over the other's.
+void TestDataSetSql::editWithoutChangesWritesNothing() {
+    seedRow({}, {});
+    db::Transaction trA(temp_->database(), db::TransactionOptions::sharedHost());
+    db::Transaction trB(temp_->database(), db::TransactionOptions::sharedHost());
+    auto b = clerk(trB);
+    run(trA, "UPDATE T SET NOMBRE = 'cambiado', N = 2 WHERE ID = 80");
+    trA.commit();
+    b->edit();
+    b->fieldByName("NOMBRE").setValue("ochenta");
+    b->fieldByName("N").setValue(1);
+    b->post();
+    trB.commit();
+    QCOMPARE(stored("NOMBRE").toString(), QString("cambiado"));
+    QCOMPARE(stored("N").toInt(), 2);
+}
+
+// A modify that computes its values is run as it is written, every column it names.
+void TestDataSetSql::modifyNotOfThePlainFormRunsAsWritten() {
+    seedRow({}, {});
+    db::Transaction trA(temp_->database(), db::TransactionOptions::sharedHost());
+    db::Transaction trB(temp_->database(), db::TransactionOptions::sharedHost());
+    auto b = clerk(trB);
+    b->setModifySql("UPDATE T SET NOMBRE = :NOMBRE, N = :N + 0 WHERE ID = :OLD_ID");
+    run(trA, "UPDATE T SET N = 2 WHERE ID = 80");
+    trA.commit();
+    b->edit();
+    b->fieldByName("NOMBRE").setValue("escrito");
+    b->post();
+    trB.commit();
+    QCOMPARE(stored("NOMBRE").toString(), QString("escrito"));
+    QCOMPARE(stored("N").toInt(), 1);
 }
 
 void TestDataSetSql::emptyTextToNonTextFieldStoresNull() {

@@ -20,6 +20,7 @@
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
+#include "shell/mensajes.h"
 #include "shell/rutinas.h"
 #include "shell/rutinasdatos.h"
 #include "shell/rutinasventanas.h"
@@ -40,6 +41,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -115,6 +117,8 @@ private slots:
 
     void ventanaAbreEnLaFicha();
     void teclasDeDestinos();
+    void destinoEnConflictoMuestraLaCoincidencia_data();
+    void destinoEnConflictoMuestraLaCoincidencia();
     void etiquetasDeLaAgencia_data();
     void etiquetasDeLaAgencia();
     void selectorYPestanasALaPar();
@@ -694,6 +698,53 @@ void TestMantenimientoZonas::teclasDeDestinos() {
     QCOMPARE(tecla, int(Qt::Key_Return));
     QCOMPARE(w.vdDBEditLookupCPDestino->ParamByName("PAIS").asString(), QString("ES"));
     d.tDestinos.cancel();
+}
+
+void TestMantenimientoZonas::destinoEnConflictoMuestraLaCoincidencia_data() {
+    QTest::addColumn<bool>("enCurso");
+    QTest::addColumn<QString>("detalle");
+    QTest::newRow("cambiado en otro puesto")
+        << false
+        << "Otro usuario lo ha cambiado.\r---------------------------------------\r"
+           "Otro usuario ha cambiado el campo \"LOCALIDAD\" desde que se leyó: no se han "
+           "guardado los cambios. Cancele la edición para ver lo que está guardado.";
+    QTest::newRow("en uso en otro puesto") << true << "Otro usuario lo tiene en uso.\r";
+}
+
+// A destination another workstation changed or is writing: the window shows the conflict as
+// the program's lock-conflict box, not as its plain "ERROR", and nothing is written.
+void TestMantenimientoZonas::destinoEnConflictoMuestraLaCoincidencia() {
+    QFETCH(bool, enCurso);
+    QFETCH(QString, detalle);
+    InstalarTratamientoErrores();
+    const auto manejadores = qScopeGuard([] { ui::resetErrorHandling(); });
+    TFormMantenimientoZonas w;
+    w.show();
+    TDatos& d = *datos_;
+    d.tDestinos.first();
+    const int id = d.tDestinos.fieldByName("IDDESTINOS").asInteger();
+    const QString antes = d.tDestinos.fieldByName("LOCALIDAD").asString();
+    {
+        db::Transaction otroPuesto(host_->database(), db::TransactionOptions::sharedHost());
+        EjecutarSql(otroPuesto,
+                    QString("UPDATE DESTINOS SET LOCALIDAD = 'OTRO PUESTO' WHERE IDDESTINOS = %1")
+                        .arg(id));
+        if (!enCurso) otroPuesto.commit();
+        d.tDestinos.edit();
+        d.tDestinos.fieldByName("LOCALIDAD").setValue("ESTE PUESTO");
+        QVERIFY(!ui::guard([&] { d.tDestinos.post(); }));
+        if (enCurso) otroPuesto.rollback();
+    }
+    QCOMPARE(d.tDestinos.state(), data::State::Edit);
+    d.tDestinos.cancel();
+    const QStringList vistos = mensajesNuevos();
+    QCOMPARE(vistos.size(), 1);
+    QVERIFY2(vistos[0].startsWith("Aviso: Aviso\nCoincidencia en el uso del registro.\r" + detalle),
+             qPrintable(vistos[0]));
+    QCOMPARE(valor(QString("SELECT LOCALIDAD FROM DESTINOS WHERE IDDESTINOS = %1").arg(id))
+                 .toString(),
+             enCurso ? antes : QString("OTRO PUESTO"));
+    ejecutar(QString("UPDATE DESTINOS SET LOCALIDAD = '%1' WHERE IDDESTINOS = %2").arg(antes).arg(id));
 }
 
 void TestMantenimientoZonas::etiquetasDeLaAgencia_data() {
