@@ -145,8 +145,13 @@ void ConsultasListado::check(const report::Query& Consulta) {
                       QStringLiteral("solo se admite una consulta de lectura (SELECT)."));
     QString Porque;
     try {
+        // the catalog as it is now: a routine made since the runner began is read too
+        db::Transaction Catalogo(baseDatos_, db::TransactionOptions()
+                                                 .isolation(db::Isolation::ReadCommitted)
+                                                 .recordVersion(true)
+                                                 .readOnly(true));
         QSet<QString> Vistos;
-        Porque = Motivo(transaccion_, Consulta.sql, QString(), Vistos);
+        Porque = Motivo(Catalogo, Consulta.sql, QString(), Vistos);
         // "SELECT *" or a view's columns by their own names
         for (int i = 0; Porque.isEmpty() && i < Sentencia.columnCount(); ++i)
             if (Credenciales().Columnas.contains(Sentencia.column(i).name.trimmed().toUpper()))

@@ -41,7 +41,10 @@ std::vector<ObjectText> objectTexts(Transaction& transaction, const QString& nam
             "WHERE RDB$PACKAGE_NAME = :NOMBRE "
             "UNION ALL SELECT 4, F.RDB$COMPUTED_SOURCE, NULL FROM RDB$RELATION_FIELDS RF "
             "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-            "WHERE RF.RDB$RELATION_NAME = :NOMBRE AND F.RDB$COMPUTED_BLR IS NOT NULL"));
+            "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+            "WHERE RF.RDB$RELATION_NAME = :NOMBRE AND F.RDB$COMPUTED_BLR IS NOT NULL "
+            // a view's expression columns are stored as computed ones; its text has them
+            "AND R.RDB$VIEW_BLR IS NULL"));
     q.setParam(QStringLiteral("NOMBRE"), name.trimmed().toUpper());
     q.execute();
     std::vector<ObjectText> out;

@@ -133,6 +133,8 @@ private slots:
     void textoQueNoEsSelect();
     void fueraDeLaTransaccion_data();
     void fueraDeLaTransaccion();
+    void lecturasAdmitidas_data();
+    void lecturasAdmitidas();
     void consultaDetenidaPorLimites_data();
     void consultaDetenidaPorLimites();
     void selectQueEscribeNoCambiaNada_data();
@@ -189,7 +191,10 @@ void TestConsultasListado::initTestCase() {
              "CREATE PROCEDURE PR_PRUEBA_SENTENCIA RETURNS (NUMERO INTEGER) AS BEGIN "
              "EXECUTE STATEMENT 'SELECT 1 FROM RDB$DATABASE' INTO :NUMERO; SUSPEND; END",
              "CREATE VIEW V_PRUEBA_CLAVES (CLAVE) AS SELECT PASSWORDWS FROM "
-             "TRANS_AGENCIASINTEGRACION"})
+             "TRANS_AGENCIASINTEGRACION",
+             // and one that only reads
+             "CREATE VIEW V_PRUEBA_LECTURA (NUMERO, DOBLE) AS SELECT NUMERO, 2 * NUMERO FROM "
+             "ALBARANESVENTA"})
         entorno_->ejecutar(QString::fromUtf8(sql));
     files::IniFile ini(QDir(carpeta_).filePath("Ruvalo.ini"));
     ini.writeString("Impresion", "Sistema", "Captura");
@@ -438,6 +443,32 @@ void TestConsultasListado::fueraDeLaTransaccion() {
     contexto.execute();
     QVERIFY(contexto.fetch());
     QVERIFY(contexto.isNull(0));
+}
+
+// What only reads still prints: routines and views whose texts read, the couriers' table by
+// its other columns, counted, the context read.
+void TestConsultasListado::lecturasAdmitidas_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("función de la base") << "SELECT F_LEFT(REFERENCIAALBARAN, 3), NUMERO "
+                                           "FROM ALBARANESVENTA";
+    QTest::newRow("vista con expresiones") << "SELECT NUMERO, DOBLE FROM V_PRUEBA_LECTURA";
+    QTest::newRow("otras columnas de las mensajerías")
+        << "SELECT CODIGOCLIENTE, ID_EMPRESA AS NUMERO FROM TRANS_AGENCIASINTEGRACION";
+    QTest::newRow("contadas") << "SELECT COUNT(*) AS NUMERO FROM TRANS_AGENCIASINTEGRACION";
+    QTest::newRow("contexto leído")
+        << "SELECT RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION') AS V, 1 AS NUMERO "
+           "FROM RDB$DATABASE";
+    QTest::newRow("comentarios y palabras vetadas en textos")
+        << "-- GEN_ID\r\nSELECT 'NEXT VALUE FOR' AS T, 1 AS NUMERO /* PASSWORDWS */ "
+           "FROM RDB$DATABASE";
+}
+
+void TestConsultasListado::lecturasAdmitidas() {
+    QFETCH(QString, sql);
+    conPlantilla(conTexto(sql));
+    informes_->ImprimirListado(blob());
+    QCOMPARE(nuevos(), QStringList());
+    QCOMPARE(print::capturedJobs(print::captureFolder()).size(), 1);
 }
 
 // A query that never ends is cancelled at the time limit of Ruvalo.ini, and one of too many
