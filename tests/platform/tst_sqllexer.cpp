@@ -189,6 +189,12 @@ void TestSqlLexer::engineReadsTheSame_data() {
     QTest::newRow("block comment never closed") << "'a' /* || 'b'"
                                                 << "T'a'¦C/* || 'b'…"
                                                 << "!Unexpected end of command";
+    QTest::newRow("line comment to the end") << "'a' --x"
+                                             << "T'a'¦C--x"
+                                             << "!Unexpected end of command";
+    QTest::newRow("text never closed") << "'a' || 'b"
+                                       << "T'a'¦S|¦S|¦T'b…"
+                                       << "!Unexpected end of command";
 }
 
 void TestSqlLexer::engineReadsTheSame() {
