@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QListWidget>
 #include <QMenu>
 #include <QSaveFile>
@@ -264,12 +265,23 @@ void TFormVistaPrevia::LeerPermisos() {
 
 bool TFormVistaPrevia::Exportar(const QString& Fichero, const QString& Tipo) {
     if (Tipo == u"XLS") {
+        int Cortadas = 0;
         try {
-            report::toXlsx(paginas_, files::toLocalPath(Fichero));
+            Cortadas = report::toXlsx(paginas_, files::toLocalPath(Fichero));
         } catch (const excel::Error& E) {
             ui::messages().error(QStringLiteral("Error"), E.message());
             return false;
         }
+        if (Cortadas > 0)
+            ui::messages().notice(
+                QStringLiteral("Aviso"),
+                QStringLiteral("Se ha guardado el fichero %1, pero %2 de sus celdas tenían más "
+                               "de %3 caracteres, lo máximo que admite una celda de la hoja: se "
+                               "han cortado y terminan en \"%4\".")
+                    .arg(Fichero)
+                    .arg(Cortadas)
+                    .arg(QLocale(QLocale::Spanish).toString(excel::kMaxCellText))
+                    .arg(QString::fromUtf16(excel::kCutMark)));
         return true;
     }
     QByteArray Bytes;

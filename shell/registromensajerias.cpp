@@ -66,3 +66,11 @@ PreguntaYaGrabada CambiarPreguntaYaGrabada(PreguntaYaGrabada Pregunta) {
     pregunta() = std::move(Pregunta);
     return anterior;
 }
+
+const CredencialesMensajerias& Credenciales() {
+    static const CredencialesMensajerias C{
+        QStringLiteral("TRANS_AGENCIASINTEGRACION"),
+        {QStringLiteral("USUARIODWS"), QStringLiteral("PASSWORDWS"),
+         QStringLiteral("DROPSHIPPING_USUARIODWS"), QStringLiteral("DROPSHIPPING_PASSWORDWS")}};
+    return C;
+}

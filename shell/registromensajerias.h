@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -56,3 +57,11 @@ using PreguntaYaGrabada = std::function<int(Mensajeria, const QString& TextoAyud
 int PreguntarYaGrabadaMensajeria(Mensajeria mensajeria, const QString& TextoAyuda);
 // Puts `Pregunta` in place of the dialog; returns the one before.
 PreguntaYaGrabada CambiarPreguntaYaGrabada(PreguntaYaGrabada Pregunta);
+
+// The couriers' credentials: the table of their settings rows and its columns that hold the
+// accounts' users and passwords. Neither a list's filter nor a template's query may read them.
+struct CredencialesMensajerias {
+    QString Tabla;
+    QStringList Columnas;
+};
+const CredencialesMensajerias& Credenciales();

@@ -20,3 +20,40 @@ QStringList uniqueKeyColumns(Transaction& transaction, const QString& table) {
 }
 
 }  // namespace db
+
+namespace db {
+
+std::vector<ObjectText> objectTexts(Transaction& transaction, const QString& name) {
+    // one statement for the five places a name can have text; packaged routines are read
+    // through their package's body
+    Statement q(
+        transaction,
+        QStringLiteral(
+            "SELECT 0, RDB$PROCEDURE_SOURCE, RDB$ENGINE_NAME FROM RDB$PROCEDURES "
+            "WHERE RDB$PROCEDURE_NAME = :NOMBRE AND RDB$PACKAGE_NAME IS NULL "
+            "UNION ALL SELECT 1, RDB$FUNCTION_SOURCE, COALESCE(RDB$ENGINE_NAME, "
+            "RDB$MODULE_NAME) FROM RDB$FUNCTIONS "
+            "WHERE RDB$FUNCTION_NAME = :NOMBRE AND RDB$PACKAGE_NAME IS NULL "
+            "UNION ALL SELECT 2, RDB$VIEW_SOURCE, NULL FROM RDB$RELATIONS "
+            "WHERE RDB$RELATION_NAME = :NOMBRE AND RDB$VIEW_BLR IS NOT NULL "
+            "UNION ALL SELECT 3, RDB$PACKAGE_HEADER_SOURCE || ' ' || "
+            "COALESCE(RDB$PACKAGE_BODY_SOURCE, ''), NULL FROM RDB$PACKAGES "
+            "WHERE RDB$PACKAGE_NAME = :NOMBRE "
+            "UNION ALL SELECT 4, F.RDB$COMPUTED_SOURCE, NULL FROM RDB$RELATION_FIELDS RF "
+            "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+            "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+            "WHERE RF.RDB$RELATION_NAME = :NOMBRE AND F.RDB$COMPUTED_BLR IS NOT NULL "
+            // a view's expression columns are stored as computed ones; its text has them
+            "AND R.RDB$VIEW_BLR IS NULL"));
+    q.setParam(QStringLiteral("NOMBRE"), name.trimmed().toUpper());
+    q.execute();
+    std::vector<ObjectText> out;
+    while (q.fetch()) {
+        ObjectText o{ObjectText::Kind(q.value(0).toInt()), q.value(1).toString(),
+                     !q.isNull(2) && !q.value(2).toString().trimmed().isEmpty()};
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
+}  // namespace db

@@ -9,6 +9,10 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace db {
 namespace {
@@ -128,6 +132,98 @@ qint64 Database::generatorValue(const QString& generator, qint64 step, Transacti
     statement.execute();
     statement.fetch();
     return statement.value(0).toLongLong();
+}
+
+bool Database::cancelOperation() {
+    Firebird::IAttachment* const attachment = attachment_;
+    if (!attachment) return false;
+    impl::Status status;
+    attachment->cancelOperation(&status, fb_cancel_raise);
+    return !status.failed();
+}
+
+void Database::clearCancel() {
+    if (!attachment_) return;
+    // disabling drops a pending cancel; enabling lets the next ones through again
+    impl::Status status;
+    attachment_->cancelOperation(&status, fb_cancel_disable);
+    impl::Status again;
+    attachment_->cancelOperation(&again, fb_cancel_enable);
+}
+
+bool cancelled(const Error& error) {
+    return error.hasCode(isc_cancelled);
+}
+
+struct OperationTimer::Impl {
+    Database& database;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::thread thread;
+    bool counting = false;
+    bool fired = false;
+    bool ending = false;
+    std::chrono::steady_clock::time_point deadline;
+    quint64 round = 0;  // which start the thread is counting for
+
+    explicit Impl(Database& db) : database(db) {}
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!ending) {
+            if (!counting) {
+                changed.wait(lock);
+                continue;
+            }
+            const quint64 mine = round;
+            if (changed.wait_until(lock, deadline, [&] { return ending || !counting || round != mine; }))
+                continue;
+            // still the same count and past its limit: the call is running on the attachment,
+            // since stop() takes this lock before it returns to its caller
+            fired = true;
+            counting = false;
+            database.cancelOperation();
+        }
+    }
+};
+
+OperationTimer::OperationTimer(Database& database) : d_(std::make_unique<Impl>(database)) {}
+
+OperationTimer::~OperationTimer() {
+    if (d_->thread.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(d_->mutex);
+            d_->ending = true;
+        }
+        d_->changed.notify_all();
+        d_->thread.join();
+    }
+}
+
+void OperationTimer::start(int limitMs) {
+    {
+        std::lock_guard<std::mutex> lock(d_->mutex);
+        d_->counting = true;
+        d_->fired = false;
+        d_->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+        ++d_->round;
+    }
+    if (!d_->thread.joinable()) d_->thread = std::thread([this] { d_->run(); });
+    d_->changed.notify_all();
+}
+
+bool OperationTimer::stop() {
+    bool fired = false;
+    {
+        std::lock_guard<std::mutex> lock(d_->mutex);
+        d_->counting = false;
+        fired = d_->fired;
+        d_->fired = false;
+    }
+    d_->changed.notify_all();
+    // the call may have ended before the engine saw the cancel
+    if (fired) d_->database.clearCancel();
+    return fired;
 }
 
 Firebird::IAttachment* Database::handle() const {

@@ -46,6 +46,15 @@ public:
 
     Firebird::IAttachment* handle() const;
 
+    // Asks the engine to stop the call running on this attachment, which then fails with an
+    // Error whose code is isc_cancelled (cancelled()). Made to be called from another thread
+    // while that call runs; the attachment and its transactions stay usable. False when not
+    // attached or the engine refused.
+    bool cancelOperation();
+    // Forgets a cancel asked for when no call was left to stop, so that the next call does not
+    // fail for it.
+    void clearCancel();
+
 private:
     void open(const QString& name, const QString& user, const QString& password, bool create,
               int pageSize);
@@ -55,6 +64,28 @@ private:
     QString user_;
     std::unique_ptr<Transaction> default_;
     quint64 attachmentGeneration_ = 1;
+};
+
+// Whether `error` is a call stopped by cancelOperation.
+class Error;
+bool cancelled(const Error& error);
+
+// Cancels what the attachment runs once `start` is older than a limit, from a thread of its
+// own; the running call then fails (cancelled()). For statements that must not run for ever.
+class OperationTimer {
+public:
+    explicit OperationTimer(Database& database);
+    ~OperationTimer();
+    OperationTimer(const OperationTimer&) = delete;
+    OperationTimer& operator=(const OperationTimer&) = delete;
+
+    void start(int limitMs);
+    // Ends the count; true when the limit passed and the call was cancelled.
+    bool stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
 };
 
 }  // namespace db

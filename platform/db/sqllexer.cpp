@@ -53,11 +53,13 @@ private:
             return {Kind::Blank, i, j};
         }
         if (c == u'-' && at(i + 1) == u'-') {
+            // the engine ends it at a carriage return as well as at a line feed
             qsizetype j = i + 2;
-            while (j < n_ && s_[j] != u'\n') ++j;
+            while (j < n_ && s_[j] != u'\n' && s_[j] != u'\r') ++j;
             return {Kind::LineComment, i, j};
         }
         if (c == u'/' && at(i + 1) == u'*') {
+            // not nested: the first "*/" closes it, as in the engine
             const qsizetype close = s_.indexOf(u"*/", i + 2);
             if (close < 0) return {Kind::BlockComment, i, n_, false};
             return {Kind::BlockComment, i, close + 2};
@@ -146,6 +148,28 @@ private:
 
 std::vector<SqlToken> lexSql(QStringView sql) {
     return Lexer(sql).run();
+}
+
+}  // namespace db
+
+namespace db {
+
+QString outsideTransaction(QStringView sql) {
+    QString before;  // the word before, past blanks and comments
+    for (const SqlToken& t : lexSql(sql)) {
+        if (t.kind == Kind::Blank || t.kind == Kind::LineComment ||
+            t.kind == Kind::BlockComment)
+            continue;
+        const QString word = t.kind == Kind::Word ? t.in(sql).toString().toUpper() : QString();
+        if (word == u"GEN_ID" || word == u"RDB$SET_CONTEXT") return word;
+        if (before == u"NEXT" && word == u"VALUE") return QStringLiteral("NEXT VALUE FOR");
+        if (word == u"AUTONOMOUS") return QStringLiteral("AUTONOMOUS TRANSACTION");
+        if (before == u"EXECUTE" && word != u"PROCEDURE")
+            return word == u"BLOCK" ? QStringLiteral("EXECUTE BLOCK")
+                                    : QStringLiteral("EXECUTE STATEMENT");
+        before = word;
+    }
+    return before == u"EXECUTE" ? QStringLiteral("EXECUTE STATEMENT") : QString();
 }
 
 }  // namespace db

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
 #include <vector>
@@ -11,8 +12,8 @@ namespace db {
 struct SqlToken {
     enum class Kind {
         Blank,         // spaces, tabs, carriage returns and line feeds
-        LineComment,   // "--" up to the line feed (not included)
-        BlockComment,  // "/*" up to "*/"
+        LineComment,   // "--" up to the first carriage return or line feed (not included)
+        BlockComment,  // "/*" up to the first "*/" (they do not nest)
         Text,          // '...' and, in dialect 1, "..." (a doubled quote stands for one),
                        // q'x...x' (q'{...}', q'(...)', q'[...]', q'<...>' close with the
                        // matching bracket) and X'hex'
@@ -35,5 +36,16 @@ struct SqlToken {
 
 // The whole text as tokens, one after another, covering every character.
 std::vector<SqlToken> lexSql(QStringView sql);
+
+}  // namespace db
+
+namespace db {
+
+// The first construct of `sql`, outside literals and comments, whose effect a rollback does not
+// undo or that runs code of its own: "GEN_ID", "NEXT VALUE FOR" (generators stand outside
+// transactions), "RDB$SET_CONTEXT" (the connection's variables), "EXECUTE STATEMENT" and
+// "EXECUTE BLOCK" (text or blocks the lexer cannot see into), "AUTONOMOUS TRANSACTION".
+// "EXECUTE PROCEDURE" is not one: what the procedure does is its own text's. Empty when none.
+QString outsideTransaction(QStringView sql);
 
 }  // namespace db

@@ -22,7 +22,7 @@ namespace excel {
 namespace {
 
 // The most characters a cell holds.
-constexpr qsizetype kMaximoTexto = 32767;
+constexpr qsizetype kMaximoTexto = kMaxCellText;
 // The widest column a sheet takes, in characters.
 constexpr double kAnchoMaximo = 255;
 
@@ -174,6 +174,15 @@ void SheetWriter::setPortrait() {
 
 void SheetWriter::setColumnWidth(int column, double width) {
     if (column >= 0) d_->fijados[column] = std::clamp(width, 0.0, kAnchoMaximo);
+}
+
+QString cellText(const QString& text, bool* cut) {
+    if (cut) *cut = text.size() > kMaxCellText;
+    if (text.size() <= kMaxCellText) return text;
+    const QString mark = QString::fromUtf16(kCutMark);
+    qsizetype keep = kMaxCellText - mark.size();
+    if (text.at(keep - 1).isHighSurrogate()) --keep;  // never half a character
+    return text.left(keep) + mark;
 }
 
 bool SheetWriter::writeText(int row, int column, const QString& text) {

@@ -10,6 +10,14 @@
 // Spreadsheet files (.xlsx) written through libxlsxwriter. Knows nothing of what the cells mean.
 namespace excel {
 
+// The most characters a cell holds.
+inline constexpr qsizetype kMaxCellText = 32767;
+// What a cut text ends in, so that whoever reads the cell sees it is not whole.
+inline constexpr char16_t kCutMark[] = u"… [cortado]";
+// `text` as a cell can hold it: whole, or cut to kMaxCellText characters the last of which are
+// kCutMark (`cut` then true).
+QString cellText(const QString& text, bool* cut = nullptr);
+
 // A sheet that could not be begun or saved; the message names the file.
 class Error : public std::runtime_error {
 public:

@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace report {
 
 struct ExprNode {
@@ -13,6 +15,7 @@ struct ExprNode {
     int position = 0;
     double number = 0;
     QString text;  // a literal, a reference's name, a binary operator
+    int height = 1;  // the levels of the tree under it, itself included
     std::vector<std::unique_ptr<ExprNode>> args;
 };
 
@@ -45,6 +48,24 @@ private:
     [[noreturn]] void fail(const QString& reason, qsizetype at = -1) const {
         throw ExpressionError(int((at < 0 ? i_ : at) + 1), reason);
     }
+    [[noreturn]] void tooDeep(qsizetype at) const {
+        fail(QStringLiteral("la expresión anida más de %1 niveles").arg(kMaxExpressionDepth), at);
+    }
+    // Counts a level of the parser's own recursion (parentheses, arguments, unary minus).
+    struct Deeper {
+        Parser& p;
+        explicit Deeper(Parser& parser) : p(parser) {
+            if (++p.depth_ > kMaxExpressionDepth) p.tooDeep(p.i_);
+        }
+        ~Deeper() { --p.depth_; }
+    };
+    // A node with its arguments in place: refused when the tree grows too deep (a long
+    // chain such as 1+1+...+1 nests without any parenthesis).
+    NodePtr finish(NodePtr n) {
+        for (const NodePtr& a : n->args) n->height = std::max(n->height, a->height + 1);
+        if (n->height > kMaxExpressionDepth) tooDeep(n->position - 1);
+        return n;
+    }
     void skip() {
         while (i_ < s_.size() && s_.at(i_).isSpace()) ++i_;
     }
@@ -61,10 +82,11 @@ private:
         n->position = int(at + 1);
         n->args.push_back(std::move(a));
         n->args.push_back(std::move(b));
-        return n;
+        return finish(std::move(n));
     }
 
     NodePtr comparison() {
+        const Deeper deeper(*this);
         NodePtr a = concat();
         skip();
         const qsizetype at = i_;
@@ -94,11 +116,12 @@ private:
         skip();
         const qsizetype at = i_;
         if (take(u"-")) {
+            const Deeper deeper(*this);
             auto n = std::make_unique<Node>();
             n->kind = Node::Kind::Unary;
             n->position = int(at + 1);
             n->args.push_back(unary());
-            return n;
+            return finish(std::move(n));
         }
         return primary();
     }
@@ -186,7 +209,7 @@ private:
                 n->args.push_back(comparison());
             }
             if (!take(u")")) fail(QStringLiteral("falta el paréntesis de cierre de %1").arg(upper));
-            return n;
+            return finish(std::move(n));
         }
         n->kind = Node::Kind::Calculated;
         n->text = name;
@@ -195,6 +218,7 @@ private:
 
     const QString& s_;
     qsizetype i_ = 0;
+    int depth_ = 0;
 };
 
 bool isNumber(const QVariant& v) {
@@ -230,7 +254,12 @@ QVariant compare(const QString& op, const QVariant& a, const QVariant& b) {
     return c >= 0;
 }
 
-QVariant eval(const Node& n, const ExprContext& cx) {
+QVariant eval(const Node& n, const ExprContext& cx, int depth = 0);
+
+QVariant evalBody(const Node& n, const ExprContext& cx, int depth) {
+    const auto eval = [depth](const Node& a, const ExprContext& c) {
+        return report::eval(a, c, depth + 1);
+    };
     switch (n.kind) {
         case Node::Kind::Number:
             return n.number;
@@ -270,6 +299,15 @@ QVariant eval(const Node& n, const ExprContext& cx) {
         }
     }
     return {};
+}
+
+// Parsed trees are never deeper than the limit; a tree built otherwise stops here too, before
+// the stack does.
+QVariant eval(const Node& n, const ExprContext& cx, int depth) {
+    if (depth >= kMaxExpressionDepth)
+        throw ExpressionError(n.position, QStringLiteral("la expresión anida más de %1 niveles")
+                                              .arg(kMaxExpressionDepth));
+    return evalBody(n, cx, depth);
 }
 
 void walk(const Node* n, const std::function<void(const Node&)>& f) {

@@ -25,6 +25,10 @@
 // zero; texts print as they are, numbers in the shortest Spanish form, dates as dd/mm/yyyy.
 namespace report {
 
+// How deeply an expression may nest (parentheses, arguments, operators in a chain): past it the
+// text does not parse, so that neither reading nor evaluating it can exhaust the stack.
+inline constexpr int kMaxExpressionDepth = 100;
+
 // A text that does not parse; the position counts characters from 1.
 class ExpressionError : public std::runtime_error {
 public:

@@ -25,7 +25,7 @@ public:
         for (const Band& b : report.bands)
             for (const Element& e : b.elements)
                 if (e.kind == ElementKind::Field && !e.expression.isEmpty()) parsed(e.expression);
-        for (const Calculated& c : report.calculated) parsed(c.expression);
+        for (const Calculated& c : report.calculated) parsed(c.expression, c.name);
         for (const auto& e : parsed_)
             for (const ExprNode* n : e.sums()) sumNodes_.push_back(n);
         // a sum that reads the sub-detail's query adds up its rows, not the detail's
@@ -253,6 +253,7 @@ private:
     // sums that do not read the sub-detail, a sub-detail row those that do. A sub-detail row
     // adds every sum to the sub-detail's own, which its footer shows.
     void addSums(bool subRow) {
+        calculatedValues_.clear();
         auto add = [&](const QString& key, double v, bool inSub) {
             if (subRow) subSums_[key] += v;
             if (subRow != inSub) return;
@@ -272,6 +273,7 @@ private:
             double v = 0;
             if (!numberOf(evaluateSumArgument(*sumNodes_[i], cx), v)) continue;
             add(sumKey(i), v, nodeInSub_[i]);
+            calculatedValues_.clear();  // a calculated field may read the sum just added to
         }
     }
 
@@ -332,13 +334,23 @@ private:
         queries_.insert(q.name.toLower(), binding_.queries->run(q, values));
     }
 
-    const Expression& parsed(const QString& text) {
+    // As the designer's check words it.
+    static LayoutError calculatedError(const QString& name, const ExpressionError& e) {
+        return LayoutError(QStringLiteral("Campo calculado %1: %2%3")
+                               .arg(name, e.message().left(1).toLower(), e.message().mid(1)));
+    }
+
+    // `calculated`: the calculated field whose expression it is, which the message names.
+    const Expression& parsed(const QString& text, const QString& calculated = {}) {
         auto it = parsed_.find(text);
         if (it != parsed_.end()) return *it;
         try {
             return *parsed_.insert(text, Expression::parse(text));
         } catch (const ExpressionError& e) {
-            throw LayoutError(QStringLiteral("Expresión \"%1\": %2").arg(text, e.message()));
+            if (!calculated.isEmpty()) throw calculatedError(calculated, e);
+            // a long text is named by its start
+            const QString shown = text.size() > 60 ? text.left(60) + QStringLiteral("…") : text;
+            throw LayoutError(QStringLiteral("Expresión \"%1\": %2").arg(shown, e.message()));
         }
     }
 
@@ -364,12 +376,23 @@ private:
             if (depth_ > 32)
                 throw LayoutError(
                     QStringLiteral("El campo calculado %1 se usa a sí mismo.").arg(name));
+            // once per row: what a band or a sum reads again comes from here
+            const QString key = c->name.toLower();
+            if (const auto hit = calculatedValues_.constFind(key); hit != calculatedValues_.cend())
+                return *hit;
             ++depth_;
             struct Back {
                 int& d;
                 ~Back() { --d; }
             } back{depth_};
-            return evaluate(parsed(c->expression), context());
+            QVariant value;
+            try {
+                value = evaluate(parsed(c->expression, c->name), context());
+            } catch (const ExpressionError& e) {
+                throw calculatedError(c->name, e);
+            }
+            calculatedValues_.insert(key, value);
+            return value;
         };
         cx.sum = [this](const ExprNode& node) -> QVariant {
             for (size_t i = 0; i < sumNodes_.size(); ++i)
@@ -415,6 +438,8 @@ private:
     }
 
     void place(const Band& band, double x0, double y0, int record) {
+        // a band is placed on one row and one state of the sums
+        calculatedValues_.clear();
         for (const Element& e : band.elements) {
             const QRectF rect(x0 + e.x, y0 + e.y, e.width, e.height);
             Primitive item;
@@ -578,6 +603,9 @@ private:
     QHash<QString, Expression> parsed_;
     std::vector<const ExprNode*> sumNodes_;
     int depth_ = 0;
+    // The calculated fields' values on the row being placed or summed, by lower-case name;
+    // emptied whenever the rows or the sums may have moved.
+    QHash<QString, QVariant> calculatedValues_;
 };
 
 }  // namespace

@@ -632,13 +632,19 @@ QByteArray toSpreadsheetXml(const Document& document) {
     return out;
 }
 
-void toXlsx(const Document& document, const QString& path) {
+int toXlsx(const Document& document, const QString& path) {
     excel::SheetWriter sheet(path, QStringLiteral("Hoja1"));
     const std::vector<QStringList> rows = sheetRows(document);
+    int cut = 0;
     for (size_t r = 0; r < rows.size(); ++r)
-        for (qsizetype c = 0; c < rows[r].size(); ++c)
-            if (!rows[r][c].isEmpty()) sheet.writeText(int(r), int(c), rows[r][c]);
+        for (qsizetype c = 0; c < rows[r].size(); ++c) {
+            if (rows[r][c].isEmpty()) continue;
+            bool wasCut = false;
+            sheet.writeText(int(r), int(c), excel::cellText(rows[r][c], &wasCut));
+            if (wasCut) ++cut;
+        }
     sheet.save();
+    return cut;
 }
 
 QString toHtml(const Document& document) {

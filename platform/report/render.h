@@ -56,8 +56,9 @@ QByteArray toRtf(const Document& document);
 // An XML spreadsheet (SpreadsheetML 2003), UTF-8.
 QByteArray toSpreadsheetXml(const Document& document);
 // A workbook (.xlsx) through platform/excel, written beside `path` and renamed over it when
-// complete. Throws excel::Error naming the file.
-void toXlsx(const Document& document, const QString& path);
+// complete. A text longer than a cell holds is cut, ending in excel::kCutMark; returns how
+// many were. Throws excel::Error naming the file.
+int toXlsx(const Document& document, const QString& path);
 
 // Pages whose text contains `text`, ignoring case (1-based), for a search.
 QList<int> findText(const Document& document, const QString& text);

@@ -2,6 +2,7 @@
 
 #include "platform/db/sqllexer.h"
 #include "platform/text/formats.h"
+#include "shell/registromensajerias.h"
 #include "shell/rutinastexto.h"
 
 namespace {
@@ -48,8 +49,9 @@ qsizetype CierreDeGrupo(const QString& Linea) {
 }
 
 // Words a list's filter never holds outside literals: they read other rows or change data.
-const char* const kPalabrasVetadas[] = {"SELECT", "EXECUTE", "GEN_ID", "INSERT",
-                                        "UPDATE", "DELETE",  "MERGE",  "UNION"};
+// What acts outside the transaction (generators above all) is db::outsideTransaction's.
+const char* const kPalabrasVetadas[] = {"SELECT", "EXECUTE", "INSERT", "UPDATE",
+                                        "DELETE", "MERGE",   "UNION"};
 
 QString TerminosTexto(const QString& A, const QString& W, bool Distinto, bool Nueva) {
     const QString U = text::upperSpanish(W);
@@ -190,19 +192,17 @@ ResultadoCondicion AnadirCondicion(const CondicionFiltro& C, const QStringList& 
 
 bool ClausulaWhereValida(const QString& Texto) {
     using Kind = db::SqlToken::Kind;
+    if (!db::outsideTransaction(Texto).isEmpty()) return false;
     int nivel = 0;
-    bool trasNext = false;  // the last word was NEXT: "NEXT VALUE FOR" steps a generator
     for (const db::SqlToken& t : db::lexSql(Texto)) {
         if (t.kind == Kind::Blank) continue;
         if (t.kind == Kind::LineComment || t.kind == Kind::BlockComment || !t.closed) return false;
-        const bool next = trasNext;
-        trasNext = false;
         if (t.kind == Kind::Word) {
             const QString palabra = t.in(Texto).toString().toUpper();
             for (const char* vetada : kPalabrasVetadas)
                 if (palabra == QLatin1String(vetada)) return false;
-            if (next && palabra == QLatin1String("VALUE")) return false;
-            trasNext = palabra == QLatin1String("NEXT");
+            // the couriers' users and passwords are not a list's to filter by
+            if (Credenciales().Columnas.contains(palabra)) return false;
         } else if (t.kind == Kind::Symbol) {
             const QChar c = Texto[t.start];
             // a parameter marker would ask the list for a value it never has

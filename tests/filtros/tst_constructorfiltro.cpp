@@ -374,6 +374,12 @@ void TestConstructorFiltro::clausulaValida_data() {
     QTest::newRow("GEN_ID") << "AND GEN_ID(GENIDZONAS, 1) > 0" << false;
     QTest::newRow("NEXT VALUE") << "AND NEXT  VALUE FOR GENIDZONAS > 0" << false;
     QTest::newRow("NEXT VALUE en dos lineas") << "AND next\nvalue for G > 0" << false;
+    QTest::newRow("RDB$SET_CONTEXT")
+        << "AND RDB$SET_CONTEXT('USER_SESSION', 'X', 1) = 0" << false;
+    // the couriers' users and passwords
+    QTest::newRow("contraseña de una mensajería") << "AND AI.PASSWORDWS like \"a%\"" << false;
+    QTest::newRow("usuario de una mensajería")
+        << "AND dropshipping_usuariodws STARTING WITH 'a'" << false;
     QTest::newRow("UNION") << "AND 1=1 UNION ALL" << false;
     QTest::newRow("EXECUTE") << "AND EXECUTE BLOCK" << false;
     for (const char* palabra : {"INSERT", "UPDATE", "DELETE", "MERGE"})

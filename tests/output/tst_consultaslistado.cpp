@@ -6,12 +6,15 @@
 #include "output/TDatosInformes.h"
 #include "output/TFormConsultasListado.h"
 #include "output/TFormEdicionListado.h"
+#include "platform/db/statement.h"
 #include "platform/files/inifile.h"
 #include "platform/print/printing.h"
 #include "platform/report/model.h"
+#include "shell/TFormPrincipalTransportes.h"
 #include "support/entornoexpediciones.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -128,6 +131,12 @@ private slots:
     void impresoraDeLaPlantilla();
     void textoQueNoEsSelect_data();
     void textoQueNoEsSelect();
+    void fueraDeLaTransaccion_data();
+    void fueraDeLaTransaccion();
+    void lecturasAdmitidas_data();
+    void lecturasAdmitidas();
+    void consultaDetenidaPorLimites_data();
+    void consultaDetenidaPorLimites();
     void selectQueEscribeNoCambiaNada_data();
     void selectQueEscribeNoCambiaNada();
     void maestroDetallePorParametro();
@@ -140,6 +149,9 @@ private:
     data::Field& blob() { return tabla().fieldByName(QStringLiteral("LISTADO")); }
     // Row 1 of LISTADOS, in edit with this template (cancelled after each test).
     void conPlantilla(const report::Report& plantilla);
+    // Refused in the designer (not stored) and at print time (nothing printed), with a
+    // message naming the query and holding `motivo`.
+    void rechazadaEnDisenadorEImpresion(const report::Report& r, const QString& motivo);
     QStringList nuevos();
     QString estadoBase() {
         return entorno_->filas(QStringLiteral("SELECT IDALBARANESVENTA, NUMERO, NOTASALBARAN, "
@@ -164,6 +176,26 @@ void TestConsultasListado::initTestCase() {
     entorno_->ejecutar(QStringLiteral(
         "CREATE PROCEDURE PR_PRUEBA_ESCRIBE RETURNS (NUMERO INTEGER) AS BEGIN "
         "UPDATE ALBARANESVENTA SET NOTASALBARAN = 'tocado'; NUMERO = 1; SUSPEND; END"));
+    // objects of the database that act outside the transaction or read the passwords
+    for (const char* sql : {
+             "CREATE VIEW V_PRUEBA_GENERADOR (NUMERO) AS SELECT GEN_ID(GENIDCONTADORSEUR, -50) "
+             "FROM RDB$DATABASE",
+             "CREATE PROCEDURE PR_PRUEBA_GENERADOR RETURNS (NUMERO INTEGER) AS BEGIN "
+             "NUMERO = GEN_ID(GENIDCONTADORSEUR, -50); SUSPEND; END",
+             "CREATE FUNCTION F_PRUEBA_GENERADOR RETURNS INTEGER AS BEGIN "
+             "RETURN NEXT VALUE FOR GENIDCONTADORSEUR; END",
+             "CREATE FUNCTION F_PRUEBA_LLAMA RETURNS INTEGER AS DECLARE N INTEGER; BEGIN "
+             "SELECT NUMERO FROM PR_PRUEBA_GENERADOR INTO :N; RETURN N; END",
+             "CREATE PROCEDURE PR_PRUEBA_AUTONOMA RETURNS (NUMERO INTEGER) AS BEGIN "
+             "IN AUTONOMOUS TRANSACTION DO NUMERO = 1; SUSPEND; END",
+             "CREATE PROCEDURE PR_PRUEBA_SENTENCIA RETURNS (NUMERO INTEGER) AS BEGIN "
+             "EXECUTE STATEMENT 'SELECT 1 FROM RDB$DATABASE' INTO :NUMERO; SUSPEND; END",
+             "CREATE VIEW V_PRUEBA_CLAVES (CLAVE) AS SELECT PASSWORDWS FROM "
+             "TRANS_AGENCIASINTEGRACION",
+             // and one that only reads
+             "CREATE VIEW V_PRUEBA_LECTURA (NUMERO, DOBLE) AS SELECT NUMERO, 2 * NUMERO FROM "
+             "ALBARANESVENTA"})
+        entorno_->ejecutar(QString::fromUtf8(sql));
     files::IniFile ini(QDir(carpeta_).filePath("Ruvalo.ini"));
     ini.writeString("Impresion", "Sistema", "Captura");
     ini.writeString("Impresion", "Impresoras", "Brother;HP LaserJet;HP Color");
@@ -292,8 +324,12 @@ void TestConsultasListado::textoQueNoEsSelect_data() {
 void TestConsultasListado::textoQueNoEsSelect() {
     QFETCH(QString, sql);
     const QString antes = estadoBase();
-    const report::Report r = conTexto(sql);
+    rechazadaEnDisenadorEImpresion(conTexto(sql), QString());
+    QCOMPARE(estadoBase(), antes);
+}
 
+void TestConsultasListado::rechazadaEnDisenadorEImpresion(const report::Report& r,
+                                                          const QString& motivo) {
     // in the designer: refused, and the template is not stored
     QVERIFY(tabla().locate(QStringLiteral("IDLISTADOS"), 1));
     const QByteArray guardada = blob().value().toByteArray();
@@ -310,6 +346,7 @@ void TestConsultasListado::textoQueNoEsSelect() {
     informes_->EditarListado(blob(), false, false);
     QVERIFY2(fallo.contains(QStringLiteral("La consulta qPeligrosa no se puede usar")),
              qPrintable(fallo));
+    QVERIFY2(fallo.contains(motivo), qPrintable(fallo));
     QCOMPARE(nuevos(), QStringList{fallo});
     QCOMPARE(blob().value().toByteArray(), guardada);
     tabla().cancel();
@@ -323,8 +360,167 @@ void TestConsultasListado::textoQueNoEsSelect() {
     QVERIFY2(avisos[0].startsWith(QStringLiteral("Error en la impresión del listado ...\r\n"
                                                  "La consulta qPeligrosa no se puede usar")),
              qPrintable(avisos[0]));
+    QVERIFY2(avisos[0].contains(motivo), qPrintable(avisos[0]));
     QVERIFY(print::capturedJobs(print::captureFolder()).isEmpty());
-    QCOMPARE(estadoBase(), antes);
+}
+
+// Texts the engine takes as one SELECT that would move a generator, set the connection's
+// variables, run a block or read the couriers' passwords, directly or through a view, a
+// procedure or a function of the database: refused before they run. The generators and the
+// program's connection are read afterwards over their own connections.
+void TestConsultasListado::fueraDeLaTransaccion_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("GEN_ID en las columnas")
+        << "SELECT GEN_ID(GENIDCONTADORSEUR, -50) AS NUMERO FROM RDB$DATABASE" << "usa GEN_ID";
+    QTest::newRow("GEN_ID en el WHERE")
+        << "SELECT NUMERO FROM ALBARANESVENTA WHERE GEN_ID(GENIDCONTADORSEUR, 7) > 0"
+        << "usa GEN_ID";
+    QTest::newRow("GEN_ID en una CTE")
+        << "WITH G AS (SELECT gen_id(GENIDCONTADORSEUR, 3) AS N FROM RDB$DATABASE) "
+           "SELECT N AS NUMERO FROM G"
+        << "usa GEN_ID";
+    QTest::newRow("GEN_ID tras un comentario de línea")
+        << "SELECT NUMERO FROM ALBARANESVENTA -- x\rWHERE GEN_ID(GENIDCONTADORSEUR, 1) > 0"
+        << "usa GEN_ID";
+    QTest::newRow("NEXT VALUE FOR")
+        << "SELECT NEXT /* */ VALUE\r\nFOR GENIDCONTADORSEUR AS NUMERO FROM RDB$DATABASE"
+        << "usa NEXT VALUE FOR";
+    QTest::newRow("RDB$SET_CONTEXT")
+        << "SELECT RDB$SET_CONTEXT('USER_SESSION', 'RUVALO_PRUEBA', 'x') AS NUMERO "
+           "FROM RDB$DATABASE"
+        << "usa RDB$SET_CONTEXT";
+    QTest::newRow("EXECUTE BLOCK tras un comentario cerrado por CR")
+        << "--\rEXECUTE BLOCK RETURNS (NUMERO INTEGER) AS BEGIN NUMERO = "
+           "GEN_ID(GENIDCONTADORSEUR, -50); SUSPEND; END /*\nSELECT */"
+        << "no se puede usar";
+    QTest::newRow("vista que usa GEN_ID") << "SELECT NUMERO FROM V_PRUEBA_GENERADOR"
+                                          << "usa GEN_ID en V_PRUEBA_GENERADOR";
+    QTest::newRow("procedimiento que usa GEN_ID") << "SELECT NUMERO FROM PR_PRUEBA_GENERADOR"
+                                                  << "usa GEN_ID en PR_PRUEBA_GENERADOR";
+    QTest::newRow("función que usa NEXT VALUE FOR")
+        << "SELECT F_PRUEBA_GENERADOR() AS NUMERO FROM RDB$DATABASE"
+        << "usa NEXT VALUE FOR en F_PRUEBA_GENERADOR";
+    QTest::newRow("función que llama a un procedimiento que usa GEN_ID")
+        << "SELECT F_PRUEBA_LLAMA() AS NUMERO FROM RDB$DATABASE"
+        << "usa GEN_ID en PR_PRUEBA_GENERADOR";
+    QTest::newRow("transacción autónoma")
+        << "SELECT NUMERO FROM PR_PRUEBA_AUTONOMA" << "usa AUTONOMOUS TRANSACTION";
+    QTest::newRow("EXECUTE STATEMENT")
+        << "SELECT NUMERO FROM PR_PRUEBA_SENTENCIA" << "usa EXECUTE STATEMENT";
+    QTest::newRow("contraseña de una mensajería")
+        << "SELECT PASSWORDWS AS NUMERO FROM TRANS_AGENCIASINTEGRACION"
+        << "lee PASSWORDWS, una credencial de las mensajerías";
+    QTest::newRow("usuario en el WHERE")
+        << "SELECT ID_EMPRESA AS NUMERO FROM TRANS_AGENCIASINTEGRACION "
+           "WHERE usuariodws STARTING WITH 'a'"
+        << "lee USUARIODWS";
+    QTest::newRow("todas las columnas")
+        << "SELECT T.*, 1 AS NUMERO FROM TRANS_AGENCIASINTEGRACION T"
+        << "lee TRANS_AGENCIASINTEGRACION con \"*\"";
+    QTest::newRow("por una tabla derivada")
+        << "SELECT D.ID_EMPRESA AS NUMERO FROM (SELECT * FROM TRANS_AGENCIASINTEGRACION) D"
+        << "lee TRANS_AGENCIASINTEGRACION con \"*\"";
+    QTest::newRow("por una vista")
+        << "SELECT CLAVE AS NUMERO FROM V_PRUEBA_CLAVES" << "lee PASSWORDWS en V_PRUEBA_CLAVES";
+}
+
+void TestConsultasListado::fueraDeLaTransaccion() {
+    QFETCH(QString, sql);
+    QFETCH(QString, motivo);
+    const QString generadores = QStringLiteral(
+        "SELECT GEN_ID(GENIDCONTADORSEUR, 0), GEN_ID(GENIDLISTADOS, 0) FROM RDB$DATABASE");
+    const QStringList antes = entorno_->filas(generadores);
+    const QString estado = estadoBase();
+    rechazadaEnDisenadorEImpresion(conTexto(sql), motivo);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(entorno_->filas(generadores), antes);
+    QCOMPARE(estadoBase(), estado);
+    // the program's own connection keeps its variables
+    db::Statement contexto(entorno_->principal().BaseDatosKESTREL.defaultTransaction(),
+                           QStringLiteral("SELECT RDB$GET_CONTEXT('USER_SESSION', "
+                                          "'RUVALO_PRUEBA') FROM RDB$DATABASE"));
+    contexto.execute();
+    QVERIFY(contexto.fetch());
+    QVERIFY(contexto.isNull(0));
+}
+
+// What only reads still prints: routines and views whose texts read, the couriers' table by
+// its other columns, counted, the context read.
+void TestConsultasListado::lecturasAdmitidas_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("función de la base") << "SELECT F_LEFT(REFERENCIAALBARAN, 3), NUMERO "
+                                           "FROM ALBARANESVENTA";
+    QTest::newRow("vista con expresiones") << "SELECT NUMERO, DOBLE FROM V_PRUEBA_LECTURA";
+    QTest::newRow("otras columnas de las mensajerías")
+        << "SELECT CODIGOCLIENTE, ID_EMPRESA AS NUMERO FROM TRANS_AGENCIASINTEGRACION";
+    QTest::newRow("contadas") << "SELECT COUNT(*) AS NUMERO FROM TRANS_AGENCIASINTEGRACION";
+    QTest::newRow("contexto leído")
+        << "SELECT RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION') AS V, 1 AS NUMERO "
+           "FROM RDB$DATABASE";
+    QTest::newRow("comentarios y palabras vetadas en textos")
+        << "-- GEN_ID\r\nSELECT 'NEXT VALUE FOR' AS T, 1 AS NUMERO /* PASSWORDWS */ "
+           "FROM RDB$DATABASE";
+}
+
+void TestConsultasListado::lecturasAdmitidas() {
+    QFETCH(QString, sql);
+    conPlantilla(conTexto(sql));
+    informes_->ImprimirListado(blob());
+    QCOMPARE(nuevos(), QStringList());
+    QCOMPARE(print::capturedJobs(print::captureFolder()).size(), 1);
+}
+
+// A query that never ends is cancelled at the time limit of Ruvalo.ini, and one of too many
+// rows at the row limit; each stops the print with a message and the next print works.
+void TestConsultasListado::consultaDetenidaPorLimites_data() {
+    QTest::addColumn<QString>("clave");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("sin fin")
+        << "EsperaConsultaSegundos" << "2"
+        << "SELECT COUNT(*) AS NUMERO FROM RDB$TYPES A, RDB$TYPES B, RDB$TYPES C, "
+           "RDB$TYPES D, RDB$TYPES E"
+        << "ha tardado más de 2 segundos y se ha detenido.";
+    QTest::newRow("sin fin en la lectura de las filas")
+        << "EsperaConsultaSegundos" << "2"
+        << "SELECT A.RDB$TYPE AS NUMERO FROM RDB$TYPES A, RDB$TYPES B, RDB$TYPES C, "
+           "RDB$TYPES D, RDB$TYPES E WHERE E.RDB$TYPE < 0"
+        << "ha tardado más de 2 segundos y se ha detenido.";
+    QTest::newRow("demasiadas filas") << "MaximoFilasConsulta" << "2"
+                                      << "SELECT NUMERO FROM ALBARANESVENTA"
+                                      << "da más de 2 filas, el máximo de un listado.";
+}
+
+void TestConsultasListado::consultaDetenidaPorLimites() {
+    QFETCH(QString, clave);
+    QFETCH(QString, valor);
+    QFETCH(QString, sql);
+    QFETCH(QString, motivo);
+    files::IniFile ini(QDir(carpeta_).filePath("Ruvalo.ini"));
+    ini.writeString("Listados", clave, valor);
+    conPlantilla(conTexto(sql));
+    QElapsedTimer reloj;
+    reloj.start();
+    informes_->ImprimirListado(blob());
+    const qint64 tardado = reloj.elapsed();
+    ini.writeString("Listados", clave, QString());
+    const QStringList avisos = nuevos();
+    QCOMPARE(avisos.size(), 1);
+    QVERIFY2(avisos[0].contains(QStringLiteral("La consulta qPeligrosa no se puede usar: ") +
+                                motivo),
+             qPrintable(avisos[0]));
+    QVERIFY(print::capturedJobs(print::captureFolder()).isEmpty());
+    // the limit and a wide margin: without the cancel it would run for days
+    QVERIFY2(tardado < 2000 + 30000, qPrintable(QString::number(tardado)));
+    tabla().cancel();
+
+    // the program goes on: the same connection prints the next template
+    conPlantilla(plantillaAlbaranes());
+    informes_->ImprimirListado(blob());
+    QCOMPARE(nuevos(), QStringList());
+    QCOMPARE(print::capturedJobs(print::captureFolder()).size(), 1);
 }
 
 // Selects the engine takes as such, stopped by the read-only transaction.

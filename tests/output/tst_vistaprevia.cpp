@@ -154,6 +154,7 @@ private slots:
     void hojasLeidas_data();
     void hojasLeidas();
     void excelSinExtension();
+    void celdaLargaCortada();
     void presets_data();
     void presets();
     void presetSinFichero();
@@ -398,6 +399,36 @@ void TestVistaPrevia::excelSinExtension() {
     QCOMPARE(TFormVistaPrevia::TiposGuardar().at(4), QStringLiteral("Hoja de Excel (*.XLSX)"));
     const QJsonObject libro = testsupport::LeerLibroExcel(ruta("libro.XLSX"));
     QCOMPARE(libro.value("celdas").toObject().value("A1").toObject().value("v").toString(), kUno);
+}
+
+// A text longer than a spreadsheet cell holds is written cut, ending in a mark the reader sees,
+// and the save says so; the other cells are whole.
+void TestVistaPrevia::celdaLargaCortada() {
+    entrega().writeInteger("Configuracion", "IndiceFiltroQRDefecto", 4);
+    report::Document d = paginasConTextos();
+    const QString largo = QStringLiteral("ñ").repeated(40000) + QStringLiteral("FIN");
+    d.pages[0].items[2].text = largo;
+    TFormVistaPrevia vista(d);
+    const qsizetype antes = mensajes_->recorded().size();
+    mensajes_->addAnswers({ruta("largo")});
+    QCOMPARE(vista.Guardar(), ruta("largo.XLSX"));
+    const QJsonObject libro = testsupport::LeerLibroExcel(ruta("largo.XLSX"));
+    const QJsonObject celdas = libro.value("celdas").toObject();
+    QVERIFY2(!celdas.isEmpty(), qPrintable(libro.value("error").toString()));
+    const QString cortada = celdas.value("A2").toObject().value("v").toString();
+    const QString marca = QStringLiteral("… [cortado]");
+    QCOMPARE(cortada.size(), 32767);
+    QVERIFY(cortada.endsWith(marca));
+    QCOMPARE(cortada.left(32767 - marca.size()), largo.left(32767 - marca.size()));
+    QCOMPARE(celdas.value("A1").toObject().value("v").toString(), kUno);
+    QStringList avisos;
+    for (const ui::Message& m : mensajes_->recorded().mid(antes))
+        if (m.kind == ui::MessageKind::Notice && m.text.contains(QStringLiteral("cortado")))
+            avisos << m.text;
+    QVERIFY2(avisos.size() == 1, qPrintable(avisos.join(u'|')));
+    QVERIFY2(avisos[0].contains(QStringLiteral("1 de sus celdas tenían más de 32.767 caracteres")),
+             qPrintable(avisos[0]));
+    QVERIFY(avisos[0].contains(marca));
 }
 
 void TestVistaPrevia::presets_data() {

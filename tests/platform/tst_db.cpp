@@ -1,4 +1,5 @@
 // The database layer against the embedded engine.
+#include "platform/db/catalog.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
@@ -52,6 +53,10 @@ private slots:
     void lockConflictIsRecognised();
     void largeBlobsRoundTrip();
     void generatorSteps();
+    void longStatementCancelledFromAnotherThread();
+    void cancelWithNothingRunningIsForgotten();
+    void objectTextsOfEachKind_data();
+    void objectTextsOfEachKind();
     void storedProcedureOutputs();
     void engineErrorCarriesCodes();
     void longDatabaseNameGivesWholeMessage();
@@ -331,6 +336,101 @@ void TestDb::generatorSteps() {
     QCOMPARE(database.generatorValue("GENIDT", 0), first + 1);
     QVERIFY_THROWS_EXCEPTION(db::Error, database.generatorValue("X; DROP TABLE T"));
     database.defaultTransaction().commit();
+}
+
+// A statement that would run for days stops at the timer's limit with the engine's cancel
+// code; the transaction and the attachment go on.
+void TestDb::longStatementCancelledFromAnotherThread() {
+    db::Database& database = temp_->database();
+    db::Transaction tr(database);
+    db::OperationTimer timer(database);
+    db::Statement s(tr, "SELECT COUNT(*) FROM RDB$TYPES A, RDB$TYPES B, RDB$TYPES C, "
+                        "RDB$TYPES D, RDB$TYPES E");
+    bool stopped = false;
+    timer.start(300);
+    try {
+        s.execute();
+        s.fetch();
+    } catch (const db::Error& e) {
+        stopped = db::cancelled(e);
+        QVERIFY2(stopped, qPrintable(e.message()));
+    }
+    QVERIFY(timer.stop());
+    QVERIFY(stopped);
+    // not cancelled again: a quick statement under a fresh count runs to its end
+    timer.start(60000);
+    db::Statement q(tr, "SELECT COUNT(*) FROM RDB$DATABASE");
+    q.execute();
+    QVERIFY(q.fetch());
+    QCOMPARE(q.value(0).toInt(), 1);
+    QVERIFY(!timer.stop());
+    tr.commit();
+}
+
+// A cancel asked for when nothing runs (the timer firing as a call ends) stops no later call:
+// the engine has nothing to cancel, and clearCancel drops whatever it kept.
+void TestDb::cancelWithNothingRunningIsForgotten() {
+    db::Database& database = temp_->database();
+    QVERIFY(!database.cancelOperation());
+    database.clearCancel();
+    db::Transaction tr(database);
+    db::Statement q(tr, "SELECT COUNT(*) FROM RDB$DATABASE");
+    q.execute();
+    QVERIFY(q.fetch());
+    QCOMPARE(q.value(0).toInt(), 1);
+    tr.commit();
+}
+
+// What a name runs, from the catalog: the text of a procedure, a function, a view, a package
+// or a table's computed columns, and an external function marked as such (it has none).
+void TestDb::objectTextsOfEachKind_data() {
+    QTest::addColumn<QString>("ddl");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("external");
+    QTest::newRow("procedure") << "CREATE PROCEDURE PR_TEXTO RETURNS (N INTEGER) AS BEGIN N = 7; "
+                                  "SUSPEND; END"
+                               << "pr_texto" << int(db::ObjectText::Kind::Procedure) << "N = 7"
+                               << false;
+    QTest::newRow("function") << "CREATE FUNCTION F_TEXTO RETURNS INTEGER AS BEGIN RETURN 8; END"
+                              << "F_TEXTO" << int(db::ObjectText::Kind::Function) << "RETURN 8"
+                              << false;
+    QTest::newRow("external function")
+        << "DECLARE EXTERNAL FUNCTION F_EXTERNA INTEGER RETURNS INTEGER BY VALUE "
+           "ENTRY_POINT 'IB_UDF_abs' MODULE_NAME 'ib_udf'"
+        << "F_EXTERNA" << int(db::ObjectText::Kind::Function) << "" << true;
+    QTest::newRow("view") << "CREATE VIEW V_TEXTO (N) AS SELECT 9 FROM RDB$DATABASE"
+                          << "V_TEXTO" << int(db::ObjectText::Kind::View) << "SELECT 9" << false;
+    QTest::newRow("computed column")
+        << "CREATE TABLE T_CALCULADA (A INTEGER, B COMPUTED BY (A * 10))" << "T_CALCULADA"
+        << int(db::ObjectText::Kind::Computed) << "A * 10" << false;
+    QTest::newRow("package")
+        << "CREATE PACKAGE PK_TEXTO AS BEGIN FUNCTION F RETURNS INTEGER; END" << "PK_TEXTO"
+        << int(db::ObjectText::Kind::Package) << "FUNCTION F RETURNS INTEGER" << false;
+}
+
+void TestDb::objectTextsOfEachKind() {
+    QFETCH(QString, ddl);
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(bool, external);
+    {
+        db::Transaction ddlTr(temp_->database());
+        db::Statement s(ddlTr, ddl);
+        s.setVerbatim(true);
+        s.execute();
+        ddlTr.commit();
+    }
+    db::Transaction tr(temp_->database());
+    const std::vector<db::ObjectText> found = db::objectTexts(tr, name);
+    QCOMPARE(int(found.size()), 1);
+    QCOMPARE(int(found[0].kind), kind);
+    QVERIFY2(found[0].text.contains(text), qPrintable(found[0].text));
+    QCOMPARE(found[0].external, external);
+    QVERIFY(db::objectTexts(tr, QStringLiteral("NO_EXISTE")).empty());
+    tr.commit();
 }
 
 void TestDb::storedProcedureOutputs() {

@@ -161,6 +161,40 @@ void TestSqlLexer::engineReadsTheSame_data() {
     QTest::newRow("hex text then a text") << "X'41' || ''''"
                                           << "TX'41'¦S|¦S|¦T''''"
                                           << "A'";
+    // where a line comment ends: a carriage return, a line feed or both
+    QTest::newRow("line comment to a carriage return") << "'a' --x\r|| 'b'"
+                                                       << "T'a'¦C--x¦S|¦S|¦T'b'"
+                                                       << "ab";
+    QTest::newRow("line comment to a line feed") << "'a' --x\n|| 'b'"
+                                                 << "T'a'¦C--x¦S|¦S|¦T'b'"
+                                                 << "ab";
+    QTest::newRow("line comment to CR LF") << "'a' --x\r\n|| 'b'"
+                                           << "T'a'¦C--x¦S|¦S|¦T'b'"
+                                           << "ab";
+    QTest::newRow("carriage return then a line comment") << "'a' --x\r--y\r|| 'b'"
+                                                         << "T'a'¦C--x¦C--y¦S|¦S|¦T'b'"
+                                                         << "ab";
+    QTest::newRow("block comments do not nest") << "'a' /* /* */ || 'b' /* */"
+                                                << "T'a'¦C/* /* */¦S|¦S|¦T'b'¦C/* */"
+                                                << "ab";
+    QTest::newRow("block comment across a carriage return") << "'a' /* \r */ || 'b'"
+                                                            << "T'a'¦C/* \r */¦S|¦S|¦T'b'"
+                                                            << "ab";
+    QTest::newRow("a line comment inside a block comment") << "'a' /* -- */ || 'b'"
+                                                           << "T'a'¦C/* -- */¦S|¦S|¦T'b'"
+                                                           << "ab";
+    QTest::newRow("text across a carriage return") << "'a\r--' || 'b'"
+                                                   << "T'a\r--'¦S|¦S|¦T'b'"
+                                                   << "a\r--b";
+    QTest::newRow("block comment never closed") << "'a' /* || 'b'"
+                                                << "T'a'¦C/* || 'b'…"
+                                                << "!Unexpected end of command";
+    QTest::newRow("line comment to the end") << "'a' --x"
+                                             << "T'a'¦C--x"
+                                             << "!Unexpected end of command";
+    QTest::newRow("text never closed") << "'a' || 'b"
+                                       << "T'a'¦S|¦S|¦T'b…"
+                                       << "!Unexpected end of command";
 }
 
 void TestSqlLexer::engineReadsTheSame() {

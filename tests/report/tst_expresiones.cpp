@@ -47,6 +47,8 @@ private slots:
     void lectorRechaza();
     void faltasDeLaPlantilla_data();
     void faltasDeLaPlantilla();
+    void anidamientoLimitado_data();
+    void anidamientoLimitado();
 };
 
 void TestExpresiones::valores_data() {
@@ -228,6 +230,65 @@ void TestExpresiones::faltasDeLaPlantilla() {
     r.queries = {q};
     r.calculated = {{QStringLiteral("C"), calculado}};
     QCOMPARE(templateFault(r), falta);
+}
+
+// Expressions nested 100,000 deep, with or without parentheses, are refused naming their
+// calculated field, by the designer's check and by the layout, before anything recurses that
+// deep; one at the limit still reads and evaluates.
+void TestExpresiones::anidamientoLimitado_data() {
+    QTest::addColumn<QString>("expresion");
+    QTest::addColumn<bool>("cabe");
+    const int n = 100000;
+    QTest::newRow("paréntesis") << QString(n, u'(') + u'1' + QString(n, u')') << false;
+    QTest::newRow("sumas en cadena") << QStringLiteral("1") + QStringLiteral("+1").repeated(n)
+                                     << false;
+    QTest::newRow("menos unarios") << QString(n, u'-') + u'1' << false;
+    QTest::newRow("textos unidos") << QStringLiteral("'a'") + QStringLiteral("&'a'").repeated(n)
+                                   << false;
+    QTest::newRow("IF anidados") << QStringLiteral("IF(1,").repeated(n) + u'1' +
+                                        QStringLiteral(",2)").repeated(n)
+                                 << false;
+    QTest::newRow("SUMA anidadas") << QStringLiteral("SUMA(").repeated(n) + u'1' + QString(n, u')')
+                                   << false;
+    QTest::newRow("en el límite") << QString(kMaxExpressionDepth - 1, u'(') + QStringLiteral("1") +
+                                         QString(kMaxExpressionDepth - 1, u')')
+                                  << true;
+    QTest::newRow("cadena en el límite")
+        << QStringLiteral("1") + QStringLiteral("+1").repeated(kMaxExpressionDepth - 1) << true;
+}
+
+void TestExpresiones::anidamientoLimitado() {
+    QFETCH(QString, expresion);
+    QFETCH(bool, cabe);
+    Report r;
+    r.calculated = {{QStringLiteral("HONDO"), expresion}};
+    Band b;
+    Element e;
+    e.kind = ElementKind::Field;
+    e.expression = QStringLiteral("HONDO");
+    b.elements = {e};
+    r.bands = {b};
+    const QString falta = templateFault(r);
+    QString enLayout;
+    try {
+        layout(r, Binding());
+    } catch (const LayoutError& error) {
+        enLayout = error.message();
+    }
+    if (cabe) {
+        QCOMPARE(falta, QString());
+        QCOMPARE(enLayout, QString());
+        QVERIFY(!evaluar(expresion).isEmpty());
+        return;
+    }
+    const QString motivo = QStringLiteral("la expresión anida más de %1 niveles").arg(kMaxExpressionDepth);
+    for (const QString& m : {falta, enLayout}) {
+        QVERIFY2(m.startsWith(QStringLiteral("Campo calculado HONDO: error en la expresión, "
+                                             "posición ")),
+                 qPrintable(m.left(200)));
+        QVERIFY2(m.endsWith(motivo), qPrintable(m.left(200)));
+        QVERIFY(m.size() < 200);
+    }
 }
 
 QTEST_MAIN(TestExpresiones)

@@ -81,6 +81,7 @@ private slots:
     void segundaPasadaEmpiezaDeCero();
     void sinFilas();
     void sumaEnXml();
+    void cadenaDeCalculados();
 };
 
 void TestGruposYSumas::gruposAnidados() {
@@ -133,6 +134,34 @@ void TestGruposYSumas::sumaEnXml() {
     QByteArray malo = bytes;
     malo.replace("sum=\"1\"", "sum=\"2\"");
     QVERIFY_THROWS_EXCEPTION(FormatError, read(malo));
+}
+
+// 32 calculated fields, each reading the one before twice: each is evaluated once per row, so
+// the listing completes (evaluated on every use it would take 2^32 evaluations a row), and the
+// values and the sums over them are the ones of the rows printed.
+void TestGruposYSumas::cadenaDeCalculados() {
+    data::MemoryDataSet t;
+    filas(t, {{1, 1, 1.0}, {1, 2, 3.0}, {2, 3, 0.5}});
+    Report r;
+    r.name = QStringLiteral("Cadena");
+    r.dataset = QStringLiteral("T");
+    r.page.height = 2000;
+    r.calculated = {{QStringLiteral("C1"), QStringLiteral("T.Importe")}};
+    for (int i = 2; i <= 32; ++i)
+        r.calculated.push_back({QStringLiteral("C%1").arg(i),
+                                QStringLiteral("(C%1 + C%1) / 2 + 1").arg(i - 1)});
+    Element detalle;
+    detalle.kind = ElementKind::Field;
+    detalle.expression = QStringLiteral("C32 & \";\" & C31");
+    Element total;
+    total.kind = ElementKind::Field;
+    total.expression = QStringLiteral("\"S \" & SUMA(C32) & \";\" & SUMA(C32 - C1)");
+    r.bands = {banda(BandKind::Detail, {detalle}), banda(BandKind::Summary, {total})};
+    Binding b;
+    b.main = &t;
+    // each field adds 1 to the one before: C32 = importe + 31
+    QCOMPARE(textos(layout(r, b)),
+             QStringLiteral("32;31\n34;33\n31,5;30,5\nS 97,5;93"));
 }
 
 QTEST_MAIN(TestGruposYSumas)
