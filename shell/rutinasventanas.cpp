@@ -56,14 +56,23 @@ void EstablecerContenedorFormularios(TvdFormContainer* Contenedor) {
     ContenedorEstablecido = Contenedor;
 }
 
+bool PuedeDejarseVentanaActiva(TvdFormContainer* Contenedor, const QWidget* Siguiente) {
+    QWidget* Actual = Contenedor ? Contenedor->ActiveForm() : nullptr;
+    if (!Actual || Actual == Siguiente || Actual->isHidden()) return true;
+    auto* Alojable = dynamic_cast<VentanaAlojable*>(Actual);
+    return !Alojable || Alojable->PuedeDejarse();
+}
+
 void AbrirFormularioAlojado(QPointer<QWidget>& Instancia, const CrearVentana& Crear,
                             const std::function<void()>& Preparar,
                             const std::function<void(QWidget&)>& Aplicar) {
-    CursorEspera Espera;
     TvdFormContainer* Contenedor = ContenedorFormularios();
     if (Contenedor && Instancia && Contenedor->ActiveForm() == Instancia.data() &&
         Contenedor->FormCount() > 0)
         return;
+    // asked before the hourglass: the window left may have a question
+    if (!PuedeDejarseVentanaActiva(Contenedor, Instancia.data())) return;
+    CursorEspera Espera;
 
     if (Preparar) {
         try {
