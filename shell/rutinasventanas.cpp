@@ -147,6 +147,15 @@ void AbrirMantenimientoZonas(int IdAgencia, int IdAlmacen) {
 
 void AbrirMantenimientoEtiquetas(int IdExpedicion) {
     const FabricasVentanas& F = Fabricas();
+    // an open with no shipment comes back to the window where it was: its refilled list would
+    // otherwise land on the first row, and the next label print would be another shipment's
+    TvdFormContainer* Contenedor = ContenedorFormularios();
+    if (IdExpedicion == 0 && Datos && FormMantenimientoEtiquetas && Contenedor &&
+        Contenedor->ContainsForm(FormMantenimientoEtiquetas)) {
+        const data::DataSet& Actual = Datos->tAlbaranesVenta_Aux;
+        if (Actual.active() && !Actual.isEmpty())
+            IdExpedicion = Actual.fieldByName(QStringLiteral("IDALBARANESVENTA_AUX")).asInteger();
+    }
     AbrirFormularioAlojado(FormMantenimientoEtiquetas, F.CrearMantenimientoEtiquetas,
                            F.PrepararMantenimientoEtiquetas
                                ? std::function<void()>(

@@ -24,8 +24,10 @@
 #include "shell/rutinasventanas.h"
 #include "shipments/TFormBuscarDocumentos.h"
 #include "shipments/TFormEtiquetasSinAlbaranAsociado.h"
+#include "shipments/TFormFacturacion.h"
 #include "support/alcance.h"
 #include "support/entornoexpediciones.h"
+#include "support/dialogosreales.h"
 #include "support/etiquetaspdf.h"
 
 #include <QApplication>
@@ -143,11 +145,14 @@ private slots:
     void buscarEditandoNoBusca();
     void buscarExpedicionSoloDeLaEmpresa();
     void nuevaEtiqueta();
-    void nuevaEtiquetaRechazadaSigueEnEdicion();
+    void nuevaEtiquetaRechazadaSeCancela();
     void eliminarEtiquetaNoPregunta();
     void verAgrupacionYReagrupar();
     void envioATecleadoSaleEnLaEtiqueta();
     void ventanaRestauradaDejaVerTodosLosControles();
+    void volverALaVentanaConservaLaExpedicion();
+    void cancelarEtiquetaNoGraba_data();
+    void cancelarEtiquetaNoGraba();
 
 private:
     TFormMantenimientoEtiquetas* abrir(int IdExpedicion);
@@ -1045,7 +1050,7 @@ void TestMantenimientoEtiquetas::nuevaEtiqueta() {
         QStringLiteral("DELETE FROM ALBARANESVENTA_AUX WHERE IDALBARANESVENTA_AUX = %1").arg(id));
 }
 
-void TestMantenimientoEtiquetas::nuevaEtiquetaRechazadaSigueEnEdicion() {
+void TestMantenimientoEtiquetas::nuevaEtiquetaRechazadaSeCancela() {
     TFormMantenimientoEtiquetas* f = abrir(e_->expedicionDeAlbaran(1));
     const int filas = Datos->RxAV_AUX.recordCount();
     TFormEtiquetasSinAlbaranAsociado::AlAbrir() = [](TFormEtiquetasSinAlbaranAsociado&) {
@@ -1057,16 +1062,14 @@ void TestMantenimientoEtiquetas::nuevaEtiquetaRechazadaSigueEnEdicion() {
         // a client the database does not know: its foreign key refuses the row
         t.fieldByName("CLIENTE").setValue(999);
     };
-    // refused in the dialog, which asks again; left, the window's own post is refused too
+    // refused in the dialog, which asks again; cancelled then, the new label goes
+    const int guardadas = e_->valor("SELECT COUNT(*) FROM ALBARANESVENTA_AUX").toInt();
     e_->mensajes().addAnswers({"&Aceptar", "&Cancelar"});
     f->MenuAnadir->trigger();
     TFormEtiquetasSinAlbaranAsociado::AlAbrir() = nullptr;
-    QVERIFY(Datos->tAlbaranesVenta_Aux.state() == data::State::Insert);
-    QCOMPARE(Datos->tAlbaranesVenta_Aux.fieldByName("CPDESTINO_TRANSPORTE").asString(),
-             QStringLiteral("08001"));
     QVERIFY(!avisos().isEmpty());
-    f->CancelarEtiqueta();
     QVERIFY(!Datos->tAlbaranesVenta_Aux.editing());
+    QCOMPARE(e_->valor("SELECT COUNT(*) FROM ALBARANESVENTA_AUX").toInt(), guardadas);
     // the pending key row went with it; the record is the last key's, where the insert began
     QCOMPARE(Datos->RxAV_AUX.recordCount(), filas);
     Datos->RxAV_AUX.last();
@@ -1191,6 +1194,87 @@ void TestMantenimientoEtiquetas::ventanaRestauradaDejaVerTodosLosControles() {
             QStringLiteral("etiquetas_1024x720_%1.png").arg(pagina == f->TabSheetFicha ? 1 : 2)));
     }
     principal.hide();
+}
+
+// The label window left for another window and opened again from its menu entry (Alt+E, no
+// shipment given) is still on its shipment, and "IMPRIMIR ETIQUETA" prints that one's label.
+void TestMantenimientoEtiquetas::volverALaVentanaConservaLaExpedicion() {
+    const int id = e_->expedicionDeAlbaran(4);
+    TFormMantenimientoEtiquetas* f = abrir(id);
+    QVERIFY(f);
+    QVERIFY(Datos->RxAV_AUX.recordCount() > 1);
+    Datos->RxAV_AUX.first();
+    QVERIFY(Datos->RxAV_AUX.fieldByName("IDALBARANESVENTA_AUX").asInteger() != id);
+    LocalizarRegistro(&Datos->RxAV_AUX, QStringLiteral("IDALBARANESVENTA_AUX"), id);
+    RegistrarVentanaFacturacion();
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        FormPrincipalTransportes->ActionFacturacion->trigger();
+        QVERIFY(contenedor_->ActiveForm() != f);
+        FormPrincipalTransportes->ActionMtoEtiquetas->trigger();
+        QCOMPARE(contenedor_->ActiveForm(), f);
+        QCOMPARE(f->vdDBEditExpedicion->text(), QString::number(id));
+        QCOMPARE(Datos->tAlbaranesVenta_Aux.fieldByName("IDALBARANESVENTA_AUX").asInteger(), id);
+    }
+    e_->mensajes().addAnswers({"&Cancelar"});
+    f->ImprimirEtiquetaPlantilla();
+    TvdRxMemoryData& r = informes_->RxMDEtiquetasAlbaranesVenta;
+    QVERIFY(r.recordCount() >= 1);
+    r.first();
+    QCOMPARE(r.fieldByName("NUMERO").asInteger(), 4);
+    avisos();
+    if (FormFacturacion) delete FormFacturacion.data();
+}
+
+// "Cancelar" in "Datos  Etiqueta Nueva", clicked as the clerk does: a new label is not stored
+// and leaves the list as it was; an existing label's row keeps what it held, in the window and
+// in the database, whatever was typed into the dialog.
+void TestMantenimientoEtiquetas::cancelarEtiquetaNoGraba_data() {
+    QTest::addColumn<bool>("nueva");
+    QTest::newRow("nueva") << true;
+    QTest::newRow("existente") << false;
+}
+
+void TestMantenimientoEtiquetas::cancelarEtiquetaNoGraba() {
+    QFETCH(bool, nueva);
+    e_->ejecutar(
+        "INSERT INTO ALBARANESVENTA_AUX (EMPRESA, CLIENTE, AGENCIATRANSPORTE, ALMACEN, FECHA, "
+        "BULTOS, PESO, PORTESPAGADOSSN, TRACKLING, ENTREGAR_SABADOS, DESTINATARIO_NOMBRE1, "
+        "CPDESTINO_TRANSPORTE) VALUES (1, 1, 5, 1, '2024-03-02 10:00:00', 1, 1, 1, 'SIN ALB', 0, "
+        "'Recepción Norte', '28001')");
+    const int id = e_->valor("SELECT MAX(IDALBARANESVENTA_AUX) FROM ALBARANESVENTA_AUX").toInt();
+    const int filas = e_->valor("SELECT COUNT(*) FROM ALBARANESVENTA_AUX").toInt();
+    TFormMantenimientoEtiquetas* f = abrir(id);
+    const int lista = Datos->RxAV_AUX.recordCount();
+    testsupport::DialogosReales dialogos(e_->mensajes());
+    ui::ScopedMessages alcance(dialogos);
+    dialogos.siguiente([](QDialog& d) {
+        auto& e = static_cast<TFormEtiquetasSinAlbaranAsociado&>(d);
+        e.vdDBEditNombre1->setFocus();
+        QTest::keyClicks(e.vdDBEditNombre1, QStringLiteral(" Cambiado"));
+        QTest::keyClick(e.vdDBEditNombre1, Qt::Key_Tab);
+        QTest::mouseClick(e.BitBtnCancelar, Qt::LeftButton);
+    });
+    if (nueva)
+        f->wwDBNavegador->BotonEstandar(TNavegadorMantenimiento::Anadir)->click();
+    else
+        f->BitBtnModificarDireccion->click();
+    QCOMPARE(dialogos.mostrados(), QStringList{"Datos  Etiqueta Nueva"});
+    data::DataSet& t = Datos->tAlbaranesVenta_Aux;
+    QVERIFY(!t.editing());
+    QCOMPARE(e_->valor("SELECT COUNT(*) FROM ALBARANESVENTA_AUX").toInt(), filas);
+    QCOMPARE(e_->valor("SELECT MAX(IDALBARANESVENTA_AUX) FROM ALBARANESVENTA_AUX").toInt(), id);
+    QCOMPARE(e_->valor(QStringLiteral("SELECT DESTINATARIO_NOMBRE1 FROM ALBARANESVENTA_AUX "
+                                      "WHERE IDALBARANESVENTA_AUX = %1")
+                           .arg(id))
+                 .toString(),
+             QStringLiteral("Recepción Norte"));
+    QCOMPARE(Datos->RxAV_AUX.recordCount(), lista);
+    if (!nueva) {
+        QCOMPARE(t.fieldByName("IDALBARANESVENTA_AUX").asInteger(), id);
+        QCOMPARE(t.fieldByName("DESTINATARIO_NOMBRE1").asString(), QStringLiteral("Recepción Norte"));
+        QCOMPARE(f->ListBoxDestinatario->item(0)->text(), QStringLiteral("Recepción Norte"));
+    }
+    avisos();
 }
 
 QTEST_MAIN(TestMantenimientoEtiquetas)
