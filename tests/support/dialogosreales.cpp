@@ -8,7 +8,7 @@ namespace testsupport {
 
 int DialogosReales::runDialog(QDialog& Dialogo, const QString& Titulo, const QString& Texto,
                               const QStringList& Respuestas) {
-    if (acciones_.empty()) return guion_.runDialog(Dialogo, Titulo, Texto, Respuestas);
+    if (acciones_.empty()) return MensajesDelegados::runDialog(Dialogo, Titulo, Texto, Respuestas);
     std::function<void(QDialog&)> Accion = std::move(acciones_.front());
     acciones_.pop_front();
     mostrados_ << Dialogo.windowTitle();
