@@ -1019,7 +1019,15 @@ void TFormMantenimientoEtiquetas::ModificarDatosDireccionEnvio() {
         } else {
             for (int i = 0; i < t.fieldCount() && i < Antes.size(); ++i) {
                 data::Field* f = t.field(i);
-                if (!f->isCalculated() && f->value() != Antes[i]) f->setValue(Antes[i]);
+                if (f->isCalculated() || f->value() == Antes[i]) continue;
+                // a column the window shows read-only takes its old value back too
+                struct Escribible {
+                    data::Field* f;
+                    bool SoloLectura = f->readOnly();
+                    ~Escribible() { f->setReadOnly(SoloLectura); }
+                } escribible{f};
+                f->setReadOnly(false);
+                f->setValue(Antes[i]);
             }
         }
         CargarListBox();

@@ -7,6 +7,7 @@
 #include "components/controles/tvdradiogroup.h"
 #include "output/TDatosInformes.h"
 #include "output/TFormMantenimientoEtiquetas.h"
+#include "output/TFormVistaPrevia.h"
 #include "output/destinatarioetiqueta.h"
 #include "output/plantillasestandar.h"
 #include "platform/data/memorydataset.h"
@@ -25,6 +26,7 @@
 #include "shipments/TFormBuscarDocumentos.h"
 #include "shipments/TFormEtiquetasSinAlbaranAsociado.h"
 #include "shipments/TFormFacturacion.h"
+#include "shipments/TFormMantenimientoZonas.h"
 #include "support/alcance.h"
 #include "support/entornoexpediciones.h"
 #include "support/dialogosreales.h"
@@ -37,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -153,6 +156,7 @@ private slots:
     void volverALaVentanaConservaLaExpedicion();
     void cancelarEtiquetaNoGraba_data();
     void cancelarEtiquetaNoGraba();
+    void cerrarVistaPreviaYCambiarDeVentana();
 
 private:
     TFormMantenimientoEtiquetas* abrir(int IdExpedicion);
@@ -1230,12 +1234,16 @@ void TestMantenimientoEtiquetas::volverALaVentanaConservaLaExpedicion() {
 // in the database, whatever was typed into the dialog.
 void TestMantenimientoEtiquetas::cancelarEtiquetaNoGraba_data() {
     QTest::addColumn<bool>("nueva");
-    QTest::newRow("nueva") << true;
-    QTest::newRow("existente") << false;
+    QTest::addColumn<bool>("editando");
+    QTest::newRow("nueva") << true << false;
+    QTest::newRow("existente") << false << false;
+    // the window's own change typed before the dialog stays, still unsaved
+    QTest::newRow("existente en edición") << false << true;
 }
 
 void TestMantenimientoEtiquetas::cancelarEtiquetaNoGraba() {
     QFETCH(bool, nueva);
+    QFETCH(bool, editando);
     e_->ejecutar(
         "INSERT INTO ALBARANESVENTA_AUX (EMPRESA, CLIENTE, AGENCIATRANSPORTE, ALMACEN, FECHA, "
         "BULTOS, PESO, PORTESPAGADOSSN, TRACKLING, ENTREGAR_SABADOS, DESTINATARIO_NOMBRE1, "
@@ -1254,13 +1262,24 @@ void TestMantenimientoEtiquetas::cancelarEtiquetaNoGraba() {
         QTest::keyClick(e.vdDBEditNombre1, Qt::Key_Tab);
         QTest::mouseClick(e.BitBtnCancelar, Qt::LeftButton);
     });
+    data::DataSet& t = Datos->tAlbaranesVenta_Aux;
+    if (editando) {
+        f->ModificarEtiqueta();
+        t.fieldByName("NOTASTRASANPORTE").setValue("Puerta trasera");
+    }
     if (nueva)
         f->wwDBNavegador->BotonEstandar(TNavegadorMantenimiento::Anadir)->click();
     else
         f->BitBtnModificarDireccion->click();
     QCOMPARE(dialogos.mostrados(), QStringList{"Datos  Etiqueta Nueva"});
-    data::DataSet& t = Datos->tAlbaranesVenta_Aux;
-    QVERIFY(!t.editing());
+    QCOMPARE(t.editing(), editando);
+    if (editando) {
+        QCOMPARE(t.fieldByName("NOTASTRASANPORTE").asString(), QStringLiteral("Puerta trasera"));
+        QVERIFY(e_->valor(QStringLiteral("SELECT NOTASTRASANPORTE FROM ALBARANESVENTA_AUX "
+                                         "WHERE IDALBARANESVENTA_AUX = %1")
+                              .arg(id))
+                    .isNull());
+    }
     QCOMPARE(e_->valor("SELECT COUNT(*) FROM ALBARANESVENTA_AUX").toInt(), filas);
     QCOMPARE(e_->valor("SELECT MAX(IDALBARANESVENTA_AUX) FROM ALBARANESVENTA_AUX").toInt(), id);
     QCOMPARE(e_->valor(QStringLiteral("SELECT DESTINATARIO_NOMBRE1 FROM ALBARANESVENTA_AUX "
@@ -1274,6 +1293,56 @@ void TestMantenimientoEtiquetas::cancelarEtiquetaNoGraba() {
         QCOMPARE(t.fieldByName("DESTINATARIO_NOMBRE1").asString(), QStringLiteral("Recepción Norte"));
         QCOMPARE(f->ListBoxDestinatario->item(0)->text(), QStringLiteral("Recepción Norte"));
     }
+    if (t.editing()) f->CancelarEtiqueta();
+    avisos();
+}
+
+// The walk of a clerk's day that once ended the program: a label shown in the preview, its
+// "Cerrar", then "Zonas y Tarifas" (Alt+Z) and "Etiquetas" (Alt+E). Every window comes and goes
+// and the label window is back on its shipment, with the preview's timer and the windows'
+// events run between the steps.
+void TestMantenimientoEtiquetas::cerrarVistaPreviaYCambiarDeVentana() {
+    const auto Anterior = Fabricas().MostrarVistaPrevia;
+    RegistrarVistaPrevia();
+    RegistrarMantenimientoZonas();
+    const int id = e_->expedicionDeAlbaran(4);
+    TFormMantenimientoEtiquetas* f = abrir(id);
+    QVERIFY(f);
+    {
+        // "Imprimir Listado" run for real: "Pantalla", then "Aceptar"
+        testsupport::DialogosReales dialogos(e_->mensajes());
+        ui::ScopedMessages alcance(dialogos);
+        dialogos.siguiente([](QDialog& d) {
+            auto* pantalla = d.findChild<QRadioButton*>(QStringLiteral("Salida0"));
+            QVERIFY(pantalla);
+            QTest::mouseClick(pantalla, Qt::LeftButton);
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("BitBtnAceptar")),
+                              Qt::LeftButton);
+        });
+        f->ImprimirEtiquetaPlantilla();
+        QCOMPARE(dialogos.mostrados().size(), 1);
+    }
+    QPointer<TFormVistaPrevia> vista = informes_->UltimaVistaPrevia;
+    QVERIFY(vista);
+    QVERIFY(QTest::qWaitForWindowExposed(vista.data()));
+    auto* cerrar = vista->findChild<QToolButton*>(QStringLiteral("BotonCerrar"));
+    QVERIFY(cerrar);
+    QTest::mouseClick(cerrar, Qt::LeftButton);
+    QTRY_VERIFY(!vista);
+    IdAgenciaParametro = 5;
+    IdAlmacenParametro = 1;
+    FormPrincipalTransportes->ActionMtoZonas->trigger();
+    QVERIFY(qobject_cast<TFormMantenimientoZonas*>(contenedor_->ActiveForm()));
+    QTest::qWait(200);
+    FormPrincipalTransportes->ActionMtoEtiquetas->trigger();
+    QCOMPARE(contenedor_->ActiveForm(), f);
+    QTest::qWait(1200);
+    QCOMPARE(f->vdDBEditExpedicion->text(), QString::number(id));
+    if (FormMantenimientoZonas) {
+        CerrarFormularioAlojado(FormMantenimientoZonas.data());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    Fabricas().MostrarVistaPrevia = Anterior;
     avisos();
 }
 
