@@ -1297,51 +1297,67 @@ void TestMantenimientoEtiquetas::cancelarEtiquetaNoGraba() {
     avisos();
 }
 
-// The walk of a clerk's day that once ended the program: a label shown in the preview, its
-// "Cerrar", then "Zonas y Tarifas" (Alt+Z) and "Etiquetas" (Alt+E). Every window comes and goes
-// and the label window is back on its shipment, with the preview's timer and the windows'
-// events run between the steps.
+// The walk of a clerk's day that once ended the program, in the main window with its keys: the
+// label window (Alt+E), a label shown in the preview and its "Cerrar", then "Zonas y Tarifas"
+// (Alt+Z) and "Etiquetas" (Alt+E) again, twice, the preview's timer and the windows' events
+// run between the steps. Every window comes and goes and the label window stays on its
+// shipment. The sanitizer build runs it too.
 void TestMantenimientoEtiquetas::cerrarVistaPreviaYCambiarDeVentana() {
     const auto Anterior = Fabricas().MostrarVistaPrevia;
     RegistrarVistaPrevia();
     RegistrarMantenimientoZonas();
-    const int id = e_->expedicionDeAlbaran(4);
-    TFormMantenimientoEtiquetas* f = abrir(id);
-    QVERIFY(f);
-    {
-        // "Imprimir Listado" run for real: "Pantalla", then "Aceptar"
-        testsupport::DialogosReales dialogos(e_->mensajes());
-        ui::ScopedMessages alcance(dialogos);
-        dialogos.siguiente([](QDialog& d) {
-            auto* pantalla = d.findChild<QRadioButton*>(QStringLiteral("Salida0"));
-            QVERIFY(pantalla);
-            QTest::mouseClick(pantalla, Qt::LeftButton);
-            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("BitBtnAceptar")),
-                              Qt::LeftButton);
-        });
-        f->ImprimirEtiquetaPlantilla();
-        QCOMPARE(dialogos.mostrados().size(), 1);
-    }
-    QPointer<TFormVistaPrevia> vista = informes_->UltimaVistaPrevia;
-    QVERIFY(vista);
-    QVERIFY(QTest::qWaitForWindowExposed(vista.data()));
-    auto* cerrar = vista->findChild<QToolButton*>(QStringLiteral("BotonCerrar"));
-    QVERIFY(cerrar);
-    QTest::mouseClick(cerrar, Qt::LeftButton);
-    QTRY_VERIFY(!vista);
     IdAgenciaParametro = 5;
     IdAlmacenParametro = 1;
-    FormPrincipalTransportes->ActionMtoZonas->trigger();
-    QVERIFY(qobject_cast<TFormMantenimientoZonas*>(contenedor_->ActiveForm()));
-    QTest::qWait(200);
-    FormPrincipalTransportes->ActionMtoEtiquetas->trigger();
-    QCOMPARE(contenedor_->ActiveForm(), f);
-    QTest::qWait(1200);
-    QCOMPARE(f->vdDBEditExpedicion->text(), QString::number(id));
-    if (FormMantenimientoZonas) {
-        CerrarFormularioAlojado(FormMantenimientoZonas.data());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TFormPrincipalTransportes* p = FormPrincipalTransportes;
+    EstablecerContenedorFormularios(nullptr);
+    p->resize(1400, 900);
+    p->show();
+    const auto activa = [p] {
+        p->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p));
+    };
+    activa();
+    QTest::keyClick(p, Qt::Key_E, Qt::AltModifier);
+    auto* f = qobject_cast<TFormMantenimientoEtiquetas*>(FormMantenimientoEtiquetas.data());
+    QVERIFY(f);
+    QCOMPARE(p->FormContainer->ActiveForm(), f);
+    const QString id = f->vdDBEditExpedicion->text();
+    QVERIFY(!id.isEmpty());
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        {
+            // "Imprimir Listado" run for real: "Pantalla", then "Aceptar"
+            testsupport::DialogosReales dialogos(e_->mensajes());
+            ui::ScopedMessages alcance(dialogos);
+            dialogos.siguiente([](QDialog& d) {
+                auto* pantalla = d.findChild<QRadioButton*>(QStringLiteral("Salida0"));
+                QVERIFY(pantalla);
+                QTest::mouseClick(pantalla, Qt::LeftButton);
+                QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("BitBtnAceptar")),
+                                  Qt::LeftButton);
+            });
+            f->ImprimirEtiquetaPlantilla();
+            QCOMPARE(dialogos.mostrados().size(), 1);
+        }
+        QPointer<TFormVistaPrevia> vista = informes_->UltimaVistaPrevia;
+        QVERIFY(vista);
+        QVERIFY(QTest::qWaitForWindowExposed(vista.data()));
+        auto* cerrar = vista->findChild<QToolButton*>(QStringLiteral("BotonCerrar"));
+        QVERIFY(cerrar);
+        QTest::mouseClick(cerrar, Qt::LeftButton);
+        QTRY_VERIFY(!vista);
+        activa();
+        QTest::keyClick(p, Qt::Key_Z, Qt::AltModifier);
+        QTRY_VERIFY(qobject_cast<TFormMantenimientoZonas*>(p->FormContainer->ActiveForm()));
+        QTest::qWait(200);
+        QTest::keyClick(p, Qt::Key_E, Qt::AltModifier);
+        QTRY_COMPARE(p->FormContainer->ActiveForm(), f);
+        QTest::qWait(1200);
+        QCOMPARE(f->vdDBEditExpedicion->text(), id);
     }
+    p->CerrarVentanasAbiertas();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    p->hide();
+    EstablecerContenedorFormularios(contenedor_.get());
     Fabricas().MostrarVistaPrevia = Anterior;
     avisos();
 }
