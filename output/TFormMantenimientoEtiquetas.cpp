@@ -1002,8 +1002,37 @@ void TFormMantenimientoEtiquetas::CancelarEtiqueta() {
 void TFormMantenimientoEtiquetas::ModificarDatosDireccionEnvio() {
     if (!filaAbierta() && !(expedicion().active() && expedicion().editing())) return;
     data::DataSet& t = expedicion();
+    const bool Nueva = t.state() == data::State::Insert;
+    const bool Editando = t.editing();
+    // what the row held before the dialog, for a Cancel on a row already being edited
+    QVariantList Antes;
+    for (int i = 0; i < t.fieldCount(); ++i) Antes << t.field(i)->value();
     if (!t.editing()) t.edit();
-    EditarEtiquetaSinAlbaranAsociado(this);
+    if (!EditarEtiquetaSinAlbaranAsociado(this)) {
+        // Cancel writes nothing: a new label goes, an existing row stays as it was
+        if (Nueva) {
+            CancelarEtiqueta();
+            return;
+        }
+        if (!Editando) {
+            if (t.editing()) t.cancel();
+        } else {
+            for (int i = 0; i < t.fieldCount() && i < Antes.size(); ++i) {
+                data::Field* f = t.field(i);
+                if (f->isCalculated() || f->value() == Antes[i]) continue;
+                // a column the window shows read-only takes its old value back too
+                struct Escribible {
+                    data::Field* f;
+                    bool SoloLectura = f->readOnly();
+                    ~Escribible() { f->setReadOnly(SoloLectura); }
+                } escribible{f};
+                f->setReadOnly(false);
+                f->setValue(Antes[i]);
+            }
+        }
+        CargarListBox();
+        return;
+    }
     LabelClienteProveedor->setText(t.active() && !campo("PROVEEDOR").isNull()
                                        ? QStringLiteral("Proveedor")
                                        : QStringLiteral("Cliente"));

@@ -458,6 +458,7 @@ void TFormPrincipalTransportes::MiManejadorPopup(QAction* Sender) {
             if (Tag >= Orden.size()) return;
             QWidget* Form = Orden[Tag];
             if (Form == FormContainer->ActiveForm()) return;
+            if (!PuedeDejarseVentanaActiva(FormContainer, Form)) return;
             const auto* Alojable = dynamic_cast<const VentanaAlojable*>(Form);
             const TFormContainerFormAlign Alineacion =
                 Alojable && Alojable->EsVentanaMantenimiento() ? Alojable->AlineamientoFormulario

@@ -56,14 +56,23 @@ void EstablecerContenedorFormularios(TvdFormContainer* Contenedor) {
     ContenedorEstablecido = Contenedor;
 }
 
+bool PuedeDejarseVentanaActiva(TvdFormContainer* Contenedor, const QWidget* Siguiente) {
+    QWidget* Actual = Contenedor ? Contenedor->ActiveForm() : nullptr;
+    if (!Actual || Actual == Siguiente || Actual->isHidden()) return true;
+    auto* Alojable = dynamic_cast<VentanaAlojable*>(Actual);
+    return !Alojable || Alojable->PuedeDejarse();
+}
+
 void AbrirFormularioAlojado(QPointer<QWidget>& Instancia, const CrearVentana& Crear,
                             const std::function<void()>& Preparar,
                             const std::function<void(QWidget&)>& Aplicar) {
-    CursorEspera Espera;
     TvdFormContainer* Contenedor = ContenedorFormularios();
     if (Contenedor && Instancia && Contenedor->ActiveForm() == Instancia.data() &&
         Contenedor->FormCount() > 0)
         return;
+    // asked before the hourglass: the window left may have a question
+    if (!PuedeDejarseVentanaActiva(Contenedor, Instancia.data())) return;
+    CursorEspera Espera;
 
     if (Preparar) {
         try {
@@ -138,6 +147,15 @@ void AbrirMantenimientoZonas(int IdAgencia, int IdAlmacen) {
 
 void AbrirMantenimientoEtiquetas(int IdExpedicion) {
     const FabricasVentanas& F = Fabricas();
+    // an open with no shipment comes back to the window where it was: its refilled list would
+    // otherwise land on the first row, and the next label print would be another shipment's
+    TvdFormContainer* Contenedor = ContenedorFormularios();
+    if (IdExpedicion == 0 && Datos && FormMantenimientoEtiquetas && Contenedor &&
+        Contenedor->ContainsForm(FormMantenimientoEtiquetas)) {
+        const data::DataSet& Actual = Datos->tAlbaranesVenta_Aux;
+        if (Actual.active() && !Actual.isEmpty())
+            IdExpedicion = Actual.fieldByName(QStringLiteral("IDALBARANESVENTA_AUX")).asInteger();
+    }
     AbrirFormularioAlojado(FormMantenimientoEtiquetas, F.CrearMantenimientoEtiquetas,
                            F.PrepararMantenimientoEtiquetas
                                ? std::function<void()>(

@@ -34,7 +34,13 @@ public:
     TFormContainerFormAlign AlineamientoFormulario = fcfaDefault;
     // Maintenance windows keep their own alignment when shown again after a close.
     virtual bool EsVentanaMantenimiento() const { return false; }
+    // Asked before another window is shown over this one: a row typed and not yet posted is
+    // saved or asked about here. False keeps the window where it is.
+    virtual bool PuedeDejarse() { return true; }
 };
+
+// Whether the container's current window lets `Siguiente` be shown over it (see PuedeDejarse).
+bool PuedeDejarseVentanaActiva(TvdFormContainer* Contenedor, const QWidget* Siguiente);
 
 // The window's own alignment; fcfaDefault for a window that carries none.
 TFormContainerFormAlign AlineamientoDe(const QWidget* Form);

@@ -41,6 +41,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 const QString kTitulo = QStringLiteral("Transporte:  Zonas y Tarifas");
@@ -586,7 +589,17 @@ void TFormMantenimientoZonas::conectar() {
 
 void TFormMantenimientoZonas::showEvent(QShowEvent* Evento) {
     TFormMantenimiento::showEvent(Evento);
-    if (mostrado_) return;
+    if (mostrado_) {
+        // shown again after another window: the zone it was left on, with its destinations
+        const ZonaDejada Zona = std::exchange(zonaDejada_, {});
+        if (Zona.IdZona != 0 && !Evento->spontaneous())
+            ui::guard([&] {
+                situarZona(Zona.Agencia, Zona.CPostal, QStringLiteral("IDZONAS"),
+                           {Zona.IdZona});
+                ZonaSeleccionada();
+            });
+        return;
+    }
     mostrado_ = true;
     ui::guard([this] { FormShow(); });
 }
@@ -615,18 +628,8 @@ void TFormMantenimientoZonas::IrAFicha() {
         if (hayFila(Lista) && valor(Lista, "IDZONAS") != valor(D().tZonas, "IDZONAS")) {
             const int Agencia = valor(Lista, "AGENCIA").toInt();
             const QString CPostal = valor(Lista, "CPOSTAL").toString();
-            seguidores_->Origen.activo = false;
-            struct Fin {
-                SeguidorCampo& s;
-                ~Fin() { s.activo = true; }
-            } fin{seguidores_->Origen};
-            LocalizarRegistro(&D().RxZonas, QStringLiteral("AGENCIA;CPOSTAL"),
-                              QVariantList{Agencia, CPostal});
-            AbrirConsultaAgencia(Agencia, CPostal, &D().tZonas);
-            AbrirConsultaAgencia(Agencia, CPostal, &D().tReexpediciones);
-            D().AbrirdsAgencias(Agencia);
-            LocalizarRegistro(&D().tZonas, QStringLiteral("AGENCIA;CPOSTAL;CODIGOZONA"),
-                              QVariantList{Agencia, CPostal, valor(Lista, "CODIGOZONA")});
+            situarZona(Agencia, CPostal, QStringLiteral("AGENCIA;CPOSTAL;CODIGOZONA"),
+                       {Agencia, CPostal, valor(Lista, "CODIGOZONA")});
         }
         ModoMantenimiento = 2;
     } catch (const ui::Abort&) {
@@ -635,9 +638,68 @@ void TFormMantenimientoZonas::IrAFicha() {
     }
 }
 
+void TFormMantenimientoZonas::situarZona(int Agencia, const QString& CPostal,
+                                         const QString& Campos, const QVariantList& Valores) {
+    seguidores_->Origen.activo = false;
+    struct Fin {
+        SeguidorCampo& s;
+        ~Fin() { s.activo = true; }
+    } fin{seguidores_->Origen};
+    LocalizarRegistro(&D().RxZonas, QStringLiteral("AGENCIA;CPOSTAL"),
+                      QVariantList{Agencia, CPostal});
+    AbrirConsultaAgencia(Agencia, CPostal, &D().tZonas);
+    AbrirConsultaAgencia(Agencia, CPostal, &D().tReexpediciones);
+    D().AbrirdsAgencias(Agencia);
+    LocalizarRegistro(&D().tZonas, Campos, Valores);
+}
+
 void TFormMantenimientoZonas::FormDeactivate() {
+    if (hayFila(D().tZonas) && D().tZonas.state() != data::State::Insert)
+        zonaDejada_ = {valor(D().tZonas, "AGENCIA").toInt(),
+                       valor(D().tZonas, "CPOSTAL").toString(), idZona()};
     if (PageControl->currentWidget() != TabSheetLista) return;
     PageControl->setCurrentWidget(TabSheetFicha);
+}
+
+bool TFormMantenimientoZonas::PuedeDejarse() {
+    // the zone before what hangs from it: its destinations and bands need it posted
+    std::vector<TvdIBDataSet*> Pendientes;
+    for (TvdIBDataSet* ds : {&D().tZonas, &D().tAgencias, &D().tDestinos, &D().tTarifasPrecios,
+                             &D().tReexpediciones}) {
+        if (!ds->active() || !ds->editing()) continue;
+        // a new row nobody typed into goes, as when the cursor leaves it
+        if (ds->state() == data::State::Insert && !ds->modified())
+            ds->cancel();
+        else
+            Pendientes.push_back(ds);
+    }
+    if (Pendientes.empty()) return true;
+    const int Respuesta = ui::messages().choose(
+        QStringLiteral("Zonas y Tarifas"),
+        QStringLiteral("Hay datos tecleados sin grabar en Zonas y Tarifas.\n"
+                       "¿Desea grabarlos antes de cambiar de ventana?"),
+        {QStringLiteral("Sí"), QStringLiteral("No"), QStringLiteral("Cancelar")}, 0, 2);
+    if (Respuesta == 1) {
+        for (TvdIBDataSet* ds : Pendientes) ds->cancel();
+        return true;
+    }
+    if (Respuesta != 0) return false;
+    for (TvdIBDataSet* ds : Pendientes) {
+        try {
+            ds->post();
+        } catch (const ui::Abort&) {
+            // the rule that refused it has spoken, or refuses silently: the row stays
+        } catch (const std::exception& E) {
+            MostrarAviso(QStringLiteral("Aviso"), MensajeExcepcion(E));
+        }
+        if (ds->editing()) {
+            MostrarAviso(QStringLiteral("Aviso"),
+                         QStringLiteral("Los cambios no se han confirmado correctamente ..."));
+            return false;
+        }
+        ds->Commit(false);
+    }
+    return true;
 }
 
 void TFormMantenimientoZonas::vdBotonAyudaFichaClick() {

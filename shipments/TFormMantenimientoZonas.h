@@ -41,6 +41,9 @@ public:
     void FormShow();
     void IrAFicha() override;
     void FormDeactivate() override;
+    // A row typed into the window and not posted is saved, dropped or kept (the clerk's
+    // answer) before another window shows over it.
+    bool PuedeDejarse() override;
     void vdBotonAyudaFichaClick();
     // The origin row changed, or the refresh button: the zones of the new origin.
     void OrigenSeleccionado();
@@ -137,6 +140,10 @@ private:
     void configurarLookups();
     void conectar();
     void reabrirZonasDeOrigen();
+    // The origin (agency and postal code) made current with its zones, then the zone whose
+    // `Campos` equal `Valores`.
+    void situarZona(int Agencia, const QString& CPostal, const QString& Campos,
+                    const QVariantList& Valores);
     void mostrarEtiquetasAgencia();
     TvdDBGrid* gridTarifa(int Tipo) const;
     int dialogo(QDialog& Dialogo, const QString& Titulo, const QStringList& Respuestas);
@@ -146,6 +153,13 @@ private:
     int tipoTarifa_ = 0;
     bool cambiandoTipo_ = false;
     bool mostrado_ = false;
+    // The zone current when the window was left: an open again (whose data preparation goes
+    // back to the first zone) comes back to it.
+    struct ZonaDejada {
+        int Agencia = 0;
+        QString CPostal;
+        int IdZona = 0;
+    } zonaDejada_;
     // last member: the handlers of the grids' signals go before anything else
     std::unique_ptr<QObject> contexto_;
 };

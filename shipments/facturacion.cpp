@@ -219,7 +219,8 @@ void TListaFacturacion::definir(TvdRxMemoryData& Tabla, const QString& Nombre) {
     Tabla.fieldByName(QStringLiteral("Fecha")).setDisplayFormat(QStringLiteral("dd/mm/yyyy hh:mm"));
     Tabla.fieldByName(QStringLiteral("FechaFactura"))
         .setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
-    for (const char* c : {"Previsto", "Facturado"})
+    // every amount and the weight rounded: a spread cost (16 / 3) would show whole digits cut
+    for (const char* c : {"Previsto", "Facturado", "CostePortes", "PortesAlbaran", "Peso"})
         Tabla.fieldByName(QString::fromLatin1(c)).setDisplayFormat(QStringLiteral("#,##0.000"));
 }
 

@@ -11,6 +11,7 @@
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
+#include "support/dialogosreales.h"
 #include "support/esquema.h"
 
 #include <QApplication>
@@ -511,44 +512,15 @@ void TestServiciosAgencias::anadirEditaLaPrimeraCelda() {
 }
 
 // Answers as the scripted service does and notes the default button of each choice.
-class PorDefecto final : public ui::MessageService {
+class PorDefecto final : public testsupport::MensajesDelegados {
 public:
-    explicit PorDefecto(ui::MessageService& otro) : otro_(otro) {}
+    using MensajesDelegados::MensajesDelegados;
     QStringList defectos;
 
-    void notice(const QString& c, const QString& t) override { otro_.notice(c, t); }
-    void error(const QString& c, const QString& t) override { otro_.error(c, t); }
     int choose(const QString& c, const QString& t, const QStringList& b, int d, int e) override {
         defectos << (d >= 0 && d < b.size() ? b[d] : QString());
-        return otro_.choose(c, t, b, d, e);
+        return MensajesDelegados::choose(c, t, b, d, e);
     }
-    std::optional<QString> requestText(const QString& c, const QString& p,
-                                       const QString& i) override {
-        return otro_.requestText(c, p, i);
-    }
-    std::optional<QString> openFileName(const QString& c, const QString& f,
-                                        const QString& x) override {
-        return otro_.openFileName(c, f, x);
-    }
-    std::optional<QString> saveFileName(const QString& c, const QString& f,
-                                        const QString& x) override {
-        return otro_.saveFileName(c, f, x);
-    }
-    std::optional<QString> folderName(const QString& c, const QString& f) override {
-        return otro_.folderName(c, f);
-    }
-    std::optional<QString> choosePrinter(const QStringList& p, const QString& a) override {
-        return otro_.choosePrinter(p, a);
-    }
-    void showDialog(QDialog& d, const QString& c, const QString& t) override {
-        otro_.showDialog(d, c, t);
-    }
-    int runDialog(QDialog& d, const QString& c, const QString& t, const QStringList& r) override {
-        return otro_.runDialog(d, c, t, r);
-    }
-
-private:
-    ui::MessageService& otro_;
 };
 
 void TestServiciosAgencias::borrarPreguntaConNoPorDefecto() {

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -75,6 +76,7 @@ private slots:
     void ImpresoraPredeterminadaALaVista();
     void RespuestaQueNoSeLeeDejaLaFila_data();
     void RespuestaQueNoSeLeeDejaLaFila();
+    void RelojesQuietosDuranteLaLlamada();
 
 private:
     QVariantList Envio(int IdAlbaran);
@@ -663,6 +665,36 @@ void TstVentanaMrw::ImpresoraPredeterminadaALaVista() {
     QCOMPARE(guardadas_, std::vector<int>{0});
     Ini.eraseSection("Impresion");
     piezas_ = Antes;
+}
+
+// While MRW takes 300 ms to answer only the busy bar moves: a 50 ms timer of the waiting window
+// never fires while the request is in flight, and runs again once the call is over.
+void TstVentanaMrw::RelojesQuietosDuranteLaLlamada() {
+    Ejecutar("UPDATE ALBARANESVENTA_AUX SET DROPSHIPPING_SN = 1 WHERE ALBARANVENTA = 6");
+    RespuestaMRW Lenta = RespuestaMRW::ErrorMRW(QStringLiteral("Parada aquí"));
+    Lenta.RetrasoMs = 300;
+    falso_->Encolar(Lenta);
+    const size_t Antes = falso_->Peticiones().size();
+    {
+        auto V = Ventana();
+        auto* Parpadeo = new QTimer(V.get());
+        Parpadeo->setInterval(50);
+        int Disparos = 0;
+        int EnLlamada = 0;
+        connect(Parpadeo, &QTimer::timeout, [&] {
+            ++Disparos;
+            if (falso_->EnLlamada()) ++EnLlamada;
+        });
+        Parpadeo->start();
+        V->Preparar();
+        V->GrabarEnvio(6, false, QStringLiteral("AV"));
+        QCOMPARE(falso_->Peticiones().size(), Antes + 1);
+        QCOMPARE(EnLlamada, 0);
+        QVERIFY(Parpadeo->isActive());
+        const int Tras = Disparos;
+        QTRY_VERIFY(Disparos > Tras);
+    }
+    Ejecutar("UPDATE ALBARANESVENTA_AUX SET DROPSHIPPING_SN = 0 WHERE ALBARANVENTA = 6");
 }
 
 QTEST_MAIN(TstVentanaMrw)

@@ -2,6 +2,8 @@
 
 #include "fakes/servidorfalso.h"
 
+#include <chrono>
+
 namespace fakes {
 namespace {
 
@@ -166,6 +168,7 @@ PeticionMRW FalsoMRW::Revisar(const QString& Espacio, const QString& Ruta,
 
 struct FalsoMRW::Estado {
     QString Espacio;
+    std::atomic<bool> EnLlamada{false};
 
     void Atender(const httplib::Request& Pet, httplib::Response& Res) {
         PeticionMRW P = Revisar(Espacio, QString::fromStdString(Pet.path),
@@ -176,6 +179,13 @@ struct FalsoMRW::Estado {
         const std::optional<RespuestaMRW> Siguiente = Servidor.Siguiente(P, Res);
         if (!Siguiente) return;
         const RespuestaMRW& R = *Siguiente;
+        if (R.RetrasoMs > 0) {
+            Bloqueo.unlock();
+            EnLlamada = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(R.RetrasoMs));
+            EnLlamada = false;
+            Bloqueo.lock();
+        }
         const QString Op = P.Operacion.isEmpty() ? QStringLiteral("TransmEnvio") : P.Operacion;
         const QString Abre =
             QStringLiteral("<%1Response xmlns=\"%2\"><%1Result>").arg(Op, Escapar(Espacio));
@@ -280,6 +290,10 @@ int FalsoMRW::Pendientes() const {
 
 std::vector<PeticionMRW> FalsoMRW::Peticiones() const {
     return E_->Servidor.Peticiones();
+}
+
+bool FalsoMRW::EnLlamada() const {
+    return E_->EnLlamada;
 }
 
 }  // namespace fakes

@@ -31,6 +31,7 @@ struct RespuestaMRW {
     QString Mensaje;  // also the faultstring
     QByteArray Fichero;
     qsizetype Cantidad = 0;
+    int RetrasoMs = 0;  // the answer waits that long, the script's lock let go
 
     static RespuestaMRW Exito(const QString& NumeroSolicitud, const QString& NumeroEnvio,
                               const QString& Mensaje = {});
@@ -85,6 +86,8 @@ public:
     void Encolar(const RespuestaMRW& Respuesta);
     int Pendientes() const;
     std::vector<PeticionMRW> Peticiones() const;
+    // True while a request waits out its answer's RetrasoMs: the call is in flight.
+    bool EnLlamada() const;
 
     // The checks on their own, for a body a test has in hand.
     static PeticionMRW Revisar(const QString& Espacio, const QString& Ruta,

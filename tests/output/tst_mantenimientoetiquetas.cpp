@@ -7,6 +7,7 @@
 #include "components/controles/tvdradiogroup.h"
 #include "output/TDatosInformes.h"
 #include "output/TFormMantenimientoEtiquetas.h"
+#include "output/TFormVistaPrevia.h"
 #include "output/destinatarioetiqueta.h"
 #include "output/plantillasestandar.h"
 #include "platform/data/memorydataset.h"
@@ -24,8 +25,11 @@
 #include "shell/rutinasventanas.h"
 #include "shipments/TFormBuscarDocumentos.h"
 #include "shipments/TFormEtiquetasSinAlbaranAsociado.h"
+#include "shipments/TFormFacturacion.h"
+#include "shipments/TFormMantenimientoZonas.h"
 #include "support/alcance.h"
 #include "support/entornoexpediciones.h"
+#include "support/dialogosreales.h"
 #include "support/etiquetaspdf.h"
 
 #include <QApplication>
@@ -35,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -143,11 +148,15 @@ private slots:
     void buscarEditandoNoBusca();
     void buscarExpedicionSoloDeLaEmpresa();
     void nuevaEtiqueta();
-    void nuevaEtiquetaRechazadaSigueEnEdicion();
+    void nuevaEtiquetaRechazadaSeCancela();
     void eliminarEtiquetaNoPregunta();
     void verAgrupacionYReagrupar();
     void envioATecleadoSaleEnLaEtiqueta();
     void ventanaRestauradaDejaVerTodosLosControles();
+    void volverALaVentanaConservaLaExpedicion();
+    void cancelarEtiquetaNoGraba_data();
+    void cancelarEtiquetaNoGraba();
+    void cerrarVistaPreviaYCambiarDeVentana();
 
 private:
     TFormMantenimientoEtiquetas* abrir(int IdExpedicion);
@@ -1045,7 +1054,7 @@ void TestMantenimientoEtiquetas::nuevaEtiqueta() {
         QStringLiteral("DELETE FROM ALBARANESVENTA_AUX WHERE IDALBARANESVENTA_AUX = %1").arg(id));
 }
 
-void TestMantenimientoEtiquetas::nuevaEtiquetaRechazadaSigueEnEdicion() {
+void TestMantenimientoEtiquetas::nuevaEtiquetaRechazadaSeCancela() {
     TFormMantenimientoEtiquetas* f = abrir(e_->expedicionDeAlbaran(1));
     const int filas = Datos->RxAV_AUX.recordCount();
     TFormEtiquetasSinAlbaranAsociado::AlAbrir() = [](TFormEtiquetasSinAlbaranAsociado&) {
@@ -1057,16 +1066,14 @@ void TestMantenimientoEtiquetas::nuevaEtiquetaRechazadaSigueEnEdicion() {
         // a client the database does not know: its foreign key refuses the row
         t.fieldByName("CLIENTE").setValue(999);
     };
-    // refused in the dialog, which asks again; left, the window's own post is refused too
+    // refused in the dialog, which asks again; cancelled then, the new label goes
+    const int guardadas = e_->valor("SELECT COUNT(*) FROM ALBARANESVENTA_AUX").toInt();
     e_->mensajes().addAnswers({"&Aceptar", "&Cancelar"});
     f->MenuAnadir->trigger();
     TFormEtiquetasSinAlbaranAsociado::AlAbrir() = nullptr;
-    QVERIFY(Datos->tAlbaranesVenta_Aux.state() == data::State::Insert);
-    QCOMPARE(Datos->tAlbaranesVenta_Aux.fieldByName("CPDESTINO_TRANSPORTE").asString(),
-             QStringLiteral("08001"));
     QVERIFY(!avisos().isEmpty());
-    f->CancelarEtiqueta();
     QVERIFY(!Datos->tAlbaranesVenta_Aux.editing());
+    QCOMPARE(e_->valor("SELECT COUNT(*) FROM ALBARANESVENTA_AUX").toInt(), guardadas);
     // the pending key row went with it; the record is the last key's, where the insert began
     QCOMPARE(Datos->RxAV_AUX.recordCount(), filas);
     Datos->RxAV_AUX.last();
@@ -1191,6 +1198,168 @@ void TestMantenimientoEtiquetas::ventanaRestauradaDejaVerTodosLosControles() {
             QStringLiteral("etiquetas_1024x720_%1.png").arg(pagina == f->TabSheetFicha ? 1 : 2)));
     }
     principal.hide();
+}
+
+// The label window left for another window and opened again from its menu entry (Alt+E, no
+// shipment given) is still on its shipment, and "IMPRIMIR ETIQUETA" prints that one's label.
+void TestMantenimientoEtiquetas::volverALaVentanaConservaLaExpedicion() {
+    const int id = e_->expedicionDeAlbaran(4);
+    TFormMantenimientoEtiquetas* f = abrir(id);
+    QVERIFY(f);
+    QVERIFY(Datos->RxAV_AUX.recordCount() > 1);
+    Datos->RxAV_AUX.first();
+    QVERIFY(Datos->RxAV_AUX.fieldByName("IDALBARANESVENTA_AUX").asInteger() != id);
+    LocalizarRegistro(&Datos->RxAV_AUX, QStringLiteral("IDALBARANESVENTA_AUX"), id);
+    RegistrarVentanaFacturacion();
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        FormPrincipalTransportes->ActionFacturacion->trigger();
+        QVERIFY(contenedor_->ActiveForm() != f);
+        FormPrincipalTransportes->ActionMtoEtiquetas->trigger();
+        QCOMPARE(contenedor_->ActiveForm(), f);
+        QCOMPARE(f->vdDBEditExpedicion->text(), QString::number(id));
+        QCOMPARE(Datos->tAlbaranesVenta_Aux.fieldByName("IDALBARANESVENTA_AUX").asInteger(), id);
+    }
+    e_->mensajes().addAnswers({"&Cancelar"});
+    f->ImprimirEtiquetaPlantilla();
+    TvdRxMemoryData& r = informes_->RxMDEtiquetasAlbaranesVenta;
+    QVERIFY(r.recordCount() >= 1);
+    r.first();
+    QCOMPARE(r.fieldByName("NUMERO").asInteger(), 4);
+    avisos();
+    if (FormFacturacion) delete FormFacturacion.data();
+}
+
+// "Cancelar" in "Datos  Etiqueta Nueva", clicked as the clerk does: a new label is not stored
+// and leaves the list as it was; an existing label's row keeps what it held, in the window and
+// in the database, whatever was typed into the dialog.
+void TestMantenimientoEtiquetas::cancelarEtiquetaNoGraba_data() {
+    QTest::addColumn<bool>("nueva");
+    QTest::addColumn<bool>("editando");
+    QTest::newRow("nueva") << true << false;
+    QTest::newRow("existente") << false << false;
+    // the window's own change typed before the dialog stays, still unsaved
+    QTest::newRow("existente en edición") << false << true;
+}
+
+void TestMantenimientoEtiquetas::cancelarEtiquetaNoGraba() {
+    QFETCH(bool, nueva);
+    QFETCH(bool, editando);
+    e_->ejecutar(
+        "INSERT INTO ALBARANESVENTA_AUX (EMPRESA, CLIENTE, AGENCIATRANSPORTE, ALMACEN, FECHA, "
+        "BULTOS, PESO, PORTESPAGADOSSN, TRACKLING, ENTREGAR_SABADOS, DESTINATARIO_NOMBRE1, "
+        "CPDESTINO_TRANSPORTE) VALUES (1, 1, 5, 1, '2024-03-02 10:00:00', 1, 1, 1, 'SIN ALB', 0, "
+        "'Recepción Norte', '28001')");
+    const int id = e_->valor("SELECT MAX(IDALBARANESVENTA_AUX) FROM ALBARANESVENTA_AUX").toInt();
+    const int filas = e_->valor("SELECT COUNT(*) FROM ALBARANESVENTA_AUX").toInt();
+    TFormMantenimientoEtiquetas* f = abrir(id);
+    const int lista = Datos->RxAV_AUX.recordCount();
+    testsupport::DialogosReales dialogos(e_->mensajes());
+    ui::ScopedMessages alcance(dialogos);
+    dialogos.siguiente([](QDialog& d) {
+        auto& e = static_cast<TFormEtiquetasSinAlbaranAsociado&>(d);
+        e.vdDBEditNombre1->setFocus();
+        QTest::keyClicks(e.vdDBEditNombre1, QStringLiteral(" Cambiado"));
+        QTest::keyClick(e.vdDBEditNombre1, Qt::Key_Tab);
+        QTest::mouseClick(e.BitBtnCancelar, Qt::LeftButton);
+    });
+    data::DataSet& t = Datos->tAlbaranesVenta_Aux;
+    if (editando) {
+        f->ModificarEtiqueta();
+        t.fieldByName("NOTASTRASANPORTE").setValue("Puerta trasera");
+    }
+    if (nueva)
+        f->wwDBNavegador->BotonEstandar(TNavegadorMantenimiento::Anadir)->click();
+    else
+        f->BitBtnModificarDireccion->click();
+    QCOMPARE(dialogos.mostrados(), QStringList{"Datos  Etiqueta Nueva"});
+    QCOMPARE(t.editing(), editando);
+    if (editando) {
+        QCOMPARE(t.fieldByName("NOTASTRASANPORTE").asString(), QStringLiteral("Puerta trasera"));
+        QVERIFY(e_->valor(QStringLiteral("SELECT NOTASTRASANPORTE FROM ALBARANESVENTA_AUX "
+                                         "WHERE IDALBARANESVENTA_AUX = %1")
+                              .arg(id))
+                    .isNull());
+    }
+    QCOMPARE(e_->valor("SELECT COUNT(*) FROM ALBARANESVENTA_AUX").toInt(), filas);
+    QCOMPARE(e_->valor("SELECT MAX(IDALBARANESVENTA_AUX) FROM ALBARANESVENTA_AUX").toInt(), id);
+    QCOMPARE(e_->valor(QStringLiteral("SELECT DESTINATARIO_NOMBRE1 FROM ALBARANESVENTA_AUX "
+                                      "WHERE IDALBARANESVENTA_AUX = %1")
+                           .arg(id))
+                 .toString(),
+             QStringLiteral("Recepción Norte"));
+    QCOMPARE(Datos->RxAV_AUX.recordCount(), lista);
+    if (!nueva) {
+        QCOMPARE(t.fieldByName("IDALBARANESVENTA_AUX").asInteger(), id);
+        QCOMPARE(t.fieldByName("DESTINATARIO_NOMBRE1").asString(), QStringLiteral("Recepción Norte"));
+        QCOMPARE(f->ListBoxDestinatario->item(0)->text(), QStringLiteral("Recepción Norte"));
+    }
+    if (t.editing()) f->CancelarEtiqueta();
+    avisos();
+}
+
+// The walk of a clerk's day that once ended the program, in the main window with its keys: the
+// label window (Alt+E), a label shown in the preview and its "Cerrar", then "Zonas y Tarifas"
+// (Alt+Z) and "Etiquetas" (Alt+E) again, twice, the preview's timer and the windows' events
+// run between the steps. Every window comes and goes and the label window stays on its
+// shipment. The sanitizer build runs it too.
+void TestMantenimientoEtiquetas::cerrarVistaPreviaYCambiarDeVentana() {
+    const auto Anterior = Fabricas().MostrarVistaPrevia;
+    RegistrarVistaPrevia();
+    RegistrarMantenimientoZonas();
+    IdAgenciaParametro = 5;
+    IdAlmacenParametro = 1;
+    TFormPrincipalTransportes* p = FormPrincipalTransportes;
+    EstablecerContenedorFormularios(nullptr);
+    p->resize(1400, 900);
+    p->show();
+    const auto activa = [p] {
+        p->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p));
+    };
+    activa();
+    QTest::keyClick(p, Qt::Key_E, Qt::AltModifier);
+    auto* f = qobject_cast<TFormMantenimientoEtiquetas*>(FormMantenimientoEtiquetas.data());
+    QVERIFY(f);
+    QCOMPARE(p->FormContainer->ActiveForm(), f);
+    const QString id = f->vdDBEditExpedicion->text();
+    QVERIFY(!id.isEmpty());
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        {
+            // "Imprimir Listado" run for real: "Pantalla", then "Aceptar"
+            testsupport::DialogosReales dialogos(e_->mensajes());
+            ui::ScopedMessages alcance(dialogos);
+            dialogos.siguiente([](QDialog& d) {
+                auto* pantalla = d.findChild<QRadioButton*>(QStringLiteral("Salida0"));
+                QVERIFY(pantalla);
+                QTest::mouseClick(pantalla, Qt::LeftButton);
+                QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("BitBtnAceptar")),
+                                  Qt::LeftButton);
+            });
+            f->ImprimirEtiquetaPlantilla();
+            QCOMPARE(dialogos.mostrados().size(), 1);
+        }
+        QPointer<TFormVistaPrevia> vista = informes_->UltimaVistaPrevia;
+        QVERIFY(vista);
+        QVERIFY(QTest::qWaitForWindowExposed(vista.data()));
+        auto* cerrar = vista->findChild<QToolButton*>(QStringLiteral("BotonCerrar"));
+        QVERIFY(cerrar);
+        QTest::mouseClick(cerrar, Qt::LeftButton);
+        QTRY_VERIFY(!vista);
+        activa();
+        QTest::keyClick(p, Qt::Key_Z, Qt::AltModifier);
+        QTRY_VERIFY(qobject_cast<TFormMantenimientoZonas*>(p->FormContainer->ActiveForm()));
+        QTest::qWait(200);
+        QTest::keyClick(p, Qt::Key_E, Qt::AltModifier);
+        QTRY_COMPARE(p->FormContainer->ActiveForm(), f);
+        QTest::qWait(1200);
+        QCOMPARE(f->vdDBEditExpedicion->text(), id);
+    }
+    p->CerrarVentanasAbiertas();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    p->hide();
+    EstablecerContenedorFormularios(contenedor_.get());
+    Fabricas().MostrarVistaPrevia = Anterior;
+    avisos();
 }
 
 QTEST_MAIN(TestMantenimientoEtiquetas)

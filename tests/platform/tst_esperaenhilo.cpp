@@ -1,9 +1,10 @@
 #include "platform/ui/esperaenhilo.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include <atomic>
 #include <stdexcept>
@@ -30,6 +31,34 @@ private slots:
         QVERIFY(Trabajador != Principal);
     }
 
+    // The waiting window's own timers hold still for the call: a 50 ms one does not fire
+    // during a 300 ms call and runs again once it is over; a timer of no window goes on.
+    void LosRelojesDeLaVentanaEsperanLaLlamada() {
+        QWidget Ventana;
+        Ventana.show();
+        auto* Parpadeo = new QTimer(&Ventana);
+        Parpadeo->setInterval(50);
+        int Disparos = 0;
+        connect(Parpadeo, &QTimer::timeout, [&] { ++Disparos; });
+        Parpadeo->start();
+        QTimer Suelto;
+        Suelto.setInterval(10);
+        int Sueltos = 0;
+        connect(&Suelto, &QTimer::timeout, [&] { ++Sueltos; });
+        Suelto.start();
+        ui::EsperarEnHilo([] { QThread::msleep(300); });
+        QCOMPARE(Disparos, 0);
+        QVERIFY(Sueltos > 0);
+        QVERIFY(Parpadeo->isActive());
+        QCOMPARE(Parpadeo->interval(), 50);
+        QTRY_VERIFY(Disparos > 0);
+        // the wait between resends holds them too
+        Disparos = 0;
+        ui::EsperarSinEntrada(300);
+        QCOMPARE(Disparos, 0);
+        QVERIFY(Parpadeo->isActive());
+    }
+
     void LaExcepcionLlegaAlLlamador() {
         try {
             ui::EsperarEnHilo([] { throw std::runtime_error("sin respuesta"); });
@@ -46,5 +75,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstEsperaEnHilo)
+QTEST_MAIN(TstEsperaEnHilo)
 #include "tst_esperaenhilo.moc"

@@ -192,6 +192,7 @@ const char* const kCatalogoModulo[] = {
     "DISPARADOR TRALBARANESVENTA_AUX1 ALBARANESVENTA_AUX BEFORE INSERT 0 ACTIVO",
     "DISPARADOR TRALBARANESVENTA_AUX2 ALBARANESVENTA_AUX AFTER INSERT 5 ACTIVO",
     "DISPARADOR TRALBARANESVENTA_AUX3 ALBARANESVENTA_AUX AFTER UPDATE 5 ACTIVO",
+    "DISPARADOR TRALBARANESVENTA_AUX_DESTINO ALBARANESVENTA_AUX BEFORE INSERT 3 ACTIVO",
     "DISPARADOR TRALBARANESVENTA_AUX_EDI ALBARANESVENTA_AUX BEFORE INSERT 5 ACTIVO",
     "DISPARADOR TRCABECERARMACLIENTES1 CABECERARMACLIENTES AFTER INSERT 1 ACTIVO",
     "DISPARADOR TRZONAS_AGENCIAS1 ZONAS_AGENCIAS BEFORE INSERT 0 ACTIVO",
@@ -320,7 +321,8 @@ void TestEsquema::correnLasNueveVersiones() {
     QCOMPARE(nombres,
              (QStringList{"Ruvalo 2009", "Ruvalo 2011", "Ruvalo 2012.2", "Ruvalo 2013.2",
                           "Ruvalo 2014.4", "Ruvalo 2017.4", "Ruvalo 2018.2", "Ruvalo 2019.4",
-                          "Ruvalo 2021.5", "Ruvalo 2026.1", "Ruvalo 2026.2"}));
+                          "Ruvalo 2021.5", "Ruvalo 2026.1", "Ruvalo 2026.2",
+                          "Ruvalo 2026.4"}));
 }
 
 void TestEsquema::filasDeVersion() {
@@ -335,7 +337,8 @@ void TestEsquema::filasDeVersion() {
                                  "103|1275101|Ruvalo 2013.2|true", "104|14318|Ruvalo 2014.4|true",
                                  "105|17400|Ruvalo 2017.4|true", "106|18212|Ruvalo 2018.2|true",
                                  "107|19542|Ruvalo 2019.4|true", "108|21511|Ruvalo 2021.5|true",
-                                 "109|26110|Ruvalo 2026.1|true", "110|26210|Ruvalo 2026.2|true"}));
+                                 "109|26110|Ruvalo 2026.1|true", "110|26210|Ruvalo 2026.2|true",
+                                 "111|26410|Ruvalo 2026.4|true"}));
 }
 
 void TestEsquema::catalogo() {
@@ -592,7 +595,7 @@ void TestEsquema::elProgramaActualizaAlArrancar() {
     const QStringList versiones =
         Filas(t, "SELECT NAME FROM BDKT WHERE OBJID <> 0 AND NAME LIKE 'Ruvalo%' ORDER BY OBJID");
     t.commit();
-    QCOMPARE(versiones.size(), 11);
+    QCOMPARE(versiones.size(), 12);
     QCOMPARE(testsupport::Catalogo(host.database()), despues_);
 
     // the next start runs nothing
@@ -600,7 +603,7 @@ void TestEsquema::elProgramaActualizaAlArrancar() {
     e = testsupport::EjecutarRuvalo(argumentos);
     QVERIFY(e.terminoNormalmente);
     host.reattach();
-    QCOMPARE(Valor(t, "SELECT COUNT(*) FROM BDKT").toInt(), 12);
+    QCOMPARE(Valor(t, "SELECT COUNT(*) FROM BDKT").toInt(), 13);
     t.commit();
 }
 

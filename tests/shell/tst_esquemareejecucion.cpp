@@ -218,7 +218,7 @@ void TestEsquemaReejecucion::expedicionesAnterioresAlModulo() {
     t.commit();
 
     const auto aplicadas = testsupport::ActualizarEsquema(host.database(), host.folder());
-    QCOMPARE(aplicadas.size(), size_t(11));
+    QCOMPARE(aplicadas.size(), size_t(12));
     QCOMPARE(aplicadas[0].Errores, QStringList());
     QVERIFY(!QFileInfo::exists(QDir(host.folder()).filePath("Actualizacion_Ruvalo_2009.log")));
 

@@ -8,6 +8,7 @@
 #include "components/controles/tvddbcheckbox.h"
 #include "components/controles/tvddbedit.h"
 #include "components/controles/tvdradiogroup.h"
+#include "components/rejilla/modelorejilla.h"
 #include "components/rejilla/tvddbgrid.h"
 #include "fixtures/hostdatabase.h"
 #include "platform/data/memorydataset.h"
@@ -26,6 +27,7 @@
 #include "shell/rutinasventanas.h"
 #include "shipments/TFormAltaNuevaZona.h"
 #include "shipments/TFormDuplicarTarifas.h"
+#include "shipments/TFormFacturacion.h"
 #include "shipments/TFormMantenimientoZonas.h"
 #include "shipments/TFormVentanaOtrosSuplementos.h"
 #include "shipments/zonas.h"
@@ -137,6 +139,8 @@ private slots:
     void fichaConAnfitrion();
     void accionYModoAbrenLaVentana();
     void ventanaRestauradaDejaVerTodosLosControles();
+    void destinoTecleadoAlCambiarDeVentana_data();
+    void destinoTecleadoAlCambiarDeVentana();
 
 private:
     void ejecutar(const QString& sql);
@@ -1343,6 +1347,110 @@ void TestMantenimientoZonas::ventanaRestauradaDejaVerTodosLosControles() {
     CerrarFormularioAlojado(w);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     principal_->hide();
+}
+
+// A destination typed into zone Z9's grid (Down on the last row, a postal code, Tab) and then
+// another window opened: the clerk is asked first. "Sí" saves it, "No" drops it, and either
+// lets the window go; "Cancelar" keeps the window with the row still typed. Back in the
+// window the zone is still Z9, its title over its own destinations.
+void TestMantenimientoZonas::destinoTecleadoAlCambiarDeVentana_data() {
+    QTest::addColumn<QString>("respuesta");
+    QTest::addColumn<bool>("grabado");
+    QTest::addColumn<bool>("cambia");
+    QTest::newRow("Sí") << "Sí" << true << true;
+    QTest::newRow("No") << "No" << false << true;
+    QTest::newRow("Cancelar") << "Cancelar" << false << false;
+}
+
+void TestMantenimientoZonas::destinoTecleadoAlCambiarDeVentana() {
+    QFETCH(QString, respuesta);
+    QFETCH(bool, grabado);
+    QFETCH(bool, cambia);
+    TDatos& d = *datos_;
+    const int z9 = nuevaZona(5, QStringLiteral("NORTE PRUEBA"), QStringLiteral("Z9"));
+    ejecutar(QStringLiteral("INSERT INTO DESTINOS (IDDESTINOS, ZONA, CPOSTAL, LOCALIDAD, "
+                            "PROVINCIA, REEXPEDICION, CODIGOPAIS) VALUES (GEN_ID(GENIDDESTINOS, "
+                            "1), %1, '39001', 'SANTANDER', 'CANTABRIA', 0, 'ES')")
+                 .arg(z9));
+    const auto destinos = [&] {
+        return filas(QStringLiteral("SELECT CPOSTAL FROM DESTINOS WHERE ZONA = %1 ORDER BY 1")
+                         .arg(z9));
+    };
+    TvdFormContainer contenedor;
+    contenedor.resize(1100, 760);
+    EstablecerContenedorFormularios(&contenedor);
+    contenedor.show();
+    contenedor.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&contenedor));
+    RegistrarVentanaFacturacion();
+    IdAgenciaParametro = 5;
+    IdAlmacenParametro = 1;
+    principal_->ActionMtoZonas->trigger();
+    auto* w = qobject_cast<TFormMantenimientoZonas*>(FormMantenimientoZonas.data());
+    QVERIFY(w);
+    struct Cerrar {
+        ~Cerrar() {
+            for (QWidget* v : {static_cast<QWidget*>(FormFacturacion.data()),
+                               static_cast<QWidget*>(FormMantenimientoZonas.data())})
+                if (v) CerrarFormularioAlojado(v);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EstablecerContenedorFormularios(nullptr);
+        }
+    } cerrar;
+    // zone Z9 clicked in the zones grid
+    TvdDBGrid* zonas = w->vdDBGridZonas;
+    int fila = -1;
+    for (int r = 0; r < d.tZonas.recordCount(); ++r)
+        if (d.tZonas.valueAt(r, d.tZonas.fieldByName("IDZONAS")).toInt() == z9) fila = r;
+    QVERIFY(fila >= 0);
+    const QModelIndex celda = zonas->model()->index(fila, zonas->modeloRejilla()->columnaDeCampo(
+                                                              "NOMBREZONA"));
+    zonas->scrollTo(celda);
+    QTest::mouseClick(zonas->viewport(), Qt::LeftButton, {}, zonas->visualRect(celda).center());
+    QTRY_COMPARE(d.tZonas.fieldByName("IDZONAS").asInteger(), z9);
+    QCOMPARE(w->LabelDestinos->text(), QString("Zona NORTE PRUEBA"));
+    QCOMPARE(d.tDestinos.recordCount(), 1);
+    // Down on the last destination, its postal code and Tab
+    TvdDBGrid* g = w->vdDBGridDestinos;
+    g->setFocus();
+    QTRY_VERIFY(g->hasFocus());
+    g->setCurrentIndex(g->model()->index(0, g->modeloRejilla()->columnaDeCampo("CPOSTAL")));
+    tecla(Qt::Key_Down);
+    QCOMPARE(d.tDestinos.state(), data::State::Insert);
+    teclear("33001");
+    tecla(Qt::Key_Tab);
+    QCOMPARE(d.tDestinos.state(), data::State::Insert);
+    QCOMPARE(d.tDestinos.fieldByName("CPOSTAL").asString(), QString("33001"));
+    mensajesNuevos();
+
+    // another window: asked first
+    mensajes_->addAnswers({respuesta});
+    principal_->ActionFacturacion->trigger();
+    const QStringList preguntas = mensajesNuevos();
+    QVERIFY2(!preguntas.isEmpty() && preguntas.first().startsWith("Zonas y Tarifas: Hay datos "
+                                                                  "tecleados sin grabar"),
+             qPrintable(preguntas.join(u'\n')));
+    QCOMPARE(contenedor.ActiveForm() != w, cambia);
+    QCOMPARE(destinos(), grabado ? QStringList({"33001", "39001"}) : QStringList{"39001"});
+    if (cambia) {
+        principal_->ActionMtoZonas->trigger();
+        QCOMPARE(contenedor.ActiveForm(), w);
+    }
+    // the zone stays, its title over its own destinations
+    QCOMPARE(d.tZonas.fieldByName("IDZONAS").asInteger(), z9);
+    QCOMPARE(w->LabelDestinos->text(), QString("Zona NORTE PRUEBA"));
+    QStringList mostrados;
+    for (int r = 0; r < d.tDestinos.recordCount(); ++r) {
+        QCOMPARE(d.tDestinos.valueAt(r, d.tDestinos.fieldByName("ZONA")).toInt(), z9);
+        mostrados << d.tDestinos.valueAt(r, d.tDestinos.fieldByName("CPOSTAL")).toString();
+    }
+    mostrados.sort();
+    // kept: the typed row is still there, unsaved
+    QCOMPARE(mostrados, grabado || !cambia ? QStringList({"33001", "39001"}) : QStringList{"39001"});
+    QCOMPARE(d.tDestinos.state(), cambia ? data::State::Browse : data::State::Insert);
+    if (!cambia) QCOMPARE(d.tDestinos.fieldByName("CPOSTAL").asString(), QString("33001"));
+    if (d.tDestinos.editing()) d.tDestinos.cancel();
+    QVERIFY(mensajes_->remainingAnswers().isEmpty());
 }
 
 QTEST_MAIN(TestMantenimientoZonas)
