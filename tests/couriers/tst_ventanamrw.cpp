@@ -19,14 +19,18 @@
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
+#include "support/alcance.h"
 #include "support/esquema.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -76,6 +80,7 @@ private slots:
     void RespuestaQueNoSeLeeDejaLaFila_data();
     void RespuestaQueNoSeLeeDejaLaFila();
 
+    void CentradaSobreLaPrincipal();
 private:
     QVariantList Envio(int IdAlbaran);
     void Ejecutar(const QString& Sql);
@@ -663,6 +668,25 @@ void TstVentanaMrw::ImpresoraPredeterminadaALaVista() {
     QCOMPARE(guardadas_, std::vector<int>{0});
     Ini.eraseSection("Impresion");
     piezas_ = Antes;
+}
+
+// Opened from the main window filling the screen, the settings window shows centred over it at
+// the size its show step gives it, whole on the screen.
+void TstVentanaMrw::CentradaSobreLaPrincipal() {
+    QWidget principal;
+    principal.setObjectName(QStringLiteral("FormPrincipalTransportes"));
+    principal.setGeometry(principal.screen()->availableGeometry());
+    principal.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&principal));
+    QString fuera = QStringLiteral("no se abrió");
+    QTimer::singleShot(0, [&fuera] {
+        auto* V = qobject_cast<TFormConfiguracionMRW*>(QApplication::activeModalWidget());
+        if (!V) return;
+        fuera = testsupport::FueraDeCentro(*V);
+        static_cast<QDialog*>(V)->reject();
+    });
+    AbrirConfiguracionMRW(&principal, piezas_);
+    QVERIFY2(fuera.isEmpty(), qPrintable(fuera));
 }
 
 QTEST_MAIN(TstVentanaMrw)
