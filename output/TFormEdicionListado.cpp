@@ -341,7 +341,7 @@ TFormEdicionListado::TFormEdicionListado(Report Listado, const Registry& Conjunt
     listaCampos_->setObjectName(QStringLiteral("ListaCampos"));
     LlenarCampos();
     ui::connectGuarded(listaCampos_, &QListWidget::itemDoubleClicked, this,
-                       [this](QListWidgetItem* i) { InsertarCampo(i->text()); });
+                       [this](QListWidgetItem* i) { InsertarEntrada(*i, ElementKind::Field); });
     auto* LienzoScroll = new QScrollArea(Division);
     lienzo_ = new TLienzoListado(*this);
     LienzoScroll->setWidget(lienzo_);
@@ -472,9 +472,17 @@ void TFormEdicionListado::LlenarCampos() {
                 for (const QString& c : consultas_->columns(q)) Campos << q.name + u'.' + c;
             } catch (const std::exception&) {
             }
+    // the template's calculated fields, by the names its expressions use
+    QStringList Calculados;
+    for (const report::Calculated& c : listado_.calculated)
+        if (!c.name.isEmpty()) Calculados << c.name;
+    Campos << Calculados;
     Campos.sort(Qt::CaseInsensitive);
     listaCampos_->clear();
-    listaCampos_->addItems(Campos);
+    for (const QString& c : Campos) {
+        auto* Entrada = new QListWidgetItem(c, listaCampos_);
+        if (Calculados.contains(c)) Entrada->setData(Qt::UserRole, true);
+    }
     // wide enough for its longest name beside a vertical scroll bar; the splitter widens it
     const int Ancho =
         listaCampos_->sizeHintForColumn(0) + 2 * listaCampos_->frameWidth() +
@@ -653,7 +661,18 @@ void TFormEdicionListado::InsertarCampoElegido(ElementKind Tipo) {
                                              "que ha de mostrar."));
         return;
     }
-    InsertarCampo(Elegido->text(), Tipo);
+    InsertarEntrada(*Elegido, Tipo);
+}
+
+void TFormEdicionListado::InsertarEntrada(const QListWidgetItem& Entrada, ElementKind Tipo) {
+    if (!Entrada.data(Qt::UserRole).toBool()) {
+        InsertarCampo(Entrada.text(), Tipo);
+        return;
+    }
+    Insertar(ElementKind::Field);
+    Elemento()->expression = Entrada.text();
+    Actualizar();
+    expresion_->setFocus();
 }
 
 void TFormEdicionListado::BorrarSeleccion() {

@@ -12,6 +12,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QSpinBox;
 
@@ -56,7 +57,8 @@ public:
     void InsertarCampo(const QString& Origen,
                        report::ElementKind Tipo = report::ElementKind::Field);
     // "Campo" and "Código de barras": InsertarCampo with the field selected in the list; with
-    // none, the user is told and nothing is added.
+    // none, the user is told and nothing is added. A calculated field of the template (listed
+    // by its name) goes in as a field element showing it.
     void InsertarCampoElegido(report::ElementKind Tipo);
     void BorrarSeleccion();
     // Moves or resizes the selected element by millimetres.
@@ -99,6 +101,8 @@ private:
     void MostrarPagina();
     void LeerPagina();
     void LlenarCampos();
+    // An entry of the field list: a dataset's field, or a calculated field shown by a field.
+    void InsertarEntrada(const QListWidgetItem& Entrada, report::ElementKind Tipo);
 
     report::Report listado_;
     const report::Registry& conjuntos_;

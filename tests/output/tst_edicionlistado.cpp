@@ -27,6 +27,7 @@ private slots:
     void ratonMueveYRedimensiona();
     void botonesLigadosAlCampoElegido();
     void listaDeCamposConNombresEnteros();
+    void camposCalculadosEnLaLista();
 };
 
 namespace {
@@ -258,6 +259,34 @@ void TestEdicionListado::listaDeCamposConNombresEnteros() {
                             .arg(campos->viewport()->width())));
     QVERIFY(!campos->horizontalScrollBar()->isVisible());
     d.grab().save(QStringLiteral("/tmp/ruvalo_disenador_campos.png"));
+}
+
+// The template's calculated fields are in the field list by name, in its order; a double click
+// on one adds a field element that shows it, and the view prints its value.
+void TestEdicionListado::camposCalculadosEnLaLista() {
+    TDatosInformes informes;
+    informes.PrepararTipoListado(21102);
+    report::Report plantilla = plantillas::EtiquetaAlbaran10x15();
+    plantilla.calculated.push_back({QStringLiteral("KILOSPORBULTO"), QStringLiteral("2 * 3")});
+    TFormEdicionListado d(plantilla, informes.DataSetsListado, informes.DataSetPrincipalListado);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QListWidget* campos = d.ListaCampos();
+    QStringList nombres;
+    for (int i = 0; i < campos->count(); ++i) nombres << campos->item(i)->text();
+    QStringList ordenados = nombres;
+    ordenados.sort(Qt::CaseInsensitive);
+    QCOMPARE(nombres, ordenados);
+    const auto hallado = campos->findItems(QStringLiteral("KILOSPORBULTO"), Qt::MatchExactly);
+    QCOMPARE(hallado.size(), 1);
+    const size_t antes = d.Listado().band(report::BandKind::Detail)->elements.size();
+    emit campos->itemDoubleClicked(hallado.first());
+    QCOMPARE(d.Listado().band(report::BandKind::Detail)->elements.size(), antes + 1);
+    QVERIFY(d.ElementoSeleccionado());
+    QCOMPARE(d.ElementoSeleccionado()->kind, report::ElementKind::Field);
+    QCOMPARE(d.ElementoSeleccionado()->expression, QStringLiteral("KILOSPORBULTO"));
+    QVERIFY(d.ElementoSeleccionado()->source.isEmpty());
+    QVERIFY(d.Comprobar().isEmpty());
 }
 
 QTEST_MAIN(TestEdicionListado)
