@@ -920,6 +920,13 @@ void TestVentanaExpediciones::documentosYBotonesSiguenLaLista() {
     QVERIFY(f->vdDBGridMasInfo->isHidden());
     QVERIFY(!datos_->RxExpedionesAgrupacion.active());
     QCOMPARE(f->BitBtnDesagruparExpediciones->text(), QString("Desagrupar Exp. "));
+    // pressed over the empty list it says so and opens no dialog without a shipment
+    const qsizetype vistos = mensajes_->recorded().size();
+    f->BitBtnDesagruparExpediciones->click();
+    QCOMPARE(mensajes_->recorded().size(), vistos + 1);
+    QCOMPARE(mensajes_->recorded().last().kind, ui::MessageKind::Notice);
+    QCOMPARE(mensajes_->recorded().last().text,
+             QString("No hay ninguna expedición que desagrupar."));
     QVERIFY(f->BitBtnMrw->isHidden());
     QVERIFY(f->BitBtnModificarMrw->isHidden());
     // a list again: the documents panel shows none of the earlier list's
