@@ -433,6 +433,11 @@ TFormEdicionListado::TFormEdicionListado(Report Listado, const Registry& Conjunt
     Division->setStretchFactor(3, 2);
 
     auto* Botones = new QHBoxLayout;
+    avisoEtiqueta_ = new QLabel(this);
+    avisoEtiqueta_->setObjectName(QStringLiteral("AvisoEtiqueta"));
+    avisoEtiqueta_->setStyleSheet(QStringLiteral("color: #b00000;"));
+    avisoEtiqueta_->hide();
+    Botones->addWidget(avisoEtiqueta_);
     Botones->addStretch(1);
     auto* Aceptar = new QPushButton(QStringLiteral("Aceptar"), this);
     Aceptar->setObjectName(QStringLiteral("BotonAceptar"));
@@ -773,6 +778,31 @@ void TFormEdicionListado::Actualizar() {
     }
     if (vista_.pages.size() > 1) vista_.pages.resize(1);
     vistaPrevia_->setDocument(&vista_);
+    AvisarFueraDeEtiqueta();
+}
+
+void TFormEdicionListado::AvisarFueraDeEtiqueta() {
+    QStringList Fuera;
+    const Band* Detalle = listado_.band(BandKind::Detail);
+    if (listado_.page.labels() && Detalle) {
+        const QSizeF Celda = report::labelCell(listado_);
+        // a thousandth of a millimetre of rounding is no overlap
+        constexpr double kHolgura = 0.001;
+        for (const Element& E : Detalle->elements)
+            if (E.x + E.width > Celda.width() + kHolgura ||
+                E.y + E.height > Celda.height() + kHolgura) {
+                const QString Nombre = !E.source.isEmpty()       ? E.source
+                                       : !E.expression.isEmpty() ? E.expression
+                                                                 : E.text;
+                Fuera << (Nombre.isEmpty() ? QStringLiteral("(sin nombre)") : Nombre);
+            }
+    }
+    avisoEtiqueta_->setVisible(!Fuera.isEmpty());
+    avisoEtiqueta_->setText(
+        Fuera.isEmpty()
+            ? QString()
+            : QStringLiteral("Sobrepasa la etiqueta y se imprimirá sobre la siguiente: ") +
+                  Fuera.join(QStringLiteral(", ")));
 }
 
 void TFormEdicionListado::MostrarPropiedades() {

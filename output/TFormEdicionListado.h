@@ -10,6 +10,7 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
@@ -70,6 +71,8 @@ public:
     // The preview of the first page.
     const report::Document& PaginasVista() const { return vista_; }
     QListWidget* ListaCampos() const { return listaCampos_; }
+    // The warning about elements of a label passing its edge (hidden when none does).
+    QLabel* AvisoEtiqueta() const { return avisoEtiqueta_; }
 
     // Changes the template as a whole, with undo (the page setup panel and the tests).
     void Cambiar(const std::function<void(report::Report&)>& Cambio);
@@ -101,6 +104,8 @@ private:
     void MostrarPagina();
     void LeerPagina();
     void LlenarCampos();
+    // Shows or hides the warning about the label's elements that pass its edge.
+    void AvisarFueraDeEtiqueta();
     // An entry of the field list: a dataset's field, or a calculated field shown by a field.
     void InsertarEntrada(const QListWidgetItem& Entrada, report::ElementKind Tipo);
 
@@ -144,4 +149,6 @@ private:
     QComboBox* encaje_ = nullptr;
     QDoubleSpinBox* grosor_ = nullptr;
     QCheckBox* marco_ = nullptr;
+    // a label's element that passes the label's edge, and so prints over the next label
+    QLabel* avisoEtiqueta_ = nullptr;
 };

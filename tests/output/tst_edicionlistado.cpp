@@ -5,11 +5,13 @@
 #include "output/TFormEdicionListado.h"
 #include "output/plantillasestandar.h"
 #include "platform/data/memorydataset.h"
+#include "platform/report/layout.h"
 #include "platform/report/render.h"
 #include "platform/ui/messageservice.h"
 #include "platform/ui/scriptedmessageservice.h"
 #include "support/etiquetaspdf.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -28,6 +30,7 @@ private slots:
     void botonesLigadosAlCampoElegido();
     void listaDeCamposConNombresEnteros();
     void camposCalculadosEnLaLista();
+    void elementoFueraDeLaEtiquetaAvisa();
 };
 
 namespace {
@@ -287,6 +290,33 @@ void TestEdicionListado::camposCalculadosEnLaLista() {
     QCOMPARE(d.ElementoSeleccionado()->expression, QStringLiteral("KILOSPORBULTO"));
     QVERIFY(d.ElementoSeleccionado()->source.isEmpty());
     QVERIFY(d.Comprobar().isEmpty());
+}
+
+// On a sheet of labels, an element grown past its label's edge, which would print over the next
+// label, is named in a warning; back inside, the warning goes.
+void TestEdicionListado::elementoFueraDeLaEtiquetaAvisa() {
+    TDatosInformes informes;
+    informes.PrepararTipoListado(21102);
+    TFormEdicionListado d(plantillas::HojaEtiquetasA4(), informes.DataSetsListado,
+                          informes.DataSetPrincipalListado);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QVERIFY(d.Listado().page.labels());
+    QVERIFY(d.AvisoEtiqueta());
+    QVERIFY(d.AvisoEtiqueta()->isHidden());
+    d.InsertarCampo(QStringLiteral("RxMDEtiquetasAlbaranesVenta.PESO"));
+    // placed at the label's top left corner, inside it
+    d.MoverSeleccion(-d.ElementoSeleccionado()->x, -d.ElementoSeleccionado()->y);
+    QVERIFY2(d.AvisoEtiqueta()->isHidden(), qPrintable(d.AvisoEtiqueta()->text()));
+    const QSizeF celda = report::labelCell(d.Listado());
+    const double ancho = d.ElementoSeleccionado()->width;
+    d.RedimensionarSeleccion(celda.width(), 0);
+    QVERIFY(d.AvisoEtiqueta()->isVisible());
+    QVERIFY2(d.AvisoEtiqueta()->text().contains(QStringLiteral("RxMDEtiquetasAlbaranesVenta.PESO")),
+             qPrintable(d.AvisoEtiqueta()->text()));
+    d.RedimensionarSeleccion(-celda.width(), 0);
+    QCOMPARE(d.ElementoSeleccionado()->width, ancho);
+    QVERIFY(d.AvisoEtiqueta()->isHidden());
 }
 
 QTEST_MAIN(TestEdicionListado)
