@@ -5,13 +5,37 @@
 
 #include <QFormLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTabWidget>
+
+#include <algorithm>
+
+namespace {
+
+// Over the parent's window, as Qt places a dialog it shows, inside the screen's free area.
+void CentrarSobrePadre(QWidget& Ventana) {
+    const QScreen* Pantalla = Ventana.screen();
+    if (!Pantalla) return;
+    const QRect Libre = Pantalla->availableGeometry();
+    const QWidget* Padre = Ventana.parentWidget() ? Ventana.parentWidget()->window() : nullptr;
+    QRect Marco = Ventana.frameGeometry();
+    Marco.moveCenter(Padre && Padre->isVisible() ? Padre->frameGeometry().center()
+                                                 : Libre.center());
+    Marco.moveLeft(std::max(Libre.left(), std::min(Marco.left(), Libre.right() + 1 - Marco.width())));
+    Marco.moveTop(std::max(Libre.top(), std::min(Marco.top(), Libre.bottom() + 1 - Marco.height())));
+    Ventana.move(Marco.topLeft());
+}
+
+}  // namespace
 
 void TFormAjustesMensajeria::showEvent(QShowEvent* Evento) {
     QDialog::showEvent(Evento);
     if (Evento->spontaneous() || !MostrarAlEnsenar_) return;
+    const QSize Antes = size();
     ui::guard([&] { Mostrar(); });
+    // Qt centred the window at the size it had before the show step sized it
+    if (size() != Antes) CentrarSobrePadre(*this);
 }
 
 TFormAjustesMensajeria::~TFormAjustesMensajeria() {
@@ -22,7 +46,9 @@ void TFormAjustesMensajeria::Preparar() {
     MostrarAlEnsenar_ = false;
     show();
     MostrarAlEnsenar_ = true;
+    const QSize Antes = size();
     Mostrar();
+    if (size() != Antes) CentrarSobrePadre(*this);
 }
 
 void AnadirPaginasCuentas(QTabWidget& Pestanas, data::DataSource* Fuente,

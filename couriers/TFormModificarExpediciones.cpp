@@ -323,6 +323,22 @@ TFormModificarExpediciones::TFormModificarExpediciones(const ColumnasModificacio
     for (TvdDBComboBox* C : findChildren<TvdDBComboBox*>()) C->setEtiqueta(true);
     for (TvdDBDateTimePicker* D : findChildren<TvdDBDateTimePicker*>()) D->setEtiqueta(true);
     for (TvdDBEditLookup* L : findChildren<TvdDBEditLookup*>()) L->setEtiqueta(true);
+    // the captions' column as wide as its widest caption in bold, so the fields beside it do
+    // not move as a caption turns bold
+    int AnchoEtiquetas = 0;
+    for (int Fila = 0; Fila < Rejilla->rowCount(); ++Fila) {
+        QLayoutItem* Celda = Rejilla->itemAtPosition(Fila, 0);
+        const auto* Etiqueta = Celda ? qobject_cast<QLabel*>(Celda->widget()) : nullptr;
+        if (!Etiqueta) continue;
+        QFont Negrita = Etiqueta->font();
+        Negrita.setBold(true);
+        // measured as the label measures itself
+        const QRect Texto = QFontMetrics(Negrita).boundingRect(
+            QRect(0, 0, 2000, 2000), int(Etiqueta->alignment()) | Qt::TextShowMnemonic,
+            Etiqueta->text());
+        AnchoEtiquetas = std::max(AnchoEtiquetas, Texto.width() + 2 * Etiqueta->margin());
+    }
+    Rejilla->setColumnMinimumWidth(0, AnchoEtiquetas);
 }
 
 TFormModificarExpediciones::~TFormModificarExpediciones() = default;

@@ -19,8 +19,10 @@
 #include "shell/rutinasventanas.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QSaveFile>
+#include <QTimer>
 
 TDatosInformes* DatosInformes = nullptr;
 
@@ -103,13 +105,28 @@ void EnEdicion(data::DataSet& Tabla) {
     if (!Tabla.editing()) Tabla.edit();
 }
 
+// The preview takes the keys. Opened from a dialog (the print dialog), it waits for that
+// dialog to close, which hands the activation back to the window under it.
+void ActivarVistaPrevia(TFormVistaPrevia* Vista) {
+    auto* Modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (Modal && Modal->isVisible()) {
+        QObject::connect(
+            Modal, &QDialog::finished, Vista,
+            [Vista] { QTimer::singleShot(0, Vista, [Vista] { ActivarVistaPrevia(Vista); }); },
+            Qt::SingleShotConnection);
+        return;
+    }
+    Vista->raise();
+    Vista->activateWindow();
+}
+
 // The preview of prepared pages, maximised on top; it frees itself when closed.
 void AbrirVistaPrevia(report::Document Paginas) {
     auto* Vista = new TFormVistaPrevia(std::move(Paginas));
     Vista->setAttribute(Qt::WA_DeleteOnClose);
     if (DatosInformes) DatosInformes->UltimaVistaPrevia = Vista;
     Vista->showMaximized();
-    Vista->activateWindow();
+    ActivarVistaPrevia(Vista);
     Vista->Activar();
 }
 

@@ -341,7 +341,7 @@ TFormEdicionListado::TFormEdicionListado(Report Listado, const Registry& Conjunt
     listaCampos_->setObjectName(QStringLiteral("ListaCampos"));
     LlenarCampos();
     ui::connectGuarded(listaCampos_, &QListWidget::itemDoubleClicked, this,
-                       [this](QListWidgetItem* i) { InsertarCampo(i->text()); });
+                       [this](QListWidgetItem* i) { InsertarEntrada(*i, ElementKind::Field); });
     auto* LienzoScroll = new QScrollArea(Division);
     lienzo_ = new TLienzoListado(*this);
     LienzoScroll->setWidget(lienzo_);
@@ -433,6 +433,11 @@ TFormEdicionListado::TFormEdicionListado(Report Listado, const Registry& Conjunt
     Division->setStretchFactor(3, 2);
 
     auto* Botones = new QHBoxLayout;
+    avisoEtiqueta_ = new QLabel(this);
+    avisoEtiqueta_->setObjectName(QStringLiteral("AvisoEtiqueta"));
+    avisoEtiqueta_->setStyleSheet(QStringLiteral("color: #b00000;"));
+    avisoEtiqueta_->hide();
+    Botones->addWidget(avisoEtiqueta_);
     Botones->addStretch(1);
     auto* Aceptar = new QPushButton(QStringLiteral("Aceptar"), this);
     Aceptar->setObjectName(QStringLiteral("BotonAceptar"));
@@ -472,9 +477,17 @@ void TFormEdicionListado::LlenarCampos() {
                 for (const QString& c : consultas_->columns(q)) Campos << q.name + u'.' + c;
             } catch (const std::exception&) {
             }
+    // the template's calculated fields, by the names its expressions use
+    QStringList Calculados;
+    for (const report::Calculated& c : listado_.calculated)
+        if (!c.name.isEmpty()) Calculados << c.name;
+    Campos << Calculados;
     Campos.sort(Qt::CaseInsensitive);
     listaCampos_->clear();
-    listaCampos_->addItems(Campos);
+    for (const QString& c : Campos) {
+        auto* Entrada = new QListWidgetItem(c, listaCampos_);
+        if (Calculados.contains(c)) Entrada->setData(Qt::UserRole, true);
+    }
     // wide enough for its longest name beside a vertical scroll bar; the splitter widens it
     const int Ancho =
         listaCampos_->sizeHintForColumn(0) + 2 * listaCampos_->frameWidth() +
@@ -653,7 +666,18 @@ void TFormEdicionListado::InsertarCampoElegido(ElementKind Tipo) {
                                              "que ha de mostrar."));
         return;
     }
-    InsertarCampo(Elegido->text(), Tipo);
+    InsertarEntrada(*Elegido, Tipo);
+}
+
+void TFormEdicionListado::InsertarEntrada(const QListWidgetItem& Entrada, ElementKind Tipo) {
+    if (!Entrada.data(Qt::UserRole).toBool()) {
+        InsertarCampo(Entrada.text(), Tipo);
+        return;
+    }
+    Insertar(ElementKind::Field);
+    Elemento()->expression = Entrada.text();
+    Actualizar();
+    expresion_->setFocus();
 }
 
 void TFormEdicionListado::BorrarSeleccion() {
@@ -754,6 +778,31 @@ void TFormEdicionListado::Actualizar() {
     }
     if (vista_.pages.size() > 1) vista_.pages.resize(1);
     vistaPrevia_->setDocument(&vista_);
+    AvisarFueraDeEtiqueta();
+}
+
+void TFormEdicionListado::AvisarFueraDeEtiqueta() {
+    QStringList Fuera;
+    const Band* Detalle = listado_.band(BandKind::Detail);
+    if (listado_.page.labels() && Detalle) {
+        const QSizeF Celda = report::labelCell(listado_);
+        // a thousandth of a millimetre of rounding is no overlap
+        constexpr double kHolgura = 0.001;
+        for (const Element& E : Detalle->elements)
+            if (E.x + E.width > Celda.width() + kHolgura ||
+                E.y + E.height > Celda.height() + kHolgura) {
+                const QString Nombre = !E.source.isEmpty()       ? E.source
+                                       : !E.expression.isEmpty() ? E.expression
+                                                                 : E.text;
+                Fuera << (Nombre.isEmpty() ? QStringLiteral("(sin nombre)") : Nombre);
+            }
+    }
+    avisoEtiqueta_->setVisible(!Fuera.isEmpty());
+    avisoEtiqueta_->setText(
+        Fuera.isEmpty()
+            ? QString()
+            : QStringLiteral("Sobrepasa la etiqueta y se imprimirá sobre la siguiente: ") +
+                  Fuera.join(QStringLiteral(", ")));
 }
 
 void TFormEdicionListado::MostrarPropiedades() {

@@ -10,8 +10,10 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QSpinBox;
 
@@ -56,7 +58,8 @@ public:
     void InsertarCampo(const QString& Origen,
                        report::ElementKind Tipo = report::ElementKind::Field);
     // "Campo" and "Código de barras": InsertarCampo with the field selected in the list; with
-    // none, the user is told and nothing is added.
+    // none, the user is told and nothing is added. A calculated field of the template (listed
+    // by its name) goes in as a field element showing it.
     void InsertarCampoElegido(report::ElementKind Tipo);
     void BorrarSeleccion();
     // Moves or resizes the selected element by millimetres.
@@ -68,6 +71,8 @@ public:
     // The preview of the first page.
     const report::Document& PaginasVista() const { return vista_; }
     QListWidget* ListaCampos() const { return listaCampos_; }
+    // The warning about elements of a label passing its edge (hidden when none does).
+    QLabel* AvisoEtiqueta() const { return avisoEtiqueta_; }
 
     // Changes the template as a whole, with undo (the page setup panel and the tests).
     void Cambiar(const std::function<void(report::Report&)>& Cambio);
@@ -99,6 +104,10 @@ private:
     void MostrarPagina();
     void LeerPagina();
     void LlenarCampos();
+    // Shows or hides the warning about the label's elements that pass its edge.
+    void AvisarFueraDeEtiqueta();
+    // An entry of the field list: a dataset's field, or a calculated field shown by a field.
+    void InsertarEntrada(const QListWidgetItem& Entrada, report::ElementKind Tipo);
 
     report::Report listado_;
     const report::Registry& conjuntos_;
@@ -140,4 +149,6 @@ private:
     QComboBox* encaje_ = nullptr;
     QDoubleSpinBox* grosor_ = nullptr;
     QCheckBox* marco_ = nullptr;
+    // a label's element that passes the label's edge, and so prints over the next label
+    QLabel* avisoEtiqueta_ = nullptr;
 };

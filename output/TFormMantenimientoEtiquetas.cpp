@@ -367,6 +367,7 @@ void TFormMantenimientoEtiquetas::crearFicha() {
     ListBoxDestinatario = new QListWidget(ficha);
     ListBoxDestinatario->setObjectName(QStringLiteral("ListBoxDestinatario"));
     ListBoxDestinatario->setFixedHeight(130);
+    ListBoxDestinatario->setMinimumWidth(380);
     ListBoxDestinatario->viewport()->installEventFilter(this);
     BitBtnModificarDireccion =
         boton("BitBtnModificarDireccion", QStringLiteral("Modificar Datos Dirección de Envío"));
@@ -391,11 +392,13 @@ void TFormMantenimientoEtiquetas::crearFicha() {
     vdDBEditNotas = soloLectura("vdDBEditNotas", "NOTAS", ficha);
     vdDBEditNotas->setEtiqueta1(lNotas);
     // the long captions stand over their edits, so the first column stays narrow
-    cabecera->addWidget(lNotasTransporte, 4, 0, 1, 6);
-    cabecera->addWidget(vdDBEditNotasTransporte, 5, 0, 1, 6);
-    cabecera->addWidget(lNotas, 6, 0, 1, 6);
-    cabecera->addWidget(vdDBEditNotas, 7, 0, 1, 6);
-    cabecera->setColumnStretch(3, 1);
+    cabecera->addWidget(lNotasTransporte, 4, 0, 1, 7);
+    cabecera->addWidget(vdDBEditNotasTransporte, 5, 0, 1, 7);
+    cabecera->addWidget(lNotas, 6, 0, 1, 7);
+    cabecera->addWidget(vdDBEditNotas, 7, 0, 1, 7);
+    // the room a wide sheet adds goes after the button column, which stays beside the address
+    // where a narrow screen shows it (the tabs below may be wider than the screen)
+    cabecera->setColumnStretch(6, 1);
 
     // --- tabs
     PageControlFicha = new QTabWidget(ficha);

@@ -343,6 +343,9 @@ QString TFormVistaPrevia::Guardar() {
     const std::optional<QString> Elegido = ui::messages().saveFileName(
         QStringLiteral("Guardar informe"), Propuesto, Filtros.join(QStringLiteral(";;")));
     if (!Elegido || Elegido->isEmpty()) return {};
+    // the status bar names only what this save writes: a refused one leaves it empty
+    QLabel* Panel = estado_->findChild<QLabel*>(QStringLiteral("Panel2"));
+    if (Panel) Panel->clear();
     QString Fichero = *Elegido;
     QString Extension = QFileInfo(Fichero).suffix().toUpper();
     if (Extension.isEmpty()) {
@@ -362,8 +365,7 @@ QString TFormVistaPrevia::Guardar() {
     QApplication::restoreOverrideCursor();
     if (!Escrito) return {};
     if (Formato == u"QRP") return Fichero;
-    if (auto* Panel = estado_->findChild<QLabel*>(QStringLiteral("Panel2")))
-        Panel->setText(QStringLiteral("Informe guardado: ") + Fichero);
+    if (Panel) Panel->setText(QStringLiteral("Informe guardado: ") + Fichero);
     ui::messages().notice(QStringLiteral("Aviso"),
                           QStringLiteral("Informe guardado en: \r\n") + Fichero);
     FFichero = Fichero;

@@ -4,7 +4,13 @@
 #include "platform/data/field.h"
 #include "platform/ui/messageservice.h"
 
-QStringList LineasDestinatarioColumnas(const data::DataSet& E) {
+namespace {
+
+enum Bloque { Partes, Tecleado };
+
+// The recipient block of the client's or the supplier's columns; `Tecleado` takes the recipient
+// columns also when they were typed with neither chosen.
+QStringList lineasColumnas(const data::DataSet& E, Bloque porDefecto) {
     QStringList lineas;
     if (!E.active() || E.isEmpty()) return lineas;
     const auto texto = [&](const char* c) {
@@ -18,7 +24,10 @@ QStringList LineasDestinatarioColumnas(const data::DataSet& E) {
     const auto siHay = [&](const char* c, const QString& delante = QString()) {
         if (!nulo(c)) lineas << delante + texto(c);
     };
-    if (!nulo("CLIENTE")) {
+    const auto escrito = [&](const char* c) { return !texto(c).trimmed().isEmpty(); };
+    const bool aMano = porDefecto == Tecleado && nulo("CLIENTE") && nulo("PROVEEDOR") &&
+                       (escrito("DESTINATARIO_NOMBRE1") || escrito("DESTINATARIO_DIRECCION1"));
+    if (!nulo("CLIENTE") || aMano) {
         siHay("DESTINATARIO_NOMBRE1");
         siHay("DESTINATARIO_NOMBRE2");
         siHay("DESTINATARIO_DIRECCION1");
@@ -39,6 +48,16 @@ QStringList LineasDestinatarioColumnas(const data::DataSet& E) {
         siHay("CODIGOPOSTALPROVEEDOR", QStringLiteral("CP: "));
     }
     return lineas;
+}
+
+}  // namespace
+
+QStringList LineasDestinatarioColumnas(const data::DataSet& E) {
+    return lineasColumnas(E, Partes);
+}
+
+QStringList LineasDestinatarioPropuestas(const data::DataSet& E) {
+    return lineasColumnas(E, Tecleado);
 }
 
 QStringList LineasDestinatario(const data::DataSet& E) {

@@ -14,5 +14,8 @@ class DataSet;
 QStringList LineasDestinatario(const data::DataSet& Expedicion);
 // The same block built from the recipient columns alone, whatever "Envío a" holds.
 QStringList LineasDestinatarioColumnas(const data::DataSet& Expedicion);
+// What "Envío a" offers to start from: that block, or, with neither client nor supplier chosen,
+// the recipient columns typed by hand in the same lines (none when nothing is typed).
+QStringList LineasDestinatarioPropuestas(const data::DataSet& Expedicion);
 // The lines joined with CR LF: the label field ENVIOA.
 QString EnvioADestinatario(const data::DataSet& Expedicion);

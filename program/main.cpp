@@ -11,6 +11,7 @@
 #include "output/TFormGenerarEtiquetasSeur.h"
 #include "output/TFormExportacionExcell.h"
 #include "output/TFormMantenimientoListados.h"
+#include "platform/ui/translation.h"
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ComprobarInstanciaPrevia();
     QApplication::setApplicationName(QStringLiteral("Transportes"));
+    ui::loadQtTranslation();
     InstalarTratamientoErrores();
     InstalarPreguntasDatos();
     RegistrarVentanaExpediciones();

@@ -70,12 +70,30 @@ void teclas(QDialog* d, const std::function<void()>& f10, const std::function<vo
     new TeclasFormulario(*d, {{Qt::Key_F10, f10}, {Qt::Key_F8, f8}, {Qt::Key_F9, f9}});
 }
 
+// "&Confirmar …" keeps Alt+C: closing without confirming takes Alt+E.
+const QString kCerrar = QStringLiteral("C&errar");
+
+// Return presses the button that has the focus, as Space does; none is the default one, so
+// Return elsewhere (a grid cell) presses nothing.
+void botonDeDialogo(QPushButton* b) {
+    b->setAutoDefault(true);
+    b->setDefault(false);
+}
+
+// The list to work on has the keys as the dialog opens: Space ticks its current row and the
+// arrows move in it without a click first.
+void focoEnLaRejilla(TvdDBGrid* g) {
+    g->setFocus(Qt::OtherFocusReason);
+    if (g->currentIndex().isValid() || g->model()->rowCount() == 0) return;
+    g->setSelectedIndex(0);
+}
+
 // The help button shows or hides the explanation.
 QPushButton* botonAyuda(QDialog* d, QPlainTextEdit* memo) {
     auto* b = new QPushButton(QStringLiteral("?"), d);
     b->setObjectName(QStringLiteral("vdBotonAyudaFicha"));
     b->setToolTip(QStringLiteral("Ayuda"));
-    b->setAutoDefault(false);
+    botonDeDialogo(b);
     b->setFixedWidth(b->sizeHint().height() + 8);
     QObject::connect(b, &QPushButton::clicked, memo,
                      [memo] { memo->setVisible(memo->isHidden()); });
@@ -242,11 +260,11 @@ TFormAgruparExpediciones::TFormAgruparExpediciones(QWidget* parent) : QDialog(pa
     BitBtnAceptar = new QPushButton(QStringLiteral("&Confirmar Agrupaciones"), this);
     BitBtnAceptar->setToolTip(
         QStringLiteral("Cierra esta ventana y confirma la agrupación de envíos."));
-    BitBtnCerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
+    BitBtnCerrar = new QPushButton(kCerrar, this);
     BitBtnCerrar->setToolTip(QStringLiteral("Cierra esta ventana cancelando los cambios."));
     for (QPushButton* b : {vdBotonAgrupar, vdBotonSeleccionarTodos, vdBotonEliminarSeleccion,
                            BitBtnAceptar, BitBtnCerrar}) {
-        b->setAutoDefault(false);
+        botonDeDialogo(b);
         botones->addWidget(b);
     }
     raiz->addLayout(botones);
@@ -264,6 +282,11 @@ TFormAgruparExpediciones::TFormAgruparExpediciones(QWidget* parent) : QDialog(pa
     soloLecturaAgrupados(Datos->RxExpedicionesAgrupadas);
     if (!Datos->RxExpedicionesAgrupadas_Aux.active()) Datos->RxExpedicionesAgrupadas_Aux.open();
     resize(1000, 640);
+}
+
+void TFormAgruparExpediciones::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    focoEnLaRejilla(vdDBGridAgrupadasInicial);
 }
 
 TFormAgruparExpediciones::~TFormAgruparExpediciones() {
@@ -351,9 +374,9 @@ TFormDesagruparExpediciones::TFormDesagruparExpediciones(QWidget* parent) : QDia
     auto* ninguno = vdBotonEliminarSeleccion =
         new QPushButton(QStringLiteral("(F9) Eliminar Selección"), this);
     BitBtnAceptar = new QPushButton(QStringLiteral("&Confirmar Cambios"), this);
-    BitBtnCerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
+    BitBtnCerrar = new QPushButton(kCerrar, this);
     for (QPushButton* b : {vdBotonAgrupar, todos, ninguno, BitBtnAceptar, BitBtnCerrar}) {
-        b->setAutoDefault(false);
+        botonDeDialogo(b);
         botones->addWidget(b);
     }
     raiz->addLayout(botones);
@@ -377,6 +400,11 @@ TFormDesagruparExpediciones::TFormDesagruparExpediciones(QWidget* parent) : QDia
             f->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         }
     resize(1000, 640);
+}
+
+void TFormDesagruparExpediciones::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    focoEnLaRejilla(vdDBGridExpedicionesAgrupadas);
 }
 
 TFormDesagruparExpediciones::~TFormDesagruparExpediciones() {

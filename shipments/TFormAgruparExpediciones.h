@@ -27,7 +27,7 @@ void TitulosEnDosLineas(TvdDBGrid& Rejilla);
 
 // The grouping dialog over RxExpedicionesAgrupadas (candidates) and RxExpedicionesAgrupadas_Aux
 // (groups made). F10 groups the ticked rows, F8 and F9 tick and untick them all;
-// "Confirmar Agrupaciones" ends with done(1), "Cerrar" with done(2). Ejecutar shows it through
+// "Confirmar Agrupaciones" ends with done(1), "C&errar" with done(2). Ejecutar shows it through
 // the message service and confirms or drops the groups; the tables are closed afterwards.
 class TFormAgruparExpediciones : public QDialog {
     Q_OBJECT
@@ -50,6 +50,10 @@ public:
     QPushButton* vdBotonAyudaFicha = nullptr;
     QPlainTextEdit* MemoAyuda = nullptr;
     TDatos::ParesAgrupacion Pares;
+
+protected:
+    // The candidates' grid takes the focus on its current row.
+    void showEvent(QShowEvent* event) override;
 };
 
 // The ungrouping dialog over RxExpedicionesAgrupadas (the shipment's documents) and
@@ -75,6 +79,10 @@ public:
     QPushButton* BitBtnCerrar = nullptr;
     QPushButton* vdBotonAyudaFicha = nullptr;
     QPlainTextEdit* MemoAyuda = nullptr;
+
+protected:
+    // The documents' grid takes the focus on its current row.
+    void showEvent(QShowEvent* event) override;
 
 private:
     std::vector<std::pair<data::Field*, QString>> formatosFecha_;

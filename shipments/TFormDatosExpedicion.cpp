@@ -104,9 +104,10 @@ TFormDatosExpedicion::TFormDatosExpedicion(QWidget* parent) : QDialog(parent) {
     auto* botones = new QHBoxLayout;
     BitBtnConfirmar = new QPushButton(QStringLiteral("Aceptar"), this);
     BitBtnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    // Enter moves between the fields; only a click or the space bar presses a button
+    // Enter moves between the fields (they take it) and presses the button that has the focus;
+    // no button is the default one
     for (QPushButton* b : {BitBtnConfirmar, BitBtnCancelar}) {
-        b->setAutoDefault(false);
+        b->setAutoDefault(true);
         b->setMinimumWidth(100);
     }
     botones->addStretch(1);

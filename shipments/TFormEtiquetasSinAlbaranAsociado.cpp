@@ -550,7 +550,9 @@ void TFormEtiquetasSinAlbaranAsociado::EditarEnvioA() {
     if (!t.active()) return;
     const QString Columnas = LineasDestinatarioColumnas(t).join(u'\n');
     const QString Actual = ui::withLineFeeds(campo("ENVIOA").asString());
-    TFormEditarObservaciones Dialogo(Actual.trimmed().isEmpty() ? Columnas : Actual, this,
+    // a recipient typed by hand, with no client yet, is offered too: kept, it is the label's
+    const QString Propuesto = LineasDestinatarioPropuestas(t).join(u'\n');
+    TFormEditarObservaciones Dialogo(Actual.trimmed().isEmpty() ? Propuesto : Actual, this,
                                      QStringLiteral("Envío a"));
     if (AlMostrarEnvioA()) AlMostrarEnvioA()(Dialogo);
     if (ui::messages().runDialog(Dialogo, QStringLiteral("Envío a"), QString(), Respuestas()) != 0)

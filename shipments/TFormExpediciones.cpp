@@ -19,6 +19,7 @@
 #include "shell/TDatos.h"
 #include "shell/TFormPrincipalTransportes.h"
 #include "shell/filtros/rutinasfiltro.h"
+#include "shell/mensajes.h"
 #include "shell/rutinas.h"
 #include "shell/rutinassistema.h"
 #include "shipments/TFormAgruparExpediciones.h"
@@ -932,6 +933,11 @@ void TFormExpediciones::AbrirAgrupacion() {
 }
 
 void TFormExpediciones::AbrirDesagrupacion() {
+    // an empty list has no shipment to take documents out of: no dialog without one
+    if (!hayFilas()) {
+        Aviso(QStringLiteral("No hay ninguna expedición que desagrupar."));
+        return;
+    }
     TFormDesagruparExpediciones Dialogo(this);
     const data::DataSet& l = Datos->RxExpediciones;
     const int Id = l.active() && !l.isEmpty()

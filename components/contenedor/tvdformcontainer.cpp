@@ -259,12 +259,23 @@ void TvdFormContainer::focusForm(QWidget* form) {
         last->setFocus(Qt::OtherFocusReason);
         return;
     }
+    // a window wider or taller than the container opens at its top left corner: the first
+    // control Tab reaches in that view, so the focus does not scroll the window away from it
+    const QRect area = VisibleArea();
+    QWidget* primero = nullptr;
     for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
-        if (form->isAncestorOf(w) && w->isVisibleTo(form) && w->isEnabled() &&
-            (w->focusPolicy() & Qt::TabFocus)) {
+        if (!form->isAncestorOf(w) || !w->isVisibleTo(form) || !w->isEnabled() ||
+            !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (!primero) primero = w;
+        if (form != active_ || area.contains(QRect(w->mapTo(this, QPoint(0, 0)), w->size()))) {
             w->setFocus(Qt::TabFocusReason);
             return;
         }
+    }
+    if (primero) {
+        primero->setFocus(Qt::TabFocusReason);
+        return;
     }
     form->setFocus(Qt::OtherFocusReason);
 }

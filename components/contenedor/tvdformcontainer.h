@@ -89,7 +89,7 @@ private:
     void placeActive();
     void focusChanged(QWidget* now);
     void showHosted(QWidget* form, bool destroyCurrent, TFormContainerFormAlign align);
-    static void focusForm(QWidget* form);
+    void focusForm(QWidget* form);
 
     QList<QPointer<QWidget>> forms_;
     QList<QPointer<QWidget>> FFormsOrder;

@@ -7,7 +7,10 @@
 #include "platform/text/formats.h"
 
 #include <QDate>
+#include <QSizeF>
 #include <QTime>
+
+#include <algorithm>
 
 namespace report {
 
@@ -82,11 +85,9 @@ private:
         const Band* detail = report_.band(BandKind::Detail);
         const double top = p.marginTop + (header ? header->height : 0);
         const double bottom = p.sheetHeight() - p.marginBottom - (footer ? footer->height : 0);
-        const double areaWidth = p.sheetWidth() - p.marginLeft - p.marginRight;
-        const double cellWidth =
-            p.labelWidth > 0 ? p.labelWidth : (areaWidth - (p.across - 1) * p.gapX) / p.across;
-        const double cellHeight =
-            p.labelHeight > 0 ? p.labelHeight : (bottom - top - (p.down - 1) * p.gapY) / p.down;
+        const QSizeF size = labelCell(report_);
+        const double cellWidth = size.width();
+        const double cellHeight = size.height();
         const int perPage = p.across * p.down;
         auto startPage = [&] {
             newPage();
@@ -631,6 +632,19 @@ QStringList Registry::names() const {
     for (const auto& v : sets_) out << v.first;
     out.sort(Qt::CaseInsensitive);
     return out;
+}
+
+QSizeF labelCell(const Report& report) {
+    const PageSetup& p = report.page;
+    const Band* header = report.band(BandKind::PageHeader);
+    const Band* footer = report.band(BandKind::PageFooter);
+    const double top = p.marginTop + (header ? header->height : 0);
+    const double bottom = p.sheetHeight() - p.marginBottom - (footer ? footer->height : 0);
+    const double areaWidth = p.sheetWidth() - p.marginLeft - p.marginRight;
+    const int across = std::max(1, p.across);
+    const int down = std::max(1, p.down);
+    return QSizeF(p.labelWidth > 0 ? p.labelWidth : (areaWidth - (across - 1) * p.gapX) / across,
+                  p.labelHeight > 0 ? p.labelHeight : (bottom - top - (down - 1) * p.gapY) / down);
 }
 
 Document layout(const Report& report, const Binding& binding) {

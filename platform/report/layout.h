@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QLineF>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -117,5 +118,9 @@ private:
 // Lays the template out in pages. No rows: one page without detail. The main dataset is left
 // on its first row.
 Document layout(const Report& report, const Binding& binding);
+
+// The size of one label of a label template (millimetres): the label's own, else its share of
+// the printable area between the page header and footer.
+QSizeF labelCell(const Report& report);
 
 }  // namespace report

@@ -9,15 +9,58 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <vector>
 
 namespace ui {
 namespace {
 
+bool keptOnTop(const QWidget* window) {
+    return window && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+// A visible window kept on top (the preview) other than `except`: the last one shown wins.
+QWidget* windowOnTop(const QWidget* except) {
+    QWidget* found = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != except && keptOnTop(w) && w->isVisible() && !w->isMinimized() &&
+            w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+            found = w;
+    return found;
+}
+
+// The window a dialog opens over: the modal dialog in front, else the active window. A window
+// kept on top would hide a dialog of any window under it, so the dialog goes over that one.
 QWidget* dialogParent() {
-    return QApplication::activeWindow();
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent) parent = QApplication::activeWindow();
+    if (keptOnTop(parent)) return parent;
+    if (QWidget* onTop = windowOnTop(nullptr)) return onTop;
+    return parent;
+}
+
+// A dialog built by its caller opens over dialogParent() as the service's own do: one without
+// a parent becomes that window's transient, and with a window kept on top in sight it is kept
+// on top too. Once shown it takes the activation, so the keys go to it.
+void placeDialog(QDialog& dialog) {
+    if (!dialog.isVisible() && !keptOnTop(&dialog) && windowOnTop(&dialog))
+        dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (!dialog.parentWidget()) {
+        QWidget* parent = dialogParent();
+        if (parent && parent != &dialog) {
+            dialog.winId();
+            if (dialog.windowHandle() && parent->window()->windowHandle())
+                dialog.windowHandle()->setTransientParent(parent->window()->windowHandle());
+        }
+    }
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        if (!dialog.isVisible()) return;
+        dialog.raise();
+        dialog.activateWindow();
+    });
 }
 
 // QMessageBox turns a title-bar close into its escape button, or refuses it when it has none;
@@ -39,10 +82,23 @@ void okBox(QMessageBox::Icon icon, const QString& caption, const QString& text) 
     QPushButton* ok = box.addButton(QStringLiteral("&Aceptar"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
+    placeDialog(box);
     box.exec();
 }
 
-std::optional<QString> nonEmpty(const QString& name) {
+// The file dialogs as QFileDialog's own static functions make them, placed as every dialog.
+std::optional<QString> fileDialog(const QString& caption, const QString& folder,
+                                  const QString& filter, QFileDialog::AcceptMode accept,
+                                  QFileDialog::FileMode mode) {
+    QFileDialog dialog(dialogParent(), caption, folder, filter);
+    dialog.setObjectName(QStringLiteral("DialogoFichero"));
+    dialog.setAcceptMode(accept);
+    dialog.setFileMode(mode);
+    if (mode == QFileDialog::Directory) dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    placeDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString name = dialog.selectedFiles().constFirst();
     if (name.isEmpty()) return std::nullopt;
     return name;
 }
@@ -73,6 +129,7 @@ int QtMessageService::choose(const QString& caption, const QString& text,
     };
     if (valid(defaultIndex)) box.setDefaultButton(pushButtons[defaultIndex]);
     if (valid(escapeIndex)) box.setEscapeButton(pushButtons[escapeIndex]);
+    placeDialog(box);
     box.exec();
     for (std::size_t i = 0; i < pushButtons.size(); ++i)
         if (box.clickedButton() == pushButtons[i]) return static_cast<int>(i);
@@ -88,22 +145,23 @@ std::optional<QString> QtMessageService::requestText(const QString& caption, con
     dialog.setTextValue(initial);
     dialog.setOkButtonText(QStringLiteral("&Aceptar"));
     dialog.setCancelButtonText(QStringLiteral("&Cancelar"));
+    placeDialog(dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.textValue();
 }
 
 std::optional<QString> QtMessageService::openFileName(const QString& caption, const QString& folder,
                                                       const QString& filter) {
-    return nonEmpty(QFileDialog::getOpenFileName(dialogParent(), caption, folder, filter));
+    return fileDialog(caption, folder, filter, QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
 }
 
 std::optional<QString> QtMessageService::saveFileName(const QString& caption, const QString& folder,
                                                       const QString& filter) {
-    return nonEmpty(QFileDialog::getSaveFileName(dialogParent(), caption, folder, filter));
+    return fileDialog(caption, folder, filter, QFileDialog::AcceptSave, QFileDialog::AnyFile);
 }
 
 std::optional<QString> QtMessageService::folderName(const QString& caption, const QString& folder) {
-    return nonEmpty(QFileDialog::getExistingDirectory(dialogParent(), caption, folder));
+    return fileDialog(caption, folder, QString(), QFileDialog::AcceptOpen, QFileDialog::Directory);
 }
 
 std::optional<QString> QtMessageService::choosePrinter(const QStringList& printers,
@@ -130,16 +188,19 @@ std::optional<QString> QtMessageService::choosePrinter(const QStringList& printe
     const QList<QListWidgetItem*> found = list->findItems(current, Qt::MatchFixedString);
     if (!found.isEmpty()) list->setCurrentItem(found.first());
 
+    placeDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || !list->currentItem()) return std::nullopt;
     return list->currentItem()->text();
 }
 
 void QtMessageService::showDialog(QDialog& dialog, const QString&, const QString&) {
+    placeDialog(dialog);
     dialog.exec();
 }
 
 int QtMessageService::runDialog(QDialog& dialog, const QString&, const QString&,
                                 const QStringList& answers) {
+    placeDialog(dialog);
     const int result = dialog.exec();
     return result >= 1 && result <= answers.size() ? result - 1 : -1;
 }

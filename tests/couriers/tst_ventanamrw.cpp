@@ -19,13 +19,16 @@
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
+#include "support/alcance.h"
 #include "support/esquema.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -78,6 +81,7 @@ private slots:
     void RespuestaQueNoSeLeeDejaLaFila();
     void RelojesQuietosDuranteLaLlamada();
 
+    void CentradaSobreLaPrincipal();
 private:
     QVariantList Envio(int IdAlbaran);
     void Ejecutar(const QString& Sql);
@@ -695,6 +699,25 @@ void TstVentanaMrw::RelojesQuietosDuranteLaLlamada() {
         QTRY_VERIFY(Disparos > Tras);
     }
     Ejecutar("UPDATE ALBARANESVENTA_AUX SET DROPSHIPPING_SN = 0 WHERE ALBARANVENTA = 6");
+}
+
+// Opened from the main window filling the screen, the settings window shows centred over it at
+// the size its show step gives it, whole on the screen.
+void TstVentanaMrw::CentradaSobreLaPrincipal() {
+    QWidget principal;
+    principal.setObjectName(QStringLiteral("FormPrincipalTransportes"));
+    principal.setGeometry(principal.screen()->availableGeometry());
+    principal.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&principal));
+    QString fuera = QStringLiteral("no se abrió");
+    QTimer::singleShot(0, [&fuera] {
+        auto* V = qobject_cast<TFormConfiguracionMRW*>(QApplication::activeModalWidget());
+        if (!V) return;
+        fuera = testsupport::FueraDeCentro(*V);
+        static_cast<QDialog*>(V)->reject();
+    });
+    AbrirConfiguracionMRW(&principal, piezas_);
+    QVERIFY2(fuera.isEmpty(), qPrintable(fuera));
 }
 
 QTEST_MAIN(TstVentanaMrw)

@@ -22,6 +22,7 @@
 #include "shell/llamadamensajeria.h"
 #include "shell/panelesmenu.h"
 #include "shell/registromensajerias.h"
+#include "support/alcance.h"
 #include "support/esquema.h"
 
 #include <QApplication>
@@ -30,7 +31,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -68,6 +71,7 @@ private slots:
     void PanelConFilaEditaYAcepta();
     void EditarServiciosAbreLosDeTIPSA();
 
+    void CentradaSobreLaPrincipal();
 private:
     void Ejecutar(const QString& Sql);
     QVariantList Envio(int Nota);
@@ -527,6 +531,25 @@ void TstVentanaTipsa::EditarServiciosAbreLosDeTIPSA() {
     QVERIFY(Servicios);
     QVERIFY(!Productos);
     QCOMPARE(Agencia.toInt(), 3);
+}
+
+// Opened from the main window filling the screen, the settings window shows centred over it at
+// the size its show step gives it, whole on the screen.
+void TstVentanaTipsa::CentradaSobreLaPrincipal() {
+    QWidget principal;
+    principal.setObjectName(QStringLiteral("FormPrincipalTransportes"));
+    principal.setGeometry(principal.screen()->availableGeometry());
+    principal.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&principal));
+    QString fuera = QStringLiteral("no se abrió");
+    QTimer::singleShot(0, [&fuera] {
+        auto* V = qobject_cast<TFormConfiguracionEnviosTIPSA*>(QApplication::activeModalWidget());
+        if (!V) return;
+        fuera = testsupport::FueraDeCentro(*V);
+        static_cast<QDialog*>(V)->reject();
+    });
+    AbrirConfiguracionTIPSA(&principal, piezas_);
+    QVERIFY2(fuera.isEmpty(), qPrintable(fuera));
 }
 
 QTEST_MAIN(TstVentanaTipsa)

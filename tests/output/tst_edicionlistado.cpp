@@ -5,11 +5,13 @@
 #include "output/TFormEdicionListado.h"
 #include "output/plantillasestandar.h"
 #include "platform/data/memorydataset.h"
+#include "platform/report/layout.h"
 #include "platform/report/render.h"
 #include "platform/ui/messageservice.h"
 #include "platform/ui/scriptedmessageservice.h"
 #include "support/etiquetaspdf.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -27,6 +29,8 @@ private slots:
     void ratonMueveYRedimensiona();
     void botonesLigadosAlCampoElegido();
     void listaDeCamposConNombresEnteros();
+    void camposCalculadosEnLaLista();
+    void elementoFueraDeLaEtiquetaAvisa();
 };
 
 namespace {
@@ -258,6 +262,61 @@ void TestEdicionListado::listaDeCamposConNombresEnteros() {
                             .arg(campos->viewport()->width())));
     QVERIFY(!campos->horizontalScrollBar()->isVisible());
     d.grab().save(QStringLiteral("/tmp/ruvalo_disenador_campos.png"));
+}
+
+// The template's calculated fields are in the field list by name, in its order; a double click
+// on one adds a field element that shows it, and the view prints its value.
+void TestEdicionListado::camposCalculadosEnLaLista() {
+    TDatosInformes informes;
+    informes.PrepararTipoListado(21102);
+    report::Report plantilla = plantillas::EtiquetaAlbaran10x15();
+    plantilla.calculated.push_back({QStringLiteral("KILOSPORBULTO"), QStringLiteral("2 * 3")});
+    TFormEdicionListado d(plantilla, informes.DataSetsListado, informes.DataSetPrincipalListado);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QListWidget* campos = d.ListaCampos();
+    QStringList nombres;
+    for (int i = 0; i < campos->count(); ++i) nombres << campos->item(i)->text();
+    QStringList ordenados = nombres;
+    ordenados.sort(Qt::CaseInsensitive);
+    QCOMPARE(nombres, ordenados);
+    const auto hallado = campos->findItems(QStringLiteral("KILOSPORBULTO"), Qt::MatchExactly);
+    QCOMPARE(hallado.size(), 1);
+    const size_t antes = d.Listado().band(report::BandKind::Detail)->elements.size();
+    emit campos->itemDoubleClicked(hallado.first());
+    QCOMPARE(d.Listado().band(report::BandKind::Detail)->elements.size(), antes + 1);
+    QVERIFY(d.ElementoSeleccionado());
+    QCOMPARE(d.ElementoSeleccionado()->kind, report::ElementKind::Field);
+    QCOMPARE(d.ElementoSeleccionado()->expression, QStringLiteral("KILOSPORBULTO"));
+    QVERIFY(d.ElementoSeleccionado()->source.isEmpty());
+    QVERIFY(d.Comprobar().isEmpty());
+}
+
+// On a sheet of labels, an element grown past its label's edge, which would print over the next
+// label, is named in a warning; back inside, the warning goes.
+void TestEdicionListado::elementoFueraDeLaEtiquetaAvisa() {
+    TDatosInformes informes;
+    informes.PrepararTipoListado(21102);
+    TFormEdicionListado d(plantillas::HojaEtiquetasA4(), informes.DataSetsListado,
+                          informes.DataSetPrincipalListado);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QVERIFY(d.Listado().page.labels());
+    QVERIFY(d.AvisoEtiqueta());
+    QVERIFY(d.AvisoEtiqueta()->isHidden());
+    d.InsertarCampo(QStringLiteral("RxMDEtiquetasAlbaranesVenta.PESO"));
+    // placed at the label's top left corner, inside it
+    d.MoverSeleccion(-d.ElementoSeleccionado()->x, -d.ElementoSeleccionado()->y);
+    QVERIFY2(d.AvisoEtiqueta()->isHidden(), qPrintable(d.AvisoEtiqueta()->text()));
+    const QSizeF celda = report::labelCell(d.Listado());
+    const double ancho = d.ElementoSeleccionado()->width;
+    d.RedimensionarSeleccion(celda.width(), 0);
+    QVERIFY(d.AvisoEtiqueta()->isVisible());
+    QVERIFY2(d.AvisoEtiqueta()->text().contains(QStringLiteral("RxMDEtiquetasAlbaranesVenta.PESO")),
+             qPrintable(d.AvisoEtiqueta()->text()));
+    d.RedimensionarSeleccion(-celda.width(), 0);
+    QCOMPARE(d.ElementoSeleccionado()->width, ancho);
+    QVERIFY(d.AvisoEtiqueta()->isHidden());
 }
 
 QTEST_MAIN(TestEdicionListado)

@@ -7,8 +7,10 @@
 #include "platform/files/inifile.h"
 #include "platform/print/dialogs.h"
 #include "platform/print/printing.h"
+#include "platform/ui/qtmessageservice.h"
 #include "support/entornoexpediciones.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
@@ -41,6 +44,7 @@ private slots:
     void opciones();
     void impresoraDeNombreLargo();
     void selectorDePlantilla();
+    void vistaPreviaTomaElTeclado();
 
 private:
     QStringList avisos();
@@ -355,6 +359,57 @@ void TestImprimirListado::selectorDePlantilla() {
     QVERIFY(!etiqueta->font().bold());
     QVERIFY(etiqueta->palette().color(QPalette::WindowText) != QColor(Qt::red));
     d.reject();
+}
+
+// The real dialog over the label window, "Pantalla" and "&Aceptar": the preview, shown while
+// the dialog still holds the keys, has them once the dialog has closed, and Esc closes the
+// preview, not the window under it.
+void TestImprimirListado::vistaPreviaTomaElTeclado() {
+    ui::QtMessageService reales;
+    ui::ScopedMessages usar(reales);
+    QWidget ventana;
+    ventana.setObjectName(QStringLiteral("FormMantenimientoEtiquetas"));
+    ventana.resize(600, 400);
+    ventana.show();
+    ventana.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&ventana));
+    TFormImprimirListado d(&ventana);
+    d.TipoListado = 21102;
+    d.ArchivoTipo = QStringLiteral("Etiquetas A4");
+    bool pulsado = false;
+    QTimer pulsar;
+    pulsar.setInterval(10);
+    connect(&pulsar, &QTimer::timeout, &d, [&] {
+        if (pulsado || QApplication::activeModalWidget() != &d || !d.isActiveWindow()) return;
+        pulsado = true;
+        d.Salida[0]->click();
+        d.BitBtnAceptar->setFocus();
+        QTest::keyClick(d.BitBtnAceptar, Qt::Key_Space);
+    });
+    // as the window manager does once a modal dialog has gone: its parent gets the focus back
+    struct Activada : QObject {
+        bool vista = false;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::WindowActivate) vista = true;
+            return false;
+        }
+    } devuelta;
+    connect(&d, &QDialog::finished, &ventana, [&] {
+        ventana.installEventFilter(&devuelta);
+        ventana.activateWindow();
+    });
+    pulsar.start();
+    d.Mostrar();
+    pulsar.stop();
+    QVERIFY(pulsado);
+    QPointer<TFormVistaPrevia> vista = informes_->UltimaVistaPrevia.data();
+    QVERIFY(vista);
+    QTRY_VERIFY(devuelta.vista);
+    QTRY_COMPARE(QApplication::activeWindow(), vista.data());
+    QVERIFY(QApplication::focusWidget() && vista->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!vista);
+    QVERIFY(ventana.isVisible());
 }
 
 QTEST_MAIN(TestImprimirListado)

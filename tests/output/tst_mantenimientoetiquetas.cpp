@@ -46,6 +46,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QScrollArea>
 #include <QtTest>
 
 #include <memory>
@@ -1194,6 +1195,17 @@ void TestMantenimientoEtiquetas::ventanaRestauradaDejaVerTodosLosControles() {
         f->PageControl->setCurrentWidget(pagina);
         const QStringList fuera = testsupport::ControlesFueraDeAlcance(c);
         QVERIFY2(fuera.isEmpty(), qPrintable(fuera.join(u'\n')));
+        if (pagina != f->TabSheetFicha) continue;
+        // the sheet's button column in view as the window opens, in the sheet's own scroll
+        // box and in the container, without scrolling either
+        const QWidget* caja = f->ScrollBox->viewport();
+        for (const QPushButton* b : {f->BitBtnModificarDireccion, f->BitBtnReagrupar,
+                                     f->BitBtnImprimirEtiqueta}) {
+            const QRect r(b->mapTo(caja, QPoint(0, 0)), b->size());
+            QVERIFY2(caja->rect().contains(r), qPrintable(b->text()));
+            QVERIFY2(c.VisibleArea().contains(QRect(b->mapTo(&c, QPoint(0, 0)), b->size())),
+                     qPrintable(b->text()));
+        }
         principal.grab().save(QDir::temp().filePath(
             QStringLiteral("etiquetas_1024x720_%1.png").arg(pagina == f->TabSheetFicha ? 1 : 2)));
     }

@@ -84,6 +84,7 @@ private slots:
     void dobleClicYBotonesDeTeclas();
     void envioA_data();
     void envioA();
+    void envioADeUnDestinatarioTecleado();
 
 private:
     // Through an attachment of its own: what any other program sees.
@@ -559,6 +560,44 @@ void TestEtiquetaSinAlbaran::envioA() {
     if (!guardado.isNull()) QCOMPARE(visto.toString(), guardado.toString());
     if (QTest::currentDataTag() == QLatin1String("tecleado"))
         d.grab().save(QStringLiteral("/tmp/ruvalo_etiqueta_envioa.png"));
+}
+
+// A new label's recipient typed by hand, no client chosen: "Envío a" opens on what was typed,
+// and kept it becomes the label's recipient block.
+void TestEtiquetaSinAlbaran::envioADeUnDestinatarioTecleado() {
+    nuevaEtiqueta();
+    TvdIBDataSet& t = e_->datos().tAlbaranesVenta_Aux;
+    QVERIFY(t.fieldByName("CLIENTE").isNull());
+    Dialogo d;
+    d.show();
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    for (const auto& [edit, texto] : {std::pair{d.vdDBEditNombre1, "Talleres Ruiz"},
+                                      std::pair{d.vdDBEditDireccion1, "Calle Mayor 5"}}) {
+        edit->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClicks(edit, QString::fromUtf8(texto));
+    }
+    // leaving the last one writes it
+    d.vdDBEditDireccion2->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(d.vdDBEditDireccion2->hasFocus());
+    QCOMPARE(t.fieldByName("DESTINATARIO_DIRECCION1").asString(), QStringLiteral("Calle Mayor 5"));
+    QString inicial;
+    Dialogo::AlMostrarEnvioA() = [&](QDialog& memo) {
+        inicial = memo.findChild<QPlainTextEdit*>(QStringLiteral("MemoObservaciones"))
+                      ->toPlainText();
+    };
+    e_->mensajes().addAnswers({"&Aceptar"});
+    d.BotonEnvioA->click();
+    const QStringList lineas = inicial.split(u'\n');
+    QVERIFY2(lineas.size() >= 2, qPrintable(inicial));
+    QCOMPARE(lineas.at(0), QStringLiteral("Talleres Ruiz"));
+    QCOMPARE(lineas.at(1), QStringLiteral("Calle Mayor 5"));
+    // kept as it was offered, it is the label's recipient block
+    QVERIFY2(t.fieldByName("ENVIOA").asString().startsWith(
+                 QStringLiteral("Talleres Ruiz\r\nCalle Mayor 5")),
+             qPrintable(t.fieldByName("ENVIOA").asString()));
+    d.hide();
 }
 
 QTEST_MAIN(TestEtiquetaSinAlbaran)

@@ -30,6 +30,8 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -516,12 +518,22 @@ void TstModificarExpediciones::FocoYTituloALaVista() {
     QFETCH(Mensajeria, mensajeria);
     AbrirLista(qPrintable(codigo), agencia);
     bool Negrita = false, Antes = true;
-    int Ancho = 0, Titulo = 0;
+    int Ancho = 0, Titulo = 0, Desplazamiento = 0;
     TFormModificarExpediciones::AlAbrir = [&](TFormModificarExpediciones& D) {
         D.show();
         D.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&D));
         Antes = D.vdDBEditBultos->etiqueta1()->font().bold();
+        const int Columna = D.vdDBEditBultos->mapTo(&D, QPoint(0, 0)).x();
+        // the fields' column stays where it is whichever caption turns bold
+        for (TvdDBEdit* E : D.findChildren<TvdDBEdit*>()) {
+            if (!E->isVisible() || !E->isEnabled() || !E->etiqueta1()) continue;
+            E->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(E->hasFocus());
+            QCoreApplication::processEvents();
+            const int Ahora = D.vdDBEditBultos->mapTo(&D, QPoint(0, 0)).x();
+            Desplazamiento = std::max(Desplazamiento, std::abs(Ahora - Columna));
+        }
         D.vdDBEditBultos->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(D.vdDBEditBultos->hasFocus());
         Negrita = D.vdDBEditBultos->etiqueta1()->font().bold();
@@ -536,6 +548,7 @@ void TstModificarExpediciones::FocoYTituloALaVista() {
     QTest::mouseClick(Boton(mensajeria), Qt::LeftButton);
     QVERIFY(!Antes);
     QVERIFY(Negrita);
+    QCOMPARE(Desplazamiento, 0);
     QVERIFY2(Ancho >= Titulo, qPrintable(QString("%1 < %2").arg(Ancho).arg(Titulo)));
 }
 

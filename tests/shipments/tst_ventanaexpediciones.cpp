@@ -83,8 +83,16 @@ private slots:
     void ventanaRestauradaMuestraElContenedor();
     void ventanaRestauradaDejaVerTodosLosControles();
     void botonExpandirMuestraLosDocumentos();
+    void enterPulsaElBotonConFoco_data();
+    void enterPulsaElBotonConFoco();
+    void rejillasDeLaAgrupacionConElFoco();
 
 private:
+    // The shipment window over the list of client 1 (nullptr when the list is empty).
+    std::unique_ptr<TFormExpediciones> listaDelCliente();
+    // The dialog `dialogo` ("Datos", "Agrupar", "Desagrupar") over that list, shown and active.
+    std::unique_ptr<QDialog> abrirDialogo(const QString& dialogo, TFormExpediciones& f);
+    void cerrarDialogo(std::unique_ptr<QDialog>& d);
     void arrancar(const QString& modo, const QString& cliente);
     bool dialogoAgrupacionMostrado() const;
 
@@ -912,6 +920,13 @@ void TestVentanaExpediciones::documentosYBotonesSiguenLaLista() {
     QVERIFY(f->vdDBGridMasInfo->isHidden());
     QVERIFY(!datos_->RxExpedionesAgrupacion.active());
     QCOMPARE(f->BitBtnDesagruparExpediciones->text(), QString("Desagrupar Exp. "));
+    // pressed over the empty list it says so and opens no dialog without a shipment
+    const qsizetype vistos = mensajes_->recorded().size();
+    f->BitBtnDesagruparExpediciones->click();
+    QCOMPARE(mensajes_->recorded().size(), vistos + 1);
+    QCOMPARE(mensajes_->recorded().last().kind, ui::MessageKind::Notice);
+    QCOMPARE(mensajes_->recorded().last().text,
+             QString("No hay ninguna expedición que desagrupar."));
     QVERIFY(f->BitBtnMrw->isHidden());
     QVERIFY(f->BitBtnModificarMrw->isHidden());
     // a list again: the documents panel shows none of the earlier list's
@@ -1205,6 +1220,128 @@ void TestVentanaExpediciones::botonExpandirMuestraLosDocumentos() {
     QCOMPARE(l.recNo(), 1);
     QVERIFY(f->vdDBGridMasInfo->isHidden());
     QVERIFY(!docs.active());
+}
+
+std::unique_ptr<TFormExpediciones> TestVentanaExpediciones::listaDelCliente() {
+    arrancar("", "0");
+    auto f = std::make_unique<TFormExpediciones>();
+    f->IdCliente = 1;
+    f->AplicarSeleccion();
+    if (f->Lista().vacio != 0) return nullptr;
+    return f;
+}
+
+std::unique_ptr<QDialog> TestVentanaExpediciones::abrirDialogo(const QString& dialogo,
+                                                               TFormExpediciones& f) {
+    std::unique_ptr<QDialog> d;
+    if (dialogo == "Datos") {
+        d = std::make_unique<TFormDatosExpedicion>();
+    } else if (dialogo == "Agrupar") {
+        f.Lista().PrepararAgrupacion();
+        d = std::make_unique<TFormAgruparExpediciones>();
+    } else {
+        data::DataSet& l = datos_->RxExpediciones;
+        l.first();
+        f.Lista().PrepararDesagrupacion(l.fieldByName("IdAlbaranesVenta_Aux").asInteger());
+        d = std::make_unique<TFormDesagruparExpediciones>();
+    }
+    d->show();
+    d->activateWindow();
+    if (!QTest::qWaitForWindowActive(d.get())) return nullptr;
+    return d;
+}
+
+void TestVentanaExpediciones::cerrarDialogo(std::unique_ptr<QDialog>& d) {
+    d.reset();
+    datos_->RxExpedicionesAgrupadas.close();
+    datos_->RxExpedicionesAgrupadas_Aux.close();
+    datos_->RxExpedicionesDesagrupadas.close();
+}
+
+void TestVentanaExpediciones::enterPulsaElBotonConFoco_data() {
+    QTest::addColumn<QString>("dialogo");
+    // each case: the button focused (empty: none) and the key, then the dialog's result
+    QTest::addColumn<QStringList>("casos");
+    QTest::newRow("Datos de la Expedición")
+        << "Datos" << QStringList{"Aceptar", "Return", "1", "Cancelar", "Return", "0"};
+    QTest::newRow("Agrupar") << "Agrupar"
+                             << QStringList{"&Confirmar Agrupaciones", "Return", "1",
+                                            "C&errar", "Enter", "2",
+                                            "", "Alt+C", "1",
+                                            "", "Alt+E", "2"};
+    QTest::newRow("Desagrupar") << "Desagrupar"
+                                << QStringList{"&Confirmar Cambios", "Return", "1",
+                                               "C&errar", "Return", "2",
+                                               "", "Alt+C", "1"};
+}
+
+// Return (or the keypad's Enter) on the button with the focus presses it, as Space does; the
+// buttons' accelerators are one each, so Alt+C confirms and Alt+E closes.
+void TestVentanaExpediciones::enterPulsaElBotonConFoco() {
+    QFETCH(QString, dialogo);
+    QFETCH(QStringList, casos);
+    std::unique_ptr<TFormExpediciones> f = listaDelCliente();
+    QVERIFY(f);
+    for (qsizetype i = 0; i + 2 < casos.size(); i += 3) {
+        const QString boton = casos[i];
+        const QString tecla = casos[i + 1];
+        const int resultado = casos[i + 2].toInt();
+        std::unique_ptr<QDialog> d = abrirDialogo(dialogo, *f);
+        QVERIFY(d);
+        // no two buttons share an accelerator
+        QStringList atajos;
+        for (const QPushButton* b : d->findChildren<QPushButton*>()) {
+            const QKeySequence atajo = QKeySequence::mnemonic(b->text());
+            if (atajo.isEmpty()) continue;
+            QVERIFY2(!atajos.contains(atajo.toString()), qPrintable(b->text()));
+            atajos << atajo.toString();
+        }
+        if (tecla.startsWith("Alt+")) {
+            QTest::keyClick(d.get(), tecla.back().toLower().toLatin1(), Qt::AltModifier);
+        } else {
+            QPushButton* b = nullptr;
+            for (QPushButton* p : d->findChildren<QPushButton*>())
+                if (p->text() == boton) b = p;
+            QVERIFY2(b, qPrintable(boton));
+            b->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(b->hasFocus());
+            QTest::keyClick(b, tecla == "Enter" ? Qt::Key_Enter : Qt::Key_Return,
+                            tecla == "Enter" ? Qt::KeypadModifier : Qt::NoModifier);
+        }
+        QTRY_VERIFY2(!d->isVisible(), qPrintable(boton + u' ' + tecla));
+        QCOMPARE(d->result(), resultado);
+        cerrarDialogo(d);
+    }
+}
+
+void TestVentanaExpediciones::rejillasDeLaAgrupacionConElFoco() {
+    std::unique_ptr<TFormExpediciones> f = listaDelCliente();
+    QVERIFY(f);
+    // As each dialog opens its grid has the keys on the first row: Space ticks or unticks it
+    // and Down moves to the next one, with no click first.
+    for (const auto& [dialogo, rejilla] :
+         {std::pair{"Agrupar", "vdDBGridAgrupadasInicial"},
+          std::pair{"Desagrupar", "vdDBGridExpedicionesAgrupadas"}}) {
+        std::unique_ptr<QDialog> d = abrirDialogo(QString::fromLatin1(dialogo), *f);
+        QVERIFY(d);
+        auto* g = d->findChild<TvdDBGrid*>(QString::fromLatin1(rejilla));
+        QVERIFY(g);
+        QTRY_VERIFY2(g->hasFocus(), dialogo);
+        QVERIFY(g->currentIndex().isValid());
+        data::DataSet& t = datos_->RxExpedicionesAgrupadas;
+        QVERIFY(t.recordCount() > 0);
+        const int antes = t.fieldByName("Seleccionar").asInteger();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(t.fieldByName("Seleccionar").asInteger(), 1 - antes);
+        if (t.recordCount() > 1) {
+            const int fila = g->currentIndex().row();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QCOMPARE(g->currentIndex().row(), fila + 1);
+            QCOMPARE(t.recNo(), fila + 2);
+        }
+        d->close();
+        cerrarDialogo(d);
+    }
 }
 
 QTEST_MAIN(TestVentanaExpediciones)

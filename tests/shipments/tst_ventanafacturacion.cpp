@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <cmath>
@@ -472,6 +473,22 @@ void TestVentanaFacturacion::ventanaRestauradaDejaVerTodosLosControles() {
     QCOMPARE(c.ActiveForm(), f);
     QStringList fuera = testsupport::ControlesFueraDeAlcance(c);
     QVERIFY2(fuera.isEmpty(), qPrintable(fuera.join(u'\n')));
+    // it opens at its left edge: the title and the selection in view, and the focus on a
+    // control in view
+    QCOMPARE(c.HorizontalScrollBar()->value(), 0);
+    const auto aLaVista = [&c](const QWidget* w) {
+        return c.VisibleArea().contains(QRect(w->mapTo(&c, QPoint(0, 0)), w->size()));
+    };
+    const auto* titulo = f->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(titulo);
+    // the title's text, not the stretch its label fills
+    const QRect textoTitulo(titulo->mapTo(&c, QPoint(0, 0)),
+                            QSize(titulo->fontMetrics().horizontalAdvance(titulo->text()),
+                                  titulo->height()));
+    QVERIFY2(c.VisibleArea().contains(textoTitulo), qPrintable(titulo->text()));
+    QVERIFY(aLaVista(f->RadioGroupModos));
+    QVERIFY(QApplication::focusWidget() && f->isAncestorOf(QApplication::focusWidget()));
+    QVERIFY(aLaVista(QApplication::focusWidget()));
     principal_->grab().save(QDir::temp().filePath("facturacion_1024x720.png"));
     QTest::mouseClick(f->SpeedButtonSeleccion, Qt::LeftButton);
     QVERIFY(f->Lista().RxFacturacion.recordCount() > 0);

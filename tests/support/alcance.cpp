@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWindow>
 #include <QtTest>
@@ -96,6 +97,27 @@ QStringList ControlesFueraDeAlcance(const TvdFormContainer& Contenedor) {
                                  .arg(propio.height());
     }
     return fuera;
+}
+
+QString FueraDeCentro(const QWidget& Dialogo) {
+    const QScreen* pantalla = Dialogo.screen();
+    if (!pantalla) return QStringLiteral("sin pantalla");
+    const QRect libre = pantalla->availableGeometry();
+    const QRect marco = Dialogo.frameGeometry();
+    const QWidget* padre = Dialogo.parentWidget() ? Dialogo.parentWidget()->window() : nullptr;
+    QRect esperado = marco;
+    esperado.moveCenter(padre ? padre->frameGeometry().center() : libre.center());
+    if (esperado.right() > libre.right()) esperado.moveRight(libre.right());
+    if (esperado.bottom() > libre.bottom()) esperado.moveBottom(libre.bottom());
+    if (esperado.left() < libre.left()) esperado.moveLeft(libre.left());
+    if (esperado.top() < libre.top()) esperado.moveTop(libre.top());
+    const auto texto = [](const QRect& r) {
+        return QStringLiteral("(%1,%2 %3×%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    if ((marco.topLeft() - esperado.topLeft()).manhattanLength() > 2 || !libre.contains(marco))
+        return QStringLiteral("%1 en %2, centrada sería %3, pantalla %4")
+            .arg(Dialogo.windowTitle(), texto(marco), texto(esperado), texto(libre));
+    return {};
 }
 
 }  // namespace testsupport

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+class QWidget;
 class TFormPrincipalTransportes;
 class TvdFormContainer;
 
@@ -18,5 +19,9 @@ void RestaurarVentanaPrincipal(TFormPrincipalTransportes& Principal);
 // and those their owners place by hand (footers, tab bars) are the views' own business and are left
 // out.
 QStringList ControlesFueraDeAlcance(const TvdFormContainer& Contenedor);
+
+// Where a shown dialog is, when it is not centred over its parent's window (the screen when it
+// has none) as far as the screen's free area lets it, or not inside that area; empty when it is.
+QString FueraDeCentro(const QWidget& Dialogo);
 
 }  // namespace testsupport
