@@ -146,6 +146,8 @@ void TstProgramaMrw::cleanupTestCase() {
 void TstProgramaMrw::init() {
     falso_ = std::make_unique<FalsoMRW>();
     e_->NuevaCarpeta({QStringLiteral("MRW")});
+    // a claim an earlier case left would make this one ask first
+    e_->Ejecutar(QStringLiteral("DELETE FROM TRANS_ENVIOSENCURSO"));
     e_->Ajuste("MRW", "DireccionProduccion", falso_->Direccion());
     // a test service nobody answers: a send there would fail, not pass unseen
     e_->Ajuste("MRW", "DireccionPruebas", "http://127.0.0.1:9/MRWEnvio.asmx");

@@ -122,6 +122,8 @@ void TstProgramaSeur::cleanupTestCase() {
 }
 
 void TstProgramaSeur::init() {
+    // a claim an earlier case left would make this one ask first
+    Ejecutar(QStringLiteral("DELETE FROM TRANS_ENVIOSENCURSO"));
     falso_ = std::make_unique<FalsoSEUR>();
     app_ = std::make_unique<QTemporaryDir>();
     QDir(app_->path()).mkdir(QStringLiteral("SEUR_XML"));

@@ -84,6 +84,10 @@ public:
 
     void Encolar(const RespuestaMRW& Respuesta);
     int Pendientes() const;
+    // The requests from the `Llegada`-th on wait unanswered until let go with 0; the arrivals
+    // count the held ones too.
+    void RetenerDesde(int Llegada);
+    bool EsperarLlegadas(int Cuantas, int EsperaMs = 30000);
     std::vector<PeticionMRW> Peticiones() const;
 
     // The checks on their own, for a body a test has in hand.
