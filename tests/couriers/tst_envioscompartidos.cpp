@@ -13,6 +13,7 @@
 #include "platform/files/inifile.h"
 #include "support/esquema.h"
 #include "support/programa.h"
+#include "support/programamensajeria.h"
 #include "support/servidorfirebird.h"
 
 #include <QDir>
@@ -25,6 +26,7 @@
 using testsupport::Ejecucion;
 using testsupport::ProgramaEnMarcha;
 using testsupport::ServidorFirebird;
+using testsupport::Volcado;
 
 namespace {
 
@@ -53,10 +55,6 @@ Datos De(int c) {
     return {};
 }
 
-QString Volcado(const Ejecucion& E) {
-    return E.lineas.join(u'\n');
-}
-
 // The program's next message that holds `Trozo` (the ones before it pass); empty when none comes.
 QString EsperarMensaje(ProgramaEnMarcha& P, const QString& Trozo) {
     for (;;) {
@@ -82,6 +80,8 @@ private slots:
     void Cortes();
     void ConexionRechazada_data();
     void ConexionRechazada();
+    // Stops the server: the last test.
+    void ConexionPerdidaTrasLaRespuesta();
 
 private:
     void Configurar(QTemporaryDir& Carpeta, bool Rechazada = false);
@@ -166,14 +166,9 @@ void TstEnviosCompartidos::cleanup() {
 void TstEnviosCompartidos::Configurar(QTemporaryDir& Carpeta, bool Rechazada) {
     const QDir D(Carpeta.path());
     for (const char* S : {"MRW", "SEUR_XML", "CORREOS_EXPRESS", "TIPSA_XML"}) D.mkdir(S);
+    // a held answer must not time out
+    testsupport::AjustesProgramaMensajeria(Carpeta.path(), 20000);
     files::IniFile Ini(D.filePath(QStringLiteral("Ruvalo.ini")));
-    Ini.writeString("SEUR", "ControladorODBC", "SQLite3");
-    Ini.writeString("Impresion", "Sistema", "Captura");
-    Ini.writeString("Impresion", "Impresoras", "Oficina;Etiquetas");
-    Ini.writeString("Impresion", "ImpresoraPredeterminada", "Oficina");
-    Ini.writeString("Impresion", "CarpetaCaptura", "Capturas");
-    Ini.writeString("HTTP", "ConexionMs", "2000");
-    Ini.writeString("HTTP", "EsperaMs", "20000");
     const auto Direccion = [&](int c, const QString& Buena) {
         return Rechazada && c == courier_ ? kCerrado : Buena;
     };
@@ -545,6 +540,34 @@ void TstEnviosCompartidos::ConexionRechazada() {
         QVERIFY2(!M.contains(QStringLiteral("YA esté GRABADA")), qPrintable(M));
     QCOMPARE(Grabaciones(), 1);
     QVERIFY(Envio().value(0).toString().endsWith(d.Numero));
+}
+
+// The database server stops while MRW records the shipment: the clerk is told in Spanish which
+// shipment and which number MRW gave, before the server's own message.
+void TstEnviosCompartidos::ConexionPerdidaTrasLaRespuesta() {
+    const int courier = MRW;
+    PREPARAR();
+    const Datos d = De(courier_);
+    Encolar();
+    RetenerDesde(1);
+    const auto A = Arrancar(*puestoA_);
+    QVERIFY(EsperarLlegadas(1));
+    testigo_.reset();
+    servidor_.reset();
+    RetenerDesde(0);
+    const QString Linea = EsperarMensaje(*A, QStringLiteral("Se ha perdido la conexión"));
+    const Ejecucion E = A->terminar();
+    QVERIFY2(Linea.contains(QStringLiteral("Se ha perdido la conexión con la base de datos "
+                                           "mientras se enviaba la Expedición %1 (número de "
+                                           "envío %2)")
+                                .arg(QString::number(id_), d.Numero)),
+             qPrintable(Volcado(E)));
+    // the server's message comes after the Spanish line
+    const qsizetype Nuestra = Linea.indexOf(QStringLiteral("Se ha perdido"));
+    QVERIFY2(Linea.indexOf(QStringLiteral("connection"), Nuestra) > Nuestra ||
+                 Linea.indexOf(QStringLiteral("shutdown"), Nuestra) > Nuestra,
+             qPrintable(Linea));
+    QCOMPARE(Grabaciones(), 1);
 }
 
 QTEST_MAIN(TstEnviosCompartidos)
