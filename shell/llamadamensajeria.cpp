@@ -169,7 +169,10 @@ LlamadaEtiqueta LlamarMensajeria(const PeticionMensajeria& Peticion, const Estad
     if (decision == DecisionMensajeria::Dialogo) {
         llamada = LlamadaTrasDialogo(m, preguntar(TextoAyudaYaGrabada(m, Peticion.IdMostrado)));
         if (llamada == LlamadaEtiqueta::Ninguna) return llamada;
-    } else if (decision == DecisionMensajeria::GrabarEnvio && Estado.IdExpedicion > 0) {
+    }
+    // every recording call first meets the claim or note a send cut short may have left, also a
+    // recorded shipment recorded again
+    if (llamada == LlamadaEtiqueta::GrabarEnvio && Estado.IdExpedicion > 0) {
         const ComprobacionEnvio comprobacion = ComprobarEnvioPendiente(
             m, Estado.IdExpedicion, Peticion.IdMostrado, preguntar, [&](const QString& aviso) {
                 if (Servicios.Avisar)

@@ -112,9 +112,10 @@ struct ServiciosMensajeria {
 // Applies the caller rule to the state and makes the call: the dialog first when it decides
 // (the window is made only after a choice other than -1), then create, prepare, one entry
 // point and free, also when the call throws; errors reach the caller. A courier without a
-// window gets no question and no call. A shipment the rule would record goes through
-// ComprobarEnvioPendiente first and is called only when that says record (a number written
-// back there makes no call: the next one finds the shipment recorded). Returns the call made.
+// window gets no question and no call. Every recording call (also "VOLVER A GRABAR" of a
+// recorded shipment) goes through ComprobarEnvioPendiente first and is made only when that says
+// record (a number written back there makes no call: the next one finds the shipment recorded).
+// Returns the call made.
 LlamadaEtiqueta LlamarMensajeria(const PeticionMensajeria& Peticion, const EstadoEtiqueta& Estado,
                                  const ServiciosMensajeria& Servicios = {});
 
