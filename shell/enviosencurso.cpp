@@ -20,8 +20,7 @@ db::Database* BaseDatosPropia = nullptr;
 db::Database& BaseDatos() {
     db::Database* B = BaseDatosPropia;
     if (!B && FormPrincipalTransportes) B = &FormPrincipalTransportes->BaseDatosKESTREL;
-    if (!B || !B->attached())
-        throw db::Error(QStringLiteral("Sin conexión a la base de datos."));
+    if (!B || !B->attached()) throw db::Error(QStringLiteral("Sin conexión a la base de datos."));
     return *B;
 }
 
@@ -121,20 +120,20 @@ EEnvioEnCurso::EEnvioEnCurso(const ReservaEnvio& Reserva)
     : std::runtime_error(TextoEnvioEnCurso(Reserva).toStdString()), reserva_(Reserva) {}
 
 QString TextoEnvioEnCurso(const ReservaEnvio& Reserva) {
-    const QString Quien =
-        Reserva.Usuario.isEmpty() ? QString()
-                                  : QStringLiteral(" el usuario %1").arg(Reserva.Usuario);
-    const QString Donde =
-        Reserva.Puesto.isEmpty() ? QString()
-                                 : QStringLiteral(" en el puesto %1").arg(Reserva.Puesto);
-    const QString Cuando =
-        Reserva.Inicio.isValid()
-            ? QStringLiteral(" desde el %1 a las %2")
-                  .arg(Reserva.Inicio.toString(QStringLiteral("dd/MM/yyyy")),
-                       Reserva.Inicio.toString(QStringLiteral("HH:mm:ss")))
-            : QString();
-    return QStringLiteral("La Expedición %1 la está enviando a %2%3%4%5. No se ha enviado nada: "
-                          "espere a que termine y vuelva a consultarla.")
+    const QString Quien = Reserva.Usuario.isEmpty()
+                              ? QString()
+                              : QStringLiteral(" el usuario %1").arg(Reserva.Usuario);
+    const QString Donde = Reserva.Puesto.isEmpty()
+                              ? QString()
+                              : QStringLiteral(" en el puesto %1").arg(Reserva.Puesto);
+    const QString Cuando = Reserva.Inicio.isValid()
+                               ? QStringLiteral(" desde el %1 a las %2")
+                                     .arg(Reserva.Inicio.toString(QStringLiteral("dd/MM/yyyy")),
+                                          Reserva.Inicio.toString(QStringLiteral("HH:mm:ss")))
+                               : QString();
+    return QStringLiteral(
+               "La Expedición %1 la está enviando a %2%3%4%5. No se ha enviado nada: "
+               "espere a que termine y vuelva a consultarla.")
         .arg(QString::number(Reserva.IdExpedicion),
              Reserva.Mensajeria.isEmpty() ? QStringLiteral("la agencia") : Reserva.Mensajeria,
              Quien, Donde, Cuando);
@@ -212,8 +211,7 @@ void ReservarEnvio(Mensajeria mensajeria, int IdExpedicion) {
 
 bool ReservaPropia(int IdExpedicion) {
     const auto it = Retenidas().find(IdExpedicion);
-    return it != Retenidas().end() && it->second.Transaccion &&
-           it->second.Transaccion->active();
+    return it != Retenidas().end() && it->second.Transaccion && it->second.Transaccion->active();
 }
 
 void AnotarNumeroReserva(int IdExpedicion, const QString& NumeroEnvio,
@@ -238,8 +236,7 @@ void QuitarReserva(int IdExpedicion) {
     if (!ReservaPropia(IdExpedicion)) return;
     std::unique_ptr<db::Transaction> T = std::move(Retenidas()[IdExpedicion].Transaccion);
     Retenidas().erase(IdExpedicion);
-    Ejecutar(*T,
-             QStringLiteral("DELETE FROM TRANS_ENVIOSENCURSO WHERE IDALBARANESVENTA_AUX = :ID"),
+    Ejecutar(*T, QStringLiteral("DELETE FROM TRANS_ENVIOSENCURSO WHERE IDALBARANESVENTA_AUX = :ID"),
              {{QStringLiteral("ID"), IdExpedicion}});
     T->commit();
 }
@@ -277,8 +274,7 @@ bool EscribirConReserva(int IdExpedicion, db::Statement& Sentencia) {
                                        "la expedición no se encuentra.")
                             .arg(IdExpedicion));
     }
-    Ejecutar(T,
-             QStringLiteral("DELETE FROM TRANS_ENVIOSENCURSO WHERE IDALBARANESVENTA_AUX = :ID"),
+    Ejecutar(T, QStringLiteral("DELETE FROM TRANS_ENVIOSENCURSO WHERE IDALBARANESVENTA_AUX = :ID"),
              {{QStringLiteral("ID"), IdExpedicion}});
     // the write-back and the claim's removal commit together, and nothing of the clerk's
     T.commit();
@@ -289,11 +285,11 @@ bool EscribirConReserva(int IdExpedicion, db::Statement& Sentencia) {
 void AnotarNumeroDeReserva(const ReservaEnvio& Reserva) {
     db::Transaction T(BaseDatos(), OpcionesReserva());
     if (!Bloquear(T, Reserva.IdExpedicion)) EnCurso(T, Reserva.IdExpedicion);
-    db::Statement S(T, QStringLiteral(
-                           "UPDATE ALBARANESVENTA_AUX SET TRACKLING = :NUMERO, "
-                           "INTEGRACION_NALBARAN = COALESCE(:SOLICITUD, INTEGRACION_NALBARAN), "
-                           "STATUSENVIO = 1, FECHAENVIO = :FECHA, ENVIOWSMODIFICADO_SN = 0 "
-                           "WHERE IDALBARANESVENTA_AUX = :ID"));
+    db::Statement S(
+        T, QStringLiteral("UPDATE ALBARANESVENTA_AUX SET TRACKLING = :NUMERO, "
+                          "INTEGRACION_NALBARAN = COALESCE(:SOLICITUD, INTEGRACION_NALBARAN), "
+                          "STATUSENVIO = 1, FECHAENVIO = :FECHA, ENVIOWSMODIFICADO_SN = 0 "
+                          "WHERE IDALBARANESVENTA_AUX = :ID"));
     S.setParam(QStringLiteral("NUMERO"), Reserva.NumeroEnvio);
     S.setParam(QStringLiteral("SOLICITUD"), Texto(Reserva.NumeroSolicitud));
     S.setParam(QStringLiteral("FECHA"),
@@ -302,21 +298,21 @@ void AnotarNumeroDeReserva(const ReservaEnvio& Reserva) {
                    : QVariant());
     S.setParam(QStringLiteral("ID"), Reserva.IdExpedicion);
     S.execute();
-    Ejecutar(T,
-             QStringLiteral("DELETE FROM TRANS_ENVIOSENCURSO WHERE IDALBARANESVENTA_AUX = :ID"),
+    Ejecutar(T, QStringLiteral("DELETE FROM TRANS_ENVIOSENCURSO WHERE IDALBARANESVENTA_AUX = :ID"),
              {{QStringLiteral("ID"), Reserva.IdExpedicion}});
     T.commit();
 }
 
 db::Error ErrorBDEnvio(const db::Error& E, int IdExpedicion, const QString& NumeroEnvio) {
     if (!E.isConnectionLost()) return E;
-    const QString Numero =
-        NumeroEnvio.isEmpty() ? QString()
-                              : QStringLiteral(" (número de envío %1)").arg(NumeroEnvio);
+    const QString Numero = NumeroEnvio.isEmpty()
+                               ? QString()
+                               : QStringLiteral(" (número de envío %1)").arg(NumeroEnvio);
     const QString Linea =
-        QStringLiteral("Se ha perdido la conexión con la base de datos mientras se enviaba la "
-                       "Expedición %1%2: su respuesta no se ha anotado y puede que YA esté "
-                       "GRABADA. Vuelva a abrirla antes de enviarla otra vez.")
+        QStringLiteral(
+            "Se ha perdido la conexión con la base de datos mientras se enviaba la "
+            "Expedición %1%2: su respuesta no se ha anotado y puede que YA esté "
+            "GRABADA. Vuelva a abrirla antes de enviarla otra vez.")
             .arg(QString::number(IdExpedicion), Numero);
     return db::Error(E.statusVector(), E.sqlCode(), Linea + QStringLiteral("\r\n") + E.message());
 }

@@ -40,17 +40,20 @@ struct Datos {
     QString Modo;
     int Nota;
     QString Palabra;
-    QString Numero;  // what the courier's answer gives, as it ends the stored tracking number
+    QString Numero;        // what the courier's answer gives, as it ends the stored tracking number
     int LlegadaGrabacion;  // the recording request's place among the requests of one send
 };
 
 Datos De(int c) {
     switch (Courier(c)) {
-        case MRW: return {"EtiquetaMRW", 5, "MRW", "027000000077", 1};
-        case SEUR: return {"EtiquetaSEUR_WS", 4, "SEUR", "28083100004444", 1};
+        case MRW:
+            return {"EtiquetaMRW", 5, "MRW", "027000000077", 1};
+        case SEUR:
+            return {"EtiquetaSEUR_WS", 4, "SEUR", "28083100004444", 1};
         case CEX:
             return {"EtiquetaTIPSACORREOSEPRESS", 9, "CORREOS EXPRESS", "3230005550009", 1};
-        case TIPSA: return {"EnvioTIPSAAlbaran", 7, "TIPSA", "0000077777", 2};
+        case TIPSA:
+            return {"EnvioTIPSAAlbaran", 7, "TIPSA", "0000077777", 2};
     }
     return {};
 }
@@ -84,6 +87,7 @@ private slots:
     void ConexionPerdidaTrasLaRespuesta();
 
 private:
+    bool Preparar(int Courier);
     void Configurar(QTemporaryDir& Carpeta, bool Rechazada = false);
     std::unique_ptr<ProgramaEnMarcha> Arrancar(QTemporaryDir& Carpeta,
                                                const QStringList& Respuestas = {});
@@ -120,10 +124,12 @@ void TstEnviosCompartidos::initTestCase() {
     {
         db::Transaction t(host_->database());
         testsupport::EjecutarSql(
-            t, "UPDATE ALBARANESVENTA_AUX SET DROPSHIPPING_SN = 0, DESTINATARIO_TIPOSERVICIO = "
-               "'48' WHERE ALBARANVENTA = 7");
-        testsupport::EjecutarSql(t, "UPDATE TRANS_AGENCIASINTEGRACION SET URLPRUEBAS_SN = 0 "
-                                    "WHERE ID_TRANS_AGENCIASINTEGRACION = 3");
+            t,
+            "UPDATE ALBARANESVENTA_AUX SET DROPSHIPPING_SN = 0, DESTINATARIO_TIPOSERVICIO = "
+            "'48' WHERE ALBARANVENTA = 7");
+        testsupport::EjecutarSql(t,
+                                 "UPDATE TRANS_AGENCIASINTEGRACION SET URLPRUEBAS_SN = 0 "
+                                 "WHERE ID_TRANS_AGENCIASINTEGRACION = 3");
         t.commit();
     }
     host_->detach();
@@ -234,9 +240,9 @@ QVariantList TstEnviosCompartidos::Reserva() {
 
 bool TstEnviosCompartidos::ReservaLibre() {
     for (int i = 0; i < 300; ++i) {
-        db::Transaction t(*testigo_, db::TransactionOptions()
-                                         .isolation(db::Isolation::ReadCommitted)
-                                         .wait(false));
+        db::Transaction t(
+            *testigo_,
+            db::TransactionOptions().isolation(db::Isolation::ReadCommitted).wait(false));
         try {
             testsupport::EjecutarSql(t, QStringLiteral("UPDATE TRANS_ENVIOSENCURSO SET INICIO = "
                                                        "INICIO WHERE IDALBARANESVENTA_AUX = %1")
@@ -259,7 +265,9 @@ void TstEnviosCompartidos::Encolar(int Hasta) {
             mrw_->Encolar(fakes::RespuestaMRW::Exito("SOL-77", d.Numero));
             if (Hasta > 1) mrw_->Encolar(fakes::RespuestaMRW::Etiqueta(kPdf));
             break;
-        case SEUR: seur_->Encolar(fakes::RespuestaSEUR::Exito(d.Numero, "EXP-4", kTraza)); break;
+        case SEUR:
+            seur_->Encolar(fakes::RespuestaSEUR::Exito(d.Numero, "EXP-4", kTraza));
+            break;
         case CEX:
             cex_->Encolar(fakes::RespuestaCEX::Grabacion(0, QString(), d.Numero, {kPdf}));
             break;
@@ -276,19 +284,31 @@ void TstEnviosCompartidos::Encolar(int Hasta) {
 
 void TstEnviosCompartidos::RetenerDesde(int Llegada) {
     switch (Courier(courier_)) {
-        case MRW: mrw_->RetenerDesde(Llegada); break;
-        case SEUR: seur_->RetenerDesde(Llegada); break;
-        case CEX: cex_->RetenerDesde(Llegada); break;
-        case TIPSA: tipsa_->RetenerDesde(Llegada); break;
+        case MRW:
+            mrw_->RetenerDesde(Llegada);
+            break;
+        case SEUR:
+            seur_->RetenerDesde(Llegada);
+            break;
+        case CEX:
+            cex_->RetenerDesde(Llegada);
+            break;
+        case TIPSA:
+            tipsa_->RetenerDesde(Llegada);
+            break;
     }
 }
 
 bool TstEnviosCompartidos::EsperarLlegadas(int Cuantas) {
     switch (Courier(courier_)) {
-        case MRW: return mrw_->EsperarLlegadas(Cuantas);
-        case SEUR: return seur_->EsperarLlegadas(Cuantas);
-        case CEX: return cex_->EsperarLlegadas(Cuantas);
-        case TIPSA: return tipsa_->EsperarLlegadas(Cuantas);
+        case MRW:
+            return mrw_->EsperarLlegadas(Cuantas);
+        case SEUR:
+            return seur_->EsperarLlegadas(Cuantas);
+        case CEX:
+            return cex_->EsperarLlegadas(Cuantas);
+        case TIPSA:
+            return tipsa_->EsperarLlegadas(Cuantas);
     }
     return false;
 }
@@ -300,21 +320,29 @@ int TstEnviosCompartidos::Grabaciones() const {
         case MRW:
             for (const auto& P : mrw_->Peticiones()) n += P.Operacion == "TransmEnvio";
             break;
-        case SEUR: n = int(seur_->Peticiones().size()); break;
+        case SEUR:
+            n = int(seur_->Peticiones().size());
+            break;
         case CEX:
             for (const auto& P : cex_->Peticiones()) n += P.EsGrabacion;
             break;
-        case TIPSA: n = int(tipsa_->Operaciones().count("GrabaEnvio16")); break;
+        case TIPSA:
+            n = int(tipsa_->Operaciones().count("GrabaEnvio16"));
+            break;
     }
     return n;
 }
 
 int TstEnviosCompartidos::Peticiones() const {
     switch (Courier(courier_)) {
-        case MRW: return int(mrw_->Peticiones().size());
-        case SEUR: return int(seur_->Peticiones().size());
-        case CEX: return int(cex_->Peticiones().size());
-        case TIPSA: return int(tipsa_->Peticiones().size());
+        case MRW:
+            return int(mrw_->Peticiones().size());
+        case SEUR:
+            return int(seur_->Peticiones().size());
+        case CEX:
+            return int(cex_->Peticiones().size());
+        case TIPSA:
+            return int(tipsa_->Peticiones().size());
     }
     return 0;
 }
@@ -331,26 +359,24 @@ void Couriers() {
 
 }  // namespace
 
-#define PREPARAR()                                                                              \
-    do {                                                                                        \
-        courier_ = courier;                                                                     \
-        const Datos d0 = De(courier_);                                                          \
-        id_ = Fila(QStringLiteral("SELECT IDALBARANESVENTA_AUX FROM ALBARANESVENTA_AUX WHERE "  \
-                                  "ALBARANVENTA = %1")                                          \
-                       .arg(d0.Nota))                                                           \
-                  .value(0)                                                                     \
-                  .toInt();                                                                     \
-        QVERIFY(id_ > 0);                                                                       \
-        Ejecutar(QStringLiteral("DELETE FROM TRANS_ENVIOSENCURSO"));                            \
-        Ejecutar(QStringLiteral("UPDATE ALBARANESVENTA_AUX SET TRACKLING = NULL, "              \
-                                "INTEGRACION_NALBARAN = NULL, STATUSENVIO = 0, FECHAENVIO = "   \
-                                "NULL, SEUR_TRAZA_ETIQUETA = NULL, ENVIOWSMODIFICADO_SN = %1 "  \
-                                "WHERE IDALBARANESVENTA_AUX = %2")                              \
-                     .arg(courier_ == TIPSA ? 1 : 0)                                            \
-                     .arg(id_));                                                                \
-        Configurar(*puestoA_);                                                                  \
-        Configurar(*puestoB_);                                                                  \
-    } while (false)
+// The courier's shipment as a new one, no claim anywhere, both folders set up; false without it.
+bool TstEnviosCompartidos::Preparar(int Courier) {
+    courier_ = Courier;
+    id_ = Fila(QStringLiteral("SELECT IDALBARANESVENTA_AUX FROM ALBARANESVENTA_AUX WHERE "
+                              "ALBARANVENTA = %1")
+                   .arg(De(courier_).Nota))
+              .value(0)
+              .toInt();
+    Ejecutar(QStringLiteral("DELETE FROM TRANS_ENVIOSENCURSO"));
+    Ejecutar(QStringLiteral("UPDATE ALBARANESVENTA_AUX SET TRACKLING = NULL, INTEGRACION_NALBARAN "
+                            "= NULL, STATUSENVIO = 0, FECHAENVIO = NULL, SEUR_TRAZA_ETIQUETA = "
+                            "NULL, ENVIOWSMODIFICADO_SN = %1 WHERE IDALBARANESVENTA_AUX = %2")
+                 .arg(courier_ == TIPSA ? 1 : 0)
+                 .arg(id_));
+    Configurar(*puestoA_);
+    Configurar(*puestoB_);
+    return id_ > 0;
+}
 
 void TstEnviosCompartidos::DosPuestosALaVez_data() {
     Couriers();
@@ -360,7 +386,7 @@ void TstEnviosCompartidos::DosPuestosALaVez_data() {
 // B sends nothing and says who is sending it; A records it once and writes its number back.
 void TstEnviosCompartidos::DosPuestosALaVez() {
     QFETCH(int, courier);
-    PREPARAR();
+    QVERIFY(Preparar(courier));
     const Datos d = De(courier_);
     Encolar();
     RetenerDesde(d.LlegadaGrabacion);
@@ -386,14 +412,13 @@ void TstEnviosCompartidos::DosPuestosALaVez() {
     QCOMPARE(F.value(2).toInt(), 1);
     QVERIFY(Reserva().isEmpty());
     // B asked nothing and left no note of its own
-    QVERIFY(!QFileInfo::exists(
-        QDir(puestoB_->path())
-            .filePath(QStringLiteral("%1/ENVIO_PENDIENTE_%2.TXT")
-                          .arg(courier_ == MRW    ? "MRW"
-                               : courier_ == SEUR ? "SEUR_XML"
-                               : courier_ == CEX  ? "CORREOS_EXPRESS"
-                                                  : "TIPSA_XML")
-                          .arg(id_))));
+    QVERIFY(!QFileInfo::exists(QDir(puestoB_->path())
+                                   .filePath(QStringLiteral("%1/ENVIO_PENDIENTE_%2.TXT")
+                                                 .arg(courier_ == MRW    ? "MRW"
+                                                      : courier_ == SEUR ? "SEUR_XML"
+                                                      : courier_ == CEX  ? "CORREOS_EXPRESS"
+                                                                         : "TIPSA_XML")
+                                                 .arg(id_))));
 }
 
 void TstEnviosCompartidos::Cortes_data() {
@@ -415,7 +440,7 @@ void TstEnviosCompartidos::Cortes_data() {
 void TstEnviosCompartidos::Cortes() {
     QFETCH(int, courier);
     QFETCH(QString, paso);
-    PREPARAR();
+    QVERIFY(Preparar(courier));
     const Datos d = De(courier_);
     Encolar();
     std::unique_ptr<db::Transaction> Bloqueo;
@@ -464,8 +489,8 @@ void TstEnviosCompartidos::Cortes() {
     QCOMPARE(Reserva().value(0).toString(), d.Palabra);
     const bool ConNumero = paso == QLatin1String("numero");
     // another workstation, then this one: both ask, naming the number when there is one
-    const QString Respuesta = ConNumero ? QStringLiteral("SOLO IMPRIMIR ETIQUETA")
-                                        : QStringLiteral("Cerrar");
+    const QString Respuesta =
+        ConNumero ? QStringLiteral("SOLO IMPRIMIR ETIQUETA") : QStringLiteral("Cerrar");
     {
         const auto B = Arrancar(*puestoB_, {Respuesta});
         const QString Pregunta = B->esperarLinea(QStringLiteral("MENSAJE "));
@@ -513,7 +538,7 @@ void TstEnviosCompartidos::ConexionRechazada_data() {
 // Nothing left the machine: no claim, no note, and the next try sends without a question.
 void TstEnviosCompartidos::ConexionRechazada() {
     QFETCH(int, courier);
-    PREPARAR();
+    QVERIFY(Preparar(courier));
     const Datos d = De(courier_);
     Configurar(*puestoA_, true);
     if (courier_ == TIPSA) tipsa_->Encolar(fakes::RespuestaTIPSA::Sesion("SES-0"));
@@ -546,7 +571,7 @@ void TstEnviosCompartidos::ConexionRechazada() {
 // shipment and which number MRW gave, before the server's own message.
 void TstEnviosCompartidos::ConexionPerdidaTrasLaRespuesta() {
     const int courier = MRW;
-    PREPARAR();
+    QVERIFY(Preparar(courier));
     const Datos d = De(courier_);
     Encolar();
     RetenerDesde(1);

@@ -104,8 +104,8 @@ void TstEnviosEnCurso::initTestCase() {
     otro_ = std::make_unique<db::Database>();
     otro_->attach(host_->path(), fixtures::kUser, fixtures::kPassword);
     CambiarBaseDatosReservas(&host_->database());
-    compartida_ = std::make_unique<db::Transaction>(host_->database(),
-                                                    db::TransactionOptions::sharedHost());
+    compartida_ =
+        std::make_unique<db::Transaction>(host_->database(), db::TransactionOptions::sharedHost());
     datos_ = std::make_unique<TDatos>();
     datos_->Enlazar(host_->database(), *compartida_);
     db::Transaction t(host_->database());
@@ -145,15 +145,15 @@ void TstEnviosEnCurso::ReservaVisibleYRetenida() {
     QCOMPARE(F.value(0).toString(), QStringLiteral("MRW"));
     QCOMPARE(F.value(1).toString(), PuestoReservas());
     QVERIFY(F.value(3).isNull());
-    QVERIFY(qAbs(F.value(5).toDateTime().secsTo(QDateTime(QDate::currentDate(),
-                                                          QTime::currentTime(), Qt::UTC))) < 600);
+    QVERIFY(qAbs(F.value(5).toDateTime().secsTo(
+                QDateTime(QDate::currentDate(), QTime::currentTime(), Qt::UTC))) < 600);
     // held: another attachment cannot lock it
     db::Transaction t(*otro_, Otra());
     try {
-        testsupport::EjecutarSql(
-            t, QStringLiteral("UPDATE TRANS_ENVIOSENCURSO SET PUESTO = 'X' WHERE "
-                              "IDALBARANESVENTA_AUX = %1")
-                   .arg(id_));
+        testsupport::EjecutarSql(t,
+                                 QStringLiteral("UPDATE TRANS_ENVIOSENCURSO SET PUESTO = 'X' WHERE "
+                                                "IDALBARANESVENTA_AUX = %1")
+                                     .arg(id_));
         QFAIL("the claim was not held");
     } catch (const db::Error& E) {
         QVERIFY2(E.isLockConflict(), qPrintable(E.message()));
@@ -173,10 +173,10 @@ void TstEnviosEnCurso::OtroPuestoNoPuedeReservar() {
                           "'2026-03-02 09:15:07')")
                .arg(id_));
     t.commitRetaining();
-    testsupport::EjecutarSql(
-        t, QStringLiteral("UPDATE TRANS_ENVIOSENCURSO SET INICIO = INICIO WHERE "
-                          "IDALBARANESVENTA_AUX = %1")
-               .arg(id_));
+    testsupport::EjecutarSql(t,
+                             QStringLiteral("UPDATE TRANS_ENVIOSENCURSO SET INICIO = INICIO WHERE "
+                                            "IDALBARANESVENTA_AUX = %1")
+                                 .arg(id_));
     try {
         ReservarEnvio(Mensajeria::MRW, id_);
         QFAIL("claimed over a running send");
@@ -422,18 +422,21 @@ void TstEnviosEnCurso::AnotarNumeroSinEnviar() {
 void TstEnviosEnCurso::ConexionPerdidaNombraLaExpedicion() {
     // the server's status of a broken connection, as the engine gives it
     const std::vector<intptr_t> Estado{1, intptr_t(db::codes::kNetReadError), 0};
-    const db::Error Perdida(Estado, -902, QStringLiteral("Error reading data from the connection."));
+    const db::Error Perdida(Estado, -902,
+                            QStringLiteral("Error reading data from the connection."));
     QVERIFY(Perdida.isConnectionLost());
     const db::Error E = ErrorBDEnvio(Perdida, 41, QStringLiteral("027000000041"));
     QCOMPARE(E.message(),
              QStringLiteral("Se ha perdido la conexión con la base de datos mientras se enviaba la "
-                            "Expedición 41 (número de envío 027000000041): su respuesta no se ha anotado y puede que YA esté "
+                            "Expedición 41 (número de envío 027000000041): su respuesta no se ha "
+                            "anotado y puede que YA esté "
                             "GRABADA. Vuelva a abrirla antes de enviarla otra vez.\r\n"
                             "Error reading data from the connection."));
     QVERIFY(E.hasCode(db::codes::kNetReadError));
     // any other error is left as it is, so a lock conflict keeps its box
     const std::vector<intptr_t> Bloqueo{1, intptr_t(db::codes::kLockConflict), 0};
-    const db::Error Conflicto(Bloqueo, -913, QStringLiteral("lock conflict on no wait transaction"));
+    const db::Error Conflicto(Bloqueo, -913,
+                              QStringLiteral("lock conflict on no wait transaction"));
     QCOMPARE(ErrorBDEnvio(Conflicto, 41, QString()).message(), Conflicto.message());
     QVERIFY(ErrorBDEnvio(Conflicto, 41, QString()).isLockConflict());
 }
