@@ -11,6 +11,8 @@
 #include "platform/db/error.h"
 #include "platform/db/transaction.h"
 #include "platform/files/inifile.h"
+#include "shell/enviosencurso.h"
+#include "shell/llamadamensajeria.h"
 #include "support/esquema.h"
 #include "support/programa.h"
 #include "support/programamensajeria.h"
@@ -435,8 +437,9 @@ void TstEnviosCompartidos::Cortes_data() {
 
 // The program killed while the recording call is at the courier, once the courier's number is
 // kept but not written back (the write-back meets a lock the test holds), or after the
-// write-back: the next tries, from another workstation and from the same one, never record
-// again, and show the number when the courier gave one.
+// write-back: the next tries (a window's call in this process, the one-shot mode of another
+// workstation and of the same one) never record again, and show the number when the courier
+// gave one.
 void TstEnviosCompartidos::Cortes() {
     QFETCH(int, courier);
     QFETCH(QString, paso);
@@ -488,6 +491,39 @@ void TstEnviosCompartidos::Cortes() {
 
     QCOMPARE(Reserva().value(0).toString(), d.Palabra);
     const bool ConNumero = paso == QLatin1String("numero");
+    {
+        // a window's call on a third workstation (this process): it asks, and calls nobody
+        CambiarBaseDatosReservas(testigo_.get());
+        PeticionMensajeria P;
+        P.Llamador = LlamadorMensajeria::ImpresionEtiquetas;
+        P.mensajeria = courier_ == MRW    ? Mensajeria::MRW
+                       : courier_ == SEUR ? Mensajeria::SEUR
+                       : courier_ == CEX  ? Mensajeria::CorreosExpress
+                                          : Mensajeria::TIPSA;
+        P.IdDocumento = d.Nota;
+        P.IdMostrado = id_;
+        QStringList Preguntas;
+        bool Creada = false;
+        ServiciosMensajeria S;
+        S.HayVentana = [](Mensajeria) { return true; };
+        S.PreguntarYaGrabada = [&](Mensajeria, const QString& Texto) {
+            Preguntas << Texto;
+            return -1;
+        };
+        S.CrearVentana = [&](Mensajeria) -> std::unique_ptr<VentanaEtiquetaMensajeria> {
+            Creada = true;
+            return nullptr;
+        };
+        S.Avisar = [&](const QString& Texto) { Preguntas << Texto; };
+        const LlamadaEtiqueta Llamada = LlamarMensajeria(P, {QString(), 0, id_}, S);
+        CambiarBaseDatosReservas(nullptr);
+        QCOMPARE(Llamada, LlamadaEtiqueta::Ninguna);
+        QVERIFY(!Creada);
+        QCOMPARE(Preguntas.size(), 1);
+        QVERIFY2(Preguntas[0].contains(ConNumero ? d.Numero
+                                                 : QStringLiteral("puede que YA esté GRABADA")),
+                 qPrintable(Preguntas[0]));
+    }
     // another workstation, then this one: both ask, naming the number when there is one
     const QString Respuesta =
         ConNumero ? QStringLiteral("SOLO IMPRIMIR ETIQUETA") : QStringLiteral("Cerrar");
