@@ -52,6 +52,7 @@ private slots:
     void ComprobacionAntesDeEnviar();
     void AnotarNumeroSinEnviar();
     void ConexionPerdidaNombraLaExpedicion();
+    void SinBaseDeDatosQuedaLaNota();
 
 private:
     QVariantList Reserva(db::Database& B);
@@ -439,6 +440,38 @@ void TstEnviosEnCurso::ConexionPerdidaNombraLaExpedicion() {
                               QStringLiteral("lock conflict on no wait transaction"));
     QCOMPARE(ErrorBDEnvio(Conflicto, 41, QString()).message(), Conflicto.message());
     QVERIFY(ErrorBDEnvio(Conflicto, 41, QString()).isLockConflict());
+}
+
+// A database that cannot take the claim leaves the workstation's note in its place, which the
+// check before the next send reads and the send's end removes.
+void TstEnviosEnCurso::SinBaseDeDatosQuedaLaNota() {
+    db::Database Ninguna;  // never attached
+    CambiarBaseDatosReservas(&Ninguna);
+    const NotasEnvioPendiente N = NotasEnvioPendientePrograma(Mensajeria::MRW);
+    {
+        EnvioAnotado Nota(N, id_);
+        Nota.Anotar();
+        QVERIFY(QFileInfo::exists(FicheroEnvioPendiente(Mensajeria::MRW, id_)));
+        QVERIFY(!ReservaPropia(id_));
+    }
+    QStringList Preguntas;
+    const ComprobacionEnvio C = ComprobarEnvioPendiente(
+        Mensajeria::MRW, id_, 77,
+        [&](const QString& Texto) {
+            Preguntas << Texto;
+            return -1;
+        },
+        [](const QString&) {});
+    QCOMPARE(int(C), int(ComprobacionEnvio::Ninguna));
+    QCOMPARE(Preguntas.size(), 1);
+    {
+        EnvioAnotado Nota(N, id_);
+        Nota.Anotar();
+        Nota.Resuelta();
+    }
+    QVERIFY(!QFileInfo::exists(FicheroEnvioPendiente(Mensajeria::MRW, id_)));
+    CambiarBaseDatosReservas(&host_->database());
+    QVERIFY(Reserva(*otro_).isEmpty());
 }
 
 QTEST_MAIN(TstEnviosEnCurso)
