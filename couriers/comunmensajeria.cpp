@@ -1,6 +1,7 @@
 #include "couriers/comunmensajeria.h"
 
 #include "components/controles/distintivo.h"
+#include "platform/db/error.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/files/appfolder.h"
@@ -10,6 +11,7 @@
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
+#include "shell/enviosencurso.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -258,13 +260,23 @@ db::Statement& SentenciaResultadoExpedicion() {
 }
 
 void EjecutarResultadoExpedicion(db::Statement& Sentencia) {
-    db::Transaction& transaccion = Sentencia.transaction();
-    if (!transaccion.active()) transaccion.start();
-    Sentencia.execute();
-    if (HayTanda)
-        TandaAbierta = &transaccion;
-    else
-        transaccion.commitRetaining();
+    const QString Clave = QStringLiteral("IDALBARANESVENTA_AUX");
+    const int Id = Sentencia.hasParam(Clave) ? Sentencia.param(Clave).toInt() : 0;
+    try {
+        // a send's write-back commits with its claim's removal, on the claim's own transaction
+        if (!HayTanda && Id > 0 && EscribirConReserva(Id, Sentencia)) return;
+        db::Transaction& transaccion = Sentencia.transaction();
+        if (!transaccion.active()) transaccion.start();
+        Sentencia.execute();
+        if (HayTanda)
+            TandaAbierta = &transaccion;
+        else
+            transaccion.commitRetaining();
+    } catch (const db::Error& E) {
+        const QString Numero = QStringLiteral("TRACKING");
+        throw ErrorBDEnvio(E, Id, Sentencia.hasParam(Numero) ? Sentencia.param(Numero).toString()
+                                                             : QString());
+    }
 }
 
 void EscribirResultadoExpedicion(const QString& Sentencia, const QVariantMap& Valores) {

@@ -104,10 +104,12 @@ void ErrorMensajeria(const QString& Texto);
 // and "-" becomes "_", so an answer can never name another folder or file.
 QString NombreFicheroEtiqueta(const QString& NumeroEnvio, const QString& Resto);
 
-// Runs the courier's UPDATE of ALBARANESVENTA_AUX in TDatos::IBSQLUpdateAlbaranAux on the
-// shared transaction, with those parameter values, and commits it at once (retaining), so a
-// recorded shipment is never lost nor sent twice; inside a TandaResultadosExpedicion the run
-// commits it. Errors reach the caller.
+// Runs the courier's UPDATE of ALBARANESVENTA_AUX in TDatos::IBSQLUpdateAlbaranAux with those
+// parameter values and commits it at once, so a recorded shipment is never lost nor sent twice.
+// A shipment whose send this process claimed (shell/enviosencurso.h) is written on the claim's
+// own transaction, which removes the claim and commits both together, leaving the shared
+// transaction and the clerk's edits on it alone; any other on the shared transaction, committed
+// retaining, or inside a TandaResultadosExpedicion by the run. Errors reach the caller.
 void EscribirResultadoExpedicion(const QString& Sentencia, const QVariantMap& Valores);
 
 // The same in two steps, for a courier that prepares the statement itself: the statement

@@ -742,6 +742,22 @@ EstadoEtiqueta TDatos::LeerEstadoExpedicion(int IdAlbaranVenta_Aux) {
     return estado;
 }
 
+int TDatos::ExpedicionDeDocumento(bool EsAlbaran, int IdDocumento) {
+    enlazarConPrincipal();
+    if (!transaccion_) throw db::Error(QStringLiteral("Sin conexión a la base de datos."));
+    db::Statement Consulta(*transaccion_,
+                           EsAlbaran ? QStringLiteral("SELECT FIRST 1 IDALBARANESVENTA_AUX FROM "
+                                                      "ALBARANESVENTA_AUX WHERE ALBARANVENTA = :ID")
+                                     : QStringLiteral("SELECT FIRST 1 IDALBARANESVENTA_AUX FROM "
+                                                      "ALBARANESVENTA_AUX WHERE "
+                                                      "ID_CABRMACLIENTE = :ID"));
+    Consulta.setParam(QStringLiteral("ID"), IdDocumento);
+    Consulta.execute();
+    const int Id = Consulta.fetch() ? Consulta.value(0).toInt() : 0;
+    Consulta.close();
+    return Id;
+}
+
 EstadoEtiqueta TDatos::LeerEstadoEtiqueta(Mensajeria mensajeria, int IdAlbaranVenta) {
     enlazarConPrincipal();
     TvdIBQuery& q = mensajeria == Mensajeria::CorreosExpress ? qEtiquetaCorreosExpress

@@ -66,6 +66,8 @@ public:
     EstadoEtiqueta LeerEstadoEtiqueta(Mensajeria mensajeria, int IdAlbaranVenta);
     // The state of one shipment by its own id (return rows of the shipment window).
     EstadoEtiqueta LeerEstadoExpedicion(int IdAlbaranVenta_Aux);
+    // The shipment of a delivery note (EsAlbaran) or a return; 0 when it has none.
+    int ExpedicionDeDocumento(bool EsAlbaran, int IdDocumento);
 
     // Public state, cleared at creation
     bool CargandoRxZonas = false;

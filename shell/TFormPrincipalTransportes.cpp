@@ -146,6 +146,10 @@ TFormPrincipalTransportes::TFormPrincipalTransportes(const QStringList& Argument
     Despacho.LeerEstadoEtiqueta = [](Mensajeria mensajeria, int IdDocumento) {
         return Datos ? Datos->LeerEstadoEtiqueta(mensajeria, IdDocumento) : EstadoEtiqueta{};
     };
+    Despacho.ExpedicionTIPSA = [](const QString& TipoEnvio, int IdDocumento) {
+        return Datos ? Datos->ExpedicionDeDocumento(TipoEnvio == QLatin1String("AV"), IdDocumento)
+                     : 0;
+    };
     Despacho.PreguntarYaGrabada = &PreguntarYaGrabadaMensajeria;
     Despacho.CrearVentanaEtiqueta = &CrearVentanaMensajeria;
     Despacho.HayVentanaEtiqueta = &HayVentanaMensajeria;
@@ -679,6 +683,19 @@ void TFormPrincipalTransportes::changeEvent(QEvent* event) {
 }
 
 void TFormPrincipalTransportes::DespacharModo() {
+    // a mode's database error (a lock conflict above all) gets the shared routine's box, not
+    // the start-up's plain notice; the program stays open with it shown
+    try {
+        DespacharModoSinTratar();
+    } catch (const db::Error& E) {
+        try {
+            TratarErrorBD(E);
+        } catch (const ui::Abort&) {
+        }
+    }
+}
+
+void TFormPrincipalTransportes::DespacharModoSinTratar() {
     const DespachoModos& d = Despacho;
     switch (Funcion) {
         case FuncionZonas:

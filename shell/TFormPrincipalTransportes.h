@@ -153,6 +153,7 @@ private:
     void ConectarBaseDatosCodigosPostales();
     void ConectarBaseDatosSEUR();
     void DespacharModo();
+    void DespacharModoSinTratar();
     // The SEUR destinations file, the host database and the postal-code database, each when
     // connected; a failure in one does not keep the others connected. Failures are shown unless
     // `MostrarErrores` is false.

@@ -88,6 +88,8 @@ const std::vector<TVersionEsquema>& TActualizacionEsquema::Versiones() {
          QStringLiteral(":/esquema/10_ruvalo_2026_1.sql")},
         {QStringLiteral("Ruvalo 2026.2"), QStringLiteral("Actualizacion_Ruvalo_2026_2.log"),
          QStringLiteral(":/esquema/11_ruvalo_2026_2.sql")},
+        {QStringLiteral("Ruvalo 2026.3"), QStringLiteral("Actualizacion_Ruvalo_2026_3.log"),
+         QStringLiteral(":/esquema/12_ruvalo_2026_3.sql")},
         {QStringLiteral("Ruvalo 2026.4"), QStringLiteral("Actualizacion_Ruvalo_2026_4.log"),
          QStringLiteral(":/esquema/13_ruvalo_2026_4.sql")},
     };

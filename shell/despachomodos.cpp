@@ -1,5 +1,7 @@
 #include "shell/despachomodos.h"
 
+#include "shell/mensajes.h"
+
 #include <utility>
 
 void EjecutarModoEtiqueta(const DespachoModos& despacho, Mensajeria mensajeria, int IdDocumento) {
@@ -51,15 +53,35 @@ void ConVentanaTIPSA(const DespachoModos& despacho, Llamada llamada) {
     llamada(*ventana);
 }
 
+// The check of every caller before a send, on the document's shipment.
+bool PuedeEnviarTIPSA(const DespachoModos& despacho, const QString& TipoEnvio, int IdDocumento) {
+    const int IdExpedicion =
+        despacho.ExpedicionTIPSA ? despacho.ExpedicionTIPSA(TipoEnvio, IdDocumento) : 0;
+    const ComprobacionEnvio comprobacion = ComprobarEnvioPendiente(
+        Mensajeria::TIPSA, IdExpedicion, IdDocumento,
+        [&](const QString& texto) {
+            return despacho.PreguntarYaGrabada
+                       ? despacho.PreguntarYaGrabada(Mensajeria::TIPSA, texto)
+                       : -1;
+        },
+        [](const QString& aviso) { Aviso(aviso); });
+    return comprobacion == ComprobacionEnvio::Grabar;
+}
+
 }  // namespace
 
 void EnviarAlbaranTIPSA(const DespachoModos& despacho, int IdAlbaran) {
+    if (!despacho.CrearVentanaTIPSA || !PuedeEnviarTIPSA(despacho, QStringLiteral("AV"), IdAlbaran))
+        return;
     ConVentanaTIPSA(despacho, [&](VentanaTIPSA& v) { v.GrabarEnvio(IdAlbaran, true, "AV"); });
 }
 
 void EnviarRMATIPSA(const DespachoModos& despacho, int IdRMA) {
+    if (!despacho.CrearVentanaTIPSA || !PuedeEnviarTIPSA(despacho, QStringLiteral("RMA"), IdRMA))
+        return;
     ConVentanaTIPSA(despacho, [&](VentanaTIPSA& v) { v.GrabarEnvio(IdRMA, true, "RMA"); });
 }
+
 
 void EtiquetaTIPSA(const DespachoModos& despacho, const QString& CodAlbaran) {
     ConVentanaTIPSA(despacho, [&](VentanaTIPSA& v) { v.ImprimirEtiqueta(CodAlbaran, true); });

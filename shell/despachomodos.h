@@ -42,6 +42,8 @@ struct DespachoModos {
     std::function<std::unique_ptr<VentanaEtiquetaMensajeria>(Mensajeria)> CrearVentanaEtiqueta;
     // Whether the courier has a window yet; empty: every courier that CrearVentanaEtiqueta makes.
     std::function<bool(Mensajeria)> HayVentanaEtiqueta;
+    // The shipment of a TIPSA mode's document ("AV" delivery note, "RMA" return); 0 none.
+    std::function<int(const QString& TipoEnvio, int IdDocumento)> ExpedicionTIPSA;
     // TIPSA modes; the registered window unless replaced
     std::function<std::unique_ptr<VentanaTIPSA>()> CrearVentanaTIPSA = &CrearVentanaTIPSARegistrada;
 };
@@ -52,7 +54,10 @@ struct DespachoModos {
 // reads nothing and asks nothing; the main window stays open.
 void EjecutarModoEtiqueta(const DespachoModos& despacho, Mensajeria mensajeria, int IdDocumento);
 
-// The TIPSA modes: create, show, one call with CerrarAplicacion true, free in every case.
+// The TIPSA modes: create, show, one call with CerrarAplicacion true, free in every case. The
+// two send modes first check the shipment's claim and note as every caller does
+// (ComprobarEnvioPendiente), asking through PreguntarYaGrabada, and call nothing unless that
+// check says record; a number written back there ends the mode without a call.
 void EnviarAlbaranTIPSA(const DespachoModos& despacho, int IdAlbaran);
 void EnviarRMATIPSA(const DespachoModos& despacho, int IdRMA);
 void EtiquetaTIPSA(const DespachoModos& despacho, const QString& CodAlbaran);

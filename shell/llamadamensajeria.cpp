@@ -1,6 +1,8 @@
 #include "shell/llamadamensajeria.h"
 
 #include "platform/ui/quit.h"
+#include "platform/db/error.h"
+#include "shell/enviosencurso.h"
 #include "shell/enviospendientes.h"
 #include "shell/mensajes.h"
 
@@ -73,6 +75,72 @@ QString AvisoEnvioPendienteSinNumero(Mensajeria mensajeria, int Id) {
         .arg(QString::number(Id), PalabraMensajeria(mensajeria));
 }
 
+QString TextoAyudaReserva(const ReservaEnvio& Reserva, int Id) {
+    const QString Base =
+        QStringLiteral("La Expedición %1 se envió al Sistema de %2 el %3 a las %4 y no se "
+                       "llegó a anotar su respuesta")
+            .arg(QString::number(Id), Reserva.Mensajeria,
+                 Reserva.Inicio.toString(QStringLiteral("dd/MM/yyyy")),
+                 Reserva.Inicio.toString(QStringLiteral("HH:mm:ss")));
+    if (!Reserva.NumeroEnvio.isEmpty())
+        return Base + QStringLiteral(", pero %1 la GRABÓ con el número de envío %2. \"SOLO "
+                                     "IMPRIMIR ETIQUETA\" anota ese número en la expedición sin "
+                                     "volver a enviarla.")
+                          .arg(Reserva.Mensajeria, Reserva.NumeroEnvio);
+    const QString Solicitud =
+        Reserva.NumeroSolicitud.isEmpty()
+            ? QString()
+            : QStringLiteral(" (solicitud %1)").arg(Reserva.NumeroSolicitud);
+    return Base + QStringLiteral("%1: puede que YA esté GRABADA. Compruébelo en %2 antes de "
+                                 "volver a grabarla.")
+                      .arg(Solicitud, Reserva.Mensajeria);
+}
+
+QString AvisoNumeroAnotado(const ReservaEnvio& Reserva, int Id) {
+    return QStringLiteral("Se ha anotado en la Expedición %1 el número de envío %2 de %3, sin "
+                          "volver a enviarla. Vuelva a pedir su etiqueta para imprimirla.")
+        .arg(QString::number(Id), Reserva.NumeroEnvio, Reserva.Mensajeria);
+}
+
+ComprobacionEnvio ComprobarEnvioPendiente(Mensajeria m, int IdExpedicion, int IdMostrado,
+                                          const std::function<int(const QString&)>& Preguntar,
+                                          const std::function<void(const QString&)>& Avisar) {
+    if (IdExpedicion <= 0) return ComprobacionEnvio::Grabar;
+    std::optional<ReservaEnvio> reserva;
+    try {
+        reserva = LeerReservaEnvio(IdExpedicion);
+    } catch (const db::Error&) {
+        // no claims to read (no database, or one without the table): the note decides
+    }
+    if (reserva && reserva->EnCurso) {
+        Avisar(TextoEnvioEnCurso(*reserva));
+        return ComprobacionEnvio::Ninguna;
+    }
+    if (reserva) {
+        const int opcion = Preguntar(TextoAyudaReserva(*reserva, IdMostrado));
+        if (opcion == 0) {
+            PermitirRetomarReserva(IdExpedicion);
+            return ComprobacionEnvio::Grabar;
+        }
+        if (opcion != 1) return ComprobacionEnvio::Ninguna;
+        if (reserva->NumeroEnvio.isEmpty()) {
+            Avisar(AvisoEnvioPendienteSinNumero(m, IdMostrado));
+            return ComprobacionEnvio::Ninguna;
+        }
+        AnotarNumeroDeReserva(*reserva);
+        QuitarEnvioPendiente(m, IdExpedicion);
+        Avisar(AvisoNumeroAnotado(*reserva, IdMostrado));
+        return ComprobacionEnvio::NumeroAnotado;
+    }
+    // a send cut short where the database took no claim: the courier may have recorded it
+    if (const std::optional<QDateTime> enviado = LeerEnvioPendiente(m, IdExpedicion)) {
+        const int opcion = Preguntar(TextoAyudaEnvioPendiente(m, IdMostrado, *enviado));
+        if (opcion == 1) Avisar(AvisoEnvioPendienteSinNumero(m, IdMostrado));
+        if (opcion != 0) return ComprobacionEnvio::Ninguna;
+    }
+    return ComprobacionEnvio::Grabar;
+}
+
 LlamadaEtiqueta LlamarMensajeria(const PeticionMensajeria& Peticion, const EstadoEtiqueta& Estado,
                                  const ServiciosMensajeria& Servicios) {
     const Mensajeria m = Peticion.mensajeria;
@@ -101,20 +169,19 @@ LlamadaEtiqueta LlamarMensajeria(const PeticionMensajeria& Peticion, const Estad
     if (decision == DecisionMensajeria::Dialogo) {
         llamada = LlamadaTrasDialogo(m, preguntar(TextoAyudaYaGrabada(m, Peticion.IdMostrado)));
         if (llamada == LlamadaEtiqueta::Ninguna) return llamada;
-    } else if (decision == DecisionMensajeria::GrabarEnvio && Estado.IdExpedicion > 0) {
-        // a send cut short: the courier may have recorded it
-        if (const std::optional<QDateTime> enviado = LeerEnvioPendiente(m, Estado.IdExpedicion)) {
-            const int opcion =
-                preguntar(TextoAyudaEnvioPendiente(m, Peticion.IdMostrado, *enviado));
-            if (opcion == 1) {
-                const QString aviso = AvisoEnvioPendienteSinNumero(m, Peticion.IdMostrado);
+    }
+    // every recording call first meets the claim or note a send cut short may have left, also a
+    // recorded shipment recorded again
+    if (llamada == LlamadaEtiqueta::GrabarEnvio && Estado.IdExpedicion > 0) {
+        const ComprobacionEnvio comprobacion = ComprobarEnvioPendiente(
+            m, Estado.IdExpedicion, Peticion.IdMostrado, preguntar, [&](const QString& aviso) {
                 if (Servicios.Avisar)
                     Servicios.Avisar(aviso);
                 else
                     Aviso(aviso);
-            }
-            if (opcion != 0) return LlamadaEtiqueta::Ninguna;
-        }
+            });
+        // a number written back is all: the next call finds the shipment recorded
+        if (comprobacion != ComprobacionEnvio::Grabar) return LlamadaEtiqueta::Ninguna;
     }
 
     // freed with this scope, also when the call throws

@@ -64,6 +64,31 @@ QString TextoAyudaEnvioPendiente(Mensajeria mensajeria, int Id, const QDateTime&
 // The notice for "SOLO IMPRIMIR ETIQUETA" there: no number is known to print from.
 QString AvisoEnvioPendienteSinNumero(Mensajeria mensajeria, int Id);
 
+// The same question for a shipment whose send left its claim (shell/enviosencurso.h): the
+// courier, the time and, when the courier gave it, the number, which "SOLO IMPRIMIR ETIQUETA"
+// then writes into the shipment without sending again.
+struct ReservaEnvio;
+QString TextoAyudaReserva(const ReservaEnvio& Reserva, int Id);
+// What follows the number of a cut-short send written back.
+QString AvisoNumeroAnotado(const ReservaEnvio& Reserva, int Id);
+
+// What a caller does before it records a shipment.
+enum class ComprobacionEnvio {
+    Grabar,         // record it
+    Ninguna,        // no call
+    NumeroAnotado,  // the courier's number of an earlier send was written back: no send
+};
+
+// The check every caller makes before it records shipment `IdExpedicion` (shown as
+// `IdMostrado`): a send another workstation is running gets the notice of who and since when; a
+// claim, or the workstation's note, left by a send cut short gets the already-recorded question
+// (`Preguntar` returns its Opcion): recording again (0) lets this send take that claim over, and
+// "SOLO IMPRIMIR ETIQUETA" (1) writes a number the courier gave back into the shipment, without
+// sending, or says no number is known. A claim that cannot be read leaves the note to decide.
+ComprobacionEnvio ComprobarEnvioPendiente(Mensajeria mensajeria, int IdExpedicion, int IdMostrado,
+                                          const std::function<int(const QString&)>& Preguntar,
+                                          const std::function<void(const QString&)>& Avisar);
+
 // One call as a caller makes it.
 struct PeticionMensajeria {
     LlamadorMensajeria Llamador = LlamadorMensajeria::VentanaPrincipal;
@@ -87,9 +112,10 @@ struct ServiciosMensajeria {
 // Applies the caller rule to the state and makes the call: the dialog first when it decides
 // (the window is made only after a choice other than -1), then create, prepare, one entry
 // point and free, also when the call throws; errors reach the caller. A courier without a
-// window gets no question and no call. A shipment the rule would record while a note of an
-// earlier send stands counts as recorded: the dialog asks, saying when it was sent; recording
-// again is the only call it can lead to. Returns the call that was made.
+// window gets no question and no call. Every recording call (also "VOLVER A GRABAR" of a
+// recorded shipment) goes through ComprobarEnvioPendiente first and is made only when that says
+// record (a number written back there makes no call: the next one finds the shipment recorded).
+// Returns the call made.
 LlamadaEtiqueta LlamarMensajeria(const PeticionMensajeria& Peticion, const EstadoEtiqueta& Estado,
                                  const ServiciosMensajeria& Servicios = {});
 

@@ -199,6 +199,8 @@ Json EnvioCorreosExpress::Llamar(const QString& Direccion, const char* Clave, co
         Requerido(E_.EnSegundoPlano, "EnSegundoPlano")(
             [&] { Respuesta = E_.Cliente.post(Direccion, Cuerpo, Cabeceras); });
     } catch (const http::Error& Error) {
+        // a connection that never opened sent nothing: no claim stays behind
+        if (Nota && http::nothingSent(Error)) Nota->Resuelta();
         throw Fallo(Error.message());
     }
     if (Nota) Nota->Respondida();
@@ -260,7 +262,8 @@ bool EnvioCorreosExpress::Grabar(const Json& Peticion, const CuentaCEX& Cuenta, 
                            "de envío: no se ha escrito nada en la expedición.")
                 .arg(IdAlbaranAux));
 
-    // recorded: the number is stored before any label work, so a label fault cannot lose it
+    // recorded: the number is kept and stored before any label work, so nothing can lose it
+    Nota.Numero(NumeroEnvio_, QStringLiteral("ENVIADO"));
     Requerido(E_.EscribirResultado, "EscribirResultado")(IdAlbaranAux, NumeroEnvio_);
     Nota.Resuelta();
 

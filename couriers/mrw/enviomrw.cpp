@@ -49,7 +49,13 @@ Registro EnvioMRW::Llamar(const QString& Copia,
         ObtenerServicioMRW(Direccion_, Espacio_, Requerido(E_.Copias, "Copias")(Copia), E_.Cliente);
     Registro Respuesta(BaseResponse);
     if (Nota) Nota->Anotar();
-    E_.EnSegundoPlano([&] { Respuesta = Op(Puerto); });
+    try {
+        E_.EnSegundoPlano([&] { Respuesta = Op(Puerto); });
+    } catch (const soap::ErrorSoap& Error) {
+        // a connection that never opened sent nothing: no claim stays behind
+        if (Nota && Error.SinConexion) Nota->Resuelta();
+        throw;
+    }
     if (Nota) Nota->Respondida();
     return Respuesta;
 }
@@ -79,27 +85,45 @@ void EnvioMRW::Grabar(const ValoresEnvio& V) {
     EnviadoOK_ = false;
     EnvioAnotado Nota(E_.Pendiente, V.IdAlbaranAux);
     // Each send may record the shipment again at MRW, so the resends are bounded.
+    QString Informacion;
     for (int Envio = 1;; ++Envio) {
         const Registro Respuesta = Enviar(V, Nacional, Nota);
         const QString Mensaje = Respuesta.Texto("Mensaje");
-        if (!Mensaje.isEmpty() && !(Nacional && EsAvisoMRW(Mensaje))) {
+        // the state says whether MRW recorded it; the message only informs
+        const QString Estado = Respuesta.Texto("Estado").trimmed();
+        const bool Rechazo = Estado == QLatin1String("0") ||
+                             (Estado.isEmpty() && !Mensaje.isEmpty() &&
+                              !(Nacional && EsAvisoMRW(Mensaje)));
+        if (Rechazo) {
             Nota.Resuelta();
-            E_.Avisar(Mensaje);
+            E_.Avisar(Mensaje.isEmpty()
+                          ? QStringLiteral("MRW ha rechazado la expedición %1.").arg(V.IdAlbaranAux)
+                          : Mensaje);
             return;
         }
         CodigoExpedicionDevuelto_ = Respuesta.Texto("NumeroEnvio");
         NumeroSolicitud_ = Respuesta.Texto("NumeroSolicitud");
-        if (CodigoExpedicionDevuelto_.size() == 12) break;
+        if (CodigoExpedicionDevuelto_.size() == 12) {
+            if (!Mensaje.isEmpty() && !(Nacional && EsAvisoMRW(Mensaje))) Informacion = Mensaje;
+            break;
+        }
+        if (!NumeroSolicitud_.isEmpty()) Nota.Numero(QString(), NumeroSolicitud_);
         if (Envio == kEnviosMRW) {
-            Nota.Resuelta();
+            // MRW may have recorded it all the same: the claim stays, and the next try asks
             E_.Avisar(
-                QStringLiteral("MRW no ha devuelto un número de envío válido. La "
-                               "expedición no se ha grabado."));
+                QStringLiteral("MRW no ha devuelto un número de envío válido para la Expedición "
+                               "%1%2. Puede que MRW la haya grabado: compruébelo en MRW antes de "
+                               "volver a grabarla.")
+                    .arg(QString::number(V.IdAlbaranAux),
+                         NumeroSolicitud_.isEmpty()
+                             ? QString()
+                             : QStringLiteral(" (solicitud %1)").arg(NumeroSolicitud_)));
             return;
         }
         E_.Esperar(kEsperaReenvioMs);
     }
     EnviadoOK_ = true;
+    Nota.Numero(CodigoExpedicionDevuelto_, NumeroSolicitud_);
 
     ResultadoEnvio R;
     R.IdAlbaranAux = V.IdAlbaranAux;
@@ -108,6 +132,7 @@ void EnvioMRW::Grabar(const ValoresEnvio& V) {
     R.FechaEnvio = text::parseDate(V.Servicio.Fecha).value_or(QDate());
     Requerido(E_.EscribirResultado, "EscribirResultado")(R);
     Nota.Resuelta();
+    if (!Informacion.isEmpty()) E_.Avisar(Informacion);
 
     ValoresEtiqueta Et;
     Et.NumeroEnvio = CodigoExpedicionDevuelto_;

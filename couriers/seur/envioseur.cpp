@@ -104,6 +104,8 @@ void EnvioSEUR::EnviarEnvioSEUR(const ValoresEnvioSEUR& V) {
                 ImpresionIntegracionConECBWS(Instalacion_, Peticion, &Copias, E_.Cliente, Origen);
         });
     } catch (const soap::ErrorSoap& Error) {
+        // a connection that never opened sent nothing: no claim stays behind
+        if (Error.SinConexion) Nota.Resuelta();
         throw std::runtime_error(QStringLiteral("No se ha podido grabar el envío %1 en SEUR: %2")
                                      .arg(V.referencia_expedicion, Error.Mensaje())
                                      .toStdString());
@@ -115,10 +117,13 @@ void EnvioSEUR::EnviarEnvioSEUR(const ValoresEnvioSEUR& V) {
     // A label "ERROR" is a refusal too, whatever the message says.
     if (!EnvioOK_ || Respuesta_.Traza == QLatin1String("ERROR")) {
         EnvioOK_ = false;
-        Nota.Resuelta();
+        // "OK" without its number may still be recorded at SEUR: the claim stays, and asks
+        if (Respuesta_.Mensaje != QLatin1String("OK") || Respuesta_.Traza == QLatin1String("ERROR"))
+            Nota.Resuelta();
         E_.Avisar(ConMotivoSEUR(kErrorEnvioSEUR, Respuesta_.Mensaje));
         return;
     }
+    Nota.Numero(Respuesta_.ECB.value(0), Respuesta_.RefExped.value(0));
     // SEUR has recorded it: the label's fate does not stop the write-back.
     ImprimirEtiquetaTraza(Respuesta_.Traza);
     ActualizarExpedicionEnviada(V);

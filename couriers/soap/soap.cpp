@@ -462,9 +462,11 @@ Elemento Llamar(const Llamada& L, const Copias* Copias, const http::Client& Clie
                               CopiaSinSecretos(Error.partialBody(), {}, *Copias));
             throw ErrorSoap(ErrorSoap::Tipo::Malformada, Error.message());
         }
-        throw ErrorSoap(Error.kind() == http::Error::Kind::Timeout ? ErrorSoap::Tipo::TiempoAgotado
+        ErrorSoap Fallo(Error.kind() == http::Error::Kind::Timeout ? ErrorSoap::Tipo::TiempoAgotado
                                                                    : ErrorSoap::Tipo::Transporte,
                         Error.message());
+        Fallo.SinConexion = http::nothingSent(Error);
+        throw Fallo;
     }
     if (Copias)
         EscribirCopia(Copias->Carpeta, Copias->Recibido,

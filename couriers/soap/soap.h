@@ -47,6 +47,9 @@ public:
     QString TextoFallo;
     // Http and Fallo: the status the server answered with.
     long EstadoHttp = 0;
+    // Transporte: the connection never opened (refused, unreachable, no such name, no secure
+    // channel), so nothing of the request left.
+    bool SinConexion = false;
 
 private:
     Tipo Tipo_;

@@ -81,6 +81,8 @@ soap::Registro EnvioTIPSA::Llamar(const QString& Copia, const QString& Contexto,
     try {
         Requerido(E_.EnSegundoPlano, "EnSegundoPlano")([&] { Respuesta = Op(Servicio); });
     } catch (const soap::ErrorSoap& Error) {
+        // a connection that never opened sent nothing: no claim stays behind
+        if (Nota && Error.SinConexion) Nota->Resuelta();
         if (Error.tipo() == soap::ErrorSoap::Tipo::Fallo)
             throw ErrorTIPSA(
                 QStringLiteral("TIPSA ha rechazado %1: %2").arg(Contexto, Error.Mensaje()));
@@ -123,11 +125,13 @@ QString EnvioTIPSA::Grabar(const DocumentoTIPSA& D) {
         Requerido(E_.Avisar, "Avisar")(kAvisoSinNumeroTIPSA);
         return {};
     }
+    const QString Tracking =
+        TrackingTIPSA(Ajustes_, Respuesta.Texto("strCodAgeDesOut").trimmed(), Numero);
+    Nota.Numero(Tracking, Numero);
     Requerido(E_.EscribirResultado, "EscribirResultado")(
         kActualizacionTIPSA,
         {{QStringLiteral("INTEGRACION_NALBARAN"), Numero},
-         {QStringLiteral("TRACKING"),
-          TrackingTIPSA(Ajustes_, Respuesta.Texto("strCodAgeDesOut").trimmed(), Numero)},
+         {QStringLiteral("TRACKING"), Tracking},
          {QStringLiteral("ENVIOWSMODIFICADO_SN"), 0},
          {QStringLiteral("IDALBARANESVENTA_AUX"), D.IdAlbaranAux}});
     Nota.Resuelta();

@@ -82,4 +82,11 @@ bool Error::isLockConflict() const {
            (hasCode(codes::kUpdateConflict) || hasCode(codes::kConcurrentTransaction));
 }
 
+bool Error::isConnectionLost() const {
+    for (long c : {codes::kShutdown, codes::kConnectionLost, codes::kNetworkError, codes::kNetReadError,
+                   codes::kNetWriteError, codes::kLostConnection, codes::kAttachmentShutdown})
+        if (hasCode(c)) return true;
+    return false;
+}
+
 }  // namespace db

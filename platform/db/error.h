@@ -22,6 +22,13 @@ constexpr long kUniqueKeyViolation = 335544665;
 constexpr long kForeignKey = 335544466;
 constexpr long kNoMemory = 335544430;         // unable to allocate memory from operating system
 constexpr long kVirtualMemoryExhausted = 335544347;
+constexpr long kShutdown = 335544528;         // database shutdown
+constexpr long kConnectionLost = 335544648;  // connection lost to database (remote)
+constexpr long kNetworkError = 335544721;     // unable to complete network request to host
+constexpr long kNetReadError = 335544726;     // error reading data from the connection
+constexpr long kNetWriteError = 335544727;    // error writing data to the connection
+constexpr long kLostConnection = 335544741;   // connection lost to database
+constexpr long kAttachmentShutdown = 335544856;  // connection shutdown
 }  // namespace codes
 
 // Every failure of the database layer: the engine's whole status vector, its SQLCODE and the
@@ -45,6 +52,8 @@ public:
     // A row held by another transaction under a no-wait transaction. Firebird 3 reports a
     // plain lock conflict, or a deadlock followed by the update-conflict detail.
     bool isLockConflict() const;
+    // The connection to the server broke off or was shut down: the work in flight is lost.
+    bool isConnectionLost() const;
 
 private:
     std::vector<intptr_t> status_;

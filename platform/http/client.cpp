@@ -189,6 +189,15 @@ Error::Error(Kind kind, const QString& message, QByteArray partialBody)
       kind_(kind),
       partialBody_(std::move(partialBody)) {}
 
+bool nothingSent(const Error& error) {
+    switch (error.kind()) {
+        case Error::Kind::Connect:
+        case Error::Kind::Resolve:
+        case Error::Kind::Certificate: return true;
+        default: return false;
+    }
+}
+
 Client::Client(Timeouts timeouts, qint64 maxBodyBytes)
     : timeouts_(timeouts), maxBodyBytes_(maxBodyBytes > 0 ? maxBodyBytes : kDefaultMaxBodyBytes) {}
 

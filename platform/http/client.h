@@ -60,6 +60,10 @@ private:
     QByteArray partialBody_;
 };
 
+// Whether the call failed before any byte of the request left: the connection was refused or
+// unreachable, the name not found, or the secure channel never set up.
+bool nothingSent(const Error& error);
+
 // An address as messages show it: no user, password, query or fragment; one that is not a
 // whole URL is shown as written, less those parts.
 QString shownAddress(const QString& url);

@@ -209,40 +209,67 @@ private slots:
             QVERIFY2(!Leer(QDir(R.Carpeta).filePath(F)).contains("SecretoMRW"), qPrintable(F));
     }
 
+    // Estado 1 with a 12-character number is recorded, whatever the message: the three notices
+    // (national) say nothing more, any other text is shown once the shipment is written back.
     void Avisos_data() {
         QTest::addColumn<QString>("pais");
         QTest::addColumn<QString>("mensaje");
-        QTest::addColumn<bool>("grabado");
+        QTest::addColumn<bool>("informado");
         QTest::newRow("declaracion")
             << "ES"
-            << "Debe adjuntar una declaración del contenido del envío." << true;
+            << "Debe adjuntar una declaración del contenido del envío." << false;
         QTest::newRow("kilometraje") << "PT"
-                                     << "Envío con coste adicional por kilometraje." << true;
+                                     << "Envío con coste adicional por kilometraje." << false;
         QTest::newRow("fecha de recogida")
             << ""
-            << "1) La fecha de recogida solicitada es 01/08/2016." << true;
+            << "1) La fecha de recogida solicitada es 01/08/2016." << false;
         QTest::newRow("kilometraje internacional")
             << "FR"
-            << "Envío con coste adicional por kilometraje." << false;
-        QTest::newRow("error MRW") << "ES"
-                                   << "El código postal no existe." << false;
+            << "Envío con coste adicional por kilometraje." << true;
+        QTest::newRow("texto desconocido") << "ES"
+                                           << "Recogida prevista por la tarde." << true;
     }
     void Avisos() {
         QFETCH(QString, pais);
         QFETCH(QString, mensaje);
-        QFETCH(bool, grabado);
+        QFETCH(bool, informado);
         FalsoMRW Falso;
         Falso.Encolar(
             RespuestaMRW::Exito(QStringLiteral("S1"), QStringLiteral("027001234567"), mensaje));
         Falso.Encolar(RespuestaMRW::Etiqueta(kPdf));
         Testigo R;
-        mrw::EnvioMRW Envio(Falso.Direccion(), Falso.Espacio(), R.Entorno());
+        QStringList Notas;
+        mrw::EntornoEnvioMRW E = R.Entorno();
+        E.Pendiente.Anotar = [&](int) { Notas << "anotar"; };
+        E.Pendiente.AnotarNumero = [&](int, const QString& N, const QString& S) {
+            Notas << "numero " + N + ' ' + S + ' ' + QString::number(R.Escrituras.size());
+        };
+        E.Pendiente.Quitar = [&](int) { Notas << "quitar"; };
+        mrw::EnvioMRW Envio(Falso.Direccion(), Falso.Espacio(), E);
         Envio.Grabar(Valores(pais));
-        QCOMPARE(Envio.EnviadoOK(), grabado);
-        QCOMPARE(R.Escrituras.size(), size_t(grabado ? 1 : 0));
-        QCOMPARE(R.Avisos, grabado ? QStringList() : QStringList{mensaje});
-        QCOMPARE(Falso.Peticiones().size(), size_t(grabado ? 2 : 1));
-        QCOMPARE(R.Impresos.size(), grabado ? 1 : 0);
+        QVERIFY(Envio.EnviadoOK());
+        QCOMPARE(R.Escrituras.size(), size_t(1));
+        QCOMPARE(R.Avisos, informado ? QStringList{mensaje} : QStringList());
+        QCOMPARE(Falso.Peticiones().size(), size_t(2));
+        QCOMPARE(R.Impresos.size(), 1);
+        // the number kept before the write-back
+        QCOMPARE(Notas, (QStringList{"anotar", "numero 027001234567 S1 0", "quitar"}));
+    }
+
+    // Estado 0 is a refusal whatever the number: its message, nothing written, the claim gone.
+    void EstadoCeroRechaza() {
+        FalsoMRW Falso;
+        Falso.Encolar(RespuestaMRW::ErrorMRW(QStringLiteral("El código postal no existe.")));
+        Testigo R;
+        int Quitadas = 0;
+        mrw::EntornoEnvioMRW E = R.Entorno();
+        E.Pendiente.Quitar = [&](int) { ++Quitadas; };
+        mrw::EnvioMRW Envio(Falso.Direccion(), Falso.Espacio(), E);
+        Envio.Grabar(Valores());
+        QVERIFY(!Envio.EnviadoOK());
+        QCOMPARE(R.Avisos, QStringList{"El código postal no existe."});
+        QVERIFY(R.Escrituras.empty());
+        QCOMPARE(Quitadas, 1);
     }
 
     void ErrorDeMrwNoEscribeNada() {
@@ -313,19 +340,33 @@ private slots:
         QCOMPARE(R.Ficheros(QStringLiteral("LOG_ENVIO_*.TXT")).size(), 2);
     }
 
+    // Three answers without a 12-character number: MRW may have recorded it, so the claim stays
+    // (never removed) and the clerk is told so, with MRW's request number.
     void TresRespuestasSinNumeroValido() {
         FalsoMRW Falso;
         for (const char* N : {"1", "02700123456", "0270012345678"})
             Falso.Encolar(RespuestaMRW::Exito(QStringLiteral("S"), QString::fromLatin1(N)));
         Testigo R;
-        mrw::EnvioMRW Envio(Falso.Direccion(), Falso.Espacio(), R.Entorno());
+        int Quitadas = 0;
+        QStringList Solicitudes;
+        mrw::EntornoEnvioMRW E = R.Entorno();
+        E.Pendiente.Quitar = [&](int) { ++Quitadas; };
+        E.Pendiente.AnotarNumero = [&](int, const QString& N, const QString& S) {
+            Solicitudes << N + '|' + S;
+        };
+        mrw::EnvioMRW Envio(Falso.Direccion(), Falso.Espacio(), E);
         Envio.Grabar(Valores());
         QVERIFY(!Envio.EnviadoOK());
         QCOMPARE(Operaciones(Falso), (QStringList{"TransmEnvio", "TransmEnvio", "TransmEnvio"}));
         QCOMPARE(R.Esperas, (QList<int>{4000, 4000}));
-        QCOMPARE(R.Avisos, QStringList{"MRW no ha devuelto un número de envío válido. La "
-                                       "expedición no se ha grabado."});
+        QCOMPARE(R.Avisos.size(), 1);
+        QVERIFY2(R.Avisos[0].contains(QStringLiteral("Puede que MRW la haya grabado")),
+                 qPrintable(R.Avisos[0]));
+        QVERIFY2(R.Avisos[0].contains(QStringLiteral("(solicitud S)")), qPrintable(R.Avisos[0]));
+        QVERIFY(!R.Avisos[0].contains(QStringLiteral("no se ha grabado")));
         QVERIFY(R.Escrituras.empty());
+        QCOMPARE(Quitadas, 0);
+        QCOMPARE(Solicitudes, (QStringList{"|S", "|S", "|S"}));
         QCOMPARE(Falso.Pendientes(), 0);
     }
 

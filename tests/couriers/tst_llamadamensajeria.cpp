@@ -84,6 +84,7 @@ private slots:
     void llamada();
     void envioPendiente_data();
     void envioPendiente();
+    void envioPendienteDeUnaGrabada();
     void notaDeEnvioPendiente();
     void ventanaLiberadaTrasError();
     void sinVentanaNoPreguntaNada();
@@ -273,6 +274,42 @@ void TestLlamadaMensajeria::envioPendiente() {
         LlamarMensajeria(p, {"3230000009", 0, 21}, s);
         QCOMPARE(registro.value(1), QString("preparada"));
         QCOMPARE(registro.value(2), QString("ReImprimirEtiqueta 7 0 AV"));
+    }
+    qunsetenv("RUVALO_DIR");
+}
+
+// A recorded, changed shipment recorded again meets the note of a send cut short too: the
+// second question decides, and closing it calls nothing.
+void TestLlamadaMensajeria::envioPendienteDeUnaGrabada() {
+    QTemporaryDir app;
+    qputenv("RUVALO_DIR", app.path().toUtf8());
+    const Mensajeria m = Mensajeria::CorreosExpress;
+    QVERIFY(QDir().mkpath(CarpetaMensajeria(m)));
+    AnotarEnvioPendiente(m, 21, QDateTime(QDate(2026, 12, 16), QTime(18, 40, 12)));
+    for (const int segunda : {-1, 0}) {
+        QStringList registro;
+        QList<int> opciones{0, segunda};
+        PeticionMensajeria p;
+        p.Llamador = LlamadorMensajeria::ImpresionEtiquetas;
+        p.mensajeria = m;
+        p.IdDocumento = 7;
+        p.IdMostrado = 55;
+        ServiciosMensajeria s;
+        s.HayVentana = [](Mensajeria) { return true; };
+        s.PreguntarYaGrabada = [&](Mensajeria, const QString& texto) {
+            registro << "dialogo " + texto;
+            return opciones.takeFirst();
+        };
+        s.CrearVentana = [&](Mensajeria) {
+            return std::make_unique<VentanaGrabadora>(registro, false);
+        };
+        LlamarMensajeria(p, {"3230000009", 1, 21}, s);
+        QVERIFY(registro.value(0).startsWith("dialogo La Expedición 55 ha sido Modificada"));
+        QVERIFY(registro.value(1).startsWith("dialogo La Expedición 55 se envió al Sistema"));
+        if (segunda < 0)
+            QCOMPARE(registro.size(), 2);
+        else
+            QCOMPARE(registro.value(4), QString("GrabarEnvio 7 0 AV"));
     }
     qunsetenv("RUVALO_DIR");
 }

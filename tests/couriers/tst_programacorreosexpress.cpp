@@ -140,6 +140,8 @@ void TstProgramaCorreosExpress::cleanupTestCase() {
 void TstProgramaCorreosExpress::init() {
     falso_ = std::make_unique<FalsoCorreosExpress>();
     e_->NuevaCarpeta({QStringLiteral("CORREOS_EXPRESS")});
+    // a claim an earlier case left would make this one ask first
+    e_->Ejecutar(QStringLiteral("DELETE FROM TRANS_ENVIOSENCURSO"));
     e_->Ajuste("CorreosExpress", "DireccionGrabacion", falso_->DireccionGrabacion());
     e_->Ajuste("CorreosExpress", "DireccionEtiqueta", falso_->DireccionEtiqueta());
     files::IniFile(Carpeta(QStringLiteral("Config_Envios_CORREOEXPRESS.ini")))
@@ -242,9 +244,13 @@ void TstProgramaCorreosExpress::FallosQueDejanElProgramaAbierto() {
     QCOMPARE(Envio(), Antes);
     QVERIFY(Etiquetas().isEmpty());
     QVERIFY(Trabajos().isEmpty());
-    // the request left: the courier may have recorded it, so its note stays
-    QVERIFY(QFile::exists(
-        Carpeta(QStringLiteral("CORREOS_EXPRESS/ENVIO_PENDIENTE_%1.TXT").arg(idExpedicion_))));
+    // the request left: the courier may have recorded it, so its claim stays in the database
+    QCOMPARE(e_->Fila(QStringLiteral("SELECT MENSAJERIA FROM TRANS_ENVIOSENCURSO WHERE "
+                                     "IDALBARANESVENTA_AUX = %1")
+                          .arg(idExpedicion_))
+                 .value(0)
+                 .toString(),
+             QStringLiteral("CORREOS EXPRESS"));
     SinSecretos(E);
 }
 

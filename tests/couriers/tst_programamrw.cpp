@@ -62,6 +62,8 @@ private slots:
     void GrabadoYModificado();
     void EtiquetaPorCups_data();
     void EtiquetaPorCups();
+    void RespuestasPorEstado_data();
+    void RespuestasPorEstado();
 
 private:
     std::unique_ptr<ProgramaEnMarcha> Arrancar(const QStringList& Respuestas = {});
@@ -146,6 +148,8 @@ void TstProgramaMrw::cleanupTestCase() {
 void TstProgramaMrw::init() {
     falso_ = std::make_unique<FalsoMRW>();
     e_->NuevaCarpeta({QStringLiteral("MRW")});
+    // a claim an earlier case left would make this one ask first
+    e_->Ejecutar(QStringLiteral("DELETE FROM TRANS_ENVIOSENCURSO"));
     e_->Ajuste("MRW", "DireccionProduccion", falso_->Direccion());
     // a test service nobody answers: a send there would fail, not pass unseen
     e_->Ajuste("MRW", "DireccionPruebas", "http://127.0.0.1:9/MRWEnvio.asmx");
@@ -439,6 +443,66 @@ void TstProgramaMrw::EtiquetaPorCups() {
     }
     QVERIFY(!cups_->haySalida(QStringLiteral("Oficina")));
     QVERIFY(Trabajos().isEmpty());
+}
+
+void TstProgramaMrw::RespuestasPorEstado_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::newRow("Estado 1, número y un texto desconocido") << "desconocido";
+    QTest::newRow("Estado 1 sin número") << "sin numero";
+    QTest::newRow("Estado 0") << "rechazo";
+}
+
+// MRW's answer read by its state; the shipment row and the claim as another attachment sees
+// them afterwards.
+void TstProgramaMrw::RespuestasPorEstado() {
+    QFETCH(QString, caso);
+    const QVariantList Antes = Envio();
+    if (caso == QLatin1String("desconocido")) {
+        falso_->Encolar(RespuestaMRW::Exito(QStringLiteral("SOL-80"),
+                                            QStringLiteral("027000000080"),
+                                            QStringLiteral("Recogida prevista por la tarde.")));
+        falso_->Encolar(RespuestaMRW::Etiqueta(kPdf));
+    } else if (caso == QLatin1String("sin numero")) {
+        for (int i = 0; i < 3; ++i)
+            falso_->Encolar(RespuestaMRW::Exito(QStringLiteral("SOL-81"), QString()));
+    } else {
+        falso_->Encolar(RespuestaMRW::ErrorMRW(QStringLiteral("El código postal no existe")));
+    }
+    const auto Programa = Arrancar();
+    const Ejecucion E = Programa->esperarFin();
+    e_->Reenganchar();
+    QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
+    const QStringList Mensajes = E.con("MENSAJE");
+    QCOMPARE(Mensajes.size(), 1);
+    const QVariantList Reserva = e_->Fila(
+        "SELECT R.NUMEROENVIO, R.NUMEROSOLICITUD, R.MENSAJERIA FROM TRANS_ENVIOSENCURSO R JOIN "
+        "ALBARANESVENTA_AUX A ON A.IDALBARANESVENTA_AUX = R.IDALBARANESVENTA_AUX WHERE "
+        "A.ALBARANVENTA = 5");
+    if (caso == QLatin1String("desconocido")) {
+        // recorded: written back, the text shown as information, the claim gone
+        QCOMPARE(Mensajes[0], QStringLiteral("Transportes: Recogida prevista por la tarde."));
+        QCOMPARE(Operaciones(*falso_), (QStringList{"TransmEnvio", "GetEtiquetaEnvio"}));
+        QCOMPARE(Envio().value(0).toString(), QStringLiteral("SOL-80"));
+        QCOMPARE(Envio().value(1).toString(), QStringLiteral("027000000080"));
+        QCOMPARE(Envio().value(2).toInt(), 1);
+        QVERIFY(Reserva.isEmpty());
+    } else if (caso == QLatin1String("sin numero")) {
+        // MRW may have recorded it: told so with its request number, the claim kept
+        QVERIFY2(Mensajes[0].contains(QStringLiteral("Puede que MRW la haya grabado")) &&
+                     Mensajes[0].contains(QStringLiteral("solicitud SOL-81")),
+                 qPrintable(Mensajes[0]));
+        QCOMPARE(Operaciones(*falso_),
+                 (QStringList{"TransmEnvio", "TransmEnvio", "TransmEnvio"}));
+        QCOMPARE(Envio(), Antes);
+        QVERIFY(Reserva.value(0).isNull());
+        QCOMPARE(Reserva.value(1).toString(), QStringLiteral("SOL-81"));
+        QCOMPARE(Reserva.value(2).toString(), QStringLiteral("MRW"));
+    } else {
+        QCOMPARE(Mensajes[0], QStringLiteral("Transportes: El código postal no existe"));
+        QCOMPARE(Operaciones(*falso_), QStringList{"TransmEnvio"});
+        QCOMPARE(Envio(), Antes);
+        QVERIFY(Reserva.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TstProgramaMrw)

@@ -59,6 +59,7 @@ private slots:
     void FallosQueDejanElProgramaAbierto();
     void GrabadoYModificado_data();
     void GrabadoYModificado();
+    void OkSinEcbDejaLaReserva();
 
 private:
     QStringList Argumentos(int Nota) const;
@@ -122,6 +123,8 @@ void TstProgramaSeur::cleanupTestCase() {
 }
 
 void TstProgramaSeur::init() {
+    // a claim an earlier case left would make this one ask first
+    Ejecutar(QStringLiteral("DELETE FROM TRANS_ENVIOSENCURSO"));
     falso_ = std::make_unique<FalsoSEUR>();
     app_ = std::make_unique<QTemporaryDir>();
     QDir(app_->path()).mkdir(QStringLiteral("SEUR_XML"));
@@ -298,6 +301,41 @@ void TstProgramaSeur::GrabadoYModificado() {
         QCOMPARE(Jobs[0].printer, QString("Etiquetas"));
         QCOMPARE(E.con("MENSAJE").last(), QString("Transportes: Etiqueta impresa correctamente."));
     }
+}
+
+// SEUR answers "OK" with a label but no ECB number: nothing is written back, but SEUR may have
+// recorded it, so the claim stays (read over another attachment) and the next try asks instead
+// of sending again.
+void TstProgramaSeur::OkSinEcbDejaLaReserva() {
+    const QVariantList Antes = Envio(4);
+    falso_->Encolar(RespuestaSEUR::Etiqueta({}, QStringLiteral("OK"), {"EXP-4"}, kTraza));
+    host_->detach();
+    {
+        ProgramaEnMarcha Programa(Argumentos(4), {}, app_->path());
+        const Ejecucion E = Programa.esperarFin();
+        QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
+        QCOMPARE(E.con("MENSAJE").size(), 1);
+    }
+    host_->reattach();
+    QCOMPARE(falso_->Peticiones().size(), size_t(1));
+    QCOMPARE(Envio(4), Antes);
+    db::Transaction t(host_->database());
+    const QVariantList Reserva = testsupport::Fila(
+        t, QStringLiteral("SELECT R.MENSAJERIA, R.NUMEROENVIO FROM TRANS_ENVIOSENCURSO R JOIN "
+                          "ALBARANESVENTA_AUX A ON A.IDALBARANESVENTA_AUX = "
+                          "R.IDALBARANESVENTA_AUX WHERE A.ALBARANVENTA = 4"));
+    t.commit();
+    QCOMPARE(Reserva.value(0).toString(), QStringLiteral("SEUR"));
+    QVERIFY(Reserva.value(1).isNull());
+
+    host_->detach();
+    ProgramaEnMarcha Otra(Argumentos(4), {"Cerrar"}, app_->path());
+    const QString Pregunta = Otra.esperarLinea(QStringLiteral("MENSAJE "));
+    QVERIFY2(Otra.sigueEnMarchaTras(kMarginMs), qPrintable(Pregunta));
+    Otra.terminar();
+    host_->reattach();
+    QVERIFY2(Pregunta.contains(QStringLiteral("puede que YA esté GRABADA")), qPrintable(Pregunta));
+    QCOMPARE(falso_->Peticiones().size(), size_t(1));
 }
 
 QTEST_GUILESS_MAIN(TstProgramaSeur)

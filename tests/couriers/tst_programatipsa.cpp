@@ -93,6 +93,8 @@ void TstProgramaTipsa::init() {
     produccion_ = std::make_unique<FalsoTIPSA>();
     pruebas_ = std::make_unique<FalsoTIPSA>();
     e_->NuevaCarpeta();
+    // a claim an earlier case left would make this one ask first
+    e_->Ejecutar(QStringLiteral("DELETE FROM TRANS_ENVIOSENCURSO"));
     e_->Ajuste("TIPSA", "EspacioNombres", produccion_->Espacio());
     e_->Ajuste("TIPSA", "DireccionLoginProduccion", produccion_->DireccionLogin());
     e_->Ajuste("TIPSA", "DireccionEnvioProduccion", produccion_->DireccionEnvio());

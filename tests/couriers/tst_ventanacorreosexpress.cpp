@@ -280,8 +280,9 @@ void TstVentanaCorreosExpress::Reimpresion() {
     Ejecutar("UPDATE ALBARANESVENTA_AUX SET TRACKLING = NULL WHERE ALBARANVENTA = 9");
 }
 
-// Stopped between the courier's answer and the write-back, as a kill would: the note stays, the
-// next try asks instead of sending, and recording again clears it once written back.
+// Stopped between the courier's answer and the write-back, as a kill would: the claim stays in
+// the database, unlocked, the next try asks instead of sending, and recording again clears it
+// once written back. The workstation keeps no note of its own: the database took the claim.
 void TstVentanaCorreosExpress::EnvioCortadoPreguntaAntesDeGrabar() {
     const QVariantList Antes = Envio(QStringLiteral("ALBARANVENTA = 9"));
     QVERIFY(Antes.value(1).toString().isEmpty());
@@ -291,11 +292,20 @@ void TstVentanaCorreosExpress::EnvioCortadoPreguntaAntesDeGrabar() {
     const QString Nota =
         QDir(carpeta_->path())
             .filePath(QStringLiteral("CORREOS_EXPRESS/ENVIO_PENDIENTE_%1.TXT").arg(Id));
+    const auto Reserva = [&] {
+        db::Transaction t(host_->database());
+        const QVariantList F = testsupport::Fila(
+            t, QStringLiteral("SELECT MENSAJERIA, INICIO FROM TRANS_ENVIOSENCURSO WHERE "
+                              "IDALBARANESVENTA_AUX = %1")
+                   .arg(Id));
+        t.commit();
+        return F;
+    };
     falso_->Encolar(RespuestaCEX::Grabacion(0, QString(), QStringLiteral("3230000555"), {kPdf}));
     PiezasCorreosExpress Cortadas = piezas_;
     bool Notada = false;
     Cortadas.Envio.Pendiente.TrasLlamada = [&] {
-        Notada = QFile::exists(Nota);
+        Notada = !Reserva().isEmpty();
         throw std::runtime_error("parada tras la llamada");
     };
     {
@@ -305,19 +315,14 @@ void TstVentanaCorreosExpress::EnvioCortadoPreguntaAntesDeGrabar() {
                                  V->GrabarEnvio(9, false, QStringLiteral("AV")));
         datos_->tAgenciasIntegracion.cancel();
     }
-    QVERIFY(Notada);  // written before the answer came
+    QVERIFY(Notada);  // committed before the answer came
     QCOMPARE(Envio(QStringLiteral("ALBARANVENTA = 9")), Antes);
     QVERIFY(impresos_.isEmpty());
-    // the note, read as plain text
-    QFile F(Nota);
-    QVERIFY(F.open(QIODevice::ReadOnly));
-    const QList<QByteArray> Lineas = F.readAll().split('\n');
-    F.close();
-    QCOMPARE(Lineas.value(0), QByteArray("Expedicion=") + QByteArray::number(Id) + '\r');
-    QCOMPARE(Lineas.value(1), QByteArray("Mensajeria=CORREOS EXPRESS\r"));
-    const QDateTime Enviado =
-        QDateTime::fromString(QString::fromLatin1(Lineas.value(2).mid(6).trimmed()),
-                              QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QVERIFY(!QFile::exists(Nota));
+    // the claim, as another attachment reads it
+    const QVariantList Fila = Reserva();
+    QCOMPARE(Fila.value(0).toString(), QStringLiteral("CORREOS EXPRESS"));
+    const QDateTime Enviado = Fila.value(1).toDateTime();
     QVERIFY(Enviado.isValid());
 
     // the next try from the shipment window: asked, nothing sent
@@ -342,9 +347,9 @@ void TstVentanaCorreosExpress::EnvioCortadoPreguntaAntesDeGrabar() {
                                    .arg(Enviado.toString(QStringLiteral("dd/MM/yyyy")),
                                         Enviado.toString(QStringLiteral("HH:mm:ss")))),
              qPrintable(Pregunta));
-    QVERIFY(QFile::exists(Nota));
+    QCOMPARE(Reserva().value(0).toString(), QStringLiteral("CORREOS EXPRESS"));
 
-    // "VOLVER A GRABAR": recorded, written back and committed, the note gone
+    // "VOLVER A GRABAR": recorded, written back and committed with the claim's removal
     falso_->Encolar(RespuestaCEX::Grabacion(0, QString(), QStringLiteral("3230000556"), {kPdf}));
     mensajes_->addAnswers({"VOLVER A GRABAR"});
     QCOMPARE(LlamarMensajeria(P, datos_->LeerEstadoEtiqueta(Mensajeria::CorreosExpress, 9), S),
@@ -352,6 +357,7 @@ void TstVentanaCorreosExpress::EnvioCortadoPreguntaAntesDeGrabar() {
     QCOMPARE(falso_->Peticiones().size(), Peticiones + 1);
     QCOMPARE(Envio(QStringLiteral("ALBARANVENTA = 9")).value(1).toString(),
              QStringLiteral("3230000556"));
+    QVERIFY(Reserva().isEmpty());
     QVERIFY(!QFile::exists(Nota));
     QVERIFY(QDir(carpeta_->path() + "/CORREOS_EXPRESS")
                 .entryList({"ENVIO_PENDIENTE_*"}, QDir::Files)

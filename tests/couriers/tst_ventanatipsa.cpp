@@ -228,8 +228,8 @@ void TstVentanaTipsa::EnvioDropShipping() {
     QCOMPARE(finales_, QList<bool>{false});
 }
 
-// Stopped right after TIPSA's answer, as a kill would: the note stays, the next try asks instead
-// of sending, and recording again clears it.
+// Stopped right after TIPSA's answer, as a kill would: the claim stays in the database, the next
+// try asks instead of sending, and recording again clears it.
 void TstVentanaTipsa::EnvioCortadoPreguntaAntesDeGrabar() {
     Ejecutar("UPDATE ALBARANESVENTA_AUX SET INTEGRACION_NALBARAN = NULL WHERE ALBARANVENTA = 7");
     const EstadoEtiqueta Estado = datos_->LeerEstadoEtiqueta(Mensajeria::TIPSA, 7);
@@ -246,9 +246,18 @@ void TstVentanaTipsa::EnvioCortadoPreguntaAntesDeGrabar() {
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                                  V->GrabarEnvio(7, false, QStringLiteral("AV")));
     }
+    const auto Reserva = [&] {
+        db::Transaction t(host_->database());
+        const QVariantList F = testsupport::Fila(
+            t, QStringLiteral("SELECT MENSAJERIA FROM TRANS_ENVIOSENCURSO WHERE "
+                              "IDALBARANESVENTA_AUX = %1")
+                   .arg(Estado.IdExpedicion));
+        t.commit();
+        return F;
+    };
     QCOMPARE(Envio(7), Antes);
-    QVERIFY(QFile::exists(Nota));
-    QVERIFY(LeerEnvioPendiente(Mensajeria::TIPSA, Estado.IdExpedicion).has_value());
+    QCOMPARE(Reserva().value(0).toString(), QStringLiteral("TIPSA"));
+    QVERIFY(!QFile::exists(Nota));
 
     PeticionMensajeria P;
     P.Llamador = LlamadorMensajeria::ImpresionEtiquetas;
@@ -276,6 +285,7 @@ void TstVentanaTipsa::EnvioCortadoPreguntaAntesDeGrabar() {
     QCOMPARE(LlamarMensajeria(P, Estado, S), LlamadaEtiqueta::GrabarEnvio);
     QCOMPARE(falso_->Peticiones().size(), Peticiones + 4);
     QCOMPARE(Envio(7).value(0).toString(), kNumero);
+    QVERIFY(Reserva().isEmpty());
     QVERIFY(!QFile::exists(Nota));
     if (datos_->tAgenciasIntegracion.editing()) datos_->tAgenciasIntegracion.cancel();
 }

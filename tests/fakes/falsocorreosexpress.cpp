@@ -244,6 +244,14 @@ int FalsoCorreosExpress::Pendientes() const {
     return E_->Servidor.Pendientes();
 }
 
+void FalsoCorreosExpress::RetenerDesde(int Llegada) {
+    E_->Servidor.RetenerDesde(Llegada);
+}
+
+bool FalsoCorreosExpress::EsperarLlegadas(int Cuantas, int EsperaMs) {
+    return E_->Servidor.EsperarLlegadas(Cuantas, EsperaMs);
+}
+
 std::vector<PeticionCEX> FalsoCorreosExpress::Peticiones() const {
     return E_->Servidor.Peticiones();
 }

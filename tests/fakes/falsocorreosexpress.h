@@ -86,6 +86,10 @@ public:
 
     void Encolar(const RespuestaCEX& Respuesta);
     int Pendientes() const;
+    // The requests from the `Llegada`-th on wait unanswered until let go with 0; the arrivals
+    // count the held ones too.
+    void RetenerDesde(int Llegada);
+    bool EsperarLlegadas(int Cuantas, int EsperaMs = 30000);
     std::vector<PeticionCEX> Peticiones() const;
 
     // The member names of a recording request, in order.

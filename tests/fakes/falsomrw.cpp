@@ -288,6 +288,14 @@ int FalsoMRW::Pendientes() const {
     return E_->Servidor.Pendientes();
 }
 
+void FalsoMRW::RetenerDesde(int Llegada) {
+    E_->Servidor.RetenerDesde(Llegada);
+}
+
+bool FalsoMRW::EsperarLlegadas(int Cuantas, int EsperaMs) {
+    return E_->Servidor.EsperarLlegadas(Cuantas, EsperaMs);
+}
+
 std::vector<PeticionMRW> FalsoMRW::Peticiones() const {
     return E_->Servidor.Peticiones();
 }

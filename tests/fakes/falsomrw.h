@@ -85,6 +85,10 @@ public:
 
     void Encolar(const RespuestaMRW& Respuesta);
     int Pendientes() const;
+    // The requests from the `Llegada`-th on wait unanswered until let go with 0; the arrivals
+    // count the held ones too.
+    void RetenerDesde(int Llegada);
+    bool EsperarLlegadas(int Cuantas, int EsperaMs = 30000);
     std::vector<PeticionMRW> Peticiones() const;
     // True while a request waits out its answer's RetrasoMs: the call is in flight.
     bool EnLlamada() const;

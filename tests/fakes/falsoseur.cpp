@@ -341,6 +341,14 @@ int FalsoSEUR::Pendientes() const {
     return E_->Servidor.Pendientes();
 }
 
+void FalsoSEUR::RetenerDesde(int Llegada) {
+    E_->Servidor.RetenerDesde(Llegada);
+}
+
+bool FalsoSEUR::EsperarLlegadas(int Cuantas, int EsperaMs) {
+    return E_->Servidor.EsperarLlegadas(Cuantas, EsperaMs);
+}
+
 std::vector<PeticionSEUR> FalsoSEUR::Peticiones() const {
     return E_->Servidor.Peticiones();
 }

@@ -476,6 +476,14 @@ int FalsoTIPSA::Pendientes() const {
     return E_->Servidor.Pendientes();
 }
 
+void FalsoTIPSA::RetenerDesde(int Llegada) {
+    E_->Servidor.RetenerDesde(Llegada);
+}
+
+bool FalsoTIPSA::EsperarLlegadas(int Cuantas, int EsperaMs) {
+    return E_->Servidor.EsperarLlegadas(Cuantas, EsperaMs);
+}
+
 std::vector<PeticionTIPSA> FalsoTIPSA::Peticiones() const {
     return E_->Servidor.Peticiones();
 }

@@ -97,6 +97,10 @@ public:
 
     void Encolar(const RespuestaTIPSA& Respuesta);
     int Pendientes() const;
+    // The requests from the `Llegada`-th on wait unanswered until let go with 0; the arrivals
+    // count the held ones too.
+    void RetenerDesde(int Llegada);
+    bool EsperarLlegadas(int Cuantas, int EsperaMs = 30000);
     std::vector<PeticionTIPSA> Peticiones() const;
     QStringList Operaciones() const;
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -50,10 +51,23 @@ public:
     // Serves every path of those methods with `Atender`; `Nombre` names the courier in errors.
     ServidorFalso(const char* Nombre, const Manejador& Atender,
                   const std::vector<std::string>& Metodos = {"POST"}) {
+        // every request counts its arrival and waits while the test holds the service
+        const Manejador Retenible = [this, Atender](const httplib::Request& Req,
+                                                    httplib::Response& Res) {
+            {
+                std::unique_lock Bloqueo(Cerrojo);
+                const int Numero = ++Llegadas_;
+                Liberar_.notify_all();
+                Liberar_.wait(Bloqueo, [this, Numero] {
+                    return RetenerDesde_ == 0 || Numero < RetenerDesde_ || Terminando_;
+                });
+            }
+            Atender(Req, Res);
+        };
         for (const std::string& M : Metodos) {
-            if (M == "POST") Servidor_.Post(".*", Atender);
-            if (M == "GET") Servidor_.Get(".*", Atender);
-            if (M == "PUT") Servidor_.Put(".*", Atender);
+            if (M == "POST") Servidor_.Post(".*", Retenible);
+            if (M == "GET") Servidor_.Get(".*", Retenible);
+            if (M == "PUT") Servidor_.Put(".*", Retenible);
         }
         Puerto_ = Servidor_.bind_to_any_port("127.0.0.1");
         if (Puerto_ <= 0)
@@ -81,6 +95,26 @@ public:
     ServidorFalso& operator=(const ServidorFalso&) = delete;
 
     int Puerto() const { return Puerto_; }
+
+    // The requests from the `Llegada`-th on (counting from 1 since the fake started) wait,
+    // unanswered and unread, until let go with 0.
+    void RetenerDesde(int Llegada) {
+        {
+            std::lock_guard Bloqueo(Cerrojo);
+            RetenerDesde_ = Llegada;
+        }
+        Liberar_.notify_all();
+    }
+    // Waits until `Cuantas` requests have arrived in all (held ones too); false after `EsperaMs`.
+    bool EsperarLlegadas(int Cuantas, int EsperaMs) {
+        std::unique_lock Bloqueo(Cerrojo);
+        return Liberar_.wait_for(Bloqueo, std::chrono::milliseconds(EsperaMs),
+                                 [&] { return Llegadas_ >= Cuantas; });
+    }
+    int Llegadas() const {
+        std::lock_guard Bloqueo(Cerrojo);
+        return Llegadas_;
+    }
 
     void Encolar(const TRespuesta& Respuesta) {
         std::lock_guard Bloqueo(Cerrojo);
@@ -137,6 +171,8 @@ private:
     std::thread Hilo_;
     std::condition_variable Liberar_;
     bool Terminando_ = false;
+    int RetenerDesde_ = 0;
+    int Llegadas_ = 0;
     std::atomic<bool> Acabado_{false};
 };
 

@@ -133,6 +133,13 @@ const char* const kCatalogoModulo[] = {
     "COLUMNA TRANS_AGENCIASINTEGRACION.SEUR_IMPRESORA_MODELO TVDDESCRIPCION",
     "COLUMNA TRANS_AGENCIASINTEGRACION.SEUR_FORMATO_IMPRESION_ETIQUETA TVDCONCEPTO",
     "COLUMNA TRANS_AGENCIASINTEGRACION.SEUR_IMPRESION_WS TVDLOGICO NOT NULL DEFAULT 0",
+    "COLUMNA TRANS_ENVIOSENCURSO.IDALBARANESVENTA_AUX TVDID NOT NULL",
+    "COLUMNA TRANS_ENVIOSENCURSO.MENSAJERIA TVDNOMBRE NOT NULL",
+    "COLUMNA TRANS_ENVIOSENCURSO.PUESTO TVDCONCEPTO",
+    "COLUMNA TRANS_ENVIOSENCURSO.USUARIO TVDNOMBRE",
+    "COLUMNA TRANS_ENVIOSENCURSO.INICIO TVDFECHA NOT NULL",
+    "COLUMNA TRANS_ENVIOSENCURSO.NUMEROENVIO TVDCONCEPTO",
+    "COLUMNA TRANS_ENVIOSENCURSO.NUMEROSOLICITUD TVDCONCEPTO",
     "COLUMNA ZONAS_AGENCIAS.IDZONAS TVDID NOT NULL",
     "COLUMNA ZONAS_AGENCIAS.AGENCIA TVDID NOT NULL",
     "COLUMNA ZONAS_AGENCIAS.NOMBREZONA TVDPROVINCIA",
@@ -178,6 +185,7 @@ const char* const kCatalogoModulo[] = {
     "RESTRICCION PKFACTURASTRANSPORTE PRIMARY KEY FACTURASTRANSPORTE (IDFACTURASTRANSPORTE)",
     "RESTRICCION PKTARIFAS_AGENCIAS PRIMARY KEY TARIFAS_AGENCIAS (IDTARIFAS_AGENCIAS)",
     "RESTRICCION PKTARIFAS_REEXPEDICION PRIMARY KEY TARIFAS_REEXPEDICION (IDTARIFAS_REEXPEDICION)",
+    "RESTRICCION PKTRANS_ENVIOSENCURSO PRIMARY KEY TRANS_ENVIOSENCURSO (IDALBARANESVENTA_AUX)",
     "RESTRICCION PKZONASAGENCIAS PRIMARY KEY ZONAS_AGENCIAS (IDZONAS)",
     "INDICE IDXALBARANESVENTA_AUX1 ALBARANESVENTA_AUX (AGENCIATRANSPORTE, STATUSENVIO, ALMACEN)",
     "INDICE IDXALBARANESVENTA_AUX2 ALBARANESVENTA_AUX (AGENCIATRANSPORTE, FECHAENVIO, ALMACEN)",
@@ -322,7 +330,7 @@ void TestEsquema::correnLasNueveVersiones() {
              (QStringList{"Ruvalo 2009", "Ruvalo 2011", "Ruvalo 2012.2", "Ruvalo 2013.2",
                           "Ruvalo 2014.4", "Ruvalo 2017.4", "Ruvalo 2018.2", "Ruvalo 2019.4",
                           "Ruvalo 2021.5", "Ruvalo 2026.1", "Ruvalo 2026.2",
-                          "Ruvalo 2026.4"}));
+                          "Ruvalo 2026.3", "Ruvalo 2026.4"}));
 }
 
 void TestEsquema::filasDeVersion() {
@@ -338,7 +346,8 @@ void TestEsquema::filasDeVersion() {
                                  "105|17400|Ruvalo 2017.4|true", "106|18212|Ruvalo 2018.2|true",
                                  "107|19542|Ruvalo 2019.4|true", "108|21511|Ruvalo 2021.5|true",
                                  "109|26110|Ruvalo 2026.1|true", "110|26210|Ruvalo 2026.2|true",
-                                 "111|26410|Ruvalo 2026.4|true"}));
+                                 "111|26310|Ruvalo 2026.3|true",
+                                 "112|26410|Ruvalo 2026.4|true"}));
 }
 
 void TestEsquema::catalogo() {
@@ -595,7 +604,7 @@ void TestEsquema::elProgramaActualizaAlArrancar() {
     const QStringList versiones =
         Filas(t, "SELECT NAME FROM BDKT WHERE OBJID <> 0 AND NAME LIKE 'Ruvalo%' ORDER BY OBJID");
     t.commit();
-    QCOMPARE(versiones.size(), 12);
+    QCOMPARE(versiones.size(), 13);
     QCOMPARE(testsupport::Catalogo(host.database()), despues_);
 
     // the next start runs nothing
@@ -603,7 +612,7 @@ void TestEsquema::elProgramaActualizaAlArrancar() {
     e = testsupport::EjecutarRuvalo(argumentos);
     QVERIFY(e.terminoNormalmente);
     host.reattach();
-    QCOMPARE(Valor(t, "SELECT COUNT(*) FROM BDKT").toInt(), 13);
+    QCOMPARE(Valor(t, "SELECT COUNT(*) FROM BDKT").toInt(), 14);
     t.commit();
 }
 

@@ -218,7 +218,8 @@ void TestEsquemaReejecucion::expedicionesAnterioresAlModulo() {
     t.commit();
 
     const auto aplicadas = testsupport::ActualizarEsquema(host.database(), host.folder());
-    QCOMPARE(aplicadas.size(), size_t(12));
+    // every version runs on a database that has none of them
+    QCOMPARE(aplicadas.size(), TActualizacionEsquema::Versiones().size());
     QCOMPARE(aplicadas[0].Errores, QStringList());
     QVERIFY(!QFileInfo::exists(QDir(host.folder()).filePath("Actualizacion_Ruvalo_2009.log")));
 

@@ -14,10 +14,8 @@ EntornoProgramaMensajeria::EntornoProgramaMensajeria()
 
 EntornoProgramaMensajeria::~EntornoProgramaMensajeria() = default;
 
-void EntornoProgramaMensajeria::NuevaCarpeta(const QStringList& Subcarpetas) {
-    app_ = std::make_unique<QTemporaryDir>();
-    for (const QString& S : Subcarpetas) QDir(app_->path()).mkdir(S);
-    files::IniFile Ini(Carpeta(QStringLiteral("Ruvalo.ini")));
+void AjustesProgramaMensajeria(const QString& CarpetaAplicacion, int EsperaMs) {
+    files::IniFile Ini(QDir(CarpetaAplicacion).filePath(QStringLiteral("Ruvalo.ini")));
     // the fixture's SEUR destinations file is an SQLite file
     Ini.writeString("SEUR", "ControladorODBC", "SQLite3");
     Ini.writeString("Impresion", "Sistema", "Captura");
@@ -25,7 +23,13 @@ void EntornoProgramaMensajeria::NuevaCarpeta(const QStringList& Subcarpetas) {
     Ini.writeString("Impresion", "ImpresoraPredeterminada", "Oficina");
     Ini.writeString("Impresion", "CarpetaCaptura", "Capturas");
     Ini.writeString("HTTP", "ConexionMs", "2000");
-    Ini.writeString("HTTP", "EsperaMs", "2000");
+    Ini.writeString("HTTP", "EsperaMs", QString::number(EsperaMs));
+}
+
+void EntornoProgramaMensajeria::NuevaCarpeta(const QStringList& Subcarpetas) {
+    app_ = std::make_unique<QTemporaryDir>();
+    for (const QString& S : Subcarpetas) QDir(app_->path()).mkdir(S);
+    AjustesProgramaMensajeria(app_->path());
 }
 
 QString EntornoProgramaMensajeria::Carpeta(const QString& Nombre) const {

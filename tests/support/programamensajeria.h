@@ -14,6 +14,11 @@
 
 namespace testsupport {
 
+// The common Ruvalo.ini of a courier test's application folder: prints to the capture backend
+// ("Oficina;Etiquetas", capture folder "Capturas"), connects within 2 s and waits `EsperaMs` for
+// an answer.
+void AjustesProgramaMensajeria(const QString& CarpetaAplicacion, int EsperaMs = 2000);
+
 // What the tests of a courier's one-shot modes share: the host database with the module's
 // schema and the sample documents, a fresh application folder per test with a Ruvalo.ini that
 // prints to the capture backend ("Oficina;Etiquetas", capture folder "Capturas") and answers
