@@ -11,6 +11,7 @@
 #include "output/TFormGenerarEtiquetasSeur.h"
 #include "output/TFormExportacionExcell.h"
 #include "output/TFormMantenimientoListados.h"
+#include "platform/fonts/fonts.h"
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
@@ -32,6 +33,8 @@ bool ComprobarInstanciaPrevia() { return false; }
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ComprobarInstanciaPrevia();
+    // the faces every page is printed in, whatever this machine has installed
+    fonts::registerFaces();
     QApplication::setApplicationName(QStringLiteral("Transportes"));
     InstalarTratamientoErrores();
     InstalarPreguntasDatos();

@@ -64,4 +64,25 @@ QStringList LineasPdf(const QByteArray& Pdf) {
     return Lineas;
 }
 
+QStringList FuentesPdf(const QByteArray& Pdf) {
+    QTemporaryDir Carpeta;
+    const QString Fichero = Carpeta.filePath(QStringLiteral("fuentes.pdf"));
+    QFile f(Fichero);
+    if (!f.open(QIODevice::WriteOnly) || f.write(Pdf) != Pdf.size()) return {};
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("pdffonts"), {Fichero});
+    p.waitForFinished(30000);
+    QStringList Fuentes;
+    // two heading lines, then a font a line, its name first
+    const QStringList Lineas = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n');
+    for (qsizetype i = 2; i < Lineas.size(); ++i) {
+        QString Nombre = Lineas[i].section(u' ', 0, 0);
+        if (Nombre.isEmpty()) continue;
+        if (Nombre.size() > 7 && Nombre[6] == u'+') Nombre = Nombre.mid(7);
+        if (!Fuentes.contains(Nombre)) Fuentes << Nombre;
+    }
+    return Fuentes;
+}
+
 }  // namespace testsupport

@@ -20,4 +20,7 @@ QStringList DestinatarioDiezLineas(EntornoExpediciones& Entorno, int IdExpedicio
 // of blanks inside made one space.
 QStringList LineasPdf(const QByteArray& Pdf);
 
+// The fonts pdffonts names in a PDF, without the subset's prefix ("ABCDEF+"), each once.
+QStringList FuentesPdf(const QByteArray& Pdf);
+
 }  // namespace testsupport
