@@ -488,6 +488,7 @@ void TestDatosInformes::imprimirUnTrabajoConCopias() {
 void TestDatosInformes::codigo39EnMinusculasSaleVacio() {
     files::IniFile ini(QDir(carpeta_).filePath("Ruvalo.ini"));
     ini.writeString("Impresion", "Sistema", "Captura");
+    ini.writeString("Impresion", "Impresoras", "Brother;HP LaserJet;HP Color");
     // a capture folder of its own, the one before set back after
     QTemporaryDir capturas;
     struct Restaurar {
@@ -533,7 +534,7 @@ void TestDatosInformes::codigo39EnMinusculasSaleVacio() {
     etiquetas.post();
     informes_->ImprimirListado(blob());
     const QStringList avisos = nuevos();
-    QCOMPARE(avisos.size(), 1);
+    QVERIFY2(avisos.size() == 1, qPrintable(avisos.join(u'|')));
     QVERIFY2(avisos[0].contains(QStringLiteral("\"ab1\"")), qPrintable(avisos[0]));
     const auto trabajos = print::capturedJobs(print::captureFolder());
     QCOMPARE(trabajos.size(), 1);
