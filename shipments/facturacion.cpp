@@ -584,29 +584,27 @@ report::Report TListaFacturacion::TQuickReportFacturacion(const QString& Desde,
     const double anchoSerie = std::max(9.5, textWidth(valor, QStringLiteral("WWWW")));
     const double anchoBarra = std::max(1.0, textWidth(valor, QStringLiteral("/")));
     const double anchoNumero = std::max(15.5, textWidth(valor, QStringLiteral("8888888888")));
-    {
-        for (int fila = 0; fila < 2; ++fila) {
-            std::vector<Columna*> deFila;
-            std::vector<ColumnFit> encaje;
-            for (Columna& c : columnas) {
-                if (c.fila != fila) continue;
-                ColumnFit f;
-                f.x = c.x;
-                f.width = c.ancho;
-                f.cut = !c.mayor;
-                f.needed = textWidth(titulo, QString::fromUtf8(c.titulo));
-                if (c.mayor)
-                    f.needed = std::max(f.needed, c.fuente ? textWidth(valor, QLatin1String(c.mayor))
-                                                           : anchoSerie + anchoBarra + anchoNumero);
-                if (c.suma) f.needed = std::max(f.needed, textWidth(suma, QLatin1String(c.suma)));
-                deFila.push_back(&c);
-                encaje.push_back(f);
-            }
-            fitColumns(encaje, 1, 190);
-            for (size_t i = 0; i < encaje.size(); ++i) {
-                deFila[i]->x = encaje[i].x;
-                deFila[i]->ancho = encaje[i].width;
-            }
+    for (int fila = 0; fila < 2; ++fila) {
+        std::vector<Columna*> deFila;
+        std::vector<ColumnFit> encaje;
+        for (Columna& c : columnas) {
+            if (c.fila != fila) continue;
+            ColumnFit f;
+            f.x = c.x;
+            f.width = c.ancho;
+            f.cut = !c.mayor;
+            f.needed = textWidth(titulo, QString::fromUtf8(c.titulo));
+            if (c.mayor)
+                f.needed = std::max(f.needed, c.fuente ? textWidth(valor, QLatin1String(c.mayor))
+                                                       : anchoSerie + anchoBarra + anchoNumero);
+            if (c.suma) f.needed = std::max(f.needed, textWidth(suma, QLatin1String(c.suma)));
+            deFila.push_back(&c);
+            encaje.push_back(f);
+        }
+        fitColumns(encaje, 1, 190);
+        for (size_t i = 0; i < encaje.size(); ++i) {
+            deFila[i]->x = encaje[i].x;
+            deFila[i]->ancho = encaje[i].width;
         }
     }
     // a detail line in the line spacing of its face
