@@ -19,13 +19,12 @@ namespace fonts {
 
 namespace {
 
-constexpr const char* kFaces[] = {
-    "LiberationSans-Regular.ttf",  "LiberationSans-Bold.ttf",
-    "LiberationSans-Italic.ttf",   "LiberationSans-BoldItalic.ttf",
-    "LiberationSerif-Regular.ttf", "LiberationSerif-Bold.ttf",
-    "LiberationSerif-Italic.ttf",  "LiberationSerif-BoldItalic.ttf",
-    "LiberationMono-Regular.ttf",  "LiberationMono-Bold.ttf",
-    "LiberationMono-Italic.ttf",   "LiberationMono-BoldItalic.ttf"};
+constexpr const char* kFaces[] = {"LiberationSans-Regular.ttf",  "LiberationSans-Bold.ttf",
+                                  "LiberationSans-Italic.ttf",   "LiberationSans-BoldItalic.ttf",
+                                  "LiberationSerif-Regular.ttf", "LiberationSerif-Bold.ttf",
+                                  "LiberationSerif-Italic.ttf",  "LiberationSerif-BoldItalic.ttf",
+                                  "LiberationMono-Regular.ttf",  "LiberationMono-Bold.ttf",
+                                  "LiberationMono-Italic.ttf",   "LiberationMono-BoldItalic.ttf"};
 
 std::mutex& lock() {
     static std::mutex m;

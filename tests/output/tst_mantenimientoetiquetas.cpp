@@ -880,8 +880,8 @@ void TestMantenimientoEtiquetas::plantillasConElDestinatarioEntero() {
     for (const QString& l : lineas)
         QVERIFY2(leidas.contains(l.simplified()), qPrintable(l + QStringLiteral(" en\n") + todo));
     // printed in the faces the program carries for Arial, its bold included
-    QCOMPARE(testsupport::FuentesPdf(pdf),
-             (QStringList{QStringLiteral("LiberationSans-Bold"), QStringLiteral("LiberationSans")}));
+    QCOMPARE(testsupport::FuentesPdf(pdf), (QStringList{QStringLiteral("LiberationSans-Bold"),
+                                                        QStringLiteral("LiberationSans")}));
 }
 
 // The note's series, number, date and weight fit their boxes at the widest they come: a text

@@ -59,15 +59,23 @@ private slots:
 void TestFuentes::familiasMapeadas_data() {
     QTest::addColumn<QString>("pedida");
     QTest::addColumn<QString>("impresa");
-    QTest::newRow("Arial") << "Arial" << "Liberation Sans";
-    QTest::newRow("arial") << "arial" << "Liberation Sans";
-    QTest::newRow("Times New Roman") << "Times New Roman" << "Liberation Serif";
-    QTest::newRow("Courier New") << "Courier New" << "Liberation Mono";
-    QTest::newRow("la propia") << "Liberation Serif" << "Liberation Serif";
+    QTest::newRow("Arial") << "Arial"
+                           << "Liberation Sans";
+    QTest::newRow("arial") << "arial"
+                           << "Liberation Sans";
+    QTest::newRow("Times New Roman") << "Times New Roman"
+                                     << "Liberation Serif";
+    QTest::newRow("Courier New") << "Courier New"
+                                 << "Liberation Mono";
+    QTest::newRow("la propia") << "Liberation Serif"
+                               << "Liberation Serif";
     // what the machine's configuration would offer in their place is never asked
-    QTest::newRow("Nimbus Sans") << "Nimbus Sans" << "Liberation Sans";
-    QTest::newRow("DejaVu Sans") << "DejaVu Sans" << "Liberation Sans";
-    QTest::newRow("desconocida") << "Letra Que No Existe" << "Liberation Sans";
+    QTest::newRow("Nimbus Sans") << "Nimbus Sans"
+                                 << "Liberation Sans";
+    QTest::newRow("DejaVu Sans") << "DejaVu Sans"
+                                 << "Liberation Sans";
+    QTest::newRow("desconocida") << "Letra Que No Existe"
+                                 << "Liberation Sans";
 }
 
 void TestFuentes::familiasMapeadas() {
@@ -198,8 +206,8 @@ void TestFuentes::columnasEnCadaFamilia() {
     const double debajo = linesHeight(titulos, 2) + 0.5;
     cabecera.height = debajo + linesHeight(filas, 1) + 1;
     for (size_t i = 0; i < encaje.size(); ++i) {
-        Element t = elemento(ElementKind::Text, encaje[i].x, 0, encaje[i].width,
-                             linesHeight(titulos, 2));
+        Element t =
+            elemento(ElementKind::Text, encaje[i].x, 0, encaje[i].width, linesHeight(titulos, 2));
         t.text = columnas[i].titulo;
         t.font = titulos;
         t.wrap = true;

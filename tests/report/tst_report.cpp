@@ -400,8 +400,7 @@ void TestReport::barrasDeLaPlantillaSeLeen() {
         QCOMPARE(vacio.pages.size(), size_t(1));
         QCOMPARE(vacio.warnings.size(), 1);
         QVERIFY2(vacio.warnings[0].contains(u'"' + valor + u'"'), qPrintable(vacio.warnings[0]));
-        for (const Primitive& p : vacio.pages[0].items)
-            QVERIFY(p.kind != Primitive::Kind::Bars);
+        for (const Primitive& p : vacio.pages[0].items) QVERIFY(p.kind != Primitive::Kind::Bars);
         QVERIFY(toText(vacio).contains(QStringLiteral("Envíos <&> \"hoy\"")));
         const QString sin = carpeta_.filePath(QStringLiteral("sin.png"));
         QVERIFY(toImage(vacio.pages[0], 300).save(sin));

@@ -54,8 +54,9 @@ QString SiguienteAlCorte(const report::Primitive& Texto) {
 
 QString FalloDeCorte(const QString& Leido, const report::Primitive& Texto) {
     if (AnchoTexto(Texto) <= Texto.rect.width())
-        return Leido.contains(Texto.text) ? QString()
-                                          : QStringLiteral("«%1» cabe y no sale entero").arg(Texto.text);
+        return Leido.contains(Texto.text)
+                   ? QString()
+                   : QStringLiteral("«%1» cabe y no sale entero").arg(Texto.text);
     const QString Visible = ParteVisible(Texto).trimmed();
     if (Visible.isEmpty() || !Leido.contains(Visible))
         return QStringLiteral("no sale «%1», lo que cabe de «%2» en %3 mm")
