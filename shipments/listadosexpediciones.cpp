@@ -392,17 +392,46 @@ TQuickReportExpedicionesSeurAmpliado::TQuickReportExpedicionesSeurAmpliado()
         ++n;
     }
     cabecera.push_back(linea(0, 30.5, 277));
+    // the figures' columns as wide as their title and longest value take in the face that
+    // prints them (the payment a letter after 3 mm); the names are cut and give up width
     struct Columna {
         const char* Titulo;
         double X;
         double Ancho;
         Align Alineacion;
+        const char* Mayor = nullptr;
     };
-    const Columna c[] = {{"Referencia", 0, 40, Align::Left}, {"Consignatario", 40, 72, Align::Left},
-                         {"Destino", 112, 58, Align::Left},  {"Servicio", 170, 20, Align::Left},
-                         {"Bultos", 190, 13, Align::Right},  {"Kilos", 203, 19, Align::Right},
-                         {"Portes", 224, 12, Align::Left},   {"Reembolso", 236, 20, Align::Right},
-                         {"Seguro", 256, 21, Align::Right}};
+    Columna c[] = {{"Referencia", 0, 40, Align::Left},
+                   {"Consignatario", 40, 72, Align::Left},
+                   {"Destino", 112, 58, Align::Left},
+                   {"Servicio", 170, 20, Align::Left},
+                   {"Bultos", 190, 13, Align::Right, "88888"},
+                   {"Kilos", 203, 19, Align::Right, "88.888,888"},
+                   {"Portes", 224, 12, Align::Left, "WW"},
+                   {"Reembolso", 236, 20, Align::Right, "8.888.888,88"},
+                   {"Seguro", 256, 21, Align::Right, "8.888.888,88"}};
+    {
+        report::Font Titulos, Valores;
+        Titulos.size = Valores.size = 8;
+        Titulos.bold = true;
+        std::vector<report::ColumnFit> Encaje;
+        for (const Columna& k : c) {
+            report::ColumnFit f;
+            f.x = k.X;
+            f.width = k.Ancho;
+            f.cut = !k.Mayor;
+            f.needed = report::textWidth(Titulos, QString::fromUtf8(k.Titulo));
+            if (k.Mayor)
+                f.needed = std::max(f.needed, (QLatin1String(k.Titulo) == "Portes" ? 3 : 0) +
+                                                  report::textWidth(Valores, QLatin1String(k.Mayor)));
+            Encaje.push_back(f);
+        }
+        report::fitColumns(Encaje, 0, 277);
+        for (size_t i = 0; i < Encaje.size(); ++i) {
+            c[i].X = Encaje[i].x;
+            c[i].Ancho = Encaje[i].width;
+        }
+    }
     for (const Columna& k : c)
         cabecera.push_back(
             texto(QString::fromUtf8(k.Titulo), k.X, 31.5, k.Ancho, 8, true, k.Alineacion));
