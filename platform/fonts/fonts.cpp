@@ -34,14 +34,20 @@ std::mutex& lock() {
 bool registered = false;
 
 // The names mapped to a carried face, lower case: the ones the templates use, the families
-// they stand for and the carried faces' own names.
+// they stand for, the generic names (which the font configuration would resolve) and the
+// carried faces' own names.
 const QHash<QString, QString>& mapped() {
     static const QHash<QString, QString> m = [] {
         const QString sans = QString::fromUtf16(kSans), serif = QString::fromUtf16(kSerif),
                       mono = QString::fromUtf16(kMono);
         return QHash<QString, QString>{{QStringLiteral("arial"), sans},
                                        {QStringLiteral("helvetica"), sans},
+                                       {QStringLiteral("sans serif"), sans},
+                                       {QStringLiteral("sans-serif"), sans},
+                                       {QStringLiteral("sans"), sans},
                                        {sans.toLower(), sans},
+                                       {QStringLiteral("serif"), serif},
+                                       {QStringLiteral("monospace"), mono},
                                        {QStringLiteral("times new roman"), serif},
                                        {QStringLiteral("times"), serif},
                                        {serif.toLower(), serif},

@@ -67,6 +67,8 @@ void TestFuentes::familiasMapeadas_data() {
                                      << "Liberation Serif";
     QTest::newRow("Courier New") << "Courier New"
                                  << "Liberation Mono";
+    QTest::newRow("genérica") << "Monospace"
+                              << "Liberation Mono";
     QTest::newRow("la propia") << "Liberation Serif"
                                << "Liberation Serif";
     // what the machine's configuration would offer in their place is never asked
