@@ -76,11 +76,8 @@ double bare(const report::Document& doc) {
             switch (item.kind) {
                 case report::Primitive::Kind::Text: {
                     if (!fuente || !(*fuente == item.font)) {
-                        QFont font(item.font.family);
-                        font.setPixelSize(std::max(1, int(item.font.size * 25.4 / 72.0 * k + 0.5)));
-                        font.setBold(item.font.bold);
-                        font.setItalic(item.font.italic);
-                        p.setFont(font);
+                        // the face the program prints the family in, as the real painter
+                        p.setFont(report::qtFont(item.font, k));
                         p.setPen(Qt::black);
                         fuente = item.font;
                     }

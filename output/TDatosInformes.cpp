@@ -208,7 +208,12 @@ report::Document TDatosInformes::PrepararPaginas(const report::Report& Listado) 
     const std::unique_ptr<ConsultasListado> Consultas =
         Listado.queries.empty() ? nullptr : NuevasConsultas();
     Enlace.queries = Consultas.get();
-    return report::layout(Listado, Enlace);
+    report::Document Paginas = report::layout(Listado, Enlace);
+    // what a barcode could not carry prints without it, and the clerk is told which value
+    if (!Paginas.warnings.isEmpty())
+        Aviso(QStringLiteral("El listado sale con el código de barras vacío.\r\n") +
+              Paginas.warnings.join(QStringLiteral("\r\n")));
+    return Paginas;
 }
 
 QString TDatosInformes::ImpresoraListado(const report::Report& Listado) const {

@@ -121,10 +121,8 @@ protected:
                     break;
             }
             p.setPen(Qt::black);
-            QFont f(e.font.family);
-            f.setPixelSize(std::max(6, int(e.font.size * 25.4 / 72 * kPixelesMm)));
-            f.setBold(e.font.bold);
-            f.setItalic(e.font.italic);
+            QFont f = report::qtFont(e.font, kPixelesMm);
+            f.setPixelSize(std::max(6, f.pixelSize()));
             p.setFont(f);
             p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, t);
         }

@@ -10,6 +10,7 @@
 #include "output/destinatarioetiqueta.h"
 #include "platform/barcode/barcode.h"
 #include "platform/db/transaction.h"
+#include "platform/fonts/fonts.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/messageservice.h"
 #include "platform/ui/scriptedmessageservice.h"
@@ -68,7 +69,9 @@ void AbrirExpedicion(int Id) {
 QByteArray ImagenCodigoBarrasSEUR(const QString& Numero) {
     const barcode::Bars Barras =
         barcode::withWideWidth(barcode::encode(barcode::Symbology::Interleaved2of5, Numero), 2);
-    return barcode::toBmpWithText(Barras, 2, 60, Numero, QFont(QStringLiteral("Tahoma"), 8));
+    // the number under the bars in the face the program maps the family to, not the machine's
+    return barcode::toBmpWithText(Barras, 2, 60, Numero,
+                                  QFont(fonts::family(QStringLiteral("Tahoma")), 8));
 }
 
 bool PrepararEtiquetasExpedicionSEUR(const data::DataSet& Fila) {

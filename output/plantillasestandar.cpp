@@ -1,5 +1,8 @@
 #include "output/plantillasestandar.h"
 
+#include "platform/report/measure.h"
+
+#include <algorithm>
 #include <cmath>
 
 using namespace report;
@@ -30,6 +33,8 @@ Element Texto(double x, double y, double w, double h, const QString& t, double s
     e.text = t;
     e.font.size = M(size);
     e.font.bold = bold;
+    // a line's box never shorter than the line
+    e.height = std::max(e.height, linesHeight(e.font, 1));
     return e;
 }
 
@@ -77,10 +82,12 @@ std::vector<Element> Contenido(const QString& t, double w, double h, double k, d
     e.push_back(Campo(3, 3 + 5 * k, w - 6, 4 * k, QStringLiteral("tEmpresas.DIRECCION"), 7 * k));
     e.push_back(Linea(2, 4 + 10 * k, w - 4));
     e.push_back(Texto(3, 5 + 10 * k, 30 * k, 4 * k, QStringLiteral("Destinatario"), 7 * k, true));
-    // room for the ten lines of a client's block, a line being about 1.2 times the type size
-    const double alto = std::round(10 * envio * 0.42 * 10) / 10;
-    Element destinatario = Campo(3, 5 + 14 * k, w - 6, alto, c + QStringLiteral("ENVIOA"), envio);
+    // room for the ten lines of a client's block, in the line spacing of the face that prints
+    // them
+    Element destinatario = Campo(3, 5 + 14 * k, w - 6, 0, c + QStringLiteral("ENVIOA"), envio);
     destinatario.wrap = true;
+    const double alto = linesHeight(destinatario.font, 10);
+    destinatario.height = alto;
     e.push_back(destinatario);
     const double y = 6 + 14 * k + alto;
     e.push_back(Linea(2, y - 1, w - 4));

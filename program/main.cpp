@@ -11,6 +11,7 @@
 #include "output/TFormGenerarEtiquetasSeur.h"
 #include "output/TFormExportacionExcell.h"
 #include "output/TFormMantenimientoListados.h"
+#include "platform/fonts/fonts.h"
 #include "platform/ui/translation.h"
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
@@ -33,6 +34,8 @@ bool ComprobarInstanciaPrevia() { return false; }
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ComprobarInstanciaPrevia();
+    // the faces every page is printed in, whatever this machine has installed
+    fonts::registerFaces();
     QApplication::setApplicationName(QStringLiteral("Transportes"));
     ui::loadQtTranslation();
     InstalarTratamientoErrores();

@@ -16,6 +16,8 @@ PACKAGES=(
   unixodbc-dev odbc-mdbtools libsqliteodbc
   libcpp-httplib-dev libssl-dev
   poppler-utils zbar-tools
+  # the faces the program carries for Arial, Times New Roman and Courier New (compiled in)
+  fonts-liberation2
   python3-openpyxl
   xvfb
 )

@@ -2,6 +2,7 @@
 
 #include "platform/db/transaction.h"
 #include "platform/report/layout.h"
+#include "platform/report/measure.h"
 #include "platform/ui/messageservice.h"
 #include "shell/TDatos.h"
 #include "shell/filtros/rutinasfiltro.h"
@@ -11,6 +12,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -508,6 +510,7 @@ report::Report TListaFacturacion::TQuickReportFacturacion(const QString& Desde,
         e.font.size = size;
         e.font.bold = negrita;
         e.align = al;
+        e.height = std::max(e.height, linesHeight(e.font, 1));
         return e;
     };
     auto campo = [](double x, double y, double w, const QString& fuente,
@@ -524,6 +527,7 @@ report::Report TListaFacturacion::TQuickReportFacturacion(const QString& Desde,
         e.align = al;
         e.font.size = size;
         e.font.bold = negrita;
+        e.height = std::max(e.height, linesHeight(e.font, 1));
         return e;
     };
     auto linea = [](double y) {
@@ -537,10 +541,12 @@ report::Report TListaFacturacion::TQuickReportFacturacion(const QString& Desde,
     };
 
     // The columns on two lines of the detail (the page is too narrow for one): heading, line,
-    // x, width, the detail's source, mask and alignment. Those read whole hold the longest value
-    // their data can hold at 6.5 points: dates, the 10-digit shipment number, a 4-letter series
-    // and a 10-digit document, 35 digits of tracking, the postal code as a 10-digit number, the
-    // figures to the millions; names are cut at their column's edge.
+    // x, width, the detail's source, mask, alignment and the longest value. Those read whole
+    // are as wide as their heading and the longest value their data can hold take at 6.5
+    // points in the face that prints them (the sums at 7 bold): dates, the 10-digit shipment
+    // number, a 4-letter series and a 10-digit document, 35 digits of tracking, the postal code
+    // as a 10-digit number, the figures to the millions; names are cut at their column's edge
+    // and give up width when the line is full.
     struct Columna {
         const char* titulo;
         int fila;
@@ -548,23 +554,62 @@ report::Report TListaFacturacion::TQuickReportFacturacion(const QString& Desde,
         const char* fuente;
         const char* mascara;
         Align al;
+        const char* mayor;  // none: a name
+        const char* suma = nullptr;
     };
-    const Columna columnas[] = {
-        {"Fecha Envío", 0, 0, 16, "Fecha", "dd/mm/yyyy", Align::Left},
-        {"Nº Exp.", 0, 17, 15, "IdAlbaranesVenta_Aux", nullptr, Align::Right},
-        {"Documento", 0, 34, 26, nullptr, nullptr, Align::Left},
-        {"Ref. Albarán", 0, 61, 25, "ReferenciaAlbaran", nullptr, Align::Left},
-        {"Cliente", 0, 87, 57, "NombreCliente", nullptr, Align::Left},
-        {"Destino", 0, 145, 29, "Localidad", nullptr, Align::Left},
-        {"Origen", 0, 175, 15, "CPostalAlmacen", nullptr, Align::Left},
-        {"Tracking", 1, 0, 52, "Tracking", nullptr, Align::Left},
-        {"Bultos", 1, 53, 10, "Bultos", nullptr, Align::Right},
-        {"Kilos", 1, 64, 17, "Peso", "#,##0.00", Align::Right},
-        {"Previsto", 1, 82, 22, "Previsto", "#,##0.000", Align::Right},
-        {"Facturado", 1, 105, 22, "Facturado", "#,##0.000", Align::Right},
-        {"Portes Alb.", 1, 128, 22, "PortesAlbaran", "#,##0.00", Align::Right},
-        {"Coste Agrup.", 1, 151, 22, "CostePortes", "#,##0.00", Align::Right}};
-    constexpr double kFila = 3.5;
+    Columna columnas[] = {
+        {"Fecha Envío", 0, 0, 16, "Fecha", "dd/mm/yyyy", Align::Left, "28/08/8888"},
+        {"Nº Exp.", 0, 17, 15, "IdAlbaranesVenta_Aux", nullptr, Align::Right, "8888888888"},
+        {"Documento", 0, 34, 26, nullptr, nullptr, Align::Left, "WWWW / 8888888888"},
+        {"Ref. Albarán", 0, 61, 25, "ReferenciaAlbaran", nullptr, Align::Left, nullptr},
+        {"Cliente", 0, 87, 57, "NombreCliente", nullptr, Align::Left, nullptr},
+        {"Destino", 0, 145, 29, "Localidad", nullptr, Align::Left, nullptr},
+        {"Origen", 0, 175, 15, "CPostalAlmacen", nullptr, Align::Left, "8888888888"},
+        {"Tracking", 1, 0, 52, "Tracking", nullptr, Align::Left,
+         "88888888888888888888888888888888888"},
+        {"Bultos", 1, 53, 10, "Bultos", nullptr, Align::Right, "88888"},
+        {"Kilos", 1, 64, 17, "Peso", "#,##0.00", Align::Right, "88.888,88"},
+        {"Previsto", 1, 82, 22, "Previsto", "#,##0.000", Align::Right, "8.888.888,888",
+         "88.888.888,88"},
+        {"Facturado", 1, 105, 22, "Facturado", "#,##0.000", Align::Right, "8.888.888,888",
+         "88.888.888,88"},
+        {"Portes Alb.", 1, 128, 22, "PortesAlbaran", "#,##0.00", Align::Right, "8.888.888,88",
+         "88.888.888,88"},
+        {"Coste Agrup.", 1, 151, 22, "CostePortes", "#,##0.00", Align::Right, "8.888.888,88",
+         "88.888.888,88"}};
+    Font titulo, valor, suma;
+    titulo.size = valor.size = 6.5;
+    titulo.bold = suma.bold = true;
+    suma.size = 7;
+    // the document is its series right-aligned, a bar and its number
+    const double anchoSerie = std::max(9.5, textWidth(valor, QStringLiteral("WWWW")));
+    const double anchoBarra = std::max(1.0, textWidth(valor, QStringLiteral("/")));
+    const double anchoNumero = std::max(15.5, textWidth(valor, QStringLiteral("8888888888")));
+    for (int fila = 0; fila < 2; ++fila) {
+        std::vector<Columna*> deFila;
+        std::vector<ColumnFit> encaje;
+        for (Columna& c : columnas) {
+            if (c.fila != fila) continue;
+            ColumnFit f;
+            f.x = c.x;
+            f.width = c.ancho;
+            f.cut = !c.mayor;
+            f.needed = textWidth(titulo, QString::fromUtf8(c.titulo));
+            if (c.mayor)
+                f.needed = std::max(f.needed, c.fuente ? textWidth(valor, QLatin1String(c.mayor))
+                                                       : anchoSerie + anchoBarra + anchoNumero);
+            if (c.suma) f.needed = std::max(f.needed, textWidth(suma, QLatin1String(c.suma)));
+            deFila.push_back(&c);
+            encaje.push_back(f);
+        }
+        fitColumns(encaje, 1, 190);
+        for (size_t i = 0; i < encaje.size(); ++i) {
+            deFila[i]->x = encaje[i].x;
+            deFila[i]->ancho = encaje[i].width;
+        }
+    }
+    // a detail line in the line spacing of its face
+    const double kFila = std::max(3.5, linesHeight(valor, 1) + 0.2);
     auto x = [&](const char* fuente) {
         for (const Columna& c : columnas)
             if (c.fuente && QLatin1String(c.fuente) == QLatin1String(fuente)) return c;
@@ -644,10 +689,12 @@ report::Report TListaFacturacion::TQuickReportFacturacion(const QString& Desde,
                                          c.al, 6.5));
     }
     const Columna documento = columnas[2];
+    detalle.elements.push_back(campo(documento.x, 0, anchoSerie, ds + QStringLiteral("CodigoSerie"),
+                                     {}, Align::Right, 6.5));
     detalle.elements.push_back(
-        campo(documento.x, 0, 9.5, ds + QStringLiteral("CodigoSerie"), {}, Align::Right, 6.5));
-    detalle.elements.push_back(texto(documento.x + 9.5, 0, 1, QStringLiteral("/"), 6.5));
-    detalle.elements.push_back(campo(documento.x + 10.5, 0, 15.5,
+        texto(documento.x + anchoSerie, 0, anchoBarra, QStringLiteral("/"), 6.5));
+    detalle.elements.push_back(campo(documento.x + anchoSerie + anchoBarra, 0,
+                                     documento.ancho - anchoSerie - anchoBarra,
                                      ds + QStringLiteral("NumeroAlbaran"), {}, Align::Left, 6.5));
 
     Band pieFactura;

@@ -8,6 +8,7 @@
 #include "platform/data/field.h"
 #include "platform/files/appfolder.h"
 #include "platform/host/programs.h"
+#include "platform/report/measure.h"
 #include "platform/text/formats.h"
 #include "platform/text/windows1252.h"
 #include "shell/TDatos.h"
@@ -17,6 +18,7 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -164,28 +166,61 @@ void mostrar(const report::Document& Paginas) {
 
 TQuickReportExpediciones::TQuickReportExpediciones()
     : informe_(informeApaisado(QStringLiteral("Facturación del Transporte"))) {
-    // columns across the 277 mm of the landscape sheet, 1 mm apart. Those read whole (the
-    // document, dates, the postal code, the tracking number, the figures) hold the longest
-    // value their column can hold at the detail's 6.5 points: a 4-letter series and a 10-digit
-    // number, 10 characters, 35 digits; names are cut at their column's edge.
+    // columns across the 277 mm of the landscape sheet, at least 1 mm apart. Those read whole
+    // (the document, dates, the postal code, the tracking number, the figures) are as wide as
+    // the longest value their column can hold at the detail's 6.5 points takes in the face
+    // that prints it: a 4-letter series and a 10-digit number, 10 characters, 35 digits; a
+    // title takes up to two lines; names are cut at their column's edge and give up width
+    // when the line is full.
     struct Columna {
         const char* Titulo;
         double Ancho;
         Align Alineacion;
+        const char* Mayor;  // the longest values, '|' between; none: a name, cut at the edge
         double X = 0;
     };
-    Columna c[] = {{"Albarán", 26, Align::Left},       {"Fecha Albarán", 14, Align::Left},
-                   {"Ref. Albarán", 19, Align::Left},  {"Cliente", 35, Align::Left},
-                   {"C.Postal", 15, Align::Left},      {"Localidad", 23, Align::Left},
-                   {"Provincia", 18, Align::Left},     {"Tracking", 52, Align::Left},
-                   {"Bultos", 9, Align::Right},        {"Kilos", 17, Align::Right},
-                   {"Portes", 10, Align::Left},        {"Es RMA", 11, Align::Left},
-                   {"Tipo Servicio", 16, Align::Left}};
-    double x = 0;
-    for (Columna& k : c) {
-        k.X = x;
-        x += k.Ancho + 1;
+    Columna c[] = {{"Albarán", 26, Align::Left, "WWWW /8888888888"},
+                   {"Fecha Albarán", 14, Align::Left, "28/08/8888"},
+                   {"Ref. Albarán", 19, Align::Left, nullptr},
+                   {"Cliente", 35, Align::Left, nullptr},
+                   {"C.Postal", 15, Align::Left, "8888888888"},
+                   {"Localidad", 23, Align::Left, nullptr},
+                   {"Provincia", 18, Align::Left, nullptr},
+                   {"Tracking", 52, Align::Left, "88888888888888888888888888888888888"},
+                   {"Bultos", 9, Align::Right, "88888"},
+                   {"Kilos", 17, Align::Right, "88.888,888"},
+                   {"Portes", 10, Align::Left, "Pagados|Debidos"},
+                   {"Es RMA", 11, Align::Left, "No|Sí"},
+                   {"Tipo Servicio", 16, Align::Left, nullptr}};
+    report::Font Titulos, Filas;
+    Titulos.size = 7;
+    Titulos.bold = true;
+    Filas.size = 6.5;
+    {
+        std::vector<report::ColumnFit> Encaje;
+        double x = 0;
+        for (const Columna& k : c) {
+            report::ColumnFit f;
+            f.x = x;
+            f.width = k.Ancho;
+            f.cut = !k.Mayor;
+            f.needed = report::wrappedWidth(Titulos, QString::fromUtf8(k.Titulo), 2);
+            if (k.Mayor)
+                for (const QString& v : QString::fromUtf8(k.Mayor).split(u'|'))
+                    f.needed = std::max(f.needed, report::textWidth(Filas, v));
+            Encaje.push_back(f);
+            x += k.Ancho + 1;
+        }
+        report::fitColumns(Encaje, 1, 277);
+        for (size_t i = 0; i < Encaje.size(); ++i) {
+            c[i].X = Encaje[i].x;
+            c[i].Ancho = Encaje[i].width;
+        }
     }
+    // the titles' two lines and a detail line in their face's line spacing
+    const double AltoTitulos = std::max(6.5, report::linesHeight(Titulos, 2));
+    const double AltoFila = std::max(3.5, report::linesHeight(Filas, 1));
+    const double BajoTitulos = 23 + AltoTitulos;
     std::vector<Element> cabecera{
         logotipo(),
         texto(QStringLiteral("Expediciones para Agencias de Transporte"), 45, 0, 160, 14, true,
@@ -206,17 +241,17 @@ TQuickReportExpediciones::TQuickReportExpediciones()
         etiqueta("QRLabelCodigoAgencia", 161, 15, 12),
         etiqueta("QRLabelNombreAgencia", 173, 15, 70),
         linea(0, 21.5, 277),
-        linea(0, 29.5, 277)};
+        linea(0, BajoTitulos, 277)};
     // a title wider than its column takes two lines
     for (const Columna& k : c) {
         Element t = texto(QString::fromUtf8(k.Titulo), k.X, 22.5, k.Ancho, 7, true, k.Alineacion);
-        t.height = 6.5;
+        t.height = AltoTitulos;
         t.wrap = true;
         cabecera.push_back(t);
     }
-    const auto fila = [](Element e) {
+    const auto fila = [AltoFila](Element e) {
         e.font.size = 6.5;
-        e.height = 3.5;
+        e.height = AltoFila;
         return e;
     };
     std::vector<Element> detalle{
@@ -247,8 +282,8 @@ TQuickReportExpediciones::TQuickReportExpediciones()
                                  texto(QStringLiteral("Nº Total Envíos"), 170, 7.5, 30, 8, true),
                                  campo(total + QStringLiteral("Envios"), finBultos - 12, 7.5, 12,
                                        8, true, Align::Right, QStringLiteral("0"))};
-    informe_.bands = {banda(BandKind::PageHeader, 30.5, std::move(cabecera)),
-                      banda(BandKind::Detail, 4.5, std::move(detalle)),
+    informe_.bands = {banda(BandKind::PageHeader, BajoTitulos + 1, std::move(cabecera)),
+                      banda(BandKind::Detail, AltoFila + 1, std::move(detalle)),
                       banda(BandKind::Summary, 13, std::move(resumen))};
 }
 
@@ -357,17 +392,46 @@ TQuickReportExpedicionesSeurAmpliado::TQuickReportExpedicionesSeurAmpliado()
         ++n;
     }
     cabecera.push_back(linea(0, 30.5, 277));
+    // the figures' columns as wide as their title and longest value take in the face that
+    // prints them (the payment a letter after 3 mm); the names are cut and give up width
     struct Columna {
         const char* Titulo;
         double X;
         double Ancho;
         Align Alineacion;
+        const char* Mayor = nullptr;
     };
-    const Columna c[] = {{"Referencia", 0, 40, Align::Left}, {"Consignatario", 40, 72, Align::Left},
-                         {"Destino", 112, 58, Align::Left},  {"Servicio", 170, 20, Align::Left},
-                         {"Bultos", 190, 13, Align::Right},  {"Kilos", 203, 19, Align::Right},
-                         {"Portes", 224, 12, Align::Left},   {"Reembolso", 236, 20, Align::Right},
-                         {"Seguro", 256, 21, Align::Right}};
+    Columna c[] = {{"Referencia", 0, 40, Align::Left},
+                   {"Consignatario", 40, 72, Align::Left},
+                   {"Destino", 112, 58, Align::Left},
+                   {"Servicio", 170, 20, Align::Left},
+                   {"Bultos", 190, 13, Align::Right, "88888"},
+                   {"Kilos", 203, 19, Align::Right, "88.888,888"},
+                   {"Portes", 224, 12, Align::Left, "WW"},
+                   {"Reembolso", 236, 20, Align::Right, "8.888.888,88"},
+                   {"Seguro", 256, 21, Align::Right, "8.888.888,88"}};
+    {
+        report::Font Titulos, Valores;
+        Titulos.size = Valores.size = 8;
+        Titulos.bold = true;
+        std::vector<report::ColumnFit> Encaje;
+        for (const Columna& k : c) {
+            report::ColumnFit f;
+            f.x = k.X;
+            f.width = k.Ancho;
+            f.cut = !k.Mayor;
+            f.needed = report::textWidth(Titulos, QString::fromUtf8(k.Titulo));
+            if (k.Mayor)
+                f.needed = std::max(f.needed, (QLatin1String(k.Titulo) == "Portes" ? 3 : 0) +
+                                                  report::textWidth(Valores, QLatin1String(k.Mayor)));
+            Encaje.push_back(f);
+        }
+        report::fitColumns(Encaje, 0, 277);
+        for (size_t i = 0; i < Encaje.size(); ++i) {
+            c[i].X = Encaje[i].x;
+            c[i].Ancho = Encaje[i].width;
+        }
+    }
     for (const Columna& k : c)
         cabecera.push_back(
             texto(QString::fromUtf8(k.Titulo), k.X, 31.5, k.Ancho, 8, true, k.Alineacion));

@@ -476,7 +476,10 @@ private:
                     try {
                         item.bars = barcode::encode(e.symbology, data);
                     } catch (const barcode::BarcodeError& error) {
-                        throw LayoutError(error.message());
+                        // the rest prints; the barcode stays empty and the user is told
+                        if (!doc_.warnings.contains(error.message()))
+                            doc_.warnings << error.message();
+                        break;
                     }
                     page().items.push_back(std::move(item));
                     break;

@@ -52,6 +52,9 @@ struct Document {
     QString title;
     std::vector<Page> pages;
     std::vector<QStringList> records;
+    // What printed incomplete, each message once, for the user: a barcode whose value its
+    // symbology cannot carry is left empty (never drawn for another value) and named here.
+    QStringList warnings;
 };
 
 // The datasets a template may name, besides its main dataset.
@@ -105,7 +108,7 @@ struct Binding {
     QueryRunner* queries = nullptr;
 };
 
-// A field that names an unknown dataset or field, or data a barcode cannot carry.
+// A field that names an unknown dataset or field.
 class LayoutError : public std::runtime_error {
 public:
     explicit LayoutError(const QString& message);

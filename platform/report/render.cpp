@@ -1,6 +1,7 @@
 #include "platform/report/render.h"
 
 #include "platform/excel/xlsx.h"
+#include "platform/fonts/fonts.h"
 #include "platform/text/windows1252.h"
 
 #include <QBuffer>
@@ -26,15 +27,15 @@
 
 namespace report {
 
-namespace {
-
 QFont qtFont(const Font& f, double dotsPerMm) {
-    QFont font(f.family);
+    QFont font(fonts::family(f.family));
     font.setPixelSize(std::max(1, int(f.size * 25.4 / 72.0 * dotsPerMm + 0.5)));
     font.setBold(f.bold);
     font.setItalic(f.italic);
     return font;
 }
+
+namespace {
 
 Qt::Alignment qtAlign(Align a) {
     switch (a) {

@@ -9,9 +9,14 @@
 
 #include <vector>
 
+class QFont;
 class QPainter;
 
 namespace report {
+
+// The font a text is painted in at `dotsPerMm` device pixels to the millimetre: its family as
+// the program maps it (platform/fonts), its size in pixels.
+QFont qtFont(const Font& font, double dotsPerMm);
 
 // Paints one page with `dotsPerMm` device pixels to the millimetre, from the painter's origin.
 void paintPage(QPainter& painter, const Page& page, double dotsPerMm);

@@ -565,6 +565,10 @@ void TestServiciosAgencias::tituloObservacionesEntero() {
     QHeaderView* h = g->horizontalHeader();
     const int c = g->modeloRejilla()->columnaDeCampo("OBSERVACIONES");
     QCOMPARE(g->model()->headerData(c, Qt::Horizontal).toString(), QString("Observaciones"));
+    // the case the title's place is for, a column past the view's right edge: as the window
+    // opens in wide faces, and made so where the tests' narrower ones leave it inside
+    if (h->sectionViewportPosition(c) + h->sectionSize(c) <= h->viewport()->width())
+        h->resizeSection(c, h->viewport()->width() - h->sectionViewportPosition(c) + 200);
     QCOMPARE(h->sectionViewportPosition(c) + h->sectionSize(c) > h->viewport()->width(), true);
     QFont letra = h->font();
     letra.setBold(true);

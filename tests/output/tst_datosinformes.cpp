@@ -12,10 +12,12 @@
 #include "platform/report/render.h"
 #include "platform/ui/headless.h"
 #include "support/entornoexpediciones.h"
+#include "support/etiquetaspdf.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using testsupport::EntornoExpediciones;
@@ -64,6 +66,7 @@ private slots:
     void selectorDeCopiaConLaBusqueda();
     void copiaSinElegir();
     void imprimirUnTrabajoConCopias();
+    void codigo39EnMinusculasSaleVacio();
     void disenadorAceptarEscribeCancelarNo();
     void vistaPreviaDeLaPlantilla();
 
@@ -477,6 +480,78 @@ void TestDatosInformes::imprimirUnTrabajoConCopias() {
     QCOMPARE(trabajos[0].copies, 2);
     QCOMPARE(trabajos[0].jobName, QStringLiteral("Etiquetas A4 2x4"));
     QVERIFY(trabajos[0].data.startsWith("%PDF"));
+}
+
+// A designed label whose Code 39 field holds lower case (which a reader would take for capitals)
+// prints with that barcode empty and the rest whole, the clerk told which value it was; no
+// barcode of a changed value is found on the printed page.
+void TestDatosInformes::codigo39EnMinusculasSaleVacio() {
+    files::IniFile ini(QDir(carpeta_).filePath("Ruvalo.ini"));
+    ini.writeString("Impresion", "Sistema", "Captura");
+    ini.writeString("Impresion", "Impresoras", "Brother;HP LaserJet;HP Color");
+    // a capture folder of its own, the one before set back after
+    QTemporaryDir capturas;
+    struct Restaurar {
+        files::IniFile& ini;
+        QString antes;
+        ~Restaurar() { ini.writeString("Impresion", "CarpetaCaptura", antes); }
+    } restaurar{ini, ini.readString("Impresion", "CarpetaCaptura", QString())};
+    ini.writeString("Impresion", "CarpetaCaptura", capturas.path());
+    report::Report r;
+    r.name = QStringLiteral("Etiqueta diseñada");
+    r.dataset = QStringLiteral("RxMDEtiquetasAlbaranesVenta");
+    r.page.width = 100;
+    r.page.height = 60;
+    r.page.marginLeft = r.page.marginTop = r.page.marginRight = r.page.marginBottom = 0;
+    r.page.labelWidth = 100;
+    r.page.labelHeight = 60;
+    report::Band d;
+    d.height = 60;
+    report::Element t;
+    t.kind = report::ElementKind::Field;
+    t.x = t.y = 5;
+    t.width = 90;
+    t.height = 6;
+    t.source = QStringLiteral("RxMDEtiquetasAlbaranesVenta.REFERENCIAALBARAN");
+    report::Element b;
+    b.kind = report::ElementKind::Barcode;
+    b.x = 5;
+    b.y = 15;
+    b.width = 90;
+    b.height = 30;
+    b.source = QStringLiteral("RxMDEtiquetasAlbaranesVenta.SERIEALBARAN");
+    b.symbology = barcode::Symbology::Code39;
+    d.elements = {t, b};
+    r.bands = {d};
+    irA(3);
+    tabla().edit();
+    blob().setValue(report::write(r));
+    informes_->PrepararTipoListado(21102);
+    TvdRxMemoryData& etiquetas = informes_->RxMDEtiquetasAlbaranesVenta;
+    etiquetas.append();
+    etiquetas.fieldByName("SERIEALBARAN").setAsString(QStringLiteral("ab1"));
+    etiquetas.fieldByName("REFERENCIAALBARAN").setAsString(QStringLiteral("Pedido 4711"));
+    etiquetas.post();
+    informes_->ImprimirListado(blob());
+    const QStringList avisos = nuevos();
+    QVERIFY2(avisos.size() == 1, qPrintable(avisos.join(u'|')));
+    QVERIFY2(avisos[0].contains(QStringLiteral("\"ab1\"")), qPrintable(avisos[0]));
+    const auto trabajos = print::capturedJobs(print::captureFolder());
+    QCOMPARE(trabajos.size(), 1);
+    QVERIFY2(testsupport::LineasPdf(trabajos[0].data).contains(QStringLiteral("Pedido 4711")),
+             qPrintable(testsupport::TextoPdf(trabajos[0].data)));
+    // the page as a picture, read by zbarimg: no barcode at all, "AB1" least of all
+    QCOMPARE(testsupport::BarrasPdf(trabajos[0].data), QString());
+    // the same label with the value in capitals: its barcode, read back, and no message
+    etiquetas.first();
+    etiquetas.edit();
+    etiquetas.fieldByName("SERIEALBARAN").setAsString(QStringLiteral("AB1"));
+    etiquetas.post();
+    informes_->ImprimirListado(blob());
+    QCOMPARE(nuevos(), QStringList());
+    const auto otra = print::capturedJobs(print::captureFolder());
+    QCOMPARE(otra.size(), 2);
+    QCOMPARE(testsupport::BarrasPdf(otra[1].data), QStringLiteral("CODE-39:AB1"));
 }
 
 void TestDatosInformes::disenadorAceptarEscribeCancelarNo() {

@@ -387,6 +387,9 @@ void TestGenerarEtiquetasSeur::plantillaConElDestinatarioEntero() {
     QVERIFY2(Leidas.contains("Destinatario SEUR"), qPrintable(Todo));
     for (const QString& l : Lineas)
         QVERIFY2(Leidas.contains(l.simplified()), qPrintable(l + " en\n" + Todo));
+    // printed in the faces the program carries for Arial, its bold included
+    QCOMPARE(testsupport::FuentesPdf(Jobs[0].data),
+             (QStringList{"LiberationSans-Bold", "LiberationSans"}));
 }
 
 QTEST_MAIN(TestGenerarEtiquetasSeur)

@@ -883,12 +883,15 @@ void TestMantenimientoEtiquetas::plantillasConElDestinatarioEntero() {
     TvdRxMemoryData& r = informes_->RxMDEtiquetasAlbaranesVenta;
     QVERIFY(r.recordCount() >= 1);
     QCOMPARE(r.fieldByName("ENVIOA").asString(), lineas.join(QStringLiteral("\r\n")));
-    const QStringList leidas =
-        testsupport::LineasPdf(report::toPdf(informes_->PrepararPaginas(plantilla)));
+    const QByteArray pdf = report::toPdf(informes_->PrepararPaginas(plantilla));
+    const QStringList leidas = testsupport::LineasPdf(pdf);
     const QString todo = leidas.join(u'\n');
     QVERIFY2(leidas.contains(QStringLiteral("Destinatario")), qPrintable(todo));
     for (const QString& l : lineas)
         QVERIFY2(leidas.contains(l.simplified()), qPrintable(l + QStringLiteral(" en\n") + todo));
+    // printed in the faces the program carries for Arial, its bold included
+    QCOMPARE(testsupport::FuentesPdf(pdf), (QStringList{QStringLiteral("LiberationSans-Bold"),
+                                                        QStringLiteral("LiberationSans")}));
 }
 
 // The note's series, number, date and weight fit their boxes at the widest they come: a text

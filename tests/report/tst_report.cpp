@@ -386,22 +386,25 @@ void TestReport::barrasDeLaPlantillaSeLeen() {
     const QString png = carpeta_.filePath(QStringLiteral("pagina.png"));
     QVERIFY(toImage(doc.pages[0], 300).save(png));
     QCOMPARE(zbar(png), QStringLiteral("CODE-39:A123"));
-    try {
+    // a value its symbology cannot carry (2 of 5 takes digits; Code 39 in lower case would read
+    // back in capitals): that barcode stays empty, never drawn for another value, the rest of
+    // the label prints and the message names the value
+    const std::pair<barcode::Symbology, QString> casos[] = {
+        {barcode::Symbology::Interleaved2of5, QStringLiteral("A123")},
+        {barcode::Symbology::Code39, QStringLiteral("a123")}};
+    for (const auto& [simbologia, valor] : casos) {
         Report r = plantillaCompleta();
-        r.bands[1].elements[1].symbology = barcode::Symbology::Interleaved2of5;
-        layout(r, {&t, nullptr, false});
-        QFAIL("codificado");
-    } catch (const LayoutError& e) {
-        QVERIFY2(e.message().contains(QStringLiteral("A123")), qPrintable(e.message()));
-    }
-    // Code 39 in lower case would read back in capitals: it stops the layout, saying why
-    try {
-        Report r = plantillaCompleta();
-        r.bands[1].elements[1].text = QStringLiteral("a123");
-        layout(r, {&t, nullptr, false});
-        QFAIL("codificado");
-    } catch (const LayoutError& e) {
-        QVERIFY2(e.message().contains(QStringLiteral("\"a123\"")), qPrintable(e.message()));
+        r.bands[1].elements[1].symbology = simbologia;
+        r.bands[1].elements[1].text = valor;
+        const Document vacio = layout(r, {&t, nullptr, false});
+        QCOMPARE(vacio.pages.size(), size_t(1));
+        QCOMPARE(vacio.warnings.size(), 1);
+        QVERIFY2(vacio.warnings[0].contains(u'"' + valor + u'"'), qPrintable(vacio.warnings[0]));
+        for (const Primitive& p : vacio.pages[0].items) QVERIFY(p.kind != Primitive::Kind::Bars);
+        QVERIFY(toText(vacio).contains(QStringLiteral("Envíos <&> \"hoy\"")));
+        const QString sin = carpeta_.filePath(QStringLiteral("sin.png"));
+        QVERIFY(toImage(vacio.pages[0], 300).save(sin));
+        QCOMPARE(zbar(sin), QString());
     }
 }
 

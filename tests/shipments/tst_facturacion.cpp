@@ -619,8 +619,15 @@ void TestFacturacion::listadoSinSolapes() {
     const QString Texto = testsupport::TextoPdf(report::toPdf(Doc), true);
     QCOMPARE(int(Texto.count(Trackings[0])) + int(Texto.count(Trackings[1])), Filas);
     QVERIFY2(Texto.contains(Trackings[1]), qPrintable(Texto));
-    QVERIFY2(!Texto.contains(Nombre), qPrintable(Texto));
-    QVERIFY2(Texto.contains(Nombre.left(20)), qPrintable(Texto));
+    // the names as far as their column's edge on the laid-out page, whichever face prints them
+    int Cortados = 0;
+    for (const report::Primitive& T : Doc.pages[0].items)
+        if (T.kind == report::Primitive::Kind::Text && (T.text == Nombre || T.text == Localidad)) {
+            const QString Fallo = testsupport::FalloDeCorte(Texto, T);
+            QVERIFY2(Fallo.isEmpty(), qPrintable(Fallo + "\n" + Texto));
+            if (testsupport::AnchoTexto(T) > T.rect.width()) ++Cortados;
+        }
+    QVERIFY(Cortados > 0);
     QVERIFY2(Texto.contains(QRegularExpression("WWWW/ ?21474830\\d\\d")), qPrintable(Texto));
     for (const char* Titulo : {"Fecha Envío", "Nº Exp.", "Documento", "Ref. Albarán", "Cliente",
                                "Destino", "Origen", "Tracking", "Bultos", "Kilos", "Previsto",

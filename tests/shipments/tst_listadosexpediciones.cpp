@@ -295,8 +295,13 @@ void TestListadosExpediciones::listadoNormalSinSolapes() {
     const QString Texto = testsupport::TextoPdf(report::toPdf(Doc), true);
     QCOMPARE(int(Texto.count(Trackings[0])) + int(Texto.count(Trackings[1])), 40);
     QCOMPARE(int(Texto.count(Trackings[1])), 20);
-    QVERIFY2(!Texto.contains(Nombre), qPrintable(Texto));
-    QVERIFY2(Texto.contains(Nombre.left(20)), qPrintable(Texto));
+    // the name as far as its column's edge on the laid-out page, whichever face prints it
+    for (const report::Primitive& T : Doc.pages[0].items)
+        if (T.kind == report::Primitive::Kind::Text && T.text == Nombre) {
+            QVERIFY2(testsupport::AnchoTexto(T) > T.rect.width(), qPrintable(T.text));
+            const QString Fallo = testsupport::FalloDeCorte(Texto, T);
+            QVERIFY2(Fallo.isEmpty(), qPrintable(Fallo + "\n" + Texto));
+        }
     QVERIFY2(Texto.contains("WWWW /2147483600"), qPrintable(Texto));
     QVERIFY2(Texto.contains("2800199999"), qPrintable(Texto));
     for (const char* Titulo : {"Albarán", "Fecha", "Ref. Albarán", "Cliente", "C.Postal",

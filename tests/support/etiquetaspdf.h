@@ -20,4 +20,11 @@ QStringList DestinatarioDiezLineas(EntornoExpediciones& Entorno, int IdExpedicio
 // of blanks inside made one space.
 QStringList LineasPdf(const QByteArray& Pdf);
 
+// The fonts pdffonts names in a PDF, without the subset's prefix ("ABCDEF+"), each once.
+QStringList FuentesPdf(const QByteArray& Pdf);
+
+// What zbarimg reads on the PDF's first page made a picture at 300 dpi (pdftoppm), one code
+// a line ("CODE-39:ABC"); empty when it finds none.
+QString BarrasPdf(const QByteArray& Pdf);
+
 }  // namespace testsupport

@@ -1,5 +1,7 @@
 #include "support/geometriainforme.h"
 
+#include "platform/report/render.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
@@ -10,12 +12,9 @@ namespace {
 
 constexpr double kPuntosMm = 600 / 25.4;
 
+// the face the program maps the family to, as the PDF has it
 QFont Fuente(const report::Font& f) {
-    QFont font(f.family);
-    font.setPixelSize(std::max(1, int(f.size * 25.4 / 72.0 * kPuntosMm + 0.5)));
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    return font;
+    return report::qtFont(f, kPuntosMm);
 }
 
 }  // namespace
@@ -34,6 +33,41 @@ bool TextoEntero(const report::Primitive& Texto) {
         if (m.horizontalAdvance(Palabra) > Ancho) return false;
     return m.boundingRect(QRectF(0, 0, Ancho, 1e6), Qt::TextWordWrap, Texto.text).height() <=
            Texto.rect.height() * kPuntosMm + 0.5;
+}
+
+QString ParteVisible(const report::Primitive& Texto) {
+    report::Primitive Parte = Texto;
+    qsizetype n = Texto.text.size();
+    while (n > 0) {
+        Parte.text = Texto.text.left(n);
+        if (AnchoTexto(Parte) <= Texto.rect.width()) break;
+        --n;
+    }
+    return Texto.text.left(n);
+}
+
+QString SiguienteAlCorte(const report::Primitive& Texto) {
+    qsizetype n = ParteVisible(Texto).size();
+    while (n < Texto.text.size() && Texto.text[n] == u' ') ++n;
+    return Texto.text.left(std::min(n + 1, Texto.text.size())).trimmed();
+}
+
+QString FalloDeCorte(const QString& Leido, const report::Primitive& Texto) {
+    if (AnchoTexto(Texto) <= Texto.rect.width())
+        return Leido.contains(Texto.text)
+                   ? QString()
+                   : QStringLiteral("«%1» cabe y no sale entero").arg(Texto.text);
+    const QString Visible = ParteVisible(Texto).trimmed();
+    if (Visible.isEmpty() || !Leido.contains(Visible))
+        return QStringLiteral("no sale «%1», lo que cabe de «%2» en %3 mm")
+            .arg(Visible, Texto.text)
+            .arg(Texto.rect.width());
+    const QString Pasado = SiguienteAlCorte(Texto);
+    if (Leido.contains(Pasado))
+        return QStringLiteral("«%1» pasa del borde de su columna (%2 mm)")
+            .arg(Pasado)
+            .arg(Texto.rect.width());
+    return {};
 }
 
 QStringList TextosSolapados(const report::Page& Pagina) {
