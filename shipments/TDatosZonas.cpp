@@ -1,5 +1,6 @@
 // The data module's rules for the zones window: the new-zone template and the origin rows it
 // keeps in step with the zones, the band and destination posts, and the copy of a zone's bands.
+#include "platform/db/catalog.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -222,6 +223,35 @@ void TDatos::PrepararZonas() {
         // a destination without postal code stays being edited, unsaved
         if (vacio(ds, "CPOSTAL")) throw ui::Abort();
     };
+
+    // Each post and delete of these commits by itself; once it did, the tariff indexes learn
+    // the rows they now hold (a zone's delete takes its destinations and bands along).
+    const auto trasAlta = [this](TvdIBDataSet& ds, data::DataSet::Handler antes) {
+        return [this, &ds, antes](data::DataSet& d) {
+            if (antes) antes(d);
+            if (ds.EstadoAnterior() == 1 && !ds.GetEstadoModificado())
+                RefrescarEstadisticasTarifas();
+        };
+    };
+    const auto trasBaja = [this](TvdIBDataSet& ds, data::DataSet::Handler antes) {
+        return [this, &ds, antes](data::DataSet& d) {
+            if (antes) antes(d);
+            if (!ds.GetEstadoModificado()) RefrescarEstadisticasTarifas();
+        };
+    };
+    for (TvdIBDataSet* ds : {&tDestinos, &tTarifasPrecios, &tReexpediciones}) {
+        ds->afterPost = trasAlta(*ds, ds->afterPost);
+        ds->afterDelete = trasBaja(*ds, ds->afterDelete);
+    }
+    tZonas.afterDelete = trasBaja(tZonas, tZonas.afterDelete);
+}
+
+void TDatos::RefrescarEstadisticasTarifas() {
+    if (!baseDatos_) return;
+    ++refrescosEstadisticasTarifas_;
+    db::refreshIndexStatistics(*baseDatos_, {QStringLiteral("DESTINOS"),
+                                             QStringLiteral("TARIFAS_AGENCIAS"),
+                                             QStringLiteral("TARIFAS_REEXPEDICION")});
 }
 
 void TDatos::DuplicarTarifasZona(int IdZonaOrigen, int IdZonaDestino) {
@@ -260,4 +290,5 @@ void TDatos::DuplicarTarifasZona(int IdZonaOrigen, int IdZonaDestino) {
         Insertar.execute();
     }
     Transaccion.commit();
+    RefrescarEstadisticasTarifas();
 }
