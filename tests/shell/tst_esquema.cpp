@@ -182,7 +182,9 @@ const char* const kCatalogoModulo[] = {
     "INDICE IDXALBARANESVENTA_AUX1 ALBARANESVENTA_AUX (AGENCIATRANSPORTE, STATUSENVIO, ALMACEN)",
     "INDICE IDXALBARANESVENTA_AUX2 ALBARANESVENTA_AUX (AGENCIATRANSPORTE, FECHAENVIO, ALMACEN)",
     "INDICE IDXALBARANESVENTA_AUX3 ALBARANESVENTA_AUX (AGENCIATRANSPORTE, FECHA)",
+    "INDICE IDXALBARANESVENTA_DOC ALBARANESVENTA (EMPRESA, SERIEDOCUMENTO, NUMERO)",
     "INDICE IDXALBARANESVENTA_TTE ALBARANESVENTA (ALBARANVENTA_AUX)",
+    "INDICE IDXCABECERARMACLIENTES_DOC CABECERARMACLIENTES (EMPRESA, SERIE, NUMERO)",
     "INDICE IDXDESTINOS_ZONA_CP DESTINOS (ZONA, CPOSTAL)",
     "INDICE IDXTARIFAS_AGENCIAS TARIFAS_AGENCIAS (ZONA, PESO)",
     "INDICE IDXTARIFAS_REEXPEDICION TARIFAS_REEXPEDICION (AGENCIA, PESO)",
@@ -320,7 +322,8 @@ void TestEsquema::correnLasNueveVersiones() {
     QCOMPARE(nombres,
              (QStringList{"Ruvalo 2009", "Ruvalo 2011", "Ruvalo 2012.2", "Ruvalo 2013.2",
                           "Ruvalo 2014.4", "Ruvalo 2017.4", "Ruvalo 2018.2", "Ruvalo 2019.4",
-                          "Ruvalo 2021.5", "Ruvalo 2026.1", "Ruvalo 2026.2"}));
+                          "Ruvalo 2021.5", "Ruvalo 2026.1", "Ruvalo 2026.2",
+                          "Ruvalo 2026.5"}));
 }
 
 void TestEsquema::filasDeVersion() {
@@ -335,7 +338,8 @@ void TestEsquema::filasDeVersion() {
                                  "103|1275101|Ruvalo 2013.2|true", "104|14318|Ruvalo 2014.4|true",
                                  "105|17400|Ruvalo 2017.4|true", "106|18212|Ruvalo 2018.2|true",
                                  "107|19542|Ruvalo 2019.4|true", "108|21511|Ruvalo 2021.5|true",
-                                 "109|26110|Ruvalo 2026.1|true", "110|26210|Ruvalo 2026.2|true"}));
+                                 "109|26110|Ruvalo 2026.1|true", "110|26210|Ruvalo 2026.2|true",
+                                 "111|26510|Ruvalo 2026.5|true"}));
 }
 
 void TestEsquema::catalogo() {
@@ -592,7 +596,7 @@ void TestEsquema::elProgramaActualizaAlArrancar() {
     const QStringList versiones =
         Filas(t, "SELECT NAME FROM BDKT WHERE OBJID <> 0 AND NAME LIKE 'Ruvalo%' ORDER BY OBJID");
     t.commit();
-    QCOMPARE(versiones.size(), 11);
+    QCOMPARE(versiones.size(), 12);
     QCOMPARE(testsupport::Catalogo(host.database()), despues_);
 
     // the next start runs nothing
