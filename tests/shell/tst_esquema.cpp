@@ -604,7 +604,7 @@ void TestEsquema::elProgramaActualizaAlArrancar() {
     e = testsupport::EjecutarRuvalo(argumentos);
     QVERIFY(e.terminoNormalmente);
     host.reattach();
-    QCOMPARE(Valor(t, "SELECT COUNT(*) FROM BDKT").toInt(), 12);
+    QCOMPARE(Valor(t, "SELECT COUNT(*) FROM BDKT").toInt(), 13);
     t.commit();
 }
 
