@@ -1,5 +1,6 @@
 // The data module's rules for the zones window: the new-zone template and the origin rows it
-// keeps in step with the zones, the band and destination posts, and the copy of a zone's bands.
+// keeps in step with the zones, the band and destination posts, the copy of a zone's bands, and
+// the tariff indexes' statistics after their commits.
 #include "platform/db/catalog.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
@@ -226,24 +227,20 @@ void TDatos::PrepararZonas() {
 
     // Each post and delete of these commits by itself; once it did, the tariff indexes learn
     // the rows they now hold (a zone's delete takes its destinations and bands along).
-    const auto trasAlta = [this](TvdIBDataSet& ds, data::DataSet::Handler antes) {
-        return [this, &ds, antes](data::DataSet& d) {
+    // after a post only an insert counts: an edit adds or removes no row
+    const auto trasConfirmar = [this](TvdIBDataSet& ds, data::DataSet::Handler antes,
+                                      bool soloAltas) {
+        return [this, &ds, antes, soloAltas](data::DataSet& d) {
             if (antes) antes(d);
-            if (ds.EstadoAnterior() == 1 && !ds.GetEstadoModificado())
+            if ((!soloAltas || ds.EstadoAnterior() == 1) && !ds.GetEstadoModificado())
                 RefrescarEstadisticasTarifas();
         };
     };
-    const auto trasBaja = [this](TvdIBDataSet& ds, data::DataSet::Handler antes) {
-        return [this, &ds, antes](data::DataSet& d) {
-            if (antes) antes(d);
-            if (!ds.GetEstadoModificado()) RefrescarEstadisticasTarifas();
-        };
-    };
     for (TvdIBDataSet* ds : {&tDestinos, &tTarifasPrecios, &tReexpediciones}) {
-        ds->afterPost = trasAlta(*ds, ds->afterPost);
-        ds->afterDelete = trasBaja(*ds, ds->afterDelete);
+        ds->afterPost = trasConfirmar(*ds, ds->afterPost, true);
+        ds->afterDelete = trasConfirmar(*ds, ds->afterDelete, false);
     }
-    tZonas.afterDelete = trasBaja(tZonas, tZonas.afterDelete);
+    tZonas.afterDelete = trasConfirmar(tZonas, tZonas.afterDelete, false);
 }
 
 void TDatos::RefrescarEstadisticasTarifas() {
