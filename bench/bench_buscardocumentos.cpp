@@ -1,8 +1,11 @@
 // The document finder as the label window uses it, over N delivery notes of the company: the
 // window's "buscar por documento" button, the finder it shows, series and number typed, the
 // number edit left, the note found; against a bare keyed SELECT of the same note (company,
-// series code and number) through the database layer. Prints both sides per round (min,
-// median, max), their ratio and its goal (3x).
+// series code and number) through the database layer, which the schema's index on those
+// columns answers without reading the other notes. Prints both sides per round (min, median,
+// max) and their ratio, and the finder's growth from the first size to the last against its
+// goal (2x). The ratio has no goal since the floor is keyed: the finder also makes, shows and
+// closes its dialog on each search, which the floor does not (about 1 ms a search).
 //
 // Each round opens a fresh label window (not timed) and searches the same numbers, spread over
 // the notes with the last one among them: the round's first search pays what a first search
@@ -10,8 +13,8 @@
 // returns; the window then moves to the note's shipment (not timed). The bare side prepares its
 // statement once per round and runs it for each number. Figures are medians of the rounds.
 //
-//   bench_buscardocumentos            N = 10,000 and 100,000
-//   bench_buscardocumentos --smoke    N = 1,000, to check that it runs
+//   bench_buscardocumentos            N = 100,000 and 1,000,000
+//   bench_buscardocumentos --smoke    N = 500 and 1,000, to check that it runs
 #include "components/busqueda/tvddbeditlookup.h"
 #include "components/contenedor/tvdformcontainer.h"
 #include "output/TDatosInformes.h"
@@ -139,7 +142,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));
-    const std::vector<int> sizes = smoke ? std::vector<int>{1000} : std::vector<int>{10000, 100000};
+    const std::vector<int> sizes =
+        smoke ? std::vector<int>{500, 1000} : std::vector<int>{100000, 1000000};
     const int rondas = smoke ? 2 : bench::kRondas;
     bool iguales = true;
     try {
@@ -152,6 +156,7 @@ int main(int argc, char** argv) {
         contenedor.show();
         EstablecerContenedorFormularios(&contenedor);
         int presentes = 0;
+        std::vector<double> finderPorTamano;
         std::printf("%d searches per round, %d rounds after a warm-up; times in ms per round\n",
                     kBusquedas, rondas);
         std::printf("%-8s %-30s %-30s %7s\n", "notes", "finder min/median/max",
@@ -172,14 +177,17 @@ int main(int argc, char** argv) {
                 },
                 rondas);
             const double ratio = r[0].mediana / r[1].mediana;
+            finderPorTamano.push_back(r[0].mediana);
             const bool bien = halladosFinder == halladosDesnudo && sumaFinder == sumaDesnudo &&
                               halladosFinder == (rondas + 1) * kBusquedas;
             iguales = iguales && bien;
-            std::printf("%-8d %-30s %-30s %7.2f  goal <= 3x: %s%s\n", n,
-                        r[0].texto().c_str(), r[1].texto().c_str(), ratio,
-                        bench::cumple(ratio, 3.0), bien ? "" : "  (RESULTS DIFFER)");
+            std::printf("%-8d %-30s %-30s %7.2f%s\n", n, r[0].texto().c_str(),
+                        r[1].texto().c_str(), ratio, bien ? "" : "  (RESULTS DIFFER)");
             std::fflush(stdout);
         }
+        const double crecimiento = finderPorTamano.back() / finderPorTamano.front();
+        std::printf("finder growth from %d to %d notes: %.2fx  goal <= 2x: %s\n", sizes.front(),
+                    sizes.back(), crecimiento, bench::cumple(crecimiento, 2.0));
         EstablecerContenedorFormularios(nullptr);
         const QStringList avisos = e.mensajesNuevos();
         for (const QString& m : avisos) std::fprintf(stderr, "MENSAJE: %s\n", qPrintable(m));

@@ -2,8 +2,8 @@
 // company and without agency, which the filters leave out): filling the id list with
 // CargarRxAV_AUX, and opening the shipment record by key on spread ids; each against a bare
 // fetch of the same ids through the database layer (for the record, also with the statement
-// prepared again for each id). Prints the times, the ratios and the record's goal (3x the
-// statement kept prepared).
+// prepared again for each id). Prints the times, the ratios and the record's goal (2x the
+// statement kept prepared), with its rounds.
 //
 // The bare list reads the ids alone through the database layer; CargarRxAV_AUX also copies each
 // row into its memory table. The bare record runs the record's own statement through the
@@ -175,18 +175,21 @@ int main(int argc, char** argv) {
         const QString sql = datos.tAlbaranesVenta_Aux.selectSql();
         int filas = 0;
         qint64 suma = 0;
-        const std::vector<double> t = bench::medianasPorRondas({
+        const bench::Rondas rondas = bench::rondasPorLados({
             [&] { return lista(datos, filas); },
             [&] { return listaDesnuda(host.database(), suma); },
             [&] { return registro(datos, elegidos, suma); },
             [&] { return registroDesnudo(host.database(), sql, elegidos, suma, false); },
             [&] { return registroDesnudo(host.database(), sql, elegidos, suma, true); },
         });
-        const double l = t[0], lb = t[1], r = t[2], rb = t[3], rp = t[4];
+        const double l = rondas[0].mediana, lb = rondas[1].mediana, r = rondas[2].mediana,
+                     rb = rondas[3].mediana, rp = rondas[4].mediana;
         std::printf("%-10d %19.1f %10.1f %6.2f %21.1f %10.1f %6.2f %16.1f %6.2f\n", filas, l, lb,
                     l / lb, r, rb, r / rb, rp, r / rp);
-        std::printf("           goal: open by key <= 3x the kept statement: %s\n",
-                    bench::cumple(r / rb, 3.0));
+        std::printf("           open by key (ms, min / median / max): %s, kept statement %s; "
+                    "goal <= 2x the kept statement: %s\n",
+                    rondas[2].texto().c_str(), rondas[3].texto().c_str(),
+                    bench::cumple(r / rb, 2.0));
         std::fflush(stdout);
         if (filas != todos.size()) {
             std::fprintf(stderr, "the list holds %d ids, the company has %d\n", filas,

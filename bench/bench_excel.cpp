@@ -1,13 +1,17 @@
 // An Excel export of a table of 45 columns (texts, integers, numbers, dates, dates with time, as
 // the shipment window's copy holds) against a bare libxlsxwriter loop that writes the same
-// cells, with the same formats, from values made beforehand: the least any export must do.
-// Prints the medians and the ratio.
+// cells, with the same formats, converting the same values of the same table as it goes (each
+// value read, a text to UTF-8, a number to double, a date to the library's date, a date with
+// time to its text): the least any export of that table must do. The export also measures
+// each column's width and checks each cell. Prints both sides' rounds (min / median / max)
+// and the ratio against its goal (1.3x).
 //
 //   bench_excel            10,000 rows
 //   bench_excel --smoke    300 rows, to check that it runs
 #include "medidas.h"
 #include "output/exportacionexcel.h"
 #include "platform/data/memorydataset.h"
+#include "platform/text/formats.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -50,14 +54,6 @@ QVariant valor(int fila, int c) {
     }
 }
 
-// What the bare loop writes: each cell as the library takes it.
-struct Celda {
-    int tipo = 0;  // 0 text, 1 number, 2 date
-    std::string texto;
-    double numero = 0;
-    lxw_datetime fecha{};
-};
-
 double exportar(data::DataSet& t, const QStringList& columnas, const QString& fichero) {
     QElapsedTimer r;
     r.start();
@@ -65,8 +61,7 @@ double exportar(data::DataSet& t, const QStringList& columnas, const QString& fi
     return r.nsecsElapsed() / 1e6;
 }
 
-double desnudo(const std::vector<std::vector<Celda>>& filas, const QStringList& titulos,
-               const QString& fichero) {
+double desnudo(const data::DataSet& t, const QString& fichero) {
     QElapsedTimer r;
     r.start();
     lxw_workbook_options o{};
@@ -77,19 +72,34 @@ double desnudo(const std::vector<std::vector<Celda>>& filas, const QStringList& 
     format_set_num_format(texto, "@");
     lxw_format* fecha = workbook_add_format(libro);
     format_set_num_format(fecha, "dd/mm/yyyy");
-    for (int c = 0; c < titulos.size(); ++c)
-        worksheet_write_string(hoja, 0, lxw_col_t(c), titulos[c].toUtf8().constData(), texto);
-    for (size_t f = 0; f < filas.size(); ++f)
-        for (size_t c = 0; c < filas[f].size(); ++c) {
-            const Celda& v = filas[f][c];
+    std::vector<const data::Field*> campos;
+    for (int c = 0; c < t.fieldCount(); ++c) campos.push_back(t.field(c));
+    for (size_t c = 0; c < campos.size(); ++c)
+        worksheet_write_string(hoja, 0, lxw_col_t(c),
+                               campos[c]->displayLabel().toUtf8().constData(), texto);
+    for (int f = 0; f < t.recordCount(); ++f)
+        for (size_t c = 0; c < campos.size(); ++c) {
+            const QVariant v = t.valueAt(f, *campos[c]);
             const lxw_row_t fila = lxw_row_t(f + 1);
-            if (v.tipo == 0)
-                worksheet_write_string(hoja, fila, lxw_col_t(c), v.texto.c_str(), texto);
-            else if (v.tipo == 1)
-                worksheet_write_number(hoja, fila, lxw_col_t(c), v.numero, nullptr);
-            else
-                worksheet_write_datetime(hoja, fila, lxw_col_t(c),
-                                         const_cast<lxw_datetime*>(&v.fecha), fecha);
+            switch (tipoDe(int(c))) {
+                case data::FieldType::String:
+                    worksheet_write_string(hoja, fila, lxw_col_t(c),
+                                           v.toString().toUtf8().constData(), texto);
+                    break;
+                case data::FieldType::Date: {
+                    const QDate d = v.toDate();
+                    lxw_datetime x{d.year(), d.month(), d.day(), 0, 0, 0};
+                    worksheet_write_datetime(hoja, fila, lxw_col_t(c), &x, fecha);
+                    break;
+                }
+                case data::FieldType::DateTime:
+                    worksheet_write_string(
+                        hoja, fila, lxw_col_t(c),
+                        text::formatDateTime(v.toDateTime()).toUtf8().constData(), texto);
+                    break;
+                default:
+                    worksheet_write_number(hoja, fila, lxw_col_t(c), v.toDouble(), nullptr);
+            }
         }
     workbook_close(libro);
     return r.nsecsElapsed() / 1e6;
@@ -109,44 +119,21 @@ int main(int argc, char** argv) {
         titulos << QStringLiteral("CAMPO%1").arg(c);
     }
     t.open();
-    std::vector<std::vector<Celda>> celdas(static_cast<size_t>(filas),
-                                           std::vector<Celda>(static_cast<size_t>(kColumnas)));
     for (int f = 0; f < filas; ++f) {
         QVariantList v;
-        for (int c = 0; c < kColumnas; ++c) {
-            v << valor(f, c);
-            Celda& x = celdas[size_t(f)][size_t(c)];
-            switch (tipoDe(c)) {
-                case data::FieldType::String:
-                    x.texto = v.last().toString().toStdString();
-                    break;
-                case data::FieldType::Integer:
-                case data::FieldType::Float:
-                    x.tipo = 1;
-                    x.numero = v.last().toDouble();
-                    break;
-                case data::FieldType::Date: {
-                    const QDate d = v.last().toDate();
-                    x.tipo = 2;
-                    x.fecha = {d.year(), d.month(), d.day(), 0, 0, 0};
-                    break;
-                }
-                default:
-                    x.texto = v.last().toDateTime().toString("dd/MM/yyyy hh:mm:ss").toStdString();
-            }
-        }
+        for (int c = 0; c < kColumnas; ++c) v << valor(f, c);
         t.appendRecord(v);
     }
 
     const QString a = QDir(carpeta.path()).filePath("exportacion.xlsx");
     const QString b = QDir(carpeta.path()).filePath("desnudo.xlsx");
-    const std::vector<double> m = bench::medianasPorRondas(
-        {[&] { return exportar(t, titulos, a); }, [&] { return desnudo(celdas, titulos, b); }},
+    const bench::Rondas m = bench::rondasPorLados(
+        {[&] { return exportar(t, titulos, a); }, [&] { return desnudo(t, b); }},
         smoke ? 2 : bench::kRondas);
-    const double ratio = m[1] > 0 ? m[0] / m[1] : 0;
-    std::printf(
-        "Excel export, %d rows x %d columns: %.1f ms; bare libxlsxwriter loop: %.1f ms; "
-        "ratio %.2f (goal <= 2.00: %s)\n",
-        filas, kColumnas, m[0], m[1], ratio, bench::cumple(ratio, 2.0));
+    const double ratio = m[1].mediana > 0 ? m[0].mediana / m[1].mediana : 0;
+    std::printf("Excel export, %d rows x %d columns (ms, min / median / max): export %s; bare "
+                "loop converting the same values %s; ratio %.2f (goal <= 1.30: %s)\n",
+                filas, kColumnas, m[0].texto().c_str(), m[1].texto().c_str(), ratio,
+                bench::cumple(ratio, 1.3));
     return 0;
 }

@@ -16,7 +16,11 @@
 //
 //   bench_expediciones            list of 10,000 and 100,000 notes; grouping of 1,000
 //   bench_expediciones --smoke    list of 500 notes; grouping of 50, to check that it runs
+//   bench_expediciones --crecimiento [N1,N2,...]   the list's time and heap per row at each
+//                                  size (100,000 and 1,000,000 by default), three rounds, and
+//                                  the growth from the first to the last (goal 1.2x each)
 #include "fixtures/sampledata.h"
+#include "platform/data/rowpool.h"
 #include "platform/db/impl/client.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -112,6 +116,68 @@ void lista(const std::vector<int>& tamanos) {
     }
 }
 
+// The list's growth, as the shipment window applies a selection of everything
+// (TListaExpediciones::AplicarSeleccion: the notes' and the returns' statements, both loaded
+// into the list): per row, its time (rounds: min / median / max), the bare fetch of the same
+// two statements, and the heap the loaded list holds (the chunks earlier loads left for reuse
+// dropped first), at each size; then the largest size against the smallest, goal 1.2x both.
+void crecimiento(const std::vector<int>& tamanos, int rondas) {
+    testsupport::EntornoExpediciones e(false);
+    e.mensajes().setEcho(false);
+    TListaExpediciones l(e.datos());
+    l.Criterios.Modo = ModoTodo;
+    const SentenciasSeleccion s = ConstruirSQLSeleccion(l.Criterios);
+    QByteArray albaranes = s.Albaranes.join('\n').toLatin1();
+    albaranes.replace(":parEmpresa", "1");
+    QByteArray rma = s.RMA.join('\n').toLatin1();
+    rma.replace(":parEmpresa", "1");
+    std::printf("%-10s %-30s %-30s %12s\n", "notes", "list us/row min/median/max",
+                "bare us/row min/median/max", "heap B/row");
+    std::vector<double> porFila, bytesPorFila;
+    int hay = 0;
+    qint64 suma = 0;
+    const auto aplicar = [&] {
+        QElapsedTimer t;
+        t.start();
+        l.AplicarSeleccion();
+        const double r = ms(t);
+        suma += e.datos().RxExpediciones.recordCount();
+        return r;
+    };
+    for (int n : tamanos) {
+        prepararAlbaranes(e, n - hay, hay + 1);
+        hay = n;
+        const auto porFilaDe = [n](double ms) { return ms * 1e3 / n; };
+        const bench::Rondas r = bench::rondasPorLados(
+            {[&] { return porFilaDe(aplicar()); },
+             [&] {
+                 return porFilaDe(bench::fetchDesnudo(e.host().database(), albaranes, suma) +
+                                  bench::fetchDesnudo(e.host().database(), rma, suma));
+             }},
+            rondas);
+        TDatos& d = e.datos();
+        d.RxExpediciones.close();
+        data::dropPooledRowChunks();
+        const size_t antes = bench::bytesEnUso();
+        aplicar();
+        if (d.RxExpediciones.recordCount() != n)
+            std::printf("the list holds %d rows, not %d\n", d.RxExpediciones.recordCount(), n);
+        const double bytes = double(bench::bytesEnUso() - antes) / n;
+        d.RxExpediciones.close();
+        porFila.push_back(r[0].mediana);
+        bytesPorFila.push_back(bytes);
+        std::printf("%-10d %-30s %-30s %12.0f\n", n, r[0].texto().c_str(), r[1].texto().c_str(),
+                    bytes);
+        std::fflush(stdout);
+    }
+    const double t = porFila.back() / porFila.front();
+    const double m = bytesPorFila.back() / bytesPorFila.front();
+    std::printf("per row from %d to %d notes: time %.2fx  goal <= 1.2x: %s; heap %.2fx  goal <= "
+                "1.2x: %s\n",
+                tamanos.front(), tamanos.back(), t, bench::cumple(t, 1.2), m,
+                bench::cumple(m, 1.2));
+}
+
 double agrupar(int n) {
     testsupport::EntornoExpediciones e(false);
     prepararAlbaranes(e, n, 1);
@@ -173,6 +239,17 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));
     try {
+        // --crecimiento [sizes]: the list's growth alone, by default 100,000 and 1,000,000
+        const qsizetype i = app.arguments().indexOf(QStringLiteral("--crecimiento"));
+        if (i >= 0) {
+            std::vector<int> tamanos;
+            if (i + 1 < app.arguments().size())
+                for (const QString& t : app.arguments()[i + 1].split(u','))
+                    tamanos.push_back(t.toInt());
+            if (tamanos.size() < 2) tamanos = {100000, 1000000};
+            crecimiento(tamanos, 3);
+            return 0;
+        }
         lista(smoke ? std::vector<int>{500} : std::vector<int>{10000, 100000});
         const int n = smoke ? 50 : 1000;
         const std::vector<double> t = bench::medianasPorRondas({

@@ -4,9 +4,14 @@
 // call (min, median, max of the rounds), its ratio to a bare round trip of a trivial statement
 // (the floor a call can reach) and the growth between the two zone sizes, against its goal
 // (2x), in two cases:
-// - same session: in the attachment that ran the schema update, right after the destinations
-//   were loaded in bulk there and the plans over them refreshed (RefrescarPlanes, as a bulk
-//   load does);
+// - same session: in the program's attachment that added the destinations: the zone's padding
+//   destinations inserted there in bulk (as the many rows a clerk types over a session), then
+//   the zone's own destinations added through the zones window's data module (tDestinos
+//   posted, as the grid posts a row, each post committed and followed by the data module's
+//   refresh of the tariff indexes' statistics). The bench refreshes nothing itself. The
+//   session prices for the first time once the destinations are in: a procedure the
+//   attachment compiled before keeps the plan it made then (redefining it to drop that plan
+//   conflicts with every other attachment that holds it), which no statistics change.
 // - next start: a fresh attachment to the same database, as the program's next start.
 //
 // The bare side is one prepared SELECT 1 FROM RDB$DATABASE run and fetched: the engine's round
@@ -21,10 +26,12 @@
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "shell/actualizacionesquema.h"
+#include "shell/TDatos.h"
+#include "shell/rutinasdatos.h"
+#include "support/entornoexpediciones.h"
 #include "support/esquema.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 
 #include <cstdio>
@@ -51,7 +58,8 @@ const Caso kCasos[] = {
     {"no destination", "46001"},
 };
 
-void preparar(db::Database& baseDatos, int destinos) {
+// The agency, origin, zone and bands, and a shipment per case; committed.
+void prepararTarifa(db::Database& baseDatos) {
     db::Transaction t(baseDatos);
     EjecutarSql(t,
                 "INSERT INTO AGENCIASTRANSPORTE (IDAGENCIASTRANSPORTE, CODIGO, NOMBRE, "
@@ -72,27 +80,47 @@ void preparar(db::Database& baseDatos, int destinos) {
     EjecutarSql(t,
                 "INSERT INTO TARIFAS_REEXPEDICION (IDTARIFAS_REEXPEDICION, AGENCIA, PESO, "
                 "PRECIO) VALUES (1, 20, 50, 8)");
-    EjecutarSql(t,
-                "INSERT INTO DESTINOS (IDDESTINOS, ZONA, CPOSTAL, REEXPEDICION, CODIGOPAIS) "
-                "VALUES (1, 20, '08001', 0, 'ES')");
-    EjecutarSql(t,
-                "INSERT INTO DESTINOS (IDDESTINOS, ZONA, CPOSTAL, REEXPEDICION, CODIGOPAIS) "
-                "VALUES (2, 20, '08200', 1, 'ES')");
-    EjecutarSql(t, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 3; BEGIN "
-                                  "WHILE (I <= %1) DO BEGIN "
-                                  "INSERT INTO DESTINOS (IDDESTINOS, ZONA, CPOSTAL, REEXPEDICION, "
-                                  "CODIGOPAIS) VALUES (:I, 20, '9' || LPAD(:I, 6, '0'), 0, 'ES'); "
-                                  "I = I + 1; END END")
-                       .arg(destinos));
     for (const Caso& caso : kCasos)
         EjecutarSql(t,
                     QStringLiteral("INSERT INTO ALBARANESVENTA_AUX (EMPRESA, CPDESTINO_TRANSPORTE, "
                                    "NOTAS) VALUES (1, '%1', '%1')")
                         .arg(QLatin1String(caso.destino)));
     t.commit();
-    // what a bulk load of destinations does once they are in: the plans over them refreshed
-    db::Transaction refresco(baseDatos, db::TransactionOptions::sharedHost());
-    TActualizacionEsquema(baseDatos, refresco).RefrescarPlanes(QStringLiteral("DESTINOS"));
+}
+
+// The zone's destinations added in the program's session: the padding ones in bulk, then its
+// own two through the zones window's data module, each posted as the grid posts it.
+void anadirDestinos(testsupport::EntornoExpediciones& e, int destinos) {
+    {
+        db::Transaction t(e.principal().BaseDatosKESTREL);
+        EjecutarSql(t, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 3; BEGIN "
+                                      "WHILE (I <= %1) DO BEGIN "
+                                      "INSERT INTO DESTINOS (IDDESTINOS, ZONA, CPOSTAL, "
+                                      "REEXPEDICION, CODIGOPAIS) VALUES (GEN_ID(GENIDDESTINOS, 1), "
+                                      "20, '9' || LPAD(:I, 6, '0'), 0, 'ES'); "
+                                      "I = I + 1; END END")
+                           .arg(destinos));
+        t.commit();
+    }
+    TDatos& d = e.datos();
+    d.PrepararMantenimientoZonas(20, 20);
+    AbrirConsultaAgencia(20, QStringLiteral("28001"), &d.tZonas);
+    if (!LocalizarRegistro(&d.tZonas, QStringLiteral("IDZONAS"), 20))
+        throw std::runtime_error("the zones window does not show the zone");
+    AbrirConsultaZona(20, &d.tDestinos);
+    QElapsedTimer reloj;
+    reloj.start();
+    for (const auto& [codigo, reexpedicion] : {std::pair{"08001", 0}, std::pair{"08200", 1}}) {
+        d.tDestinos.insert();
+        d.tDestinos.fieldByName(QStringLiteral("CPOSTAL")).setValue(QString::fromLatin1(codigo));
+        d.tDestinos.fieldByName(QStringLiteral("REEXPEDICION")).setValue(reexpedicion);
+        d.tDestinos.post();
+    }
+    const double ms = double(reloj.nsecsElapsed()) / 1e6 / 2;
+    d.tDestinos.close();
+    std::printf("  a destination posted in the window (its commit and the statistics computed again): %.1f ms\n",
+                ms);
+    e.confirmarPrograma();
 }
 
 // Microseconds per run of `sql`, prepared once, called once unmeasured (the first call
@@ -146,7 +174,8 @@ std::map<std::string, double> medir(db::Database& baseDatos, int veces, double& 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const std::vector<int> tamanos =
         smoke ? std::vector<int>{100, 1000} : std::vector<int>{1000, 100000};
@@ -156,16 +185,24 @@ int main(int argc, char** argv) {
     // by case: same session, next start; each a time per size
     std::map<std::string, std::vector<double>> misma, siguiente;
     for (int destinos : tamanos) {
-        fixtures::HostDatabase host(testsupport::OpcionesConEsquema());
-        preparar(host.database(), destinos);
+        testsupport::EntornoExpediciones e(false);
+        e.mensajes().setEcho(false);
+        db::Database& programa = e.principal().BaseDatosKESTREL;
+        prepararTarifa(programa);
+        anadirDestinos(e, destinos);
         std::printf("%d destinations, %d calls a round\n  same session:\n", destinos, veces);
-        for (const auto& [caso, us] : medir(host.database(), veces, control))
+        for (const auto& [caso, us] : medir(programa, veces, control))
             misma[caso].push_back(us);
-        host.detach();
-        host.reattach();
         std::printf("  next start:\n");
-        for (const auto& [caso, us] : medir(host.database(), veces, control))
-            siguiente[caso].push_back(us);
+        {
+            db::Database siguienteArranque;
+            siguienteArranque.attach(e.host().path(), fixtures::kUser, fixtures::kPassword);
+            for (const auto& [caso, us] : medir(siguienteArranque, veces, control))
+                siguiente[caso].push_back(us);
+        }
+        const QStringList avisos = e.mensajesNuevos();
+        for (const QString& m : avisos) std::fprintf(stderr, "MENSAJE: %s\n", qPrintable(m));
+        if (!avisos.isEmpty()) return 1;
     }
     for (const auto& [titulo, tiempos] :
          {std::pair{"same session", &misma}, std::pair{"next start", &siguiente}}) {

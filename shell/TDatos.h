@@ -272,10 +272,19 @@ public:
     // and the inserts commit together in a transaction of their own, or nothing changes.
     // Failures propagate.
     void DuplicarTarifasZona(int IdZonaOrigen, int IdZonaDestino);
+    // How many times the statistics of the tariff indexes were computed again after committed
+    // destinations or bands (RefrescarEstadisticasTarifas), refused ones included.
+    int RefrescosEstadisticasTarifas() const { return refrescosEstadisticasTarifas_; }
 
 private:
     void PrepararExpediciones();
     void PrepararZonas();
+    // Pricing finds destinations and bands through indexes whose statistics are what the engine
+    // saw when they were last computed: after a commit that added or removed some, they are
+    // computed again, once, on the program's connection; a refusal (the user's rights, another
+    // clerk doing the same) is silent.
+    void RefrescarEstadisticasTarifas();
+    int refrescosEstadisticasTarifas_ = 0;
     bool borrandoOrigenZona_ = false;
     void EnlazarExpediciones(db::Database& BaseDatos, db::Transaction& Transaccion);
     void DesconfirmarExpedicion();

@@ -1,5 +1,6 @@
 #include "shell/actualizacionesquema.h"
 
+#include "platform/db/catalog.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
@@ -92,6 +93,8 @@ const std::vector<TVersionEsquema>& TActualizacionEsquema::Versiones() {
          QStringLiteral(":/esquema/12_ruvalo_2026_3.sql")},
         {QStringLiteral("Ruvalo 2026.4"), QStringLiteral("Actualizacion_Ruvalo_2026_4.log"),
          QStringLiteral(":/esquema/13_ruvalo_2026_4.sql")},
+        {QStringLiteral("Ruvalo 2026.5"), QStringLiteral("Actualizacion_Ruvalo_2026_5.log"),
+         QStringLiteral(":/esquema/14_ruvalo_2026_5.sql")},
     };
     return versiones;
 }
@@ -198,24 +201,16 @@ std::vector<TVersionAplicada> TActualizacionEsquema::EsquemaActualizacion() {
 }
 
 void TActualizacionEsquema::RefrescarPlanes(const QString& Tabla) {
-    QStringList Indices;
     QStringList Procedimientos;
     try {
         if (!baseDatos_.attached() && reconectar_) baseDatos_.attach(nombre_, usuario_, password_);
         if (!transaccion_.active()) transaccion_.start();
         {
-            db::Statement Consulta(transaccion_,
-                                   QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES "
-                                                  "WHERE RDB$RELATION_NAME = :TABLA AND "
-                                                  "COALESCE(RDB$INDEX_INACTIVE, 0) = 0"));
-            Consulta.setParam(QStringLiteral("TABLA"), Tabla.toUpper());
-            Consulta.execute();
-            while (Consulta.fetch()) Indices << Consulta.value(0).toString();
-            Consulta.close();
             // procedures (type 5) that depend on the table
-            Consulta.setSql(QStringLiteral("SELECT DISTINCT TRIM(RDB$DEPENDENT_NAME) FROM "
-                                           "RDB$DEPENDENCIES WHERE RDB$DEPENDED_ON_NAME = :TABLA "
-                                           "AND RDB$DEPENDENT_TYPE = 5"));
+            db::Statement Consulta(transaccion_,
+                                   QStringLiteral("SELECT DISTINCT TRIM(RDB$DEPENDENT_NAME) FROM "
+                                                  "RDB$DEPENDENCIES WHERE RDB$DEPENDED_ON_NAME = "
+                                                  ":TABLA AND RDB$DEPENDENT_TYPE = 5"));
             Consulta.setParam(QStringLiteral("TABLA"), Tabla.toUpper());
             Consulta.execute();
             while (Consulta.fetch()) Procedimientos << Consulta.value(0).toString();
@@ -229,11 +224,8 @@ void TActualizacionEsquema::RefrescarPlanes(const QString& Tabla) {
         }
         return;
     }
+    db::refreshIndexStatistics(baseDatos_, {Tabla});
     QString Error;
-    for (QString Indice : Indices)
-        EjecutarSentenciaActualizacion(
-            QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(Indice.replace(u'"', QStringLiteral("\"\""))),
-            Error);
     for (const QString& Procedimiento : Procedimientos) {
         const QString Definicion = UltimaDefinicion(Procedimiento);
         if (!Definicion.isEmpty()) EjecutarSentenciaActualizacion(Definicion, Error);

@@ -1,5 +1,7 @@
 // The data module's rules for the zones window: the new-zone template and the origin rows it
-// keeps in step with the zones, the band and destination posts, and the copy of a zone's bands.
+// keeps in step with the zones, the band and destination posts, the copy of a zone's bands, and
+// the tariff indexes' statistics after their commits.
+#include "platform/db/catalog.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -222,6 +224,31 @@ void TDatos::PrepararZonas() {
         // a destination without postal code stays being edited, unsaved
         if (vacio(ds, "CPOSTAL")) throw ui::Abort();
     };
+
+    // Each post and delete of these commits by itself; once it did, the tariff indexes learn
+    // the rows they now hold (a zone's delete takes its destinations and bands along).
+    // after a post only an insert counts: an edit adds or removes no row
+    const auto trasConfirmar = [this](TvdIBDataSet& ds, data::DataSet::Handler antes,
+                                      bool soloAltas) {
+        return [this, &ds, antes, soloAltas](data::DataSet& d) {
+            if (antes) antes(d);
+            if ((!soloAltas || ds.EstadoAnterior() == 1) && !ds.GetEstadoModificado())
+                RefrescarEstadisticasTarifas();
+        };
+    };
+    for (TvdIBDataSet* ds : {&tDestinos, &tTarifasPrecios, &tReexpediciones}) {
+        ds->afterPost = trasConfirmar(*ds, ds->afterPost, true);
+        ds->afterDelete = trasConfirmar(*ds, ds->afterDelete, false);
+    }
+    tZonas.afterDelete = trasConfirmar(tZonas, tZonas.afterDelete, false);
+}
+
+void TDatos::RefrescarEstadisticasTarifas() {
+    if (!baseDatos_) return;
+    ++refrescosEstadisticasTarifas_;
+    db::refreshIndexStatistics(*baseDatos_, {QStringLiteral("DESTINOS"),
+                                             QStringLiteral("TARIFAS_AGENCIAS"),
+                                             QStringLiteral("TARIFAS_REEXPEDICION")});
 }
 
 void TDatos::DuplicarTarifasZona(int IdZonaOrigen, int IdZonaDestino) {
@@ -260,4 +287,5 @@ void TDatos::DuplicarTarifasZona(int IdZonaOrigen, int IdZonaDestino) {
         Insertar.execute();
     }
     Transaccion.commit();
+    RefrescarEstadisticasTarifas();
 }

@@ -245,6 +245,21 @@ Field* DataSet::makeDefaultField(const QString& name, FieldType type, int size) 
     return fields_.back().get();
 }
 
+bool DataSet::sameDataFields(const std::vector<ColumnInfo>& columns) const {
+    size_t data = 0;
+    while (data < fields_.size() && !fields_[data]->isPersistent()) ++data;
+    if (data != columns.size()) return false;
+    // the fields the program declared or calculates come after the columns' own
+    for (size_t i = data; i < fields_.size(); ++i)
+        if (!fields_[i]->isPersistent()) return false;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const Field& field = *fields_[i];
+        if (field.dataType() != columns[i].type || field.fieldName() != columns[i].name)
+            return false;
+    }
+    return true;
+}
+
 std::vector<int> DataSet::bindFields(const std::vector<ColumnInfo>& columns) {
     std::vector<int> map(columns.size(), -1);
     auto columnNamed = [&](const QString& name) -> int {
@@ -263,6 +278,17 @@ std::vector<int> DataSet::bindFields(const std::vector<ColumnInfo>& columns) {
             map[size_t(column)] = field->index();
             if (field->origin().isEmpty()) field->setOrigin(columns[size_t(column)].origin);
             if (field->size() == 0) field->setSize(columns[size_t(column)].size);
+        }
+        return map;
+    }
+    // The same columns as the last open, in the same order (a record opened again on another
+    // key): every field stays where it is, its number and name as they were.
+    if (sameDataFields(columns)) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            Field& field = *fields_[i];
+            field.setSize(columns[i].size);
+            field.setOrigin(columns[i].origin);
+            map[i] = int(i);
         }
         return map;
     }

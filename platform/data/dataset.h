@@ -285,6 +285,8 @@ protected:
         bool required = false;
     };
     std::vector<int> bindFields(const std::vector<ColumnInfo>& columns);
+    // The fields made for `columns` by the last open are there, in order, before the others.
+    bool sameDataFields(const std::vector<ColumnInfo>& columns) const;
     bool hasPersistentDataFields() const;
     // Empties the buffer without notifications (internalRefresh, before fetching again).
     void clearRows();

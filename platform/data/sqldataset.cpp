@@ -225,6 +225,10 @@ void SqlDataSet::setSelectSql(const QString& sql) {
 void SqlDataSet::setInsertSql(const QString& sql) {
     insertSql_ = sql;
     statements_[kInsert].reset();
+    // read once here, not on every open
+    insertedColumns_.clear();
+    for (const QString& name : db::parseParameters(sql).names) insertedColumns_.insert(name);
+    hasInsert_ = !sql.trimmed().isEmpty();
 }
 
 void SqlDataSet::setModifySql(const QString& sql) {
@@ -340,7 +344,6 @@ void SqlDataSet::internalOpen() {
     db::Statement& select = boundSelect();
     // NOT NULL table columns are required, unless the dataset never writes them (display
     // columns of joins)
-    const QStringList written = db::parseParameters(insertSql_).names;
     std::vector<ColumnInfo> columns;
     const int count = select.columnCount();
     columns.reserve(size_t(count));
@@ -352,7 +355,7 @@ void SqlDataSet::internalOpen() {
         info.size = sizeOf(c, info.type);
         if (!c.relation.isEmpty() && !c.name.isEmpty()) info.origin = c.relation + u'.' + c.name;
         info.required = !c.nullable && !c.relation.isEmpty() &&
-                        (insertSql_.trimmed().isEmpty() || written.contains(info.name.toUpper()));
+                        (!hasInsert_ || insertedColumns_.contains(info.name.toUpper()));
         columns.push_back(std::move(info));
     }
     columnSlots_ = bindFields(columns);

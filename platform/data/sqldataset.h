@@ -3,6 +3,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/params.h"
 
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -141,6 +142,8 @@ private:
     db::Database* database_;
     db::Transaction* transaction_;
     QString selectSql_, insertSql_, modifySql_, deleteSql_, refreshSql_;
+    QSet<QString> insertedColumns_;  // the insert statement's parameters
+    bool hasInsert_ = false;
     Params params_;
     QString generator_, generatorField_;
     qint64 generatorStep_ = 1;

@@ -7,15 +7,13 @@
 
 namespace db {
 
+class Database;
 class Transaction;
 
 // The columns that alone make a row of `table` unique: single-column primary and unique
 // keys, upper-cased. Empty for a table without one or that does not exist.
 QStringList uniqueKeyColumns(Transaction& transaction, const QString& table);
 
-}  // namespace db
-
-namespace db {
 
 // What a name stands for in the database when it is a routine, a view, a package or a table
 // with computed columns: the text the engine runs for it. `external` is true for a routine
@@ -27,5 +25,11 @@ struct ObjectText {
     bool external = false;
 };
 std::vector<ObjectText> objectTexts(Transaction& transaction, const QString& name);
+
+// Computes again the statistics of every active index of `tables` (the optimizer's picture of
+// how selective each one is), in a transaction of its own that waits for no lock. False, with
+// nothing changed, when the engine refuses it (the user's rights, another attachment doing the
+// same, no connection); never throws: a refresh costs speed, never data.
+bool refreshIndexStatistics(Database& database, const QStringList& tables);
 
 }  // namespace db

@@ -12,10 +12,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 namespace excel {
 
@@ -87,10 +89,28 @@ QString reservarTemporal(const QString& carpeta, const QString& nombre) {
 
 // The characters of the longest line.
 int anchoTexto(const QString& texto) {
-    int ancho = 0;
-    for (const QStringView linea : QStringView(texto).split(u'\n'))
-        ancho = std::max(ancho, int(linea.size()));
-    return ancho;
+    qsizetype ancho = 0;
+    qsizetype inicio = 0;
+    for (qsizetype fin; (fin = texto.indexOf(u'\n', inicio)) >= 0; inicio = fin + 1)
+        ancho = std::max(ancho, fin - inicio);
+    return int(std::max(ancho, texto.size() - inicio));
+}
+
+// The characters of a number as the sheet shows it: up to 11 significant digits, fixed or with
+// an exponent as "%.11g" chooses, zero without a sign. A whole number is counted by its
+// digits; another one is written once into a small buffer, never into a string.
+int anchoNumero(double valor) {
+    if (valor == 0) return 1;
+    const double absoluto = std::fabs(valor);
+    if (absoluto < 1e11 && absoluto == std::floor(absoluto)) {
+        int digitos = 1;
+        for (qint64 n = qint64(absoluto); n >= 10; n /= 10) ++digitos;
+        return digitos + (valor < 0 ? 1 : 0);
+    }
+    char texto[32];
+    const auto escrito =
+        std::to_chars(texto, texto + sizeof texto, valor, std::chars_format::general, 11);
+    return int(escrito.ptr - texto);
 }
 
 }  // namespace
@@ -107,7 +127,7 @@ struct SheetWriter::Impl {
     lxw_format* fecha = nullptr;
     lxw_format* hora = nullptr;
     int filaActual = -1;
-    std::map<int, int> anchos;      // longest text per column
+    std::vector<int> anchos;        // longest text per column (-1: none)
     std::map<int, double> fijados;  // widths given by the caller
 
     bool celda(int fila, int columna) {
@@ -118,7 +138,8 @@ struct SheetWriter::Impl {
         return true;
     }
     void medir(int columna, int ancho) {
-        int& a = anchos[columna];
+        if (size_t(columna) >= anchos.size()) anchos.resize(size_t(columna) + 1, -1);
+        int& a = anchos[size_t(columna)];
         a = std::max(a, ancho);
     }
     void descartar() {
@@ -199,7 +220,7 @@ bool SheetWriter::writeNumber(int row, int column, double value) {
     if (worksheet_write_number(d_->hoja, lxw_row_t(row), lxw_col_t(column), value, nullptr) !=
         LXW_NO_ERROR)
         return false;
-    d_->medir(column, int(QString::number(value, 'g', 11).size()));
+    d_->medir(column, anchoNumero(value));
     return true;
 }
 
@@ -237,8 +258,9 @@ void SheetWriter::save() {
     const QString nombre = QDir::toNativeSeparators(d_->destino);
     if (!d_->libro) throw Error(QStringLiteral("El fichero \"%1\" ya se ha guardado.").arg(nombre));
     std::map<int, double> anchos;
-    for (const auto& [columna, caracteres] : d_->anchos)
-        anchos[columna] = std::min(kAnchoMaximo, caracteres + 1.0);
+    for (size_t columna = 0; columna < d_->anchos.size(); ++columna)
+        if (d_->anchos[columna] >= 0)
+            anchos[int(columna)] = std::min(kAnchoMaximo, d_->anchos[columna] + 1.0);
     for (const auto& [columna, ancho] : d_->fijados) anchos[columna] = ancho;
     for (const auto& [columna, ancho] : anchos)
         worksheet_set_column(d_->hoja, lxw_col_t(columna), lxw_col_t(columna), ancho, nullptr);

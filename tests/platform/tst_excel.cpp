@@ -22,6 +22,8 @@ private slots:
     void cleanup() { carpeta_.reset(); }
     void celdasDeCadaTipo();
     void anchosDelTextoMasLargo();
+    void anchosDeLosNumeros_data();
+    void anchosDeLosNumeros();
     void celdasQueNoCabenQuedanVacias();
     void sinGuardarNoQuedaNada();
     void carpetaQueNoExiste();
@@ -116,6 +118,46 @@ void TestExcel::anchosDelTextoMasLargo() {
     QCOMPARE(ancho("B"), 6 + 1);
     QCOMPARE(ancho("C"), 10 + 1);
     QCOMPARE(ancho("D"), 40);
+}
+
+// A number's column is as wide as the number shown with up to 11 significant digits, in
+// fixed or exponent notation as the shorter rule gives, plus the margin.
+void TestExcel::anchosDeLosNumeros_data() {
+    QTest::addColumn<double>("valor");
+    QTest::addColumn<int>("caracteres");
+    QTest::newRow("zero") << 0.0 << 1;                               // 0
+    QTest::newRow("negative zero") << -0.0 << 1;                     // 0
+    QTest::newRow("small whole") << -7.0 << 2;                       // -7
+    QTest::newRow("whole") << 123456.0 << 6;                         // 123456
+    QTest::newRow("eleven digits") << 99999999999.0 << 11;           // 99999999999
+    QTest::newRow("twelve digits") << 100000000000.0 << 5;           // 1e+11
+    QTest::newRow("twelve digits rounded") << 123456789012.0 << 16;  // 1.2345678901e+11
+    QTest::newRow("negative whole, wide") << -98765432109876.0 << 16;  // -9.876543211e+13
+    QTest::newRow("quarter") << 0.25 << 4;                           // 0.25
+    QTest::newRow("fraction") << -1234.5678 << 10;                   // -1234.5678
+    QTest::newRow("third") << 1.0 / 3 << 13;                         // 0.33333333333
+    QTest::newRow("rounds up") << 9.999999999999 << 2;               // 10
+    QTest::newRow("small") << 0.000123 << 8;                         // 0.000123
+    QTest::newRow("tiny") << 0.00001 << 5;                           // 1e-05
+    QTest::newRow("huge") << 2.5e300 << 8;                           // 2.5e+300
+    QTest::newRow("beyond whole") << 1e15 + 0.5 << 5;                // 1e+15
+}
+
+void TestExcel::anchosDeLosNumeros() {
+    QFETCH(double, valor);
+    QFETCH(int, caracteres);
+    const QString f = ruta("numeros.xlsx");
+    {
+        excel::SheetWriter h(f, "Hoja1");
+        h.writeText(0, 0, "N");
+        QVERIFY(h.writeNumber(1, 0, valor));
+        h.save();
+    }
+    const QJsonObject libro = leer(f);
+    QCOMPARE(int(libro.value("anchos").toObject().value("A").toDouble()), caracteres + 1);
+    const QJsonObject celda = libro.value("celdas").toObject().value("A2").toObject();
+    QCOMPARE(celda.value("t").toString(), QString("numero"));
+    QCOMPARE(celda.value("v").toDouble(), valor);
 }
 
 void TestExcel::celdasQueNoCabenQuedanVacias() {

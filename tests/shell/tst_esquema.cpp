@@ -190,7 +190,9 @@ const char* const kCatalogoModulo[] = {
     "INDICE IDXALBARANESVENTA_AUX1 ALBARANESVENTA_AUX (AGENCIATRANSPORTE, STATUSENVIO, ALMACEN)",
     "INDICE IDXALBARANESVENTA_AUX2 ALBARANESVENTA_AUX (AGENCIATRANSPORTE, FECHAENVIO, ALMACEN)",
     "INDICE IDXALBARANESVENTA_AUX3 ALBARANESVENTA_AUX (AGENCIATRANSPORTE, FECHA)",
+    "INDICE IDXALBARANESVENTA_DOC ALBARANESVENTA (EMPRESA, SERIEDOCUMENTO, NUMERO)",
     "INDICE IDXALBARANESVENTA_TTE ALBARANESVENTA (ALBARANVENTA_AUX)",
+    "INDICE IDXCABECERARMACLIENTES_DOC CABECERARMACLIENTES (EMPRESA, SERIE, NUMERO)",
     "INDICE IDXDESTINOS_ZONA_CP DESTINOS (ZONA, CPOSTAL)",
     "INDICE IDXTARIFAS_AGENCIAS TARIFAS_AGENCIAS (ZONA, PESO)",
     "INDICE IDXTARIFAS_REEXPEDICION TARIFAS_REEXPEDICION (AGENCIA, PESO)",
@@ -330,7 +332,7 @@ void TestEsquema::correnLasNueveVersiones() {
              (QStringList{"Ruvalo 2009", "Ruvalo 2011", "Ruvalo 2012.2", "Ruvalo 2013.2",
                           "Ruvalo 2014.4", "Ruvalo 2017.4", "Ruvalo 2018.2", "Ruvalo 2019.4",
                           "Ruvalo 2021.5", "Ruvalo 2026.1", "Ruvalo 2026.2",
-                          "Ruvalo 2026.3", "Ruvalo 2026.4"}));
+                          "Ruvalo 2026.3", "Ruvalo 2026.4", "Ruvalo 2026.5"}));
 }
 
 void TestEsquema::filasDeVersion() {
@@ -347,7 +349,8 @@ void TestEsquema::filasDeVersion() {
                                  "107|19542|Ruvalo 2019.4|true", "108|21511|Ruvalo 2021.5|true",
                                  "109|26110|Ruvalo 2026.1|true", "110|26210|Ruvalo 2026.2|true",
                                  "111|26310|Ruvalo 2026.3|true",
-                                 "112|26410|Ruvalo 2026.4|true"}));
+                                 "112|26410|Ruvalo 2026.4|true",
+                                 "113|26510|Ruvalo 2026.5|true"}));
 }
 
 void TestEsquema::catalogo() {
@@ -604,7 +607,7 @@ void TestEsquema::elProgramaActualizaAlArrancar() {
     const QStringList versiones =
         Filas(t, "SELECT NAME FROM BDKT WHERE OBJID <> 0 AND NAME LIKE 'Ruvalo%' ORDER BY OBJID");
     t.commit();
-    QCOMPARE(versiones.size(), 13);
+    QCOMPARE(versiones.size(), 14);
     QCOMPARE(testsupport::Catalogo(host.database()), despues_);
 
     // the next start runs nothing
@@ -612,7 +615,7 @@ void TestEsquema::elProgramaActualizaAlArrancar() {
     e = testsupport::EjecutarRuvalo(argumentos);
     QVERIFY(e.terminoNormalmente);
     host.reattach();
-    QCOMPARE(Valor(t, "SELECT COUNT(*) FROM BDKT").toInt(), 14);
+    QCOMPARE(Valor(t, "SELECT COUNT(*) FROM BDKT").toInt(), 15);
     t.commit();
 }
 

@@ -64,6 +64,9 @@ private slots:
     void versionesQueSeRepitenNoCambianNada();
     void faltaLaUltimaVersion();
     void laVersionDelIndiceDeDestinosSeRepite();
+    void laVersionDeLosIndicesDeDocumentosSeRepite();
+    void indicesDeDocumentosDelAnfitrion_data();
+    void indicesDeDocumentosDelAnfitrion();
     void expedicionesAnterioresAlModulo();
 
 private:
@@ -198,6 +201,85 @@ void TestEsquemaReejecucion::laVersionDelIndiceDeDestinosSeRepite() {
     QCOMPARE(filas(host_->database()), filasAntes);
     QCOMPARE(sinContadorDeVersiones(testsupport::Catalogo(host_->database())), catalogoAntes);
     QCOMPARE(testsupport::ActualizarEsquema(host_->database(), carpeta.path()).size(), size_t(0));
+}
+
+// The indexes of the finder's lookups are made only where none is: run again, the version
+// finds its own and changes nothing, without a failure to log.
+void TestEsquemaReejecucion::laVersionDeLosIndicesDeDocumentosSeRepite() {
+    const QStringList filasAntes = filas(host_->database());
+    const QStringList catalogoAntes =
+        sinContadorDeVersiones(testsupport::Catalogo(host_->database()));
+    QVERIFY(catalogoAntes.contains(
+        "INDICE IDXALBARANESVENTA_DOC ALBARANESVENTA (EMPRESA, SERIEDOCUMENTO, NUMERO)"));
+    QVERIFY(catalogoAntes.contains(
+        "INDICE IDXCABECERARMACLIENTES_DOC CABECERARMACLIENTES (EMPRESA, SERIE, NUMERO)"));
+    db::Transaction t(host_->database());
+    EjecutarSql(t, "DELETE FROM BDKT WHERE NAME = 'Ruvalo 2026.5'");
+    t.commit();
+
+    QTemporaryDir carpeta;
+    for (int vez = 0; vez < 2; ++vez) {
+        if (vez > 0) {
+            EjecutarSql(t, "DELETE FROM BDKT WHERE NAME = 'Ruvalo 2026.5'");
+            t.commit();
+        }
+        const auto aplicadas = testsupport::ActualizarEsquema(host_->database(), carpeta.path());
+        QCOMPARE(nombres(aplicadas), QStringList{"Ruvalo 2026.5"});
+        QCOMPARE(aplicadas[0].Errores, QStringList());
+    }
+    QCOMPARE(QDir(carpeta.path()).entryList(QDir::Files), QStringList());
+    QCOMPARE(filas(host_->database()), filasAntes);
+    QCOMPARE(sinContadorDeVersiones(testsupport::Catalogo(host_->database())), catalogoAntes);
+}
+
+// A host index that leads with the company, series and number serves the finder: none is
+// added beside it. One that does not (other columns first, inactive) gets the module's.
+void TestEsquemaReejecucion::indicesDeDocumentosDelAnfitrion_data() {
+    QTest::addColumn<QStringList>("delAnfitrion");
+    QTest::addColumn<QStringList>("esperados");
+    QTest::newRow("the three columns, another order")
+        << QStringList{"CREATE INDEX HOST_ALBARANES ON ALBARANESVENTA (NUMERO, EMPRESA, "
+                       "SERIEDOCUMENTO, FECHAALBARAN)",
+                       "CREATE DESCENDING INDEX HOST_RMA ON CABECERARMACLIENTES (SERIE, NUMERO, "
+                       "EMPRESA)"}
+        << QStringList{"INDICE HOST_ALBARANES ALBARANESVENTA (NUMERO, EMPRESA, SERIEDOCUMENTO, "
+                       "FECHAALBARAN)",
+                       "INDICE HOST_RMA CABECERARMACLIENTES (SERIE, NUMERO, EMPRESA)"};
+    QTest::newRow("not leading, or inactive")
+        << QStringList{"CREATE INDEX HOST_ALBARANES ON ALBARANESVENTA (FECHAALBARAN, EMPRESA, "
+                       "SERIEDOCUMENTO, NUMERO)",
+                       "CREATE INDEX HOST_RMA ON CABECERARMACLIENTES (EMPRESA, SERIE, NUMERO)",
+                       "ALTER INDEX HOST_RMA INACTIVE"}
+        << QStringList{"INDICE HOST_ALBARANES ALBARANESVENTA (FECHAALBARAN, EMPRESA, "
+                       "SERIEDOCUMENTO, NUMERO)",
+                       "INDICE HOST_RMA CABECERARMACLIENTES (EMPRESA, SERIE, NUMERO)",
+                       "INDICE IDXALBARANESVENTA_DOC ALBARANESVENTA (EMPRESA, SERIEDOCUMENTO, "
+                       "NUMERO)",
+                       "INDICE IDXCABECERARMACLIENTES_DOC CABECERARMACLIENTES (EMPRESA, SERIE, "
+                       "NUMERO)"};
+}
+
+void TestEsquemaReejecucion::indicesDeDocumentosDelAnfitrion() {
+    QFETCH(QStringList, delAnfitrion);
+    QFETCH(QStringList, esperados);
+    fixtures::HostDatabase host;
+    {
+        db::Transaction t(host.database());
+        for (const QString& sql : delAnfitrion) {
+            EjecutarSql(t, sql);
+            t.commit();
+        }
+    }
+    const auto aplicadas = testsupport::ActualizarEsquema(host.database(), host.folder());
+    QCOMPARE(aplicadas.back().Nombre, QString("Ruvalo 2026.5"));
+    QCOMPARE(aplicadas.back().Errores, QStringList());
+    QStringList indices;
+    for (const QString& linea : testsupport::Catalogo(host.database()))
+        if (linea.startsWith("INDICE ") &&
+            (linea.contains(" ALBARANESVENTA (") || linea.contains(" CABECERARMACLIENTES (")) &&
+            !linea.contains("ALBARANVENTA_AUX)"))
+            indices << linea;
+    QCOMPARE(indices, esperados);
 }
 
 void TestEsquemaReejecucion::expedicionesAnterioresAlModulo() {
