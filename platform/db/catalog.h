@@ -14,7 +14,6 @@ class Transaction;
 // keys, upper-cased. Empty for a table without one or that does not exist.
 QStringList uniqueKeyColumns(Transaction& transaction, const QString& table);
 
-
 // What a name stands for in the database when it is a routine, a view, a package or a table
 // with computed columns: the text the engine runs for it. `external` is true for a routine
 // whose code lives outside the database (a UDF or an external engine's), which has no text.
