@@ -35,10 +35,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -113,6 +115,25 @@ std::unique_ptr<QKeyEvent> EventoAlt(QEvent::Type Tipo, Qt::KeyboardModifiers Es
         Evento = std::make_unique<QKeyEvent>(Tipo, Qt::Key_Alt, Estado ^ Qt::AltModifier);
     return Evento;
 }
+
+// The menu bar's look: the entry the keyboard is on (F10, Alt) is drawn as the open one.
+// Fusion highlights a bar entry only while its menu is open, so after F10 and the arrows no
+// entry showed where Return would go.
+class EstiloMenuPrincipal : public QProxyStyle {
+public:
+    void drawControl(ControlElement Elemento, const QStyleOption* Opcion, QPainter* Pintor,
+                     const QWidget* Control) const override {
+        const auto* Entrada = qstyleoption_cast<const QStyleOptionMenuItem*>(Opcion);
+        if (Elemento == CE_MenuBarItem && Entrada && Control && Control->hasFocus() &&
+            (Entrada->state & State_Selected)) {
+            QStyleOptionMenuItem Actual = *Entrada;
+            Actual.state |= State_Sunken;
+            QProxyStyle::drawControl(Elemento, &Actual, Pintor, Control);
+            return;
+        }
+        QProxyStyle::drawControl(Elemento, Opcion, Pintor, Control);
+    }
+};
 
 }  // namespace
 
@@ -266,6 +287,10 @@ void TFormPrincipalTransportes::CrearAcciones() {
 void TFormPrincipalTransportes::CrearMenu() {
     QMenuBar* Menu = menuBar();
     Menu->setObjectName(QStringLiteral("MenuPrincipal"));
+    // made after the bar, so it is freed after it
+    auto* Estilo = new EstiloMenuPrincipal;
+    Estilo->setParent(this);
+    Menu->setStyle(Estilo);
     Menu->addAction(ActionMtoZonas);
     Menu->addAction(ActionMtoEtiquetas);
     Menu->addAction(ActionExpediciones);

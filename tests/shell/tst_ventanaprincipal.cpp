@@ -84,6 +84,8 @@ private slots:
     void entradaFacturacionEjecutaLaFacturacion();
     void menuPorTeclado_data();
     void menuPorTeclado();
+    void menuPorTecladoDibujaLaEntradaActual_data();
+    void menuPorTecladoDibujaLaEntradaActual();
     void letrasDelMenu();
     void tabDesdeLaFechaDeTrabajo();
     void divisorPliegaLaColumna();
@@ -482,6 +484,55 @@ void TestVentanaPrincipal::menuPorTeclado() {
     pulsar();
     QTRY_VERIFY(fecha->hasFocus());
     QVERIFY(!menu->activeAction());
+    principal_->EstablecerTextoEstado(QString());
+}
+
+void TestVentanaPrincipal::menuPorTecladoDibujaLaEntradaActual_data() {
+    QTest::addColumn<bool>("f10");
+    QTest::newRow("F10") << true;
+    QTest::newRow("Alt") << false;
+}
+
+// The entry the keyboard is on is drawn in the highlight colour, and the arrows move that
+// colour with it: the bar shows where Return will go.
+void TestVentanaPrincipal::menuPorTecladoDibujaLaEntradaActual() {
+    QFETCH(bool, f10);
+    principal_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(principal_.get()));
+    TvdDBDateTimePicker* fecha = principal_->vdDBDateTimePickerFechaTrabajo;
+    fecha->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(fecha->hasFocus());
+    QMenuBar* menu = principal_->menuBar();
+    if (f10) {
+        QTest::keyClick(fecha, Qt::Key_F10);
+    } else {
+        QTest::keyPress(fecha, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(fecha, Qt::Key_Alt, Qt::NoModifier);
+    }
+    QTRY_VERIFY(menu->hasFocus());
+    // the colour at the left end of an entry, clear of its text
+    const auto color = [menu](QAction* entrada) {
+        const QImage imagen = menu->grab().toImage();
+        const QRect r = menu->actionGeometry(entrada);
+        return QColor(imagen.pixel(r.left() + 3, r.center().y()));
+    };
+    const QColor resaltado = menu->palette().color(QPalette::Active, QPalette::Highlight);
+    QCOMPARE(menu->activeAction(), principal_->ActionMtoZonas);
+    QCOMPARE(color(principal_->ActionMtoZonas), resaltado);
+    QVERIFY(color(principal_->ActionExpediciones) != resaltado);
+    QTest::keyClick(menu, Qt::Key_Right);
+    QAction* segunda = menu->activeAction();
+    QVERIFY(segunda && segunda != principal_->ActionMtoZonas);
+    QCOMPARE(color(segunda), resaltado);
+    QVERIFY(color(principal_->ActionMtoZonas) != resaltado);
+    QTest::keyClick(menu, Qt::Key_Left);
+    QCOMPARE(menu->activeAction(), principal_->ActionMtoZonas);
+    QCOMPARE(color(principal_->ActionMtoZonas), resaltado);
+    QVERIFY(color(segunda) != resaltado);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY(fecha->hasFocus());
+    // back from the bar no entry is drawn as current
+    QVERIFY(color(principal_->ActionMtoZonas) != resaltado);
     principal_->EstablecerTextoEstado(QString());
 }
 
