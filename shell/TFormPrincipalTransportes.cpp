@@ -236,6 +236,8 @@ void TFormPrincipalTransportes::CrearAcciones() {
     auto Accion = [this](const char* Nombre, const QString& Caption) {
         auto* A = new QAction(Caption, ActionListPrincipal);
         A->setObjectName(QString::fromLatin1(Nombre));
+        // before the action's own handler, connected below; TrasAccion after it
+        connect(A, &QAction::triggered, this, [this] { AntesDeAccion(); });
         return A;
     };
     // The "&" letters open and choose the menu's entries with Alt. Those of the menu bar (Z, E,
@@ -277,6 +279,9 @@ void TFormPrincipalTransportes::CrearAcciones() {
         Pendiente->setEnabled(false);
     // the label window is live once output/ has put it in the factories
     ActionMtoEtiquetas->setEnabled(bool(Fabricas().CrearMantenimientoEtiquetas));
+
+    for (QAction* A : ActionListPrincipal->findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+        connect(A, &QAction::triggered, this, [this] { TrasAccion(); });
 
     RxVentanas = new QMenu(this);
     RxVentanas->setObjectName(QStringLiteral("RxVentanas"));
@@ -390,7 +395,9 @@ void TFormPrincipalTransportes::CrearColumnaBotones() {
         {PanelConfigEnviosMRW, Mensajeria::MRW}};
     for (const auto& [P, M] : PanelesMensajeria)
         P->AlPulsar = [this, M = M] {
+            AntesDeAccion();
             ui::guard([this, M] { AbrirConfiguracionMensajeria(M, this); });
+            TrasAccion();
         };
     SeguirConfiguracionesMensajeria();
 
@@ -419,10 +426,12 @@ void TFormPrincipalTransportes::ColocarLabelVersion() {
 bool TFormPrincipalTransportes::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FormContainer && event->type() == QEvent::Resize) ColocarLabelVersion();
     if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
-        // Not when the window itself becomes active: the focus it gives back is no choice of
-        // the user's, and the status text (a connection failure) stays.
+        // Not when the window itself becomes active, nor as a popup or the menu bar (F10, Alt)
+        // takes the keyboard and gives it back: no choice of a control of the user's, and the
+        // status text (a connection failure, what a menu entry's action wrote) stays.
         const Qt::FocusReason Razon = static_cast<QFocusEvent*>(event)->reason();
-        if (Razon != Qt::ActiveWindowFocusReason && Razon != Qt::PopupFocusReason)
+        if (Razon != Qt::ActiveWindowFocusReason && Razon != Qt::PopupFocusReason &&
+            Razon != Qt::MenuBarFocusReason)
             MostrarIndicacion(static_cast<QWidget*>(watched));
     }
     return QMainWindow::eventFilter(watched, event);
@@ -434,6 +443,7 @@ void TFormPrincipalTransportes::MostrarIndicacion(QWidget* Control) {
         if (!W->toolTip().isEmpty()) {
             statusBar()->showMessage(W->toolTip());
             ultimaIndicacion_ = W->toolTip();
+            ++indicacionesMostradas_;
             return;
         }
     }
@@ -441,6 +451,20 @@ void TFormPrincipalTransportes::MostrarIndicacion(QWidget* Control) {
     if (!ultimaIndicacion_.isEmpty() && statusBar()->currentMessage() == ultimaIndicacion_)
         statusBar()->clearMessage();
     ultimaIndicacion_.clear();
+}
+
+void TFormPrincipalTransportes::AntesDeAccion() {
+    indicacionesAntesDeAccion_.append(indicacionesMostradas_);
+}
+
+void TFormPrincipalTransportes::TrasAccion() {
+    if (indicacionesAntesDeAccion_.isEmpty()) return;
+    // the hint told what the action would do: once done, it is no longer current
+    if (indicacionesAntesDeAccion_.takeLast() == indicacionesMostradas_ &&
+        !ultimaIndicacion_.isEmpty() && statusBar()->currentMessage() == ultimaIndicacion_) {
+        statusBar()->clearMessage();
+        ultimaIndicacion_.clear();
+    }
 }
 
 void TFormPrincipalTransportes::vdDBDateTimePickerFechaTrabajoChange() {
