@@ -35,10 +35,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -113,6 +115,25 @@ std::unique_ptr<QKeyEvent> EventoAlt(QEvent::Type Tipo, Qt::KeyboardModifiers Es
         Evento = std::make_unique<QKeyEvent>(Tipo, Qt::Key_Alt, Estado ^ Qt::AltModifier);
     return Evento;
 }
+
+// The menu bar's look: the entry the keyboard is on (F10, Alt) is drawn as the open one.
+// Fusion highlights a bar entry only while its menu is open, so after F10 and the arrows no
+// entry showed where Return would go.
+class EstiloMenuPrincipal : public QProxyStyle {
+public:
+    void drawControl(ControlElement Elemento, const QStyleOption* Opcion, QPainter* Pintor,
+                     const QWidget* Control) const override {
+        const auto* Entrada = qstyleoption_cast<const QStyleOptionMenuItem*>(Opcion);
+        if (Elemento == CE_MenuBarItem && Entrada && Control && Control->hasFocus() &&
+            (Entrada->state & State_Selected)) {
+            QStyleOptionMenuItem Actual = *Entrada;
+            Actual.state |= State_Sunken;
+            QProxyStyle::drawControl(Elemento, &Actual, Pintor, Control);
+            return;
+        }
+        QProxyStyle::drawControl(Elemento, Opcion, Pintor, Control);
+    }
+};
 
 }  // namespace
 
@@ -215,6 +236,8 @@ void TFormPrincipalTransportes::CrearAcciones() {
     auto Accion = [this](const char* Nombre, const QString& Caption) {
         auto* A = new QAction(Caption, ActionListPrincipal);
         A->setObjectName(QString::fromLatin1(Nombre));
+        // before the action's own handler, connected below; TrasAccion after it
+        connect(A, &QAction::triggered, this, [this] { AntesDeAccion(); });
         return A;
     };
     // The "&" letters open and choose the menu's entries with Alt. Those of the menu bar (Z, E,
@@ -257,6 +280,9 @@ void TFormPrincipalTransportes::CrearAcciones() {
     // the label window is live once output/ has put it in the factories
     ActionMtoEtiquetas->setEnabled(bool(Fabricas().CrearMantenimientoEtiquetas));
 
+    for (QAction* A : ActionListPrincipal->findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+        connect(A, &QAction::triggered, this, [this] { TrasAccion(); });
+
     RxVentanas = new QMenu(this);
     RxVentanas->setObjectName(QStringLiteral("RxVentanas"));
     ui::connectGuarded(RxVentanas, &QMenu::aboutToShow, this,
@@ -266,6 +292,10 @@ void TFormPrincipalTransportes::CrearAcciones() {
 void TFormPrincipalTransportes::CrearMenu() {
     QMenuBar* Menu = menuBar();
     Menu->setObjectName(QStringLiteral("MenuPrincipal"));
+    // made after the bar, so it is freed after it
+    auto* Estilo = new EstiloMenuPrincipal;
+    Estilo->setParent(this);
+    Menu->setStyle(Estilo);
     Menu->addAction(ActionMtoZonas);
     Menu->addAction(ActionMtoEtiquetas);
     Menu->addAction(ActionExpediciones);
@@ -365,7 +395,9 @@ void TFormPrincipalTransportes::CrearColumnaBotones() {
         {PanelConfigEnviosMRW, Mensajeria::MRW}};
     for (const auto& [P, M] : PanelesMensajeria)
         P->AlPulsar = [this, M = M] {
+            AntesDeAccion();
             ui::guard([this, M] { AbrirConfiguracionMensajeria(M, this); });
+            TrasAccion();
         };
     SeguirConfiguracionesMensajeria();
 
@@ -394,10 +426,12 @@ void TFormPrincipalTransportes::ColocarLabelVersion() {
 bool TFormPrincipalTransportes::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FormContainer && event->type() == QEvent::Resize) ColocarLabelVersion();
     if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
-        // Not when the window itself becomes active: the focus it gives back is no choice of
-        // the user's, and the status text (a connection failure) stays.
+        // Not when the window itself becomes active, nor as a popup or the menu bar (F10, Alt)
+        // takes the keyboard and gives it back: no choice of a control of the user's, and the
+        // status text (a connection failure, what a menu entry's action wrote) stays.
         const Qt::FocusReason Razon = static_cast<QFocusEvent*>(event)->reason();
-        if (Razon != Qt::ActiveWindowFocusReason && Razon != Qt::PopupFocusReason)
+        if (Razon != Qt::ActiveWindowFocusReason && Razon != Qt::PopupFocusReason &&
+            Razon != Qt::MenuBarFocusReason)
             MostrarIndicacion(static_cast<QWidget*>(watched));
     }
     return QMainWindow::eventFilter(watched, event);
@@ -409,6 +443,7 @@ void TFormPrincipalTransportes::MostrarIndicacion(QWidget* Control) {
         if (!W->toolTip().isEmpty()) {
             statusBar()->showMessage(W->toolTip());
             ultimaIndicacion_ = W->toolTip();
+            ++indicacionesMostradas_;
             return;
         }
     }
@@ -416,6 +451,20 @@ void TFormPrincipalTransportes::MostrarIndicacion(QWidget* Control) {
     if (!ultimaIndicacion_.isEmpty() && statusBar()->currentMessage() == ultimaIndicacion_)
         statusBar()->clearMessage();
     ultimaIndicacion_.clear();
+}
+
+void TFormPrincipalTransportes::AntesDeAccion() {
+    indicacionesAntesDeAccion_.append(indicacionesMostradas_);
+}
+
+void TFormPrincipalTransportes::TrasAccion() {
+    if (indicacionesAntesDeAccion_.isEmpty()) return;
+    // the hint told what the action would do: once done, it is no longer current
+    if (indicacionesAntesDeAccion_.takeLast() == indicacionesMostradas_ &&
+        !ultimaIndicacion_.isEmpty() && statusBar()->currentMessage() == ultimaIndicacion_) {
+        statusBar()->clearMessage();
+        ultimaIndicacion_.clear();
+    }
 }
 
 void TFormPrincipalTransportes::vdDBDateTimePickerFechaTrabajoChange() {

@@ -147,6 +147,10 @@ private:
     void SeguirConfiguracionesMensajeria();
     void vdDBDateTimePickerFechaTrabajoChange();
     void MostrarIndicacion(QWidget* Control);
+    // Around an action of the menu or the button column: a hint still showing from before it
+    // goes afterwards, a text the action wrote (or a newer hint) stays.
+    void AntesDeAccion();
+    void TrasAccion();
     void FormCreate();
     void FormShow();
     void ConectarBaseDatosKestrel();
@@ -163,6 +167,8 @@ private:
     bool terminacionSolicitada_ = false;
     bool mostrado_ = false;
     QString ultimaIndicacion_;  // the hint last written for a focused control
+    int indicacionesMostradas_ = 0;
+    QList<int> indicacionesAntesDeAccion_;  // one per action running, nested ones included
 };
 
 extern TFormPrincipalTransportes* FormPrincipalTransportes;

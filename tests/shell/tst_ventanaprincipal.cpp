@@ -89,6 +89,8 @@ private slots:
     void divisorPliegaLaColumna();
     void indicacionDelControlEnfocado();
     void indicacionNoQuedaEnOtroControl();
+    void indicacionNoQuedaTrasUnaAccion_data();
+    void indicacionNoQuedaTrasUnaAccion();
     void versionYFechaAlMostrar();
 
     void diaDeLaSemana_data();
@@ -115,6 +117,8 @@ private slots:
 private:
     VentanaPrueba* alojar(const QString& titulo, bool mantenimiento = false, int botones = 0);
     QStringList entradasLista();
+    // F10, or Alt pressed and released alone, on the control that has the focus
+    static void pulsarTeclaMenu(bool f10);
 
     std::unique_ptr<fixtures::HostDatabase> host_;
     QTemporaryDir carpetaAplicacion_;
@@ -183,6 +187,16 @@ VentanaPrueba* TestVentanaPrincipal::alojar(const QString& titulo, bool mantenim
     principal_->FormContainer->InsertForm(ventana);
     principal_->FormContainer->ShowFormEx(ventana, false, fcfaCenter);
     return ventana;
+}
+
+void TestVentanaPrincipal::pulsarTeclaMenu(bool f10) {
+    QWidget* foco = QApplication::focusWidget();
+    if (f10) {
+        QTest::keyClick(foco, Qt::Key_F10);
+    } else {
+        QTest::keyPress(foco, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(foco, Qt::Key_Alt, Qt::NoModifier);
+    }
 }
 
 QStringList TestVentanaPrincipal::entradasLista() {
@@ -453,7 +467,8 @@ void TestVentanaPrincipal::menuPorTeclado_data() {
 }
 
 // F10, as Alt pressed and released alone, takes the keyboard to the menu bar with its first
-// entry current; Esc, or the same key again, gives the focus back to the control that had it.
+// entry current, drawn in the highlight colour that the arrows move with it (the bar shows where
+// Return will go); Esc, or the same key again, gives the focus back to the control that had it.
 void TestVentanaPrincipal::menuPorTeclado() {
     QFETCH(bool, f10);
     principal_->activateWindow();
@@ -462,21 +477,33 @@ void TestVentanaPrincipal::menuPorTeclado() {
     fecha->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(fecha->hasFocus());
     QMenuBar* menu = principal_->menuBar();
-    const auto pulsar = [&] {
-        QWidget* foco = QApplication::focusWidget();
-        if (f10) {
-            QTest::keyClick(foco, Qt::Key_F10);
-        } else {
-            QTest::keyPress(foco, Qt::Key_Alt, Qt::AltModifier);
-            QTest::keyRelease(foco, Qt::Key_Alt, Qt::NoModifier);
-        }
+    const auto pulsar = [f10] { pulsarTeclaMenu(f10); };
+    // the colour at the left end of an entry, clear of its text
+    const auto color = [menu](QAction* entrada) {
+        const QImage imagen = menu->grab().toImage();
+        const QRect r = menu->actionGeometry(entrada);
+        return QColor(imagen.pixel(r.left() + 3, r.center().y()));
     };
+    const QColor resaltado = menu->palette().color(QPalette::Active, QPalette::Highlight);
     pulsar();
     QTRY_VERIFY(menu->hasFocus());
     QCOMPARE(menu->activeAction(), principal_->ActionMtoZonas);
+    QCOMPARE(color(principal_->ActionMtoZonas), resaltado);
+    QVERIFY(color(principal_->ActionExpediciones) != resaltado);
+    QTest::keyClick(menu, Qt::Key_Right);
+    QAction* segunda = menu->activeAction();
+    QVERIFY(segunda && segunda != principal_->ActionMtoZonas);
+    QCOMPARE(color(segunda), resaltado);
+    QVERIFY(color(principal_->ActionMtoZonas) != resaltado);
+    QTest::keyClick(menu, Qt::Key_Left);
+    QCOMPARE(menu->activeAction(), principal_->ActionMtoZonas);
+    QCOMPARE(color(principal_->ActionMtoZonas), resaltado);
+    QVERIFY(color(segunda) != resaltado);
     QTest::keyClick(menu, Qt::Key_Escape);
     QTRY_VERIFY(fecha->hasFocus());
     QVERIFY(!menu->activeAction());
+    // back from the bar no entry is drawn as current
+    QVERIFY(color(principal_->ActionMtoZonas) != resaltado);
     pulsar();
     QTRY_VERIFY(menu->hasFocus());
     pulsar();
@@ -611,6 +638,91 @@ void TestVentanaPrincipal::indicacionNoQuedaEnOtroControl() {
     edicion->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(edicion->hasFocus());
     QCOMPARE(principal_->TextoEstado(), QString());
+}
+
+void TestVentanaPrincipal::indicacionNoQuedaTrasUnaAccion_data() {
+    QTest::addColumn<QString>("accion");
+    QTest::addColumn<bool>("porMenu");
+    QTest::addColumn<QString>("textoDeLaAccion");
+    QTest::addColumn<QString>("indicacionDeLaVentana");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("Ayuda, panel") << "ayuda" << false << QString() << QString() << QString();
+    QTest::newRow("Ayuda, F10 Left Left Return")
+        << "ayuda" << true << QString() << QString() << QString();
+    QTest::newRow("configuración MRW, panel")
+        << "mrw" << false << QString() << QString() << QString();
+    QTest::newRow("ventana con indicación, panel")
+        << "zonas" << false << QString() << QStringLiteral("Nombre de la zona")
+        << QStringLiteral("Nombre de la zona");
+    QTest::newRow("texto de la acción, Alt+Z")
+        << "zonas" << true << QStringLiteral("Bandas copiadas") << QString()
+        << QStringLiteral("Bandas copiadas");
+}
+
+// After an action the hint of the control focused before it does not stay as if current: the
+// status bar shows what the action wrote, or the hint of the control it left focused, or nothing.
+void TestVentanaPrincipal::indicacionNoQuedaTrasUnaAccion() {
+    QFETCH(QString, accion);
+    QFETCH(bool, porMenu);
+    QFETCH(QString, textoDeLaAccion);
+    QFETCH(QString, indicacionDeLaVentana);
+    QFETCH(QString, esperado);
+    Fabricas().PrepararMantenimientoZonas = [](int, int) {};
+    Fabricas().CrearMantenimientoZonas = [&](TvdFormContainer&) -> QWidget* {
+        auto* ventana = new VentanaPrueba(QStringLiteral("Zonas"), true);
+        if (!indicacionDeLaVentana.isEmpty()) {
+            auto* edicion = new QLineEdit(ventana);
+            edicion->setToolTip(indicacionDeLaVentana);
+        }
+        if (!textoDeLaAccion.isEmpty()) InformarEnEstado(textoDeLaAccion);
+        return ventana;
+    };
+    principal_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(principal_.get()));
+    TvdDBDateTimePicker* fecha = principal_->vdDBDateTimePickerFechaTrabajo;
+    fecha->clearFocus();
+    fecha->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(fecha->hasFocus());
+    QCOMPARE(principal_->TextoEstado(),
+             QStringLiteral("Fecha de Trabajo por defecto para altas de documentos"));
+    bool dialogo = false;
+    if (accion == QLatin1String("mrw")) {
+        // the settings dialog is modal: closed as soon as it shows
+        QTimer::singleShot(0, [&] {
+            auto* v = qobject_cast<TFormConfiguracionMRW*>(QApplication::activeModalWidget());
+            if (!v) return;
+            dialogo = true;
+            v->BotonCerrar->click();
+        });
+        QTest::mouseClick(principal_->PanelConfigEnviosMRW, Qt::LeftButton);
+        QVERIFY(dialogo);
+    } else if (porMenu && accion == QLatin1String("ayuda")) {
+        // from the first entry, Left twice wraps round to "Ayuda"
+        pulsarTeclaMenu(true);
+        QTRY_VERIFY(principal_->menuBar()->hasFocus());
+        QTest::keyClick(principal_->menuBar(), Qt::Key_Left);
+        QTest::keyClick(principal_->menuBar(), Qt::Key_Left);
+        QCOMPARE(principal_->menuBar()->activeAction(), principal_->ActionAyuda);
+        QTest::keyClick(principal_->menuBar(), Qt::Key_Return);
+        QTRY_VERIFY(fecha->hasFocus());
+    } else if (porMenu) {
+        QTest::keyClick(fecha, Qt::Key_Z, Qt::AltModifier);
+    } else {
+        QTest::mouseClick(accion == QLatin1String("ayuda") ? principal_->PanelAyuda
+                                                           : principal_->PanelZonasTarifas,
+                          Qt::LeftButton);
+    }
+    if (accion == QLatin1String("ayuda"))
+        QVERIFY(paginasAyuda_.size() == 1 &&
+                paginasAyuda_[0].endsWith(QStringLiteral("/caractersticasgenerales.htm")));
+    else if (accion == QLatin1String("zonas"))
+        QTRY_COMPARE(principal_->FormContainer->ActiveForm()->windowTitle(),
+                     QStringLiteral("Zonas"));
+    // the window active again after a dialog, as the window system makes it
+    principal_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(principal_.get()));
+    QCOMPARE(principal_->TextoEstado(), esperado);
+    principal_->EstablecerTextoEstado(QString());
 }
 
 void TestVentanaPrincipal::versionYFechaAlMostrar() {
