@@ -704,19 +704,8 @@ void TstVentanaMrw::RelojesQuietosDuranteLaLlamada() {
 // Opened from the main window filling the screen, the settings window shows centred over it at
 // the size its show step gives it, whole on the screen.
 void TstVentanaMrw::CentradaSobreLaPrincipal() {
-    QWidget principal;
-    principal.setObjectName(QStringLiteral("FormPrincipalTransportes"));
-    principal.setGeometry(principal.screen()->availableGeometry());
-    principal.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&principal));
-    QString fuera = QStringLiteral("no se abrió");
-    QTimer::singleShot(0, [&fuera] {
-        auto* V = qobject_cast<TFormConfiguracionMRW*>(QApplication::activeModalWidget());
-        if (!V) return;
-        fuera = testsupport::FueraDeCentro(*V);
-        static_cast<QDialog*>(V)->reject();
-    });
-    AbrirConfiguracionMRW(&principal, piezas_);
+    const QString fuera = testsupport::FueraDeCentroAlAbrir(
+        [this](QWidget* principal) { AbrirConfiguracionMRW(principal, piezas_); });
     QVERIFY2(fuera.isEmpty(), qPrintable(fuera));
 }
 

@@ -546,19 +546,8 @@ void TstVentanaTipsa::EditarServiciosAbreLosDeTIPSA() {
 // Opened from the main window filling the screen, the settings window shows centred over it at
 // the size its show step gives it, whole on the screen.
 void TstVentanaTipsa::CentradaSobreLaPrincipal() {
-    QWidget principal;
-    principal.setObjectName(QStringLiteral("FormPrincipalTransportes"));
-    principal.setGeometry(principal.screen()->availableGeometry());
-    principal.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&principal));
-    QString fuera = QStringLiteral("no se abrió");
-    QTimer::singleShot(0, [&fuera] {
-        auto* V = qobject_cast<TFormConfiguracionEnviosTIPSA*>(QApplication::activeModalWidget());
-        if (!V) return;
-        fuera = testsupport::FueraDeCentro(*V);
-        static_cast<QDialog*>(V)->reject();
-    });
-    AbrirConfiguracionTIPSA(&principal, piezas_);
+    const QString fuera = testsupport::FueraDeCentroAlAbrir(
+        [this](QWidget* principal) { AbrirConfiguracionTIPSA(principal, piezas_); });
     QVERIFY2(fuera.isEmpty(), qPrintable(fuera));
 }
 

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -118,6 +119,23 @@ QString FueraDeCentro(const QWidget& Dialogo) {
         return QStringLiteral("%1 en %2, centrada sería %3, pantalla %4")
             .arg(Dialogo.windowTitle(), texto(marco), texto(esperado), texto(libre));
     return {};
+}
+
+QString FueraDeCentroAlAbrir(const std::function<void(QWidget* Principal)>& Abrir) {
+    QWidget principal;
+    principal.setObjectName(QStringLiteral("FormPrincipalTransportes"));
+    principal.setGeometry(principal.screen()->availableGeometry());
+    principal.show();
+    if (!QTest::qWaitForWindowExposed(&principal)) return QStringLiteral("sin ventana principal");
+    QString fuera = QStringLiteral("no se abrió");
+    QTimer::singleShot(0, [&fuera] {
+        auto* V = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!V) return;
+        fuera = FueraDeCentro(*V);
+        V->reject();
+    });
+    Abrir(&principal);
+    return fuera;
 }
 
 }  // namespace testsupport

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 class TFormPrincipalTransportes;
 class TvdFormContainer;
@@ -23,5 +25,9 @@ QStringList ControlesFueraDeAlcance(const TvdFormContainer& Contenedor);
 // Where a shown dialog is, when it is not centred over its parent's window (the screen when it
 // has none) as far as the screen's free area lets it, or not inside that area; empty when it is.
 QString FueraDeCentro(const QWidget& Dialogo);
+
+// `FueraDeCentro` of the modal dialog that `Abrir` opens from a main window filling the screen
+// (closed again with reject); "no se abrió" when none opened.
+QString FueraDeCentroAlAbrir(const std::function<void(QWidget* Principal)>& Abrir);
 
 }  // namespace testsupport
