@@ -17,16 +17,6 @@ using namespace report;
 
 namespace {
 
-Element elemento(ElementKind kind, double x, double y, double w, double h) {
-    Element e;
-    e.kind = kind;
-    e.x = x;
-    e.y = y;
-    e.width = w;
-    e.height = h;
-    return e;
-}
-
 // Ten lines as a label's recipient block has them, accents and "€" included.
 QStringList diezLineas() {
     return {QStringLiteral("Ferretería Núñez e Hijos"),
@@ -141,7 +131,7 @@ void TestFuentes::diezLineasEnCadaFamilia() {
     r.page.labelHeight = 150;
     Band d;
     d.height = 150;
-    Element e = elemento(ElementKind::Field, 3, 5, 94, 0);
+    Element e = testsupport::Elemento(ElementKind::Field, 3, 5, 94, 0);
     e.source = QStringLiteral("Etiquetas.ENVIOA");
     e.font.family = familia;
     e.font.size = tamano;
@@ -209,12 +199,12 @@ void TestFuentes::columnasEnCadaFamilia() {
     cabecera.height = debajo + linesHeight(filas, 1) + 1;
     for (size_t i = 0; i < encaje.size(); ++i) {
         Element t =
-            elemento(ElementKind::Text, encaje[i].x, 0, encaje[i].width, linesHeight(titulos, 2));
+            testsupport::Elemento(ElementKind::Text, encaje[i].x, 0, encaje[i].width, linesHeight(titulos, 2));
         t.text = columnas[i].titulo;
         t.font = titulos;
         t.wrap = true;
         cabecera.elements.push_back(t);
-        Element v = elemento(ElementKind::Text, encaje[i].x, debajo, encaje[i].width,
+        Element v = testsupport::Elemento(ElementKind::Text, encaje[i].x, debajo, encaje[i].width,
                              linesHeight(filas, 1));
         v.text = columnas[i].valor;
         v.font = filas;

@@ -5,6 +5,7 @@
 #include "platform/report/layout.h"
 #include "platform/report/model.h"
 #include "platform/report/render.h"
+#include "support/geometriainforme.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -19,16 +20,6 @@
 using namespace report;
 
 namespace {
-
-Element elemento(ElementKind kind, double x, double y, double w, double h) {
-    Element e;
-    e.kind = kind;
-    e.x = x;
-    e.y = y;
-    e.width = w;
-    e.height = h;
-    return e;
-}
 
 QByteArray bmpRojo() {
     QImage image(8, 8, QImage::Format_RGB32);
@@ -55,7 +46,7 @@ Report plantillaCompleta() {
     Band title;
     title.kind = BandKind::PageHeader;
     title.height = 12;
-    Element t = elemento(ElementKind::Text, 1, 1, 80, 6);
+    Element t = testsupport::Elemento(ElementKind::Text, 1, 1, 80, 6);
     t.text = QStringLiteral("Envíos <&> \"hoy\"");
     t.font.bold = true;
     t.align = Align::Center;
@@ -63,20 +54,20 @@ Report plantillaCompleta() {
     Band detail;
     detail.kind = BandKind::Detail;
     detail.height = 65.5;
-    Element f = elemento(ElementKind::Field, 2, 2, 60, 5);
+    Element f = testsupport::Elemento(ElementKind::Field, 2, 2, 60, 5);
     f.source = QStringLiteral("Etiquetas.NOMBRE");
     f.mask = QStringLiteral("#,##0.00");
     f.wrap = true;
     f.frame = true;
-    Element b = elemento(ElementKind::Barcode, 2, 10, 60, 15);
+    Element b = testsupport::Elemento(ElementKind::Barcode, 2, 10, 60, 15);
     b.symbology = barcode::Symbology::Code39;
     b.text = QStringLiteral("A123");
-    Element p = elemento(ElementKind::Picture, 70, 2, 20, 20);
+    Element p = testsupport::Elemento(ElementKind::Picture, 70, 2, 20, 20);
     p.picture = bmpRojo();
     p.fit = PictureFit::Stretch;
-    Element l = elemento(ElementKind::Line, 0, 30, 90, 0);
+    Element l = testsupport::Elemento(ElementKind::Line, 0, 30, 90, 0);
     l.lineWidth = 0.5;
-    Element x = elemento(ElementKind::Box, 0, 0, 95, 65.5);
+    Element x = testsupport::Elemento(ElementKind::Box, 0, 0, 95, 65.5);
     detail.elements = {f, b, p, l, x};
     r.bands = {title, detail};
     return r;
@@ -103,7 +94,7 @@ Report etiqueta10x15() {
     r.page.labelHeight = 150;
     Band detail;
     detail.height = 150;
-    Element f = elemento(ElementKind::Field, 5, 5, 90, 8);
+    Element f = testsupport::Elemento(ElementKind::Field, 5, 5, 90, 8);
     f.source = QStringLiteral("Etiquetas.TRACKING");
     f.font.size = 14;
     detail.elements.push_back(f);
@@ -413,7 +404,7 @@ void TestReport::imagenDeUnCampoBlob() {
     definirEtiquetas(t);
     t.appendRecord({QStringLiteral("T"), QString(), 0.0, bmpRojo()});
     Report r = etiqueta10x15();
-    Element p = elemento(ElementKind::Picture, 10, 50, 40, 40);
+    Element p = testsupport::Elemento(ElementKind::Picture, 10, 50, 40, 40);
     p.source = QStringLiteral("Etiquetas.IMAGEN");
     p.fit = PictureFit::Stretch;
     r.bands[0].elements.push_back(p);
@@ -453,7 +444,7 @@ void TestReport::registroYPrincipal() {
     Registry registro;
     registro.add(QStringLiteral("tEmpresas"), &empresa);
     Report r = etiqueta10x15();
-    Element e = elemento(ElementKind::Field, 5, 20, 90, 8);
+    Element e = testsupport::Elemento(ElementKind::Field, 5, 20, 90, 8);
     e.source = QStringLiteral("TEMPRESAS.NOMBRE");
     r.bands[0].elements.push_back(e);
     const Document doc = layout(r, {&otra, &registro, false});
@@ -467,7 +458,7 @@ void TestReport::exportaciones() {
     t.appendRecord({QStringLiteral("T1"), QStringLiteral("Uno, y \"dos\"")});
     t.appendRecord({QStringLiteral("T2"), QStringLiteral("Tres")});
     Report r = etiqueta10x15();
-    Element e = elemento(ElementKind::Field, 5, 20, 90, 8);
+    Element e = testsupport::Elemento(ElementKind::Field, 5, 20, 90, 8);
     e.source = QStringLiteral("Etiquetas.NOMBRE");
     r.bands[0].elements.push_back(e);
     const Document doc = layout(r, {&t, nullptr, false});
@@ -494,7 +485,7 @@ void TestReport::bandasConGrupos() {
         b.kind = kind;
         b.height = 10;
         Element e =
-            elemento(fuente.isEmpty() ? ElementKind::Text : ElementKind::Field, 0, 0, 50, 5);
+            testsupport::Elemento(fuente.isEmpty() ? ElementKind::Text : ElementKind::Field, 0, 0, 50, 5);
         e.text = texto;
         e.source = fuente;
         b.elements.push_back(e);

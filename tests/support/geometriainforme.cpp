@@ -19,6 +19,16 @@ QFont Fuente(const report::Font& f) {
 
 }  // namespace
 
+report::Element Elemento(report::ElementKind Tipo, double X, double Y, double Ancho, double Alto) {
+    report::Element e;
+    e.kind = Tipo;
+    e.x = X;
+    e.y = Y;
+    e.width = Ancho;
+    e.height = Alto;
+    return e;
+}
+
 double AnchoTexto(const report::Primitive& Texto) {
     static const QImage Lienzo(1, 1, QImage::Format_RGB32);
     return QFontMetricsF(Fuente(Texto.font), &Lienzo).horizontalAdvance(Texto.text) / kPuntosMm;

@@ -7,6 +7,9 @@
 
 namespace testsupport {
 
+// A template element of `kind` at (x, y) millimetres, `w` by `h`, with nothing else set.
+report::Element Elemento(report::ElementKind Tipo, double X, double Y, double Ancho, double Alto);
+
 // The width in millimetres a text of a page takes on one line, in the font the painter draws
 // it with (its size in pixels at 600 dpi, as in the PDF).
 double AnchoTexto(const report::Primitive& Texto);
