@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/controles/accesoscontrol.h"
 #include "components/controles/enlacecampo.h"
 #include "components/controles/eventos.h"
 #include "components/controles/teclado.h"
@@ -9,7 +10,9 @@
 // The check box of the forms, bound to a field: checked when the field is true (a boolean
 // field) or holds one of ValueChecked's texts (separated by ';'). With EnterToTab, Enter and
 // Down move the focus to the next control, as a Tab posted to its parent, and Up does nothing.
-class TvdDBCheckBox : public QCheckBox {
+class TvdDBCheckBox : public QCheckBox,
+                      public controles::ConCampoSoloLectura,
+                      public controles::ConAvance {
     Q_OBJECT
     Q_PROPERTY(bool EnterToTab READ enterToTab WRITE setEnterToTab)
     Q_PROPERTY(int Tag READ tag WRITE setTag)
@@ -22,19 +25,6 @@ public:
     explicit TvdDBCheckBox(const QString& text, QWidget* parent = nullptr);
     ~TvdDBCheckBox() override;
 
-    data::DataSource* dataSource() const { return enlace_.dataSource(); }
-    void setDataSource(data::DataSource* source) { enlace_.setDataSource(source); }
-    QString dataField() const { return enlace_.dataField(); }
-    void setDataField(const QString& name) { enlace_.setDataField(name); }
-    data::Field* field() const { return enlace_.field(); }
-    // A read-only control shows its field and takes no change from the user.
-    bool readOnly() const { return enlace_.link().readOnly(); }
-    void setReadOnly(bool value) { enlace_.link().setReadOnly(value); }
-
-    bool enterToTab() const { return enterToTab_; }
-    void setEnterToTab(bool value) { enterToTab_ = value; }
-    int tag() const { return tag_; }
-    void setTag(int tag) { tag_ = tag; }
     // The texts a field that is not boolean holds when checked and unchecked; the first of
     // each list is the one written.
     QString valueChecked() const { return valueChecked_; }
@@ -54,9 +44,6 @@ private:
     void mostrarCampo();
     void escribirCampo();
 
-    controles::EnlaceCampo enlace_;
-    bool enterToTab_ = true;
-    int tag_ = 0;
     QString valueChecked_ = QStringLiteral("True");
     QString valueUnchecked_ = QStringLiteral("False");
     controles::Entrada entrada_{*this, nullptr};

@@ -12,7 +12,8 @@
 #include <QTreeView>
 
 TvdDBComboBox::TvdDBComboBox(QWidget* parent)
-    : QComboBox(parent), resaltado_(*this, controles::ModoResaltado::Combo, QPalette::Base) {
+    : QComboBox(parent),
+      controles::ConEtiquetas(*this, controles::ModoResaltado::Combo, QPalette::Base) {
     setEditable(true);
     // Typed text is a value for the field, never a new item.
     setInsertPolicy(QComboBox::NoInsert);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/controles/accesoscontrol.h"
 #include "components/controles/enlacecampo.h"
 #include "components/controles/eventos.h"
 #include "components/controles/resaltado.h"
@@ -16,7 +17,10 @@ class DataSet;
 // The combo box of the forms, bound to a field. Its items are texts, each with an optional
 // stored value ("Hoy\t0": the field holds "0" while the combo shows "Hoy"). Enter moves to the
 // next control (EnterToTab); its caption labels turn red and bold while it has the focus.
-class TvdDBComboBox : public QComboBox {
+class TvdDBComboBox : public QComboBox,
+                      public controles::ConCampoSoloLectura,
+                      public controles::ConAvance,
+                      public controles::ConEtiquetas {
     Q_OBJECT
     Q_PROPERTY(bool EnterToTab READ enterToTab WRITE setEnterToTab)
     Q_PROPERTY(bool Etiqueta READ etiqueta WRITE setEtiqueta)
@@ -28,26 +32,6 @@ class TvdDBComboBox : public QComboBox {
 public:
     explicit TvdDBComboBox(QWidget* parent = nullptr);
     ~TvdDBComboBox() override;
-
-    data::DataSource* dataSource() const { return enlace_.dataSource(); }
-    void setDataSource(data::DataSource* source) { enlace_.setDataSource(source); }
-    QString dataField() const { return enlace_.dataField(); }
-    void setDataField(const QString& name) { enlace_.setDataField(name); }
-    data::Field* field() const { return enlace_.field(); }
-    // A read-only control shows its field and takes no change from the user.
-    bool readOnly() const { return enlace_.link().readOnly(); }
-    void setReadOnly(bool value) { enlace_.link().setReadOnly(value); }
-
-    bool enterToTab() const { return enterToTab_; }
-    void setEnterToTab(bool value) { enterToTab_ = value; }
-    QLabel* etiqueta1() const { return resaltado_.etiqueta1(); }
-    void setEtiqueta1(QLabel* label) { resaltado_.setEtiqueta1(label); }
-    QLabel* etiqueta2() const { return resaltado_.etiqueta2(); }
-    void setEtiqueta2(QLabel* label) { resaltado_.setEtiqueta2(label); }
-    bool etiqueta() const { return resaltado_.activo(); }
-    void setEtiqueta(bool value) { resaltado_.setActivo(value); }
-    int tag() const { return tag_; }
-    void setTag(int tag) { tag_ = tag; }
 
     // Replaces the items: "text" or "text\tstored value".
     void setItems(const QStringList& items);
@@ -77,11 +61,7 @@ private:
     void escribirCampo();
     void vigilarEdicion();
 
-    controles::EnlaceCampo enlace_;
     QPointer<QLineEdit> edicionVigilada_;
-    controles::Resaltado resaltado_;
-    bool enterToTab_ = true;
-    int tag_ = 0;
     controles::Entrada entrada_{*this, &resaltado_};
 };
 

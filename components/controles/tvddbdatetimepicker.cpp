@@ -38,7 +38,8 @@ QIcon flechaAbajo(const QWidget& widget) {
 }  // namespace
 
 TvdDBDateTimePicker::TvdDBDateTimePicker(QWidget* parent)
-    : QLineEdit(parent), resaltado_(*this, controles::ModoResaltado::Fecha, QPalette::Base) {
+    : QLineEdit(parent),
+      controles::ConEtiquetas(*this, controles::ModoResaltado::Fecha, QPalette::Base) {
     setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9/.\\- :]*")), this));
     QAction* boton = addAction(flechaAbajo(*this), QLineEdit::TrailingPosition);

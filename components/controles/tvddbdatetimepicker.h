@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/controles/accesoscontrol.h"
 #include "components/controles/enlacecampo.h"
 #include "components/controles/eventos.h"
 #include "components/controles/resaltado.h"
@@ -18,7 +19,10 @@ class QFrame;
 // has the focus (Etiqueta). A text that is no date is refused when the entry is left, with a
 // message naming the entry, and the entry keeps the focus. With SoloFecha a date-and-time field
 // shows its date only, and a date typed keeps the time the field holds.
-class TvdDBDateTimePicker : public QLineEdit {
+class TvdDBDateTimePicker : public QLineEdit,
+                            public controles::ConCampo,
+                            public controles::ConAvance,
+                            public controles::ConEtiquetas {
     Q_OBJECT
     Q_PROPERTY(bool EnterToTab READ enterToTab WRITE setEnterToTab)
     Q_PROPERTY(bool Etiqueta READ etiqueta WRITE setEtiqueta)
@@ -33,22 +37,6 @@ public:
     explicit TvdDBDateTimePicker(QWidget* parent = nullptr);
     ~TvdDBDateTimePicker() override;
 
-    data::DataSource* dataSource() const { return enlace_.dataSource(); }
-    void setDataSource(data::DataSource* source) { enlace_.setDataSource(source); }
-    QString dataField() const { return enlace_.dataField(); }
-    void setDataField(const QString& name) { enlace_.setDataField(name); }
-    data::Field* field() const { return enlace_.field(); }
-
-    bool enterToTab() const { return enterToTab_; }
-    void setEnterToTab(bool value) { enterToTab_ = value; }
-    QLabel* etiqueta1() const { return resaltado_.etiqueta1(); }
-    void setEtiqueta1(QLabel* label) { resaltado_.setEtiqueta1(label); }
-    QLabel* etiqueta2() const { return resaltado_.etiqueta2(); }
-    void setEtiqueta2(QLabel* label) { resaltado_.setEtiqueta2(label); }
-    bool etiqueta() const { return resaltado_.activo(); }
-    void setEtiqueta(bool value) { resaltado_.setActivo(value); }
-    int tag() const { return tag_; }
-    void setTag(int tag) { tag_ = tag; }
     // First year of the century two-digit years fall in.
     int epoch() const { return epoch_; }
     void setEpoch(int year) { epoch_ = year; }
@@ -92,12 +80,8 @@ private:
     void fechaElegida(const QDate& date);
     void completar();
 
-    controles::EnlaceCampo enlace_;
-    controles::Resaltado resaltado_;
     QFrame* desplegable_ = nullptr;
     QCalendarWidget* calendario_ = nullptr;
-    bool enterToTab_ = true;
-    int tag_ = 0;
     int epoch_ = 2000;
     bool soloFecha_ = false;
     controles::Entrada entrada_{*this, &resaltado_};

@@ -20,7 +20,8 @@ bool esSigno(QChar c) {
 }  // namespace
 
 TvdDBEdit::TvdDBEdit(QWidget* parent)
-    : QLineEdit(parent), resaltado_(*this, controles::ModoResaltado::Edicion, QPalette::Base) {
+    : QLineEdit(parent),
+      controles::ConEtiquetas(*this, controles::ModoResaltado::Edicion, QPalette::Base) {
     resaltado_.alPerderEtiquetas = [this] { resaltado_.setActivo(false); };
     enlace_.alMostrar = [this] { mostrarCampo(); };
     enlace_.alEscribir = [this] { escribirCampo(); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/controles/accesoscontrol.h"
 #include "components/controles/enlacecampo.h"
 #include "components/controles/eventos.h"
 #include "components/controles/resaltado.h"
@@ -11,7 +12,10 @@
 // Up to the previous one (EnterToTab), its caption labels turn red and bold and the edit pale
 // yellow and bold while it has the focus (Etiqueta), and a floating-point field takes "." and
 // other rejected keys as the decimal comma.
-class TvdDBEdit : public QLineEdit {
+class TvdDBEdit : public QLineEdit,
+                  public controles::ConCampo,
+                  public controles::ConAvance,
+                  public controles::ConEtiquetas {
     Q_OBJECT
     Q_PROPERTY(bool EnterToTab READ enterToTab WRITE setEnterToTab)
     Q_PROPERTY(bool Etiqueta READ etiqueta WRITE setEtiqueta)
@@ -23,23 +27,6 @@ class TvdDBEdit : public QLineEdit {
 public:
     explicit TvdDBEdit(QWidget* parent = nullptr);
     ~TvdDBEdit() override;
-
-    data::DataSource* dataSource() const { return enlace_.dataSource(); }
-    void setDataSource(data::DataSource* source) { enlace_.setDataSource(source); }
-    QString dataField() const { return enlace_.dataField(); }
-    void setDataField(const QString& name) { enlace_.setDataField(name); }
-    data::Field* field() const { return enlace_.field(); }
-
-    bool enterToTab() const { return enterToTab_; }
-    void setEnterToTab(bool value) { enterToTab_ = value; }
-    QLabel* etiqueta1() const { return resaltado_.etiqueta1(); }
-    void setEtiqueta1(QLabel* label) { resaltado_.setEtiqueta1(label); }
-    QLabel* etiqueta2() const { return resaltado_.etiqueta2(); }
-    void setEtiqueta2(QLabel* label) { resaltado_.setEtiqueta2(label); }
-    bool etiqueta() const { return resaltado_.activo(); }
-    void setEtiqueta(bool value) { resaltado_.setActivo(value); }
-    int tag() const { return tag_; }
-    void setTag(int tag) { tag_ = tag; }
 
     // The in-place editor of a grid: entering selects the whole text, and a key the number
     // filter rejects stays rejected. An edit inside an item view is one without being told.
@@ -65,10 +52,6 @@ private:
     // The typed character after the field's filter and the decimal rule; null when swallowed.
     QChar filtrar(QChar typed) const;
 
-    controles::EnlaceCampo enlace_;
-    controles::Resaltado resaltado_;
-    bool enterToTab_ = true;
-    int tag_ = 0;
     bool enRejilla_ = false;
     controles::Entrada entrada_{*this, &resaltado_};
 };

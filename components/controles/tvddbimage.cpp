@@ -26,7 +26,8 @@ const char* const kFiltroImagenes =
 }  // namespace
 
 TvdDBImage::TvdDBImage(QWidget* parent)
-    : QLabel(parent), resaltado_(*this, controles::ModoResaltado::Imagen, QPalette::Window) {
+    : QLabel(parent),
+      controles::ConEtiquetas(*this, controles::ModoResaltado::Imagen, QPalette::Window) {
     setFocusPolicy(Qt::StrongFocus);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setAlignment(Qt::AlignCenter);

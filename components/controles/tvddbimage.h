@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/controles/accesoscontrol.h"
 #include "components/controles/enlacecampo.h"
 #include "components/controles/eventos.h"
 #include "components/controles/resaltado.h"
@@ -17,7 +18,10 @@ class QMenu;
 // it, and cut, copy and paste it through the clipboard. A picture goes into the field as a
 // Windows bitmap stream. Enter and Down move to the next control and Up to the previous one
 // (EnterToTab); its caption labels turn bold while it has the focus (Etiqueta).
-class TvdDBImage : public QLabel {
+class TvdDBImage : public QLabel,
+                   public controles::ConCampoSoloLectura,
+                   public controles::ConAvance,
+                   public controles::ConEtiquetas {
     Q_OBJECT
     Q_PROPERTY(bool EnterToTab READ enterToTab WRITE setEnterToTab)
     Q_PROPERTY(bool Etiqueta READ etiqueta WRITE setEtiqueta)
@@ -31,25 +35,6 @@ public:
     explicit TvdDBImage(QWidget* parent = nullptr);
     ~TvdDBImage() override;
 
-    data::DataSource* dataSource() const { return enlace_.dataSource(); }
-    void setDataSource(data::DataSource* source) { enlace_.setDataSource(source); }
-    QString dataField() const { return enlace_.dataField(); }
-    void setDataField(const QString& name) { enlace_.setDataField(name); }
-    data::Field* field() const { return enlace_.field(); }
-    // A read-only control shows its field and takes no change from the user.
-    bool readOnly() const { return enlace_.link().readOnly(); }
-    void setReadOnly(bool value) { enlace_.link().setReadOnly(value); }
-
-    bool enterToTab() const { return enterToTab_; }
-    void setEnterToTab(bool value) { enterToTab_ = value; }
-    QLabel* etiqueta1() const { return resaltado_.etiqueta1(); }
-    void setEtiqueta1(QLabel* label) { resaltado_.setEtiqueta1(label); }
-    QLabel* etiqueta2() const { return resaltado_.etiqueta2(); }
-    void setEtiqueta2(QLabel* label) { resaltado_.setEtiqueta2(label); }
-    bool etiqueta() const { return resaltado_.activo(); }
-    void setEtiqueta(bool value) { resaltado_.setActivo(value); }
-    int tag() const { return tag_; }
-    void setTag(int tag) { tag_ = tag; }
     // Scale the picture to the control.
     bool stretch() const { return hasScaledContents(); }
     void setStretch(bool value) { setScaledContents(value); }
@@ -90,13 +75,9 @@ private:
     data::Field* campoEnEdicion();
     void guardar(const QImage& image);
 
-    controles::EnlaceCampo enlace_;
-    controles::Resaltado resaltado_;
     QImage imagen_;
     QMenu* menu_ = nullptr;
     QList<QAction*> acciones_;  // by image index
     QList<QIcon> dibujosMenu_;
-    bool enterToTab_ = true;
-    int tag_ = 0;
     controles::Entrada entrada_{*this, &resaltado_};
 };

@@ -9,7 +9,8 @@
 #include <algorithm>
 
 TvdListBox::TvdListBox(QWidget* parent)
-    : QListWidget(parent), resaltado_(*this, controles::ModoResaltado::Combo, QPalette::Base) {}
+    : QListWidget(parent),
+      controles::ConEtiquetas(*this, controles::ModoResaltado::Combo, QPalette::Base) {}
 
 TvdListBox::~TvdListBox() = default;
 

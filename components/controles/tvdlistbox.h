@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/controles/accesoscontrol.h"
 #include "components/controles/eventos.h"
 #include "components/controles/resaltado.h"
 #include "components/controles/teclado.h"
@@ -9,7 +10,7 @@
 // The list of texts of the forms' choosers. Enter moves to the next control (EnterToTab); Up
 // and Down go from item to item as ever. Its caption labels turn red and bold while it has the
 // focus (Etiqueta), as a combo's do; the list itself keeps its look.
-class TvdListBox : public QListWidget {
+class TvdListBox : public QListWidget, public controles::ConAvance, public controles::ConEtiquetas {
     Q_OBJECT
     Q_PROPERTY(bool EnterToTab READ enterToTab WRITE setEnterToTab)
     Q_PROPERTY(bool Etiqueta READ etiqueta WRITE setEtiqueta)
@@ -20,17 +21,6 @@ class TvdListBox : public QListWidget {
 public:
     explicit TvdListBox(QWidget* parent = nullptr);
     ~TvdListBox() override;
-
-    bool enterToTab() const { return enterToTab_; }
-    void setEnterToTab(bool value) { enterToTab_ = value; }
-    QLabel* etiqueta1() const { return resaltado_.etiqueta1(); }
-    void setEtiqueta1(QLabel* label) { resaltado_.setEtiqueta1(label); }
-    QLabel* etiqueta2() const { return resaltado_.etiqueta2(); }
-    void setEtiqueta2(QLabel* label) { resaltado_.setEtiqueta2(label); }
-    bool etiqueta() const { return resaltado_.activo(); }
-    void setEtiqueta(bool value) { resaltado_.setActivo(value); }
-    int tag() const { return tag_; }
-    void setTag(int tag) { tag_ = tag; }
 
     // Takes out the item at `Fila` as a list box deletes a line: the list keeps its scroll
     // position and the same position stays current, so the row under the pointer is the one
@@ -45,8 +35,5 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    controles::Resaltado resaltado_;
-    bool enterToTab_ = true;
-    int tag_ = 0;
     controles::Entrada entrada_{*this, &resaltado_};
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/controles/accesoscontrol.h"
 #include "components/controles/enlacecampo.h"
 #include "components/controles/eventos.h"
 
@@ -74,7 +75,7 @@ private:
 // The radio group bound to a field: item i stands for Values[i] (its text when Values has no
 // entry for it). With EnterToTab, Enter moves the focus to the next control, as a Tab posted to
 // its parent; Up and Down go from button to button.
-class TvdDBRadioGroup : public TvdRadioGroup {
+class TvdDBRadioGroup : public TvdRadioGroup, public controles::ConCampoSoloLectura {
     Q_OBJECT
     Q_PROPERTY(bool EnterToTab READ enterToTab WRITE setEnterToTab)
     Q_PROPERTY(QString DataField READ dataField WRITE setDataField)
@@ -83,15 +84,6 @@ public:
     explicit TvdDBRadioGroup(QWidget* parent = nullptr);
     explicit TvdDBRadioGroup(const QString& title, QWidget* parent = nullptr);
     ~TvdDBRadioGroup() override;
-
-    data::DataSource* dataSource() const { return enlace_.dataSource(); }
-    void setDataSource(data::DataSource* source) { enlace_.setDataSource(source); }
-    QString dataField() const { return enlace_.dataField(); }
-    void setDataField(const QString& name) { enlace_.setDataField(name); }
-    data::Field* field() const { return enlace_.field(); }
-    // A read-only group shows its field and takes no change from the user.
-    bool readOnly() const { return enlace_.link().readOnly(); }
-    void setReadOnly(bool value) { enlace_.link().setReadOnly(value); }
 
     bool enterToTab() const { return enterToTab_; }
     void setEnterToTab(bool value) { enterToTab_ = value; }
@@ -111,7 +103,6 @@ private:
     void mostrarCampo();
     void escribirCampo();
 
-    controles::EnlaceCampo enlace_;
     bool enterToTab_ = true;
     QStringList values_;
 };
