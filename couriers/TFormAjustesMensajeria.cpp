@@ -1,6 +1,7 @@
 #include "couriers/TFormAjustesMensajeria.h"
 
 #include "components/controles/tvddbedit.h"
+#include "components/controlesficha.h"
 #include "platform/ui/guard.h"
 
 #include <QFormLayout>
@@ -57,14 +58,10 @@ void AnadirPaginasCuentas(QTabWidget& Pestanas, data::DataSource* Fuente,
         auto* Pagina = new QWidget;
         auto* Formulario = new QFormLayout(Pagina);
         for (const CampoCuenta& C : Campos) {
-            auto* Edit = new TvdDBEdit;
             const QString Columna = Prefijo + QString::fromLatin1(C.Columna);
-            Edit->setObjectName(QStringLiteral("vdDBEdit") + Columna);
-            Edit->setDataSource(Fuente);
-            Edit->setDataField(Columna);
             auto* Etiqueta = new QLabel(QString::fromUtf8(C.Titulo));
-            Edit->setEtiqueta1(Etiqueta);
-            Edit->setEtiqueta(true);
+            TvdDBEdit* Edit = controles::CrearEdit(nullptr, QStringLiteral("vdDBEdit") + Columna,
+                                                   Fuente, Columna, Etiqueta);
             if (qstrcmp(C.Columna, "PASSWORDWS") == 0) Edit->setEchoMode(QLineEdit::Password);
             if (C.Ayuda) Edit->setToolTip(QString::fromUtf8(C.Ayuda));
             Formulario->addRow(Etiqueta, Edit);

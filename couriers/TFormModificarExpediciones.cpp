@@ -6,6 +6,7 @@
 #include "components/controles/tvddbcombobox.h"
 #include "components/controles/tvddbdatetimepicker.h"
 #include "components/controles/tvddbedit.h"
+#include "components/controlesficha.h"
 #include "couriers/TFormVentana_ServiciosAgencias.h"
 #include "couriers/comunmensajeria.h"
 #include "couriers/lookupagencia.h"
@@ -201,10 +202,8 @@ TFormModificarExpediciones::TFormModificarExpediciones(const ColumnasModificacio
         return L;
     };
     auto Edit = [&](const char* Nombre, const QString& Campo, const QString& Titulo) {
-        auto* E = new TvdDBEdit;
-        E->setObjectName(QString::fromLatin1(Nombre));
-        E->setDataSource(Fuente);
-        E->setDataField(Campo);
+        TvdDBEdit* E = controles::CrearEdit(nullptr, QString::fromLatin1(Nombre), Fuente, Campo);
+        // named by its caption, which stays as it is with the focus
         E->setEtiqueta1(Poner(Titulo, E));
         return E;
     };

@@ -8,6 +8,7 @@
 #include "components/controles/tvddbimage.h"
 #include "components/controles/tvdgroupbox.h"
 #include "components/controles/tvdradiogroup.h"
+#include "components/controlesficha.h"
 #include "components/rejilla/tvddbgrid.h"
 #include "couriers/mrw/TFormConfiguracionMRW.h"
 #include "output/TDatosInformes.h"
@@ -247,35 +248,17 @@ void TFormMantenimientoEtiquetas::crearFicha() {
     };
     const auto edit = [&](const char* nombre, const char* c, QLabel* titulo, QWidget* padre,
                           int ancho = 0) {
-        auto* e = new TvdDBEdit(padre);
-        e->setObjectName(QString::fromLatin1(nombre));
-        e->setDataSource(fuente);
-        e->setDataField(QString::fromLatin1(c));
-        if (titulo) {
-            e->setEtiqueta1(titulo);
-            e->setEtiqueta(true);
-        }
-        if (ancho > 0) e->setFixedWidth(ancho);
-        return e;
+        return controles::CrearEdit(padre, QString::fromLatin1(nombre), fuente,
+                                    QString::fromLatin1(c), titulo, ancho);
     };
     const auto soloLectura = [&](const char* nombre, const char* c, QWidget* padre, int ancho = 0) {
-        TvdDBEdit* e = edit(nombre, c, nullptr, padre, ancho);
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-        return e;
+        return controles::CrearSoloLectura(padre, QString::fromLatin1(nombre), fuente,
+                                           QString::fromLatin1(c), nullptr, ancho);
     };
     const auto lookup = [&](const char* nombre, const char* c, QLabel* titulo, QWidget* padre,
                             int ancho) {
-        auto* l = new TvdDBEditLookup(padre);
-        l->setObjectName(QString::fromLatin1(nombre));
-        l->setDataSource(fuente);
-        l->setDataField(QString::fromLatin1(c));
-        if (titulo) {
-            l->setEtiqueta1(titulo);
-            l->setEtiqueta(true);
-        }
-        l->setFixedWidth(ancho);
-        return l;
+        return controles::CrearLookup(padre, QString::fromLatin1(nombre), fuente,
+                                      QString::fromLatin1(c), titulo, ancho);
     };
     const auto casilla = [&](const char* nombre, const QString& t, const char* c, QWidget* padre) {
         auto* b = new TvdDBCheckBox(t, padre);

@@ -8,6 +8,7 @@
 #include "components/controles/tvddbedit.h"
 #include "components/controles/tvdgroupbox.h"
 #include "components/controles/tvdradiogroup.h"
+#include "components/controlesficha.h"
 #include "couriers/seur/configuracionseur.h"
 #include "output/TFormMantenimientoListados.h"
 #include "output/destinatarioetiqueta.h"
@@ -150,37 +151,20 @@ void TFormEtiquetasSinAlbaranAsociado::crearControles() {
     };
     const auto edit = [&](const char* nombre, const char* campo, QLabel* titulo, QWidget* padre,
                           int ancho = 0) {
-        auto* e = new TvdDBEdit(padre);
-        e->setObjectName(QString::fromLatin1(nombre));
-        e->setDataSource(fuente);
-        e->setDataField(QString::fromLatin1(campo));
-        if (titulo) {
-            e->setEtiqueta1(titulo);
-            e->setEtiqueta(true);
-        }
-        if (ancho > 0) e->setFixedWidth(ancho);
-        return e;
+        return controles::CrearEdit(padre, QString::fromLatin1(nombre), fuente,
+                                    QString::fromLatin1(campo), titulo, ancho);
     };
-    // the names beside the codes: shown, never typed
+    // the names beside the codes: shown, never typed, never in the focus colour
     const auto nombre = [&](const char* objeto, const char* campo, QWidget* padre) {
-        TvdDBEdit* e = edit(objeto, campo, nullptr, padre);
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
+        TvdDBEdit* e = controles::CrearSoloLectura(padre, QString::fromLatin1(objeto), fuente,
+                                                   QString::fromLatin1(campo));
         e->setTag(9999);
         return e;
     };
     const auto lookup = [&](const char* objeto, const char* campo, QLabel* titulo, QWidget* padre,
                             int ancho) {
-        auto* l = new TvdDBEditLookup(padre);
-        l->setObjectName(QString::fromLatin1(objeto));
-        l->setDataSource(fuente);
-        l->setDataField(QString::fromLatin1(campo));
-        if (titulo) {
-            l->setEtiqueta1(titulo);
-            l->setEtiqueta(true);
-        }
-        l->setFixedWidth(ancho);
-        return l;
+        return controles::CrearLookup(padre, QString::fromLatin1(objeto), fuente,
+                                      QString::fromLatin1(campo), titulo, ancho);
     };
 
     LabelTitulo = new QLabel(kTitulo, this);

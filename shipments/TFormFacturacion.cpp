@@ -8,6 +8,7 @@
 #include "components/controles/tvddbedit.h"
 #include "components/controles/tvdgroupbox.h"
 #include "components/controles/tvdradiogroup.h"
+#include "components/controlesficha.h"
 #include "components/rejilla/modelorejilla.h"
 #include "components/rejilla/pierejilla.h"
 #include "components/rejilla/tvddbgrid.h"
@@ -123,12 +124,8 @@ TFormDatosFactura::TFormDatosFactura(TListaFacturacion& Lista, QWidget* parent)
     auto* gf = new QGridLayout(factura);
     const auto entrada = [&](int columna, const QString& titulo, const QString& campo, int ancho) {
         auto* etiqueta = new QLabel(titulo, factura);
-        auto* e = new TvdDBEdit(factura);
-        e->setObjectName(QStringLiteral("Edit") + campo);
-        e->setDataSource(fuente);
-        e->setDataField(campo);
-        e->setEtiqueta1(etiqueta);
-        e->setEtiqueta(true);
+        TvdDBEdit* e =
+            controles::CrearEdit(factura, QStringLiteral("Edit") + campo, fuente, campo, etiqueta);
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(u'W') * ancho);
         gf->addWidget(etiqueta, 0, columna);
         gf->addWidget(e, 1, columna);

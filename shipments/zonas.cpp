@@ -2,6 +2,7 @@
 
 #include "components/busqueda/tvddbeditlookup.h"
 #include "components/controles/tvddbedit.h"
+#include "components/controlesficha.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/messageservice.h"
 #include "shell/TDatos.h"
@@ -196,29 +197,13 @@ bool AplicarAlmacenZona(data::DataSet& Elegido) {
 
 TvdDBEdit* EditZona(QWidget* Padre, const char* Nombre, data::DataSource* Fuente, const char* Campo,
                     QLabel* Titulo, bool SoloLectura) {
-    auto* e = new TvdDBEdit(Padre);
-    e->setObjectName(QString::fromLatin1(Nombre));
-    e->setDataSource(Fuente);
-    e->setDataField(QString::fromLatin1(Campo));
-    if (Titulo) {
-        e->setEtiqueta1(Titulo);
-        e->setEtiqueta(true);
-    }
-    if (SoloLectura) {
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-    }
-    return e;
+    const QString N = QString::fromLatin1(Nombre), C = QString::fromLatin1(Campo);
+    return SoloLectura ? controles::CrearSoloLectura(Padre, N, Fuente, C, Titulo)
+                       : controles::CrearEdit(Padre, N, Fuente, C, Titulo);
 }
 
 TvdDBEditLookup* LookupZona(QWidget* Padre, const char* Nombre, data::DataSource* Fuente,
                             const char* Campo, QLabel* Titulo) {
-    auto* e = new TvdDBEditLookup(Padre);
-    e->setObjectName(QString::fromLatin1(Nombre));
-    e->setDataSource(Fuente);
-    e->setDataField(QString::fromLatin1(Campo));
-    e->setEtiqueta1(Titulo);
-    e->setEtiqueta(true);
-    e->setFixedWidth(80);
-    return e;
+    return controles::CrearLookup(Padre, QString::fromLatin1(Nombre), Fuente,
+                                  QString::fromLatin1(Campo), Titulo, 80);
 }

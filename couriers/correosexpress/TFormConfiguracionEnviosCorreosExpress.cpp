@@ -3,6 +3,7 @@
 #include "components/busqueda/tvddbeditlookup.h"
 #include "components/controles/tvddbcombobox.h"
 #include "components/controles/tvddbedit.h"
+#include "components/controlesficha.h"
 #include "couriers/TPanelEspera.h"
 #include "couriers/comunmensajeria.h"
 #include "couriers/lookupagencia.h"
@@ -117,10 +118,9 @@ TFormConfiguracionEnviosCorreosExpress::TFormConfiguracionEnviosCorreosExpress(
         Rejilla->addWidget(Control, F++, 1);
     };
     auto Edit = [&](const char* Nombre, const char* Columna, const char* Titulo) {
-        auto* E = new TvdDBEdit;
-        E->setObjectName(QString::fromLatin1(Nombre));
-        E->setDataSource(Fuente);
-        E->setDataField(QString::fromLatin1(Columna));
+        TvdDBEdit* E = controles::CrearEdit(nullptr, QString::fromLatin1(Nombre), Fuente,
+                                            QString::fromLatin1(Columna));
+        // named by its caption, which stays as it is with the focus
         auto* L = new QLabel(QString::fromUtf8(Titulo));
         E->setEtiqueta1(L);
         Fila2(L, E);

@@ -5,6 +5,7 @@
 #include "components/controles/tvddbcombobox.h"
 #include "components/controles/tvddbedit.h"
 #include "components/controles/tvdradiogroup.h"
+#include "components/controlesficha.h"
 #include "couriers/TPanelEspera.h"
 #include "couriers/comunmensajeria.h"
 #include "couriers/lookupagencia.h"
@@ -63,10 +64,10 @@ const QString kAvisoContador = QStringLiteral(
     "indicado en el contador \"Desde\" ");
 
 TvdDBEdit* Edit(const char* Nombre, const char* Columna, QLabel* Etiqueta) {
-    auto* E = new TvdDBEdit;
-    E->setObjectName(QString::fromLatin1(Nombre));
-    E->setDataSource(&Datos->dsAgenciasIntegracion);
-    E->setDataField(QString::fromLatin1(Columna));
+    TvdDBEdit* E =
+        controles::CrearEdit(nullptr, QString::fromLatin1(Nombre), &Datos->dsAgenciasIntegracion,
+                             QString::fromLatin1(Columna));
+    // named by its caption, which stays as it is with the focus
     E->setEtiqueta1(Etiqueta);
     return E;
 }
