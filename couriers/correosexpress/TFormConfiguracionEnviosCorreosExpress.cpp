@@ -7,6 +7,7 @@
 #include "couriers/TPanelEspera.h"
 #include "couriers/comunmensajeria.h"
 #include "couriers/lookupagencia.h"
+#include "couriers/piezarequerida.h"
 #include "platform/print/printing.h"
 #include "platform/ui/guard.h"
 #include "shell/TDatos.h"
@@ -30,11 +31,7 @@ namespace {
 
 const QString kClave = QStringLiteral("02");
 
-template <typename F>
-const F& Pieza(const F& Funcion, const char* Nombre) {
-    if (!Funcion) throw std::logic_error(std::string("Correos Express: falta la pieza ") + Nombre);
-    return Funcion;
-}
+constexpr PiezaRequerida Pieza("Correos Express: falta la pieza ");
 
 data::DataSet& Fila() {
     return Datos->tAgenciasIntegracion;

@@ -1,6 +1,7 @@
 #include "couriers/correosexpress/enviocorreosexpress.h"
 
 #include "couriers/comunmensajeria.h"
+#include "couriers/piezarequerida.h"
 #include "platform/files/appfolder.h"
 #include "platform/files/inifile.h"
 #include "platform/ui/esperaenhilo.h"
@@ -18,11 +19,7 @@ using Json = nlohmann::ordered_json;
 
 const QByteArray kAceptar = "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
 
-template <typename F>
-const F& Requerido(const F& Funcion, const char* Nombre) {
-    if (!Funcion) throw std::logic_error(std::string("cex: entorno sin ") + Nombre);
-    return Funcion;
-}
+constexpr PiezaRequerida Requerido("cex: entorno sin ");
 
 // The service's address as messages show it: never a user or password it may hold.
 QString DireccionMostrada(const QString& Direccion) {

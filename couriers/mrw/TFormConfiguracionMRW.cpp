@@ -7,6 +7,7 @@
 #include "components/controles/tvddbedit.h"
 #include "couriers/comunmensajeria.h"
 #include "couriers/lookupagencia.h"
+#include "couriers/piezarequerida.h"
 #include "platform/print/printing.h"
 #include "platform/ui/guard.h"
 #include "shell/TDatos.h"
@@ -29,11 +30,7 @@ namespace {
 
 const QString kClave = QStringLiteral("04");
 
-template <typename F>
-const F& Pieza(const F& Funcion, const char* Nombre) {
-    if (!Funcion) throw std::logic_error(std::string("MRW: falta la pieza ") + Nombre);
-    return Funcion;
-}
+constexpr PiezaRequerida Pieza("MRW: falta la pieza ");
 
 data::DataSet& Fila() {
     return Datos->tAgenciasIntegracion;

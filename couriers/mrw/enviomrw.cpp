@@ -1,6 +1,7 @@
 #include "couriers/mrw/enviomrw.h"
 
 #include "couriers/comunmensajeria.h"
+#include "couriers/piezarequerida.h"
 #include "platform/text/formats.h"
 #include "platform/ui/esperaenhilo.h"
 
@@ -16,11 +17,7 @@ QByteArray& BytesEtiqueta() {
     return Bytes;
 }
 
-template <typename F>
-const F& Requerido(const F& Funcion, const char* Nombre) {
-    if (!Funcion) throw std::logic_error(std::string("mrw: entorno sin ") + Nombre);
-    return Funcion;
-}
+constexpr PiezaRequerida Requerido("mrw: entorno sin ");
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "couriers/TPanelEspera.h"
 #include "couriers/comunmensajeria.h"
 #include "couriers/lookupagencia.h"
+#include "couriers/piezarequerida.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/messageservice.h"
 #include "shell/TDatos.h"
@@ -34,11 +35,7 @@
 
 namespace {
 
-template <typename F>
-const F& Pieza(const F& Funcion, const char* Nombre) {
-    if (!Funcion) throw std::logic_error(std::string("SEUR: falta la pieza ") + Nombre);
-    return Funcion;
-}
+constexpr PiezaRequerida Pieza("SEUR: falta la pieza ");
 
 data::DataSet& Fila() {
     return Datos->tAgenciasIntegracion;

@@ -2,6 +2,7 @@
 
 #include "couriers/comunmensajeria.h"
 #include "couriers/impresionraw.h"
+#include "couriers/piezarequerida.h"
 #include "platform/text/windows1252.h"
 #include "platform/ui/esperaenhilo.h"
 
@@ -10,11 +11,7 @@
 namespace seur {
 namespace {
 
-template <typename F>
-const F& Requerido(const F& Funcion, const char* Nombre) {
-    if (!Funcion) throw std::logic_error(std::string("seur: entorno sin ") + Nombre);
-    return Funcion;
-}
+constexpr PiezaRequerida Requerido("seur: entorno sin ");
 
 // SEUR's own reason under the program's message, so that a wrong password and refused data
 // read apart; an "OK" is no reason.

@@ -6,6 +6,7 @@
 #include "couriers/TFormVentana_ServiciosAgencias.h"
 #include "couriers/comunmensajeria.h"
 #include "couriers/lookupagencia.h"
+#include "couriers/piezarequerida.h"
 #include "couriers/tipsa/datostipsa.h"
 #include "platform/ui/guard.h"
 #include "shell/TDatos.h"
@@ -26,11 +27,7 @@ namespace {
 const QString kClave = QStringLiteral("03");
 const QString kServicioSinNombre = QStringLiteral("Servicio contratado");
 
-template <typename F>
-const F& Pieza(const F& Funcion, const char* Nombre) {
-    if (!Funcion) throw std::logic_error(std::string("TIPSA: falta la pieza ") + Nombre);
-    return Funcion;
-}
+constexpr PiezaRequerida Pieza("TIPSA: falta la pieza ");
 
 data::DataSet& Fila() {
     return Datos->tAgenciasIntegracion;

@@ -2,16 +2,13 @@
 
 #include "couriers/comunmensajeria.h"
 #include "couriers/impresionraw.h"
+#include "couriers/piezarequerida.h"
 #include "platform/ui/esperaenhilo.h"
 
 namespace tipsa {
 namespace {
 
-template <typename F>
-const F& Requerido(const F& Funcion, const char* Nombre) {
-    if (!Funcion) throw std::logic_error(std::string("tipsa: entorno sin ") + Nombre);
-    return Funcion;
-}
+constexpr PiezaRequerida Requerido("tipsa: entorno sin ");
 
 }  // namespace
 
