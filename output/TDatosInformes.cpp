@@ -174,20 +174,18 @@ void TDatosInformes::PrepararTipoListado(int TipoListado) {
     DataSetPrincipalListado = Tabla;
 }
 
-report::Report TDatosInformes::GeneradorListadosAfterReportLoaded(const QByteArray& Listado) {
-    const bool Salvar = fSalvarListado;
-    const bool Cargar = fCargarListado;
-    fSalvarListado = fCargarListado = false;
+report::Report TDatosInformes::GeneradorListadosAfterReportLoaded(const QByteArray& Listado,
+                                                                  ModoFicheroListado Modo) {
     QByteArray Bytes = Listado;
     try {
-        if (Cargar) {
+        if (Modo == ModoFicheroListado::Importar) {
             QFile Fichero(files::toLocalPath(FicheroListado));
             if (FicheroListado.isEmpty() || !Fichero.open(QIODevice::ReadOnly))
                 throw ErrorCarga(QStringLiteral("No se puede abrir el fichero ") + FicheroListado);
             Bytes = Fichero.readAll();
         }
         report::Report Plantilla = report::read(Bytes);
-        if (Salvar) {
+        if (Modo == ModoFicheroListado::Exportar) {
             QSaveFile Fichero(files::toLocalPath(FicheroListado));
             if (FicheroListado.isEmpty() || !Fichero.open(QIODevice::WriteOnly) ||
                 Fichero.write(Bytes) != Bytes.size() || !Fichero.commit())
@@ -225,18 +223,16 @@ QString TDatosInformes::ImpresoraListado(const report::Report& Listado) const {
     return {};
 }
 
-bool TDatosInformes::ObtenerListadoOrigen(int TipoListado) {
+bool TDatosInformes::ObtenerListadoOrigen(int TipoListado, ModoFicheroListado Modo) {
     FicheroListado = ArchivoEstandar(TipoListado);
     const QString Filtro = QStringLiteral("Ficheros de plantilla (*.QR2 *.qr2)");
     const std::optional<QString> Elegido =
-        fCargarListado ? ui::messages().openFileName(QStringLiteral("Importar un Listado"),
-                                                     FicheroListado, Filtro)
-                       : ui::messages().saveFileName(QStringLiteral("Exportar un Listado"),
-                                                     FicheroListado, Filtro);
-    if (!Elegido || Elegido->isEmpty()) {
-        fCargarListado = fSalvarListado = false;
-        return false;
-    }
+        Modo == ModoFicheroListado::Importar
+            ? ui::messages().openFileName(QStringLiteral("Importar un Listado"), FicheroListado,
+                                          Filtro)
+            : ui::messages().saveFileName(QStringLiteral("Exportar un Listado"), FicheroListado,
+                                          Filtro);
+    if (!Elegido || Elegido->isEmpty()) return false;
     FicheroListado = *Elegido;
     return true;
 }
@@ -255,15 +251,12 @@ void TDatosInformes::CrearListado(data::Field& BlobField, int TipoListado) {
 
 void TDatosInformes::CargarListado(data::Field& BlobField, int TipoListado) {
     try {
-        fSalvarListado = false;
-        fCargarListado = true;
-        if (!ObtenerListadoOrigen(TipoListado)) return;
-        EditarListadoInterno(BlobField, true, false, true);
+        if (!ObtenerListadoOrigen(TipoListado, ModoFicheroListado::Importar)) return;
+        EditarListadoInterno(BlobField, ModoFicheroListado::Importar, true);
     } catch (const ui::Abort&) {
     } catch (const std::exception&) {
         Aviso(QStringLiteral("Error al cargar el Listado ..."));
     }
-    fSalvarListado = fCargarListado = false;
 }
 
 void TDatosInformes::SalvarListado(data::Field& BlobField, int TipoListado) {
@@ -272,33 +265,32 @@ void TDatosInformes::SalvarListado(data::Field& BlobField, int TipoListado) {
         return;
     }
     Ejecutar(QStringLiteral("Error en la grabación del listado ...\r\n"), [&] {
-        fSalvarListado = true;
-        fCargarListado = false;
-        if (!ObtenerListadoOrigen(TipoListado)) return;
-        EditarListadoInterno(BlobField, false, true, false);
+        if (!ObtenerListadoOrigen(TipoListado, ModoFicheroListado::Exportar)) return;
+        EditarListadoInterno(BlobField, ModoFicheroListado::Exportar, false);
     });
-    fSalvarListado = fCargarListado = false;
 }
 
 void TDatosInformes::EditarListado(data::Field& BlobField, bool Cargar, bool Salvar) {
-    EditarListadoInterno(BlobField, Cargar, Salvar, false);
+    // both asked: the file written would be the one just read, so the import alone does it
+    const ModoFicheroListado Modo = Cargar    ? ModoFicheroListado::Importar
+                                    : Salvar ? ModoFicheroListado::Exportar
+                                             : ModoFicheroListado::Ninguno;
+    EditarListadoInterno(BlobField, Modo, false);
 }
 
-void TDatosInformes::EditarListadoInterno(data::Field& BlobField, bool Cargar, bool Salvar,
+void TDatosInformes::EditarListadoInterno(data::Field& BlobField, ModoFicheroListado Modo,
                                           bool Crear) {
     // an import may bring a row its first template; anything else needs one
-    if (BlobField.isNull() && !(Crear && Cargar)) {
+    if (BlobField.isNull() && !(Crear && Modo == ModoFicheroListado::Importar)) {
         Aviso(kSinPlantilla);
         return;
     }
     Ejecutar(QStringLiteral("Error en la edición del listado ...\r\n"), [&] {
         data::DataSet& Tabla = TablaListados();
         if (!Tabla.active()) Tabla.open();
-        fSalvarListado = Salvar;
-        fCargarListado = Cargar;
         if (!Tabla.editing()) Tabla.edit();
         const QByteArray Antes = BlobField.value().toByteArray();
-        const report::Report Plantilla = GeneradorListadosAfterReportLoaded(Antes);
+        const report::Report Plantilla = GeneradorListadosAfterReportLoaded(Antes, Modo);
         const std::unique_ptr<ConsultasListado> Consultas = NuevasConsultas();
         TFormEdicionListado Disenador(Plantilla, DataSetsListado, DataSetPrincipalListado,
                                       nullptr, Consultas.get());
@@ -315,7 +307,6 @@ void TDatosInformes::EditarListadoInterno(data::Field& BlobField, bool Cargar, b
         const QByteArray Despues = report::write(Disenador.Listado());
         if (Despues != Antes || BlobField.isNull()) BlobField.setValue(Despues);
     });
-    fSalvarListado = fCargarListado = false;
 }
 
 void TDatosInformes::PrevisualizarListado(data::Field& BlobField) {
@@ -324,9 +315,8 @@ void TDatosInformes::PrevisualizarListado(data::Field& BlobField) {
         return;
     }
     Ejecutar(QStringLiteral("Error en la previsualización del listado ...\r\n"), [&] {
-        fSalvarListado = fCargarListado = false;
-        const report::Report Plantilla =
-            GeneradorListadosAfterReportLoaded(BlobField.value().toByteArray());
+        const report::Report Plantilla = GeneradorListadosAfterReportLoaded(
+            BlobField.value().toByteArray(), ModoFicheroListado::Ninguno);
         report::Document Paginas = PrepararPaginas(Plantilla);
         // the row's own name: a copied template still carries its source's
         const data::Field* Nombre =
@@ -343,9 +333,8 @@ void TDatosInformes::ImprimirListado(data::Field& BlobField) {
         return;
     }
     Ejecutar(QStringLiteral("Error en la impresión del listado ...\r\n"), [&] {
-        fSalvarListado = fCargarListado = false;
-        const report::Report Plantilla =
-            GeneradorListadosAfterReportLoaded(BlobField.value().toByteArray());
+        const report::Report Plantilla = GeneradorListadosAfterReportLoaded(
+            BlobField.value().toByteArray(), ModoFicheroListado::Ninguno);
         const QByteArray Pdf = report::toPdf(PrepararPaginas(Plantilla));
         print::sendJob(ImpresoraListado(Plantilla), Plantilla.name, Pdf, print::DataType::Pdf,
                        std::max(1, ImprimirXCopias));

@@ -23,6 +23,10 @@ class TFormVistaPrevia;
 inline constexpr int kTipoEtiquetasAlbaranes = 21102;
 inline constexpr int kTipoEtiquetasSeur = 21107;
 
+// What loading a template does with FicheroListado: nothing, replace the blob's bytes by the
+// file's (import), or save the blob's bytes to it (export).
+enum class ModoFicheroListado { Ninguno, Importar, Exportar };
+
 // The report data module: storage, design, preview and printing of the templates of LISTADOS,
 // and the memory tables the label templates print from.
 class TDatosInformes : public QObject {
@@ -34,10 +38,6 @@ public:
 
     // Main dataset given to every template loaded; nullptr for type 0.
     data::DataSet* DataSetPrincipalListado = nullptr;
-    // The next load only: also save it to FicheroListado (export), or replace it by that file
-    // (import).
-    bool fSalvarListado = false;
-    bool fCargarListado = false;
     QString FicheroListado;
     int ImprimirXCopias = 1;
     int ImpresoraSeleccionada = -1;
@@ -67,14 +67,15 @@ public:
     void ImprimirListado(data::Field& BlobField);
     void CopiarListado(int TipoListado);
     // Asks for the import or export file; false when the user cancelled (nothing to do).
-    bool ObtenerListadoOrigen(int TipoListado);
+    bool ObtenerListadoOrigen(int TipoListado, ModoFicheroListado Modo);
     void CargarRxDatosSeleccion(int TipoListado, const QString& NombreListado,
                                 const QString& TituloListado);
 
     // After a template was read from a blob: saved to FicheroListado on export, replaced by that
     // file on import (checked, refused when it is not ours), then bound to the main dataset.
-    // Both flags are cleared. Throws what went wrong.
-    report::Report GeneradorListadosAfterReportLoaded(const QByteArray& Listado);
+    // Throws what went wrong.
+    report::Report GeneradorListadosAfterReportLoaded(const QByteArray& Listado,
+                                                      ModoFicheroListado Modo);
 
     // The pages of a template with the current main dataset and the offered datasets.
     // Its queries run on the main window's host database, read only.
@@ -90,7 +91,7 @@ public:
     std::function<void(QDialog&)> AlMostrarDialogo;
 
 private:
-    void EditarListadoInterno(data::Field& BlobField, bool Cargar, bool Salvar, bool Crear);
+    void EditarListadoInterno(data::Field& BlobField, ModoFicheroListado Modo, bool Crear);
 };
 
 extern TDatosInformes* DatosInformes;

@@ -17,6 +17,7 @@
 #include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
 #include "shell/mensajes.h"
+#include "shell/rutinassistema.h"
 #include "shipments/TFormExpediciones.h"
 #include "shipments/TFormFacturacion.h"
 #include "shipments/TFormMantenimientoZonas.h"
@@ -24,15 +25,9 @@
 
 #include <QApplication>
 
-namespace {
-
-// Several instances may run side by side: the probe finds nothing to hand over to.
-bool ComprobarInstanciaPrevia() { return false; }
-
-}  // namespace
-
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // its answer does not stop the start-up: several instances may run side by side
     ComprobarInstanciaPrevia();
     // the faces every page is printed in, whatever this machine has installed
     fonts::registerFaces();

@@ -232,8 +232,6 @@ public:
     // Grouping (the dialog's F10, F8/F9 and "Confirmar Agrupaciones").
     void Agrupar_Expediciones_Seleccionadas(ParesAgrupacion& Pares);
     void MarcarTodasAgrupadas(bool Marcar);
-    void Actualizar_Albaranes_Etiquetas(const QString& IdAlbaran, const QString& IdAlbAux,
-                                        int Es_RMA);
     void BorrarAlbAux(const QString& IdAlbAux);
     void Actualizar_Etiquetas_Agrupadas();
     void ConfirmarAgrupaciones(const ParesAgrupacion& Pares);

@@ -663,21 +663,12 @@ void TDatos::MarcarTodasAgrupadas(bool Marcar) {
     if (T.bookmarkValid(Actual)) T.gotoBookmark(Actual);
 }
 
-void TDatos::Actualizar_Albaranes_Etiquetas(const QString& IdAlbaran, const QString& IdAlbAux,
-                                            int Es_RMA) {
-    if (Es_RMA == 0)
-        ejecutar(Consultas, {QStringLiteral("UPDATE ALBARANESVENTA"),
-                             QStringLiteral("SET ALBARANVENTA_AUX = ") + idSentencia(IdAlbAux),
-                             QStringLiteral("WHERE IDALBARANESVENTA = ") + idSentencia(IdAlbaran)});
-    else
-        ejecutar(Consultas, {QStringLiteral("UPDATE CABECERARMACLIENTES "),
-                             QStringLiteral("SET ALBARANVENTA_AUX = ") + idSentencia(IdAlbAux),
-                             QStringLiteral("WHERE IDCABRMA =") + idSentencia(IdAlbaran)});
-}
-
 void TDatos::BorrarAlbAux(const QString& IdAlbAux) {
-    ejecutar(Consultas, {QStringLiteral("DELETE FROM ALBARANESVENTA_AUX WHERE (IDALBARANESVENTA_AUX = ") +
-                         idSentencia(IdAlbAux) + u')'});
+    db::Statement Borrar(Consultas.transaction(),
+                         QStringLiteral("DELETE FROM ALBARANESVENTA_AUX WHERE "
+                                        "(IDALBARANESVENTA_AUX = :ParId)"));
+    Borrar.setParam(QStringLiteral("ParId"), idSentencia(IdAlbAux).toLongLong());
+    Borrar.execute();
 }
 
 void TDatos::ConfirmarAgrupaciones(const ParesAgrupacion& Pares) {

@@ -702,10 +702,6 @@ bool TFormMantenimientoZonas::PuedeDejarse() {
     return true;
 }
 
-void TFormMantenimientoZonas::vdBotonAyudaFichaClick() {
-    MostrarAyuda(FicheroAyuda);
-}
-
 // --- origins and zones
 
 void TFormMantenimientoZonas::reabrirZonasDeOrigen() {
@@ -771,12 +767,6 @@ void TFormMantenimientoZonas::mostrarEtiquetasAgencia() {
 }
 
 // --- band kinds
-
-TvdDBGrid* TFormMantenimientoZonas::gridTarifa(int Tipo) const {
-    return Tipo == 0   ? vdDBGridTarifasPeso
-           : Tipo == 1 ? vdDBGridTarifasPalets
-                       : vdDBGridTarifasToneladas;
-}
 
 void TFormMantenimientoZonas::TipoTarifaElegido(int Tipo) {
     if (Tipo < 0 || Tipo > 2 || cambiandoTipo_) return;

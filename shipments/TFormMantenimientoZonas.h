@@ -44,7 +44,6 @@ public:
     // A row typed into the window and not posted is saved, dropped or kept (the clerk's
     // answer) before another window shows over it.
     bool PuedeDejarse() override;
-    void vdBotonAyudaFichaClick();
     // The origin row changed, or the refresh button: the zones of the new origin.
     void OrigenSeleccionado();
     // The zone changed: its destinations, bands and labels.
@@ -145,7 +144,6 @@ private:
     void situarZona(int Agencia, const QString& CPostal, const QString& Campos,
                     const QVariantList& Valores);
     void mostrarEtiquetasAgencia();
-    TvdDBGrid* gridTarifa(int Tipo) const;
     int dialogo(QDialog& Dialogo, const QString& Titulo, const QStringList& Respuestas);
 
     struct Seguidores;

@@ -75,7 +75,6 @@ public:
 
     bool EnviadoOK() const { return EnviadoOK_; }
     const QString& NumeroSolicitud() const { return NumeroSolicitud_; }
-    const QString& CodigoExpedicionDevuelto() const { return CodigoExpedicionDevuelto_; }
 
 private:
     Registro Enviar(const ValoresEnvio& V, bool Nacional, EnvioAnotado& Nota);

@@ -274,17 +274,6 @@ const Operacion EtiquetaEnvioInternacional{"EtiquetaEnvioInternacional",
                                            "GetEtiquetaEnvioInternacionalResult",
                                            &EtiquetaEnvioResponse};
 
-const std::array<const Operacion*, 7>& OperacionesMRWEnvioSoap() {
-    static const std::array<const Operacion*, 7> Operaciones{&TransmitirEnvio,
-                                                             &TransmitirEnvioEC,
-                                                             &TransmEnvio,
-                                                             &TransmEnvioEC,
-                                                             &EtiquetaEnvio,
-                                                             &TransmEnvioInternacional,
-                                                             &EtiquetaEnvioInternacional};
-    return Operaciones;
-}
-
 Registro LeerRegistro(const soap::Elemento& Origen, const DefinicionRegistro& Definicion,
                       const QString& Espacio) {
     return soap::LeerRegistro(Origen, Definicion, Espacio, QStringLiteral("MRW"));

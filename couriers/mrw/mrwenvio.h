@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <array>
 #include <optional>
 #include <vector>
 
@@ -58,9 +57,6 @@ struct Operacion {
 
 extern const Operacion TransmitirEnvio, TransmitirEnvioEC, TransmEnvio, TransmEnvioEC,
     EtiquetaEnvio, TransmEnvioInternacional, EtiquetaEnvioInternacional;
-
-// The seven operations in the port's order.
-const std::array<const Operacion*, 7>& OperacionesMRWEnvioSoap();
 
 // Reads `Origen`'s children into a record of `Definicion`, elements of `Espacio` by name (as
 // soap::LeerRegistro, naming MRW in its errors).

@@ -755,7 +755,7 @@ void TFormMantenimiento::CerrarFormularioClick() {
                                     "cambios ..."));
         return;
     }
-    CerrarFormularioAlojado(this);
+    BitBtnCerrarClick();
 }
 
 void TFormMantenimiento::BitBtnCerrarClick() {

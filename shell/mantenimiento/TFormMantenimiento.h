@@ -109,7 +109,10 @@ public:
     void BitBtnDetallesClick();
     // A pick in the saved-filter combo (its close-up).
     void FiltroElegido(int Indice);
+    // The navigator's close: the record tab, its changes confirmed, then BitBtnCerrarClick
+    // unless the record is still being edited (a notice says so).
     void CerrarFormularioClick();
+    // Closes the window through the container, the one before it shown again; asks nothing.
     void BitBtnCerrarClick();
     void wwDBNavigator1InsertClick();
     void TabSheetListaShow();

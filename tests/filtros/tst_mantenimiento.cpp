@@ -132,6 +132,8 @@ private slots:
     void nombreDeFiltroQueNoExiste();
     void irAFichaAnadeLaClave();
     void cerrarConRegistroSinGrabar();
+    void cerrarVuelveALaVentanaAnterior_data();
+    void cerrarVuelveALaVentanaAnterior();
     void ganchosDeLaVentana();
     void confirmarCambiosDataSetNoPierdeNada();
     void confirmarCambiosDataSetNoCancelaUnaAlta();
@@ -610,6 +612,36 @@ void TestMantenimiento::cerrarConRegistroSinGrabar() {
     f->wwDBNavegador->wwDBNavegadorCerrarFormulario->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!f);
+    EstablecerContenedorFormularios(nullptr);
+}
+
+void TestMantenimiento::cerrarVuelveALaVentanaAnterior_data() {
+    QTest::addColumn<bool>("navegador");  // the navigator's button, else the base handler
+    QTest::newRow("boton del navegador") << true;
+    QTest::newRow("manejador de la base") << false;
+}
+
+void TestMantenimiento::cerrarVuelveALaVentanaAnterior() {
+    QFETCH(bool, navegador);
+    TvdFormContainer contenedor;
+    EstablecerContenedorFormularios(&contenedor);
+    QPointer<QWidget> anterior = new QWidget;
+    contenedor.ShowForm(anterior, false);
+    QPointer<FormZonasPrueba> f = new FormZonasPrueba(*q_, *ficha_);
+    contenedor.ShowForm(f, false);
+    QCOMPARE(contenedor.ActiveForm(), f.data());
+    QVERIFY(!anterior->isVisibleTo(&contenedor));
+    const qsizetype avisos = e_->mensajes.recorded().size();
+    if (navegador)
+        f->wwDBNavegador->wwDBNavegadorCerrarFormulario->click();
+    else
+        f->BitBtnCerrarClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!f);
+    QCOMPARE(contenedor.FormCount(), 1);
+    QCOMPARE(contenedor.ActiveForm(), anterior.data());
+    QVERIFY(anterior->isVisibleTo(&contenedor));
+    QCOMPARE(e_->mensajes.recorded().size(), avisos);
     EstablecerContenedorFormularios(nullptr);
 }
 

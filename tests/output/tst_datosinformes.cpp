@@ -54,6 +54,8 @@ private slots:
     void importarSoloCarga();
     void exportarSoloGraba();
     void vistaPreviaNoVuelveAExportar();
+    void modoDelFichero_data();
+    void modoDelFichero();
     void plantillaDeOtroTipoLeeLaTablaPreparada();
     void sinPlantilla_data();
     void sinPlantilla();
@@ -206,19 +208,11 @@ void TestDatosInformes::importarSoloCarga() {
     const QByteArray antes = blob().value().toByteArray();
     informes_->PrepararTipoListado(21102);
     entorno_->mensajes().addAnswers({fichero, "Aceptar"});
-    bool salvar = true, cargar = false;
-    informes_->AlMostrarDialogo = [&](QDialog&) {
-        salvar = informes_->fSalvarListado;
-        cargar = informes_->fCargarListado;
-    };
     informes_->CargarListado(blob(), 21102);
     QCOMPARE(nuevos(), QStringList());
     QCOMPARE(blob().value().toByteArray(), bytes);
     QVERIFY(bytes != antes);
     QCOMPARE(leer(fichero), bytes);
-    QVERIFY(!informes_->fCargarListado && !informes_->fSalvarListado);
-    // the hook used the flags and cleared them before the designer opened
-    QVERIFY(!salvar && !cargar);
     QCOMPARE(informes_->FicheroListado, fichero);
 }
 
@@ -256,6 +250,38 @@ void TestDatosInformes::vistaPreviaNoVuelveAExportar() {
     QCOMPARE(leer(fichero), QByteArray("cambiado después"));
 }
 
+void TestDatosInformes::modoDelFichero_data() {
+    QTest::addColumn<ModoFicheroListado>("modo");
+    QTest::addColumn<bool>("delFichero");   // the template given back is the file's
+    QTest::addColumn<bool>("escribeBlob");  // the file ends with the blob's bytes
+    QTest::newRow("ninguno") << ModoFicheroListado::Ninguno << false << false;
+    QTest::newRow("importar") << ModoFicheroListado::Importar << true << false;
+    QTest::newRow("exportar") << ModoFicheroListado::Exportar << false << true;
+}
+
+void TestDatosInformes::modoDelFichero() {
+    QFETCH(ModoFicheroListado, modo);
+    QFETCH(bool, delFichero);
+    QFETCH(bool, escribeBlob);
+    irA(1);
+    const QByteArray delBlob = blob().value().toByteArray();
+    const QByteArray ajena = report::write(plantillas::EtiquetaSeur10x15());
+    QVERIFY(ajena != delBlob);
+    informes_->FicheroListado = QDir(carpeta_).filePath("modo.qr2");
+    escribir(informes_->FicheroListado, ajena);
+    informes_->PrepararTipoListado(21102);
+    const report::Report plantilla =
+        informes_->GeneradorListadosAfterReportLoaded(delBlob, modo);
+    QCOMPARE(report::write(plantilla), report::write(report::read(delFichero ? ajena : delBlob)));
+    QCOMPARE(leer(informes_->FicheroListado), escribeBlob ? delBlob : ajena);
+    // the mode is the call's own: the next plain load leaves the file alone
+    escribir(informes_->FicheroListado, ajena);
+    const report::Report otra =
+        informes_->GeneradorListadosAfterReportLoaded(delBlob, ModoFicheroListado::Ninguno);
+    QCOMPARE(report::write(otra), report::write(report::read(delBlob)));
+    QCOMPARE(leer(informes_->FicheroListado), ajena);
+}
+
 void TestDatosInformes::plantillaDeOtroTipoLeeLaTablaPreparada() {
     irA(1);  // a 21102 template
     informes_->PrepararTipoListado(21107);
@@ -264,7 +290,8 @@ void TestDatosInformes::plantillaDeOtroTipoLeeLaTablaPreparada() {
     informes_->RxMDEtiquetasEnvioSeur.fieldByName("TRACKING").setValue("SEUR-778");
     informes_->RxMDEtiquetasEnvioSeur.post();
     const report::Report plantilla =
-        informes_->GeneradorListadosAfterReportLoaded(blob().value().toByteArray());
+        informes_->GeneradorListadosAfterReportLoaded(blob().value().toByteArray(),
+                                                      ModoFicheroListado::Ninguno);
     const report::Document doc = informes_->PrepararPaginas(plantilla);
     QCOMPARE(doc.pages.size(), size_t(1));
     QVERIFY(doc.records.at(0).contains(QStringLiteral("SEUR-778")));
@@ -324,7 +351,6 @@ void TestDatosInformes::dialogosCancelados() {
     QCOMPARE(nuevos(), QStringList());
     QCOMPARE(blob().value().toByteArray(), antes);
     QVERIFY(!QFile::exists(QStringLiteral("ListadoEtiquetasAlbaranesVenta.qr2")));
-    QVERIFY(!informes_->fCargarListado && !informes_->fSalvarListado);
     // the designer cancelled after an import keeps the old template
     const QString fichero = QDir(carpeta_).filePath("otra.qr2");
     escribir(fichero, report::write(plantillas::HojaEtiquetasA4()));

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -45,6 +46,8 @@ private slots:
     void desagruparUnAlbaran();
     void desagruparTodos();
     void desagruparDevolucionNoMueveElAlbaran();
+    void borrarExpedicionPorSuTexto_data();
+    void borrarExpedicionPorSuTexto();
 
 private:
     // Lists the pending shipments of client 1 and copies them to the grouping candidates,
@@ -415,6 +418,35 @@ void TestAgrupacion::desagruparDevolucionNoMueveElAlbaran() {
     QCOMPARE(e_->valor(QString("SELECT ID_CABRMACLIENTE FROM ALBARANESVENTA_AUX WHERE "
                                "IDALBARANESVENTA_AUX = %1").arg(nueva)).toInt(),
              1);
+}
+
+void TestAgrupacion::borrarExpedicionPorSuTexto_data() {
+    QTest::addColumn<QString>("texto");  // %1 is shipment S2's id
+    QTest::addColumn<bool>("borra");
+    QTest::newRow("tal cual") << "%1" << true;
+    QTest::newRow("con espacios") << " %1 " << true;
+    QTest::newRow("ceros delante") << "00%1" << true;
+    QTest::newRow("con comilla") << "%1'" << false;
+    QTest::newRow("con otra condición") << "%1) OR (1 = 1" << false;
+}
+
+void TestAgrupacion::borrarExpedicionPorSuTexto() {
+    QFETCH(QString, texto);
+    QFETCH(bool, borra);
+    const int antes = e_->valor("SELECT COUNT(*) FROM ALBARANESVENTA_AUX").toInt();
+    bool rechazado = false;
+    try {
+        e_->datos().BorrarAlbAux(texto.arg(s2_));
+    } catch (const std::invalid_argument&) {
+        rechazado = true;
+    }
+    e_->confirmarPrograma();
+    QCOMPARE(rechazado, !borra);
+    // only S2 goes, and only when the text is its id
+    QCOMPARE(e_->valor(QString("SELECT COUNT(*) FROM ALBARANESVENTA_AUX WHERE "
+                               "IDALBARANESVENTA_AUX = %1").arg(s2_)).toInt(),
+             borra ? 0 : 1);
+    QCOMPARE(e_->valor("SELECT COUNT(*) FROM ALBARANESVENTA_AUX").toInt(), antes - (borra ? 1 : 0));
 }
 
 QTEST_MAIN(TestAgrupacion)
