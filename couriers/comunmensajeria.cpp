@@ -9,7 +9,6 @@
 #include "platform/print/printing.h"
 #include "platform/ui/messageservice.h"
 #include "shell/TDatos.h"
-#include "shell/TDatosComunes.h"
 #include "shell/TFormPrincipalTransportes.h"
 #include "shell/enviosencurso.h"
 
@@ -27,12 +26,6 @@ TDatos& datos() {
         Datos->Enlazar(FormPrincipalTransportes->BaseDatosKESTREL,
                        FormPrincipalTransportes->IBTTransportes);
     return *Datos;
-}
-
-data::DataSet* empresas() {
-    if (!DatosComunes) return nullptr;
-    if (!DatosComunes->tEmpresas.active()) DatosComunes->AbrirtEmpresas();
-    return DatosComunes->dsEmpresas.dataSet();
 }
 
 const data::Field* CampoAjuste(const char* Campo) {
@@ -133,18 +126,6 @@ QString SeccionImpresoraEtiquetas(Mensajeria mensajeria, const QString& Nif) {
     case Mensajeria::MRW: return QStringLiteral("MRW_") + Nif;
     }
     return Nif;
-}
-
-QString NifEmpresa() {
-    data::DataSet* e = empresas();
-    if (!e || !e->active() || e->isEmpty()) return {};
-    return e->fieldByName(QStringLiteral("NIF")).asString();
-}
-
-int IdEmpresaMensajeria() {
-    if (data::DataSet* e = empresas(); e && e->active() && !e->isEmpty())
-        return e->fieldByName(QStringLiteral("IDEMPRESAS")).asInteger();
-    return FormPrincipalTransportes ? FormPrincipalTransportes->IdEmpresa : 0;
 }
 
 int LeerIndiceImpresoraEtiquetas(Mensajeria mensajeria) {

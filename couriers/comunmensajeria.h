@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/empresaejecucion.h"
 #include "shell/enviospendientes.h"
 #include "shell/llamadamensajeria.h"
 
@@ -50,10 +51,6 @@ std::optional<QString> NombreEnCatalogo(const QString& Clave, const QString& Tip
 // (the courier's prefix and the company's NIF), key "IMPRESORAETIQUETAS".
 QString FicheroImpresoraEtiquetas(Mensajeria mensajeria);  // full path
 QString SeccionImpresoraEtiquetas(Mensajeria mensajeria, const QString& Nif);
-// NIF of the run's company, read through DatosComunes->dsEmpresas.
-QString NifEmpresa();
-// Id of the run's company: dsEmpresas's, else the main window's.
-int IdEmpresaMensajeria();
 
 // SEUR, Correos Express and MRW store the index in the print service's printer list; -1
 // (and a missing file or key) is the default printer. On creation a window makes the stored

@@ -7,7 +7,6 @@
 #include "couriers/seur/numerosseur.h"
 #include "output/TDatosInformes.h"
 #include "output/TFormImprimirListado.h"
-#include "output/destinatarioetiqueta.h"
 #include "platform/barcode/barcode.h"
 #include "platform/db/transaction.h"
 #include "platform/fonts/fonts.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/messageservice.h"
 #include "platform/ui/scriptedmessageservice.h"
 #include "shell/TDatos.h"
+#include "shell/destinatarioetiqueta.h"
 #include "shell/rutinas.h"
 
 #include <QCoreApplication>

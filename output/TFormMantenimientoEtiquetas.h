@@ -53,7 +53,7 @@ public:
     // The record reload: nothing while Datos->CargandoRxEtiquetas; the row reopened for the
     // current key unless it is edited; the texts, the recipient block and the service name.
     void Actualizar();
-    // The recipient block from the row (LineasDestinatario, output/destinatarioetiqueta.h).
+    // The recipient block from the row (LineasDestinatario, shell/destinatarioetiqueta.h).
     void CargarListBox();
     QString EnvioA() const;
     void DeshabilitarControles();

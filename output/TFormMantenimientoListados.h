@@ -12,7 +12,6 @@
 #include <functional>
 #include <vector>
 
-class QPlainTextEdit;
 class QPushButton;
 class TvdDBComboBox;
 class TvdDBEdit;
@@ -43,17 +42,6 @@ public:
     explicit TFormSeleccionarDirectorio(QWidget* parent = nullptr);
     void reject() override;
     QString Directorio;
-};
-
-// A memo dialog, 500 x 250: a long text edited in a memo, "&Aceptar" takes it. "Editar
-// Observaciones" for the observations of the current template; other captions for other texts.
-class TFormEditarObservaciones : public QDialog {
-public:
-    explicit TFormEditarObservaciones(
-        const QString& Texto, QWidget* parent = nullptr,
-        const QString& Titulo = QStringLiteral("Editar Observaciones"));
-    QString Texto() const;
-    QPlainTextEdit* Memo;
 };
 
 // "Mantenimiento de Listados": the company group's label templates, made from a file or

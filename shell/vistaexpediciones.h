@@ -1,5 +1,8 @@
 #pragma once
 
+// Item indexes of the shipment window's send-status radio group.
+enum ModoExpediciones { ModoPendienteEnviar = 0, ModoConfirmadas = 1, ModoTodo = 2 };
+
 // What the shipment list's handlers need from the window that shows the list. The window
 // implements it; without one (routines run on their own) the handlers see no focused tick
 // column, mode "Pendiente Enviar" and no total to keep.

@@ -10,12 +10,12 @@
 #include "components/controles/tvdradiogroup.h"
 #include "components/controlesficha.h"
 #include "couriers/seur/configuracionseur.h"
-#include "output/TFormMantenimientoListados.h"
-#include "output/destinatarioetiqueta.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/messageservice.h"
 #include "shell/TDatos.h"
 #include "shell/TFormPrincipalTransportes.h"
+#include "shell/destinatarioetiqueta.h"
+#include "shell/dialogos/editarobservaciones.h"
 #include "shell/mensajes.h"
 
 #include <QCoreApplication>

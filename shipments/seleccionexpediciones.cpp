@@ -3,8 +3,6 @@
 #include "platform/text/formats.h"
 #include "shell/rutinastexto.h"
 
-#include <cmath>
-
 namespace {
 
 // The shipment's own columns, the same in both statements.
@@ -179,11 +177,4 @@ BotonesMensajeria ReglaBotonesMensajeria(const QString& NombreAgencia, int IdInt
     b.Seur = IdIntegracionAgencias != 0;
     b.CorreosExpress = N.contains(QStringLiteral("CORREOSEXPRESS"));
     return b;
-}
-
-double PesoLista(double Peso, bool ConDecimales) {
-    if (ConDecimales) return Peso;
-    if (Peso < 1) return 1;
-    // the default rounding mode sends an exact half to the even neighbour
-    return std::nearbyint(Peso);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "couriers/seur/configuracionseur.h"
+#include "shell/pesolista.h"
+#include "shell/vistaexpediciones.h"
 
 #include <QDate>
 #include <QString>
@@ -9,7 +11,6 @@
 // What the shipment window's selection controls say, and the statements they give.
 
 // Item indexes of the window's radio groups.
-enum ModoExpediciones { ModoPendienteEnviar = 0, ModoConfirmadas = 1, ModoTodo = 2 };
 enum EstadoDocumento { EstadoCerrados = 0, EstadoFacturados = 1, EstadoAmbos = 2 };
 enum DocumentosListados { ListarAlbaranes = 0, ListarRMA = 1, ListarAmbos = 2 };
 enum FiltroPeso { ConPeso = 0, SinPeso = 1, PesoTodo = 2 };
@@ -55,7 +56,3 @@ struct BotonesMensajeria {
     bool operator==(const BotonesMensajeria&) const = default;
 };
 BotonesMensajeria ReglaBotonesMensajeria(const QString& NombreAgencia, int IdIntegracionAgencias);
-
-// The weight a shipment is listed with: as stored when the SEUR settings ask for decimals, else
-// at least 1 kg and the nearest whole number, an exact half going to the even one.
-double PesoLista(double Peso, bool ConDecimales);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/provincias.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,19 +9,8 @@ namespace data {
 class DataSet;
 }
 
-// Pieces of the zones window that need no window: the province list of the destinations and
-// the province written from a typed postal code.
-
-struct ProvinciaDestino {
-    QString Texto;  // as the list shows it
-    QString Valor;  // as DESTINOS.PROVINCIA stores it
-};
-
-// The 52 Spanish provinces by their postal-code number: entry i is prefix i + 1.
-const QList<ProvinciaDestino>& ListaProvincias();
-
-// The stored province of a postal code's two-digit prefix; empty outside 01 to 52.
-QString ProvinciaDeCodigoPostal(const QString& CodigoPostal);
+// Pieces of the zones window that need no window: the province written from a typed postal
+// code (the province list is shell/provincias.h).
 
 // The province of the destination being edited in `Destinos` from the typed postal code, only
 // for the country "ES" (`Pais` is the postal-code lookup's). A code of four characters asks

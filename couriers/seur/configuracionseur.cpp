@@ -92,21 +92,6 @@ void CargarConfiguracionSEUR() {
     NombreProductoSEUR = NombreProducto(texto("CLAVEINTEGRACION"), texto("PRODUCTOCONTRATADO"));
 }
 
-bool PesoConDecimalesSEUR(db::Database* BaseDatos, db::Transaction* Transaccion) {
-    TvdIBQuery Consulta(BaseDatos, Transaccion);
-    Consulta.setName(QStringLiteral("qDecimalesPesoSEUR"));
-    Consulta.setSelectSql(
-        QStringLiteral("SELECT DECIMALES_PESO_SN FROM TRANS_AGENCIASINTEGRACION\n"
-                       "WHERE ID_EMPRESA = :EMPRESA AND CLAVEINTEGRACION = \"01\""));
-    Consulta.setParam(QStringLiteral("EMPRESA"), IdEmpresaMensajeria());
-    Consulta.open();
-    const bool ConDecimales =
-        !Consulta.isEmpty() &&
-        Consulta.fieldByName(QStringLiteral("DECIMALES_PESO_SN")).asInteger() != 0;
-    Consulta.close();
-    return ConDecimales;
-}
-
 QString CampoEmpresaSEUR(const char* Columna) {
     if (!DatosComunes) return {};
     if (!DatosComunes->tEmpresas.active()) DatosComunes->AbrirtEmpresas();

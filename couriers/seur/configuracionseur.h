@@ -11,7 +11,7 @@ class Transaction;
 // The SEUR run settings, live for the whole run: loaded from the company's SEUR settings row
 // before the SEUR paths use them, except the contracted product, which the label dialog also
 // sets from the shipment it accepts. Whoever runs before a load (the shipment list) reads its
-// setting itself (PesoConDecimalesSEUR).
+// setting itself (PesoConDecimalesSEUR, shell/pesolista.h).
 extern int DecimalesPesoSEUR;
 extern QString CodigoIntegracion_SEUR;
 extern int TipoServicioSEUR;
@@ -42,10 +42,6 @@ int CodigoNumericoSEUR(const QString& Codigo);
 // one, fills the values above from it (the product's name from the "01" products catalogue);
 // without a row nothing changes. Database errors reach the caller.
 void CargarConfiguracionSEUR();
-
-// The company's SEUR weights keep two decimals (DECIMALES_PESO_SN of its "01" row, as stored),
-// read now through that attachment and transaction; false without a row.
-bool PesoConDecimalesSEUR(db::Database* BaseDatos, db::Transaction* Transaccion);
 
 // A column of the run's company row (TDatosComunes::tEmpresas, opened when closed); empty
 // without one.

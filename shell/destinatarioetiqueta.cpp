@@ -1,4 +1,4 @@
-#include "output/destinatarioetiqueta.h"
+#include "shell/destinatarioetiqueta.h"
 
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"

@@ -9,8 +9,8 @@
 #include "platform/ui/messageservice.h"
 #include "shell/TDatos.h"
 #include "shell/mensajes.h"
+#include "shell/provincias.h"
 #include "shell/rutinasdatos.h"
-#include "shipments/zonas.h"
 
 #include <QList>
 

@@ -6,8 +6,9 @@
 #include "platform/ui/guard.h"
 #include "shell/TFormPrincipalTransportes.h"
 #include "shell/mensajes.h"
+#include "shell/pesolista.h"
 #include "shell/rutinasdatos.h"
-#include "shipments/seleccionexpediciones.h"
+#include "shell/vistaexpediciones.h"
 
 #include <QSet>
 
