@@ -104,10 +104,8 @@ PiezasSEUR& PiezasProgramaSEUR() {
         P.Envio.EscribirFichero = [](const QString& Nombre, const QByteArray& Bytes) {
             return EscribirFicheroMensajeria(Mensajeria::SEUR, Nombre, Bytes);
         };
-        P.Envio.EscribirResultado = [](const seur::ResultadoEnvioSEUR& R) {
-            db::Statement& Sentencia = SentenciaResultadoExpedicion();
-            PrepararActualizacionEnvioSEUR(Sentencia, R);
-            EjecutarResultadoExpedicion(Sentencia);
+        P.Envio.EscribirResultado = [](const ResultadoExpedicion& R) {
+            EscribirResultadoExpedicion(R);
         };
         return P;
     }();
