@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTextBrowser>
@@ -428,10 +429,7 @@ void TFormConfiguracionEnviosSEUR::MostrarNombreCatalogo(const QString& Tipo, co
 
 void TFormConfiguracionEnviosSEUR::Inicializar() {
     Inicializando_ = true;
-    struct Fin {
-        bool& B;
-        ~Fin() { B = false; }
-    } FinInicializar{Inicializando_};
+    const auto FinInicializar = qScopeGuard([this] { Inicializando_ = false; });
 
     // the opener also sets the catalogue's key, "01", and appends a missing row with its key
     Pieza(Piezas_.AbrirFilaAjustes, "AbrirFilaAjustes")();
