@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -474,16 +475,13 @@ void ModificarExpedicionActual(Mensajeria mensajeria, const QString& EnvioAgenci
     }
     // whatever way the dialog ends, nothing the user declined stays in the row, and the list
     // is locked again
-    struct Despues {
-        data::DataSet& L;
-        ~Despues() {
-            try {
-                if (L.active() && L.editing()) L.cancel();
-                BloquearCamposLista(&L);
-            } catch (...) {
-            }
+    const auto despues = qScopeGuard([&L] {
+        try {
+            if (L.active() && L.editing()) L.cancel();
+            BloquearCamposLista(&L);
+        } catch (...) {
         }
-    } despues{L};
+    });
     DesbloquearCampos(&L);
     L.edit();
     Dialogo->Ejecutar();

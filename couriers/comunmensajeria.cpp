@@ -13,6 +13,7 @@
 #include "shell/enviosencurso.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QSaveFile>
 
@@ -233,12 +234,7 @@ void TandaResultadosExpedicion::Confirmar() {
     if (transaccion.active()) transaccion.commitRetaining();
 }
 
-db::Statement& SentenciaResultadoExpedicion() {
-    db::Statement& sentencia = datos().SentenciaUpdateAlbaranAux();
-    sentencia.close();
-    sentencia.clearParams();
-    return sentencia;
-}
+namespace {
 
 void EjecutarResultadoExpedicion(db::Statement& Sentencia) {
     const QString Clave = QStringLiteral("IDALBARANESVENTA_AUX");
@@ -260,14 +256,55 @@ void EjecutarResultadoExpedicion(db::Statement& Sentencia) {
     }
 }
 
+}  // namespace
+
 void EscribirResultadoExpedicion(const QString& Sentencia, const QVariantMap& Valores) {
-    db::Statement& sentencia = SentenciaResultadoExpedicion();
+    db::Statement& sentencia = datos().SentenciaUpdateAlbaranAux();
+    sentencia.close();
     // the same update again stays prepared
     if (sentencia.sql() != Sentencia) sentencia.setSql(Sentencia);
     sentencia.clearParams();
     for (auto it = Valores.cbegin(); it != Valores.cend(); ++it)
         sentencia.setParam(it.key(), it.value());
     EjecutarResultadoExpedicion(sentencia);
+}
+
+void EscribirResultadoExpedicion(const ResultadoExpedicion& R) {
+    const bool SEUR = R.Courier == Mensajeria::SEUR;
+    QVariantMap Valores{{QStringLiteral("INTEGRACION_NALBARAN"), R.NumeroSolicitud},
+                        {QStringLiteral("TRACKING"), R.NumeroEnvio},
+                        {QStringLiteral("ENVIOWSMODIFICADO_SN"), SEUR ? 1 : 0}};
+    QString Sql = QStringLiteral(
+        "UPDATE ALBARANESVENTA_AUX AV_A\n"
+        "SET AV_A.INTEGRACION_NALBARAN = :INTEGRACION_NALBARAN, AV_A.TRACKLING = :TRACKING,\n"
+        "AV_A.ENVIOWSMODIFICADO_SN = :ENVIOWSMODIFICADO_SN, ");
+    if (R.NumeroBorrado) {
+        Sql += QStringLiteral(
+            "AV_A.STATUSENVIO = 0, FECHAENVIO = NULL\n"
+            "WHERE AV_A.INTEGRACION_NALBARAN = :INTEGRACION_NALBARAN_ANTIGUO");
+        Valores.insert(QStringLiteral("INTEGRACION_NALBARAN_ANTIGUO"), *R.NumeroBorrado);
+        EscribirResultadoExpedicion(Sql, Valores);
+        return;
+    }
+    Sql += QStringLiteral("AV_A.STATUSENVIO = 1, ");
+    if (R.FechaEnvio) {
+        Sql += QStringLiteral("FECHAENVIO = :FECHAENVIO");
+        // the courier's day, at midnight
+        Valores.insert(QStringLiteral("FECHAENVIO"),
+                       R.FechaEnvio->isValid()
+                           ? QVariant(QDateTime(*R.FechaEnvio, QTime(0, 0), Qt::UTC))
+                           : QVariant());
+    } else {
+        Sql += QStringLiteral("FECHAENVIO = 'NOW'");
+    }
+    if (SEUR) {
+        Sql += QStringLiteral(", AV_A.SEUR_TRAZA_ETIQUETA = :ParTRAZA_ETIQUETA_SEUR");
+        Valores.insert(QStringLiteral("ParTRAZA_ETIQUETA_SEUR"),
+                       R.Traza ? QVariant(*R.Traza) : QVariant());
+    }
+    Sql += QStringLiteral("\nWHERE AV_A.IDALBARANESVENTA_AUX = :IDALBARANESVENTA_AUX");
+    Valores.insert(QStringLiteral("IDALBARANESVENTA_AUX"), R.IdAlbaranAux);
+    EscribirResultadoExpedicion(Sql, Valores);
 }
 
 void AvisoMensajeria(const QString& Texto) {

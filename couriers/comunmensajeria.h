@@ -1,5 +1,6 @@
 #pragma once
 
+#include "couriers/resultadoexpedicion.h"
 #include "shell/empresaejecucion.h"
 #include "shell/enviospendientes.h"
 #include "shell/llamadamensajeria.h"
@@ -109,11 +110,10 @@ QString NombreFicheroEtiqueta(const QString& NumeroEnvio, const QString& Resto);
 // retaining, or inside a TandaResultadosExpedicion by the run. Errors reach the caller.
 void EscribirResultadoExpedicion(const QString& Sentencia, const QVariantMap& Valores);
 
-// The same in two steps, for a courier that prepares the statement itself: the statement
-// (TDatos::IBSQLUpdateAlbaranAux, closed, without parameter values), then, once its SQL and
-// values are set, the run and the commit.
-db::Statement& SentenciaResultadoExpedicion();
-void EjecutarResultadoExpedicion(db::Statement& Sentencia);
+// A courier's answer written back the same way, its values bound: the numbers, STATUSENVIO 1
+// and FECHAENVIO, ENVIOWSMODIFICADO_SN 1 for SEUR and 0 for the others, and SEUR's label trace;
+// a deleted number instead clears every shipment that carries it (STATUSENVIO 0, no date).
+void EscribirResultadoExpedicion(const ResultadoExpedicion& Resultado);
 
 // The write-backs of one run of many shipments in one transaction: while a run lives, the
 // two routines above leave their commit to it. It commits (retaining) when confirmed, or when

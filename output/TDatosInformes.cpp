@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTimer>
 
 TDatosInformes* DatosInformes = nullptr;
@@ -73,11 +74,9 @@ QString TextoDe(const std::exception& E) {
 // Runs `Operacion`; failures of the load hook are told by its line, others by `Linea`.
 template <typename F>
 void Ejecutar(const QString& Linea, F&& Operacion) {
-    struct Cursor {
-        ~Cursor() {
-            while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-        }
-    } cursor;
+    const auto cursor = qScopeGuard([] {
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    });
     try {
         Operacion();
     } catch (const ErrorCarga& E) {

@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -194,10 +195,7 @@ TFormExportacionExcell::TFormExportacionExcell(QWidget* parent) : QDialog(parent
                        [this] { GuardarConjunto(); });
     ui::connectGuarded(BitBtnAceptar, &QPushButton::clicked, this, [this] {
         Aceptado_ = true;
-        struct Cerrar {
-            TFormExportacionExcell* d;
-            ~Cerrar() { d->done(1); }
-        } AlTerminar{this};
+        const auto AlTerminar = qScopeGuard([this] { done(1); });
         Aceptar();
     });
     ui::connectGuarded(BitBtnCancelar, &QPushButton::clicked, this, [this] { reject(); });
@@ -222,10 +220,7 @@ void TFormExportacionExcell::Inicializar(data::DataSource* DSource,
     if (ds && ds->active()) {
         // the whole count for the progress
         ds->disableControls();
-        struct Liberar {
-            data::DataSet* ds;
-            ~Liberar() { ds->enableControls(); }
-        } AlTerminar{ds};
+        const auto AlTerminar = qScopeGuard([ds] { ds->enableControls(); });
         ds->last();
         ds->first();
         Registros_ = ds->recordCount();

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -247,12 +248,9 @@ void TFormGenerarEtiquetasSeur::showEvent(QShowEvent* event) {
 void TFormGenerarEtiquetasSeur::CMAfterShow() {
     if (iniciada_) return;
     iniciada_ = true;
-    struct Cierre {
-        TFormGenerarEtiquetasSeur& f;
-        ~Cierre() {
-            if (f.isVisible()) f.accept();
-        }
-    } cierre{*this};
+    const auto cierre = qScopeGuard([this] {
+        if (isVisible()) accept();
+    });
     QCoreApplication::processEvents();
     GenerarCodigoBarrarTracking();
 }

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -265,13 +266,10 @@ void TFormImprimirListado::LlamarListado(int ValorPrevListar) {
 
 void TFormImprimirListado::BitBtnAceptarClick() {
     BitBtnAceptar->setEnabled(false);
-    struct AlTerminar {
-        TFormImprimirListado* d;
-        ~AlTerminar() {
-            d->BitBtnAceptar->setEnabled(true);
-            if (d->isVisible()) d->QDialog::done(1);
-        }
-    } alTerminar{this};
+    const auto alTerminar = qScopeGuard([this] {
+        BitBtnAceptar->setEnabled(true);
+        if (isVisible()) QDialog::done(1);
+    });
     if (!DatosInformes || !qListados.active() || qListados.isEmpty()) {
         Aviso(QStringLiteral("No existe plantilla asociada ..."));
         return;

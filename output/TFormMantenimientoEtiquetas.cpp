@@ -39,6 +39,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QTabWidget>
@@ -909,10 +910,7 @@ void TFormMantenimientoEtiquetas::NuevaEtiqueta() {
         // the pending key row is numbered by the shipment's post, not reloaded
         const bool antes = Datos->CargandoRxEtiquetas;
         Datos->CargandoRxEtiquetas = true;
-        struct Restaurar {
-            bool valor;
-            ~Restaurar() { Datos->CargandoRxEtiquetas = valor; }
-        } restaurar{antes};
+        const auto restaurar = qScopeGuard([antes] { Datos->CargandoRxEtiquetas = antes; });
         Rx.last();
         HabilitarControles();
         vdDBDateTimePickerFecha->setFocus();
@@ -950,9 +948,7 @@ void TFormMantenimientoEtiquetas::ConfirmarEtiqueta() {
             // wrote is saved without pricing it again
             if (t.editing()) {
                 Datos->CalculandoGastosTransporte = true;
-                struct Fin {
-                    ~Fin() { Datos->CalculandoGastosTransporte = false; }
-                } fin;
+                const auto fin = qScopeGuard([] { Datos->CalculandoGastosTransporte = false; });
                 t.post();
             }
         } catch (const ui::Abort&) {
@@ -1007,11 +1003,9 @@ void TFormMantenimientoEtiquetas::ModificarDatosDireccionEnvio() {
                 data::Field* f = t.field(i);
                 if (f->isCalculated() || f->value() == Antes[i]) continue;
                 // a column the window shows read-only takes its old value back too
-                struct Escribible {
-                    data::Field* f;
-                    bool SoloLectura = f->readOnly();
-                    ~Escribible() { f->setReadOnly(SoloLectura); }
-                } escribible{f};
+                const bool SoloLectura = f->readOnly();
+                const auto escribible =
+                    qScopeGuard([f, SoloLectura] { f->setReadOnly(SoloLectura); });
                 f->setReadOnly(false);
                 f->setValue(Antes[i]);
             }
@@ -1291,10 +1285,7 @@ void TFormMantenimientoEtiquetas::ImprimirEtiquetaPlantilla() {
         return;
     }
     data::SqlDataSet& Consultas = Datos->Consultas;
-    struct Cerrar {
-        data::SqlDataSet& c;
-        ~Cerrar() { c.close(); }
-    } cerrar{Consultas};
+    const auto cerrar = qScopeGuard([&Consultas] { Consultas.close(); });
     try {
         const QString Id = campo("IDALBARANESVENTA_AUX").asString();
         Consultas.close();

@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -323,11 +324,9 @@ bool TFormVistaPrevia::GuardarFichero() {
 }
 
 QString TFormVistaPrevia::Guardar() {
-    struct Cursor {
-        ~Cursor() {
-            while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-        }
-    } cursor;
+    const auto cursor = qScopeGuard([] {
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    });
     FFichero.clear();
     LeerPermisos();
     if (!PuedeGuardar) {

@@ -8,6 +8,7 @@
 #include "shell/rutinasdatos.h"
 #include "shell/rutinasventanas.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 
 TDatos* Datos = nullptr;
@@ -571,13 +572,10 @@ void TDatos::CargarRxZonas() {
                 "INNER JOIN GRUPOSEMPRESAS G ON G.IDGRUPOSEMPRESAS = Z.GRUPOEMPRESAS "
                 "WHERE Z.GRUPOEMPRESAS = %1")
                 .arg(idGrupo()));
-        struct Limpieza {
-            TDatos* d;
-            ~Limpieza() {
-                d->CargandoRxZonas = false;
-                if (d->RxZonas.controlsDisabled()) d->RxZonas.enableControls();
-            }
-        } limpieza{this};
+        const auto limpieza = qScopeGuard([this] {
+            CargandoRxZonas = false;
+            if (RxZonas.controlsDisabled()) RxZonas.enableControls();
+        });
         Consulta.open();
         CargandoRxZonas = true;
         RxZonas.close();
@@ -626,13 +624,10 @@ void TDatos::CargarRxAV_AUX() {
             "WHERE AUX.EMPRESA = %1 AND AUX.AGENCIATRANSPORTE IS NOT NULL "
             "ORDER BY AUX.IDALBARANESVENTA_AUX")
                                   .arg(idEmpresa()));
-        struct Limpieza {
-            TDatos* d;
-            ~Limpieza() {
-                d->CargandoRxEtiquetas = false;
-                if (d->RxAV_AUX.controlsDisabled()) d->RxAV_AUX.enableControls();
-            }
-        } limpieza{this};
+        const auto limpieza = qScopeGuard([this] {
+            CargandoRxEtiquetas = false;
+            if (RxAV_AUX.controlsDisabled()) RxAV_AUX.enableControls();
+        });
         Consulta.open();
         CargandoRxEtiquetas = true;
         if (!RxAV_AUX.active()) RxAV_AUX.open();
@@ -668,10 +663,7 @@ void TDatos::alBorrarFilaMemoria(data::DataSet& memoria) {
 }
 
 void TDatos::tAlbaranesVenta_AuxAfterPost() {
-    struct Limpieza {
-        TDatos* d;
-        ~Limpieza() { d->CargandoRxEtiquetas = false; }
-    } limpieza{this};
+    const auto limpieza = qScopeGuard([this] { CargandoRxEtiquetas = false; });
     if (RxAV_AUX.active()) {
         if (RxAV_AUX.state() == data::State::Insert) {
             CargandoRxEtiquetas = true;

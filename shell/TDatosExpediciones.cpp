@@ -10,6 +10,7 @@
 #include "shell/rutinasdatos.h"
 #include "shell/vistaexpediciones.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -263,10 +264,7 @@ void TDatos::EnlazarExpediciones(db::Database& BaseDatos, db::Transaction& Trans
 // ---------------------------------------------------------------- the list
 
 void TDatos::CargarRxExpediciones(TvdIBQuery& DSet) {
-    struct Cerrar {
-        TvdIBQuery& q;
-        ~Cerrar() { q.close(); }
-    } cerrar{DSet};
+    const auto cerrar = qScopeGuard([&DSet] { DSet.close(); });
     try {
         if (!RxExpediciones.active()) RxExpediciones.open();
         Desactivar controles(RxExpediciones);
@@ -480,14 +478,10 @@ void TDatos::AbrirdsRMA_Expedicion(int Id) {
 }
 
 void TDatos::CargarRxExpedicionesAgrupadas(TvdIBQuery& DSet, int Es_RMA) {
-    struct Cerrar {
-        TvdIBQuery& q;
-        data::DataSet& t;
-        ~Cerrar() {
-            q.close();
-            if (t.controlsDisabled()) t.enableControls();
-        }
-    } cerrar{DSet, RxExpedionesAgrupacion};
+    const auto cerrar = qScopeGuard([&DSet, this] {
+        DSet.close();
+        if (RxExpedionesAgrupacion.controlsDisabled()) RxExpedionesAgrupacion.enableControls();
+    });
     try {
         if (!RxExpedionesAgrupacion.active()) RxExpedionesAgrupacion.open();
         for (; !DSet.eof(); DSet.next()) {
@@ -772,10 +766,7 @@ void TDatos::ConfirmarAgrupaciones(const ParesAgrupacion& Pares) {
 
 void TDatos::Actualizar_Etiquetas_Agrupadas() {
     data::DataSet& G = RxExpedicionesAgrupadas_Aux;
-    struct Cerrar {
-        data::DataSet& g;
-        ~Cerrar() { g.close(); }
-    } cerrar{G};
+    const auto cerrar = qScopeGuard([&G] { G.close(); });
     for (G.first(); !G.eof(); G.next()) {
         const auto campo = [&](const char* n) -> const data::Field& {
             return G.fieldByName(QString::fromLatin1(n));
@@ -827,10 +818,7 @@ void TDatos::Actualizar_Etiquetas_Agrupadas() {
 
 void TDatos::CargarRxExpedicionesDesagrupadas(TvdIBQuery& DSet, int Es_RMA) {
     data::DataSet& T = RxExpedicionesAgrupadas;
-    struct Cerrar {
-        TvdIBQuery& q;
-        ~Cerrar() { q.close(); }
-    } cerrar{DSet};
+    const auto cerrar = qScopeGuard([&DSet] { DSet.close(); });
     try {
         if (!T.active()) T.open();
         for (; !DSet.eof(); DSet.next()) {
@@ -1039,13 +1027,10 @@ void TDatos::CalcularGastosTransporte(int IdAlmacen, int IdCliente, int IdAlbara
             Aviso(kErrorCalculo);
             return;
         }
-        struct Limpieza {
-            TDatos* d;
-            ~Limpieza() {
-                d->CalculandoGastosTransporte = false;
-                if (d->tAlbaranesVenta_Aux.editing()) d->tAlbaranesVenta_Aux.cancel();
-            }
-        } limpieza{this};
+        const auto limpieza = qScopeGuard([this] {
+            CalculandoGastosTransporte = false;
+            if (tAlbaranesVenta_Aux.editing()) tAlbaranesVenta_Aux.cancel();
+        });
         tAlbaranesVenta_Aux.edit();
         const auto campo = [this](const char* n) -> data::Field& {
             return tAlbaranesVenta_Aux.fieldByName(QString::fromLatin1(n));

@@ -13,6 +13,7 @@
 #include "shell/rutinasdatos.h"
 
 #include <QList>
+#include <QScopeGuard>
 
 #include <vector>
 
@@ -159,19 +160,13 @@ void TDatos::PrepararZonas() {
         if (borrandoOrigenZona_ || !ds.isEmpty() || !hayFila(RxZonas)) return;
         if (!LocalizarRegistro(&RxZonas, QStringLiteral("AGENCIA;CPOSTAL"), *origenBorrado)) return;
         borrandoOrigenZona_ = true;
-        struct Fin {
-            bool& b;
-            ~Fin() { b = false; }
-        } fin{borrandoOrigenZona_};
+        const auto fin = qScopeGuard([this] { borrandoOrigenZona_ = false; });
         RxZonas.remove();
     };
     RxZonas.beforeDelete = [this](data::DataSet& ds) {
         if (borrandoOrigenZona_ || ds.state() == data::State::Insert || !hayFila(tZonas)) return;
         borrandoOrigenZona_ = true;
-        struct Fin {
-            bool& b;
-            ~Fin() { b = false; }
-        } fin{borrandoOrigenZona_};
+        const auto fin = qScopeGuard([this] { borrandoOrigenZona_ = false; });
         tZonas.remove();
     };
 

@@ -7,6 +7,7 @@
 #include "shell/TFormPrincipalTransportes.h"
 #include "shell/llamadamensajeria.h"
 
+#include <QScopeGuard>
 #include <QSet>
 #include <QSysInfo>
 
@@ -260,11 +261,7 @@ bool EscribirConReserva(int IdExpedicion, db::Statement& Sentencia) {
     if (!ReservaPropia(IdExpedicion)) return false;
     db::Transaction& T = *Retenidas()[IdExpedicion].Transaccion;
     db::Transaction& Compartida = Sentencia.transaction();
-    struct Devolver {
-        db::Statement& S;
-        db::Transaction& C;
-        ~Devolver() { S.setTransaction(C); }
-    } devolver{Sentencia, Compartida};
+    const auto devolver = qScopeGuard([&] { Sentencia.setTransaction(Compartida); });
     Sentencia.setTransaction(T);
     Sentencia.execute();
     if (Sentencia.rowsAffected() != 1) {

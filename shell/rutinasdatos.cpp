@@ -15,6 +15,7 @@
 #include "shell/rutinastexto.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <exception>
@@ -216,12 +217,9 @@ QString TextoConfirmarZona() {
 
 void ConfirmarZonaAntesDeEditar(TvdDBGrid* Grid, data::DataSource* Zona) {
     if (Grid) Grid->setReadOnly(true);
-    struct Escribible {
-        TvdDBGrid* Grid;
-        ~Escribible() {
-            if (Grid) Grid->setReadOnly(false);
-        }
-    } Restaurar{Grid};
+    const auto Restaurar = qScopeGuard([Grid] {
+        if (Grid) Grid->setReadOnly(false);
+    });
     data::DataSet* DataSet = Zona ? Zona->dataSet() : nullptr;
     if (!DataSet || !DataSet->editing()) return;
     QApplication::beep();

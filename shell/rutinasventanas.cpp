@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <exception>
@@ -29,15 +30,6 @@ QPointer<QWidget> FormFacturacion;
 namespace {
 
 QPointer<TvdFormContainer> ContenedorEstablecido;
-
-// The hourglass for the lifetime of the object.
-class CursorEspera {
-public:
-    CursorEspera() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
-    CursorEspera(const CursorEspera&) = delete;
-    CursorEspera& operator=(const CursorEspera&) = delete;
-};
 
 }  // namespace
 
@@ -72,7 +64,8 @@ void AbrirFormularioAlojado(QPointer<QWidget>& Instancia, const CrearVentana& Cr
         return;
     // asked before the hourglass: the window left may have a question
     if (!PuedeDejarseVentanaActiva(Contenedor, Instancia.data())) return;
-    CursorEspera Espera;
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    const auto Espera = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
 
     if (Preparar) {
         try {
@@ -199,10 +192,7 @@ void SituarZonaAgenciaAlmacen(data::DataSet& RxZonas, data::SqlDataSet& Consulta
     if (LocalizarRegistro(&RxZonas, QStringLiteral("AGENCIA;ALMACEN"),
                           QVariantList{IdAgencia, IdAlmacen}))
         return;
-    struct Cerrar {
-        data::SqlDataSet& Consulta;
-        ~Cerrar() { Consulta.close(); }
-    } CerrarConsultas{Consultas};
+    const auto CerrarConsultas = qScopeGuard([&Consultas] { Consultas.close(); });
     Consultas.close();
     Consultas.setSelectSql(SentenciaAgenciaAlmacen(IdAgencia, IdAlmacen).join(u'\n'));
     Consultas.open();

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <map>
@@ -309,12 +310,10 @@ void TFormAgruparExpediciones::SeleccionarTodos(bool Marcar) {
 }
 
 void TFormAgruparExpediciones::Ejecutar() {
-    struct Cerrar {
-        ~Cerrar() {
-            Datos->RxExpedicionesAgrupadas.close();
-            Datos->RxExpedicionesAgrupadas_Aux.close();
-        }
-    } cerrar;
+    const auto cerrar = qScopeGuard([] {
+        Datos->RxExpedicionesAgrupadas.close();
+        Datos->RxExpedicionesAgrupadas_Aux.close();
+    });
     const int r = ui::messages().runDialog(*this, windowTitle(), QString(),
                                            {BitBtnAceptar->text(), BitBtnCerrar->text()});
     if (r == 0) Datos->ConfirmarAgrupaciones(Pares);
@@ -428,12 +427,10 @@ void TFormDesagruparExpediciones::SeleccionarTodos(bool Marcar) {
 }
 
 void TFormDesagruparExpediciones::Ejecutar() {
-    struct Cerrar {
-        ~Cerrar() {
-            Datos->RxExpedicionesAgrupadas.close();
-            Datos->RxExpedicionesDesagrupadas.close();
-        }
-    } cerrar;
+    const auto cerrar = qScopeGuard([] {
+        Datos->RxExpedicionesAgrupadas.close();
+        Datos->RxExpedicionesDesagrupadas.close();
+    });
     data::DataSet& t = Datos->RxExpedicionesAgrupadas;
     if (t.active() && !t.isEmpty()) {
         t.first();

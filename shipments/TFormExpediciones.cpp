@@ -41,6 +41,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -50,12 +51,6 @@
 #include <functional>
 
 namespace {
-
-// The hourglass until the scope ends, whatever happens.
-struct Espera {
-    Espera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Espera() { QApplication::restoreOverrideCursor(); }
-};
 
 // A courier button hidden, and so disabled, whatever its rule for showing.
 void ocultar(QPushButton* b) {
@@ -814,7 +809,8 @@ void TFormExpediciones::AplicarSeleccion() {
         }
     }
     {
-        Espera espera;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto espera = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         vdDBGridExpediciones->clearSelection();
         lista_.Criterios = c;
         lista_.AplicarSeleccion();
@@ -990,15 +986,12 @@ void TFormExpediciones::BitBtnSEURClick() {
 
 // The file branch of the SEUR send: the send file, then the load manifest.
 void TFormExpediciones::enviarFicheroSEUR() {
-    struct Fin {
-        TFormExpediciones& f;
-        ~Fin() {
-            // the send unticks rejected rows: the total and the marks follow the list
-            f.recontarMarcadas();
-            f.marcarMarcadas();
-            f.refrescarPie();
-        }
-    } fin{*this};
+    const auto fin = qScopeGuard([this] {
+        // the send unticks rejected rows: the total and the marks follow the list
+        recontarMarcadas();
+        marcarMarcadas();
+        refrescarPie();
+    });
     GenerarEnvioSEUR(Datos->RxExpediciones);
     // the load manifest of the send
     ImprimirManifiestoSEUR();
@@ -1066,11 +1059,8 @@ void TFormExpediciones::BitBtnModificarMrwClick() {
 }
 
 void TFormExpediciones::modificar(Mensajeria mensajeria) {
-    struct Marcas {
-        TFormExpediciones& f;
-        // the lock resets the grid's model: the ticked rows are marked again, also after an error
-        ~Marcas() { f.marcarMarcadas(); }
-    } marcas{*this};
+    // the lock resets the grid's model: the ticked rows are marked again, also after an error
+    const auto marcas = qScopeGuard([this] { marcarMarcadas(); });
     ModificarExpedicionActual(mensajeria, EnvioAgencia, this);
 }
 

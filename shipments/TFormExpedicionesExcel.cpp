@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QScopeGuard>
 
 namespace {
 
@@ -104,10 +105,7 @@ void TFormExpediciones::HojaExcel() {
         const data::Field& Seleccionar = Lista.fieldByName(QStringLiteral("Seleccionar"));
         // read from the buffer: the list's cursor and its grid stay where they are
         RxExpediciones_Excel.disableControls();
-        struct Liberar {
-            data::DataSet& ds;
-            ~Liberar() { ds.enableControls(); }
-        } AlTerminar{RxExpediciones_Excel};
+        const auto AlTerminar = qScopeGuard([this] { RxExpediciones_Excel.enableControls(); });
         for (int Fila = 0; Fila < Lista.recordCount(); ++Fila) {
             if (Lista.valueAt(Fila, Seleccionar).toInt() == 0) continue;
             QVariantList Valores;

@@ -36,6 +36,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -47,11 +48,6 @@ template <typename F>
 auto protegido(F f) {
     return [f] { ui::guard(f); };
 }
-
-struct Espera {
-    Espera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Espera() { QApplication::restoreOverrideCursor(); }
-};
 
 // The grid's rows: ticked on a pale cyan, unticked on the tooltip yellow, the current row of
 // the focused grid sky blue with a bold navy font. Check-box cells keep their own look.
@@ -492,7 +488,8 @@ void TFormFacturacion::AplicarSeleccion() {
                   QStringLiteral(": escriba las dos fechas del intervalo (dd/mm/aaaa)."));
             return;
         }
-    Espera espera;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto espera = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     vdDBGridFacturacion->clearSelection();
     TimerSeleccion.stop();
     rojo_ = false;
@@ -518,10 +515,7 @@ void TFormFacturacion::ConfirmarFactura() {
     if (!lista_.PrepararFactura(!vdDBEditLookupAgencia->text().trimmed().isEmpty(), idAgencia,
                                 QDate::currentDate()))
         return;
-    struct Fin {
-        TListaFacturacion& l;
-        ~Fin() { l.TerminarFactura(); }
-    } fin{lista_};
+    const auto fin = qScopeGuard([this] { lista_.TerminarFactura(); });
     TFormDatosFactura Dialogo(lista_, this);
     const data::DataSet& L = lista_.RxFacturacion;
     if (L.active() && !L.isEmpty())

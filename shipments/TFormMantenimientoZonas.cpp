@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
@@ -641,10 +642,7 @@ void TFormMantenimientoZonas::IrAFicha() {
 void TFormMantenimientoZonas::situarZona(int Agencia, const QString& CPostal,
                                          const QString& Campos, const QVariantList& Valores) {
     seguidores_->Origen.activo = false;
-    struct Fin {
-        SeguidorCampo& s;
-        ~Fin() { s.activo = true; }
-    } fin{seguidores_->Origen};
+    const auto fin = qScopeGuard([&s = seguidores_->Origen] { s.activo = true; });
     LocalizarRegistro(&D().RxZonas, QStringLiteral("AGENCIA;CPOSTAL"),
                       QVariantList{Agencia, CPostal});
     AbrirConsultaAgencia(Agencia, CPostal, &D().tZonas);
@@ -771,10 +769,7 @@ void TFormMantenimientoZonas::mostrarEtiquetasAgencia() {
 void TFormMantenimientoZonas::TipoTarifaElegido(int Tipo) {
     if (Tipo < 0 || Tipo > 2 || cambiandoTipo_) return;
     cambiandoTipo_ = true;
-    struct Fin {
-        bool& b;
-        ~Fin() { b = false; }
-    } fin{cambiandoTipo_};
+    const auto fin = qScopeGuard([this] { cambiandoTipo_ = false; });
     tipoTarifa_ = Tipo;
     D().TipoTarifaZona = Tipo;
     vdDBRadioGroupPaletsBultos->setItemIndex(Tipo);

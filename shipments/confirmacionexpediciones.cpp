@@ -5,6 +5,7 @@
 #include "shell/TFormPrincipalTransportes.h"
 #include "shell/rutinasdatos.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 namespace {
@@ -59,12 +60,9 @@ int ConfirmarExpedicionesMarcadas(TDatos& D, const DatosConfirmacion& C) {
     QSet<int> RmaConfirmadas;
     int Confirmadas = 0;
     {
-        struct Controles {
-            data::DataSet& ds;
-            ~Controles() {
-                if (ds.controlsDisabled()) ds.enableControls();
-            }
-        } controles{Lista};
+        const auto controles = qScopeGuard([&Lista] {
+            if (Lista.controlsDisabled()) Lista.enableControls();
+        });
         if (Lista.active()) {
             Lista.disableControls();
             for (Lista.first(); !Lista.eof(); Lista.next()) {

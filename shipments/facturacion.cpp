@@ -11,6 +11,7 @@
 #include "shell/rutinasventanas.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <exception>
@@ -255,14 +256,11 @@ void TListaFacturacion::CargarFacturacion() {
         t->open();
         t->disableControls();
     }
-    struct Fin {
-        TListaFacturacion& l;
-        ~Fin() {
-            l.RxFacturacion.enableControls();
-            l.RxFacturacionListado.enableControls();
-            l.cargando = false;
-        }
-    } fin{*this};
+    const auto fin = qScopeGuard([this] {
+        RxFacturacion.enableControls();
+        RxFacturacionListado.enableControls();
+        cargando = false;
+    });
     cargando = true;
     data::DataSet& q = datos_.qFacturacion;
     TvdIBDataSet& otros = datos_.tFacturacionOtros;
@@ -344,10 +342,7 @@ void TListaFacturacion::CargarFacturacion() {
 
 void TListaFacturacion::CalcularPie() {
     if (calculando_) return;
-    struct Fin {
-        bool& b;
-        ~Fin() { b = false; }
-    } fin{calculando_};
+    const auto fin = qScopeGuard([this] { calculando_ = false; });
     calculando_ = true;
     if (RxFacturacion.editing()) RxFacturacion.post();
     SumaPrevisto = SumaFacturado = SumaPortesAlbaran = 0;
@@ -375,14 +370,11 @@ void TListaFacturacion::MarcarTodos(bool Marcar) {
     DesbloquearCampos(&L);
     {
         L.disableControls();
-        struct Fin {
-            TListaFacturacion& l;
-            ~Fin() {
-                l.RxFacturacion.enableControls();
-                BloquearCamposLista(&l.RxFacturacion);
-                l.cargando = false;
-            }
-        } fin{*this};
+        const auto fin = qScopeGuard([this] {
+            RxFacturacion.enableControls();
+            BloquearCamposLista(&RxFacturacion);
+            cargando = false;
+        });
         cargando = true;
         data::Field& facturar = L.fieldByName(QStringLiteral("Facturar"));
         for (L.first(); !L.eof(); L.next()) {
@@ -443,16 +435,13 @@ bool TListaFacturacion::AceptarFactura() {
     TvdIBQuery& c = datos_.Consultas;
     {
         // the updates made stay, also when a later one fails
-        struct Confirmar {
-            TvdIBQuery& c;
-            ~Confirmar() {
-                db::Transaction* t = c.assignedTransaction();
-                try {
-                    if (t && t->active()) t->commitRetaining();
-                } catch (...) {
-                }
+        const auto confirmar = qScopeGuard([&c] {
+            db::Transaction* t = c.assignedTransaction();
+            try {
+                if (t && t->active()) t->commitRetaining();
+            } catch (...) {
             }
-        } confirmar{c};
+        });
         data::DataSet& L = RxFacturacion;
         if (L.editing()) L.post();
         const data::Field& facturar = L.fieldByName(QStringLiteral("Facturar"));
@@ -722,13 +711,10 @@ report::Report TListaFacturacion::TQuickReportFacturacion(const QString& Desde,
 }
 
 void TListaFacturacion::Listado(const QString& Desde, const QString& Hasta) {
-    struct Cerrar {
-        TDatos& d;
-        ~Cerrar() {
-            d.qUsuario.close();
-            d.qEmpresa.close();
-        }
-    } cerrar{datos_};
+    const auto cerrar = qScopeGuard([this] {
+        datos_.qUsuario.close();
+        datos_.qEmpresa.close();
+    });
     datos_.AbrirqUsuario();
     datos_.AbrirqEmpresa();
     if (RxFacturacionListado.active())

@@ -17,6 +17,7 @@
 #include "shipments/listaexpediciones.h"
 
 #include <QSaveFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <stdexcept>
@@ -132,11 +133,8 @@ bool portesPagados(const data::DataSet& Lista) {
 report::Document prepararSobreLista(const report::Report& Informe, report::Binding Enlace,
                                     data::DataSet& Lista) {
     if (!Lista.active()) Enlace.main = nullptr;
-    struct SinControles {
-        data::DataSet& d;
-        explicit SinControles(data::DataSet& l) : d(l) { d.disableControls(); }
-        ~SinControles() { d.enableControls(); }
-    } sinControles(Lista);
+    Lista.disableControls();
+    const auto sinControles = qScopeGuard([&Lista] { Lista.enableControls(); });
     return report::layout(Informe, Enlace);
 }
 

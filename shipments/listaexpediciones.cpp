@@ -4,6 +4,8 @@
 #include "shell/mensajes.h"
 #include "shell/rutinasdatos.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 TListaExpediciones::TListaExpediciones(TDatos& Datos) : datos_(Datos) {
@@ -59,10 +61,7 @@ void TListaExpediciones::AplicarSeleccion() {
     D.RxExpediciones.close();
     D.RxExpediciones.open();
     D.TotalBultosExpedicion = 0;
-    struct Carga {
-        TDatos& d;
-        ~Carga() { d.CargandoRXExpediciones = false; }
-    } carga{D};
+    const auto carga = qScopeGuard([&D] { D.CargandoRXExpediciones = false; });
     D.CargandoRXExpediciones = true;
     if (Criterios.AlbaranesORma != ListarRMA) D.CargarRxExpediciones(D.qExpediciones);
     else D.qExpediciones.close();
@@ -85,18 +84,12 @@ void TListaExpediciones::SeleccionarTodos() {
     D.TotalBultosExpedicion = 0;
     {
         L.disableControls();
-        struct Fin {
-            data::DataSet& l;
-            TDatos& d;
-            TListaExpediciones& v;
-            bool sumar;
-            ~Fin() {
-                l.enableControls();
-                BloquearCamposLista(&l);
-                d.SeleccionarTodosExpediciones = false;
-                v.SumarBultosActivo = sumar;
-            }
-        } fin{L, D, *this, Sumar};
+        const auto fin = qScopeGuard([&L, &D, this, Sumar] {
+            L.enableControls();
+            BloquearCamposLista(&L);
+            D.SeleccionarTodosExpediciones = false;
+            SumarBultosActivo = Sumar;
+        });
         for (L.first(); !L.eof(); L.next()) {
             L.edit();
             L.fieldByName(QStringLiteral("Seleccionar")).setValue(1);
@@ -114,19 +107,13 @@ void TListaExpediciones::EliminarSeleccion() {
     SumarBultosActivo = false;
     D.SeleccionarTodosExpediciones = true;
     DesbloquearCampos(&L);
-    struct Fin {
-        data::DataSet& l;
-        TDatos& d;
-        TListaExpediciones& v;
-        bool sumar;
-        ~Fin() {
-            if (l.controlsDisabled()) l.enableControls();
-            d.SeleccionarTodosExpediciones = false;
-            BloquearCamposLista(&l);
-            d.IncidenciaGlobalExpediciones.clear();
-            v.SumarBultosActivo = sumar;
-        }
-    } fin{L, D, *this, Sumar};
+    const auto fin = qScopeGuard([&L, &D, this, Sumar] {
+        if (L.controlsDisabled()) L.enableControls();
+        D.SeleccionarTodosExpediciones = false;
+        BloquearCamposLista(&L);
+        D.IncidenciaGlobalExpediciones.clear();
+        SumarBultosActivo = Sumar;
+    });
     if (Criterios.Modo == ModoConfirmadas) {
         QString Motivo;
         // an empty reply is a cancelled request
@@ -215,10 +202,7 @@ void TListaExpediciones::PrepararDesagrupacion(int IdExpedicion) {
     D.RxExpedicionesDesagrupadas.close();
     D.RxExpedicionesDesagrupadas.open();
     A.disableControls();
-    struct Activar {
-        data::DataSet& a;
-        ~Activar() { a.enableControls(); }
-    } activar{A};
+    const auto activar = qScopeGuard([&A] { A.enableControls(); });
     D.AbrirdsAlbaranes_Expedicion(IdExpedicion);
     D.CargarRxExpedicionesDesagrupadas(D.qAlbaranes_Expedicion, 0);
     D.AbrirdsRMA_Expedicion(IdExpedicion);

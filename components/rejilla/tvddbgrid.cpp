@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -38,22 +39,6 @@ QWidget* formularioDe(const QWidget* widget) {
     }
     return nullptr;
 }
-
-// Re-enables a dataset's controls however the work ends.
-class ControlesDesactivados {
-public:
-    explicit ControlesDesactivados(data::DataSet* ds) : ds_(ds) {
-        if (ds_) ds_->disableControls();
-    }
-    ~ControlesDesactivados() {
-        if (ds_) ds_->enableControls();
-    }
-    ControlesDesactivados(const ControlesDesactivados&) = delete;
-    ControlesDesactivados& operator=(const ControlesDesactivados&) = delete;
-
-private:
-    data::DataSet* ds_;
-};
 
 }  // namespace
 
@@ -512,7 +497,12 @@ void TvdDBGrid::CambiarDisplayLabel(const QString& Columna, const QString& Nuevo
 void TvdDBGrid::CambioVisor(int Visor, const QSet<int>& Columnas) {
     CargarListaInicial();
     {
-        ControlesDesactivados desactivados(dataSet());
+        // the dataset's controls come back however the work ends
+        data::DataSet* ds = dataSet();
+        if (ds) ds->disableControls();
+        const auto desactivados = qScopeGuard([ds] {
+            if (ds) ds->enableControls();
+        });
         QStringList lista;
         for (qsizetype k = 0; k < listaInicial_.size(); ++k)
             if (Columnas.contains(int(k))) lista << listaInicial_[k];

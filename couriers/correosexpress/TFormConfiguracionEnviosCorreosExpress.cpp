@@ -58,13 +58,8 @@ PiezasCorreosExpress& PiezasProgramaCorreosExpress() {
         P.Envio.EscribirFichero = [M](const QString& Nombre, const QByteArray& Bytes) {
             return EscribirFicheroMensajeria(M, Nombre, Bytes);
         };
-        P.Envio.EscribirResultado = [](int IdAlbaranAux, const QString& NumeroEnvio) {
-            EscribirResultadoExpedicion(
-                kActualizacionCorreosExpress,
-                {{QStringLiteral("INTEGRACION_NALBARAN"), QStringLiteral("ENVIADO")},
-                 {QStringLiteral("TRACKING"), NumeroEnvio},
-                 {QStringLiteral("ENVIOWSMODIFICADO_SN"), 0},
-                 {QStringLiteral("IDALBARANESVENTA_AUX"), IdAlbaranAux}});
+        P.Envio.EscribirResultado = [](const ResultadoExpedicion& R) {
+            EscribirResultadoExpedicion(R);
         };
         // The print system converts the PDF itself; a refused job raises.
         P.Envio.ImprimirPdf = [](const QString& Fichero) {

@@ -2,13 +2,6 @@
 
 #include "couriers/camposdocumento.h"
 
-const QString kActualizacionCorreosExpress = QStringLiteral(
-    "UPDATE ALBARANESVENTA_AUX AV_A\n"
-    "SET AV_A.INTEGRACION_NALBARAN = :INTEGRACION_NALBARAN, AV_A.TRACKLING = :TRACKING, "
-    "AV_A.STATUSENVIO = 1, FECHAENVIO = 'NOW',\n"
-    "AV_A.ENVIOWSMODIFICADO_SN = :ENVIOWSMODIFICADO_SN\n"
-    "WHERE AV_A.IDALBARANESVENTA_AUX = :IDALBARANESVENTA_AUX");
-
 namespace {
 
 const QString kColumnasEnvio =

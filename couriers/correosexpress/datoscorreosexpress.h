@@ -28,6 +28,3 @@ public:
     TvdIBQuery qDatosDestino;
     TvdIBQuery qDatosDestinoRMA;
 };
-
-// The four lines of the write-back of a recorded shipment.
-extern const QString kActualizacionCorreosExpress;

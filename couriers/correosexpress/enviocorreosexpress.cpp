@@ -261,7 +261,12 @@ bool EnvioCorreosExpress::Grabar(const Json& Peticion, const CuentaCEX& Cuenta, 
 
     // recorded: the number is kept and stored before any label work, so nothing can lose it
     Nota.Numero(NumeroEnvio_, QStringLiteral("ENVIADO"));
-    Requerido(E_.EscribirResultado, "EscribirResultado")(IdAlbaranAux, NumeroEnvio_);
+    ResultadoExpedicion R;
+    R.Courier = Mensajeria::CorreosExpress;
+    R.IdAlbaranAux = IdAlbaranAux;
+    R.NumeroSolicitud = QStringLiteral("ENVIADO");
+    R.NumeroEnvio = NumeroEnvio_;
+    Requerido(E_.EscribirResultado, "EscribirResultado")(R);
     Nota.Resuelta();
 
     const QString Grabada =

@@ -2,6 +2,7 @@
 
 #include "couriers/correosexpress/correosexpressvalores.h"
 #include "couriers/enviopendiente.h"
+#include "couriers/resultadoexpedicion.h"
 #include "platform/http/client.h"
 
 #include <QByteArray>
@@ -37,7 +38,7 @@ struct EntornoEnvioCorreosExpress {
     // its path; raises with a message naming the file when it cannot.
     std::function<QString(const QString& Nombre, const QByteArray& Bytes)> EscribirFichero;
     // Writes "ENVIADO", the number, status 1, today and flag 0 to the shipment, durably.
-    std::function<void(int IdAlbaranAux, const QString& NumeroEnvio)> EscribirResultado;
+    std::function<void(const ResultadoExpedicion&)> EscribirResultado;
     // Sends a PDF file to the current printer; raises when the print system refuses it.
     std::function<void(const QString& Fichero)> ImprimirPdf;
     // A plain box with the courier's own text, and an error box.

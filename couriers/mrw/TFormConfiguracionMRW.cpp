@@ -53,10 +53,8 @@ PiezasMRW& PiezasProgramaMRW() {
         P.Envio.EscribirFichero = [](const QString& Nombre, const QByteArray& Bytes) {
             return EscribirFicheroMensajeria(Mensajeria::MRW, Nombre, Bytes);
         };
-        P.Envio.EscribirResultado = [](const mrw::ResultadoEnvio& R) {
-            db::Statement& Sentencia = SentenciaResultadoExpedicion();
-            PrepararActualizacionEnvio(Sentencia, R);
-            EjecutarResultadoExpedicion(Sentencia);
+        P.Envio.EscribirResultado = [](const ResultadoExpedicion& R) {
+            EscribirResultadoExpedicion(R);
         };
         // The print system converts the PDF itself; a refused job raises.
         P.Envio.ImprimirPdf = [](const QString& Fichero) {

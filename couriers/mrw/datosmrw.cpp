@@ -135,20 +135,3 @@ mrw::DocumentoMRW TDatosMRW::LeerDocumento(int IdDocumento, bool EsAlbaran) {
     Q.close();
     return D;
 }
-
-void PrepararActualizacionEnvio(db::Statement& Sentencia, const mrw::ResultadoEnvio& R) {
-    Sentencia.setSql(QStringLiteral(
-        "UPDATE ALBARANESVENTA_AUX AV_A\n"
-        "SET AV_A.INTEGRACION_NALBARAN = :INTEGRACION_NALBARAN, AV_A.TRACKLING = :TRACKING, "
-        "AV_A.STATUSENVIO = 1, FECHAENVIO = :FECHAENVIO,\n"
-        "AV_A.ENVIOWSMODIFICADO_SN = :ENVIOWSMODIFICADO_SN\n"
-        "WHERE AV_A.IDALBARANESVENTA_AUX = :IDALBARANESVENTA_AUX"));
-    Sentencia.setParam(QStringLiteral("INTEGRACION_NALBARAN"), R.NumeroSolicitud);
-    Sentencia.setParam(QStringLiteral("TRACKING"), R.NumeroEnvio);
-    Sentencia.setParam(QStringLiteral("ENVIOWSMODIFICADO_SN"), 0);
-    Sentencia.setParam(QStringLiteral("IDALBARANESVENTA_AUX"), R.IdAlbaranAux);
-    Sentencia.setParam(QStringLiteral("FECHAENVIO"),
-                       R.FechaEnvio.isValid()
-                           ? QVariant(QDateTime(R.FechaEnvio, QTime(0, 0), Qt::UTC))
-                           : QVariant());
-}

@@ -33,7 +33,3 @@ public:
     TvdIBQuery qDatosDestino;
     TvdIBQuery qDatosDestinoRMA;
 };
-
-// The shipment update of a successful send, with its values bound, on `Sentencia` (the shared
-// IBSQLUpdateAlbaranAux). Executing and committing it is the caller's.
-void PrepararActualizacionEnvio(db::Statement& Sentencia, const mrw::ResultadoEnvio& R);

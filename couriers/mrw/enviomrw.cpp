@@ -122,7 +122,8 @@ void EnvioMRW::Grabar(const ValoresEnvio& V) {
     EnviadoOK_ = true;
     Nota.Numero(CodigoExpedicionDevuelto_, NumeroSolicitud_);
 
-    ResultadoEnvio R;
+    ResultadoExpedicion R;
+    R.Courier = Mensajeria::MRW;
     R.IdAlbaranAux = V.IdAlbaranAux;
     R.NumeroSolicitud = NumeroSolicitud_;
     R.NumeroEnvio = CodigoExpedicionDevuelto_;

@@ -2,6 +2,7 @@
 
 #include "couriers/enviopendiente.h"
 #include "couriers/mrw/mrwvalores.h"
+#include "couriers/resultadoexpedicion.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -15,14 +16,6 @@
 // (files, database, printer, clock, messages, threads) goes through EntornoEnvioMRW.
 namespace mrw {
 
-// The columns a successful send writes back to its shipment.
-struct ResultadoEnvio {
-    int IdAlbaranAux = 0;
-    QString NumeroSolicitud;  // INTEGRACION_NALBARAN
-    QString NumeroEnvio;      // TRACKLING
-    QDate FechaEnvio;         // FECHAENVIO, at 00:00
-};
-
 struct EntornoEnvioMRW {
     // Writes a send log or a label into the courier's working folder, replacing a file of that
     // name, and returns its path; raises with a message naming the file when it cannot.
@@ -30,7 +23,7 @@ struct EntornoEnvioMRW {
     // The request and response copies of "LOGIN" (sends) and "ETIQUETA" (labels).
     std::function<soap::Copias(const QString& Operacion)> Copias;
     // Writes the result back and makes it durable.
-    std::function<void(const ResultadoEnvio&)> EscribirResultado;
+    std::function<void(const ResultadoExpedicion&)> EscribirResultado;
     // Sends a PDF file to the current printer; raises when the print system refuses it.
     std::function<void(const QString& Fichero)> ImprimirPdf;
     // The pause before a resend.

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTextBrowser>
@@ -102,10 +103,8 @@ PiezasSEUR& PiezasProgramaSEUR() {
         P.Envio.EscribirFichero = [](const QString& Nombre, const QByteArray& Bytes) {
             return EscribirFicheroMensajeria(Mensajeria::SEUR, Nombre, Bytes);
         };
-        P.Envio.EscribirResultado = [](const seur::ResultadoEnvioSEUR& R) {
-            db::Statement& Sentencia = SentenciaResultadoExpedicion();
-            PrepararActualizacionEnvioSEUR(Sentencia, R);
-            EjecutarResultadoExpedicion(Sentencia);
+        P.Envio.EscribirResultado = [](const ResultadoExpedicion& R) {
+            EscribirResultadoExpedicion(R);
         };
         return P;
     }();
@@ -428,10 +427,7 @@ void TFormConfiguracionEnviosSEUR::MostrarNombreCatalogo(const QString& Tipo, co
 
 void TFormConfiguracionEnviosSEUR::Inicializar() {
     Inicializando_ = true;
-    struct Fin {
-        bool& B;
-        ~Fin() { B = false; }
-    } FinInicializar{Inicializando_};
+    const auto FinInicializar = qScopeGuard([this] { Inicializando_ = false; });
 
     // the opener also sets the catalogue's key, "01", and appends a missing row with its key
     Pieza(Piezas_.AbrirFilaAjustes, "AbrirFilaAjustes")();

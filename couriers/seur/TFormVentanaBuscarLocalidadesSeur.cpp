@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -223,10 +224,7 @@ void TFormVentanaBuscarLocalidadesSeur::MostrarBusqueda(const QString& CodigoPos
 void TFormVentanaBuscarLocalidadesSeur::CargarRxLocalidades(const QString& CPDestino,
                                                             const QString& CodigoPais_) {
     CargandoDatosLocalidades = true;
-    struct Fin {
-        bool& b;
-        ~Fin() { b = false; }
-    } fin{CargandoDatosLocalidades};
+    const auto fin = qScopeGuard([this] { CargandoDatosLocalidades = false; });
     RxLocalidadesSeur.emptyTable();
     if (!DatosSEUR) return;
     for (const CodigoPostalSEUR& c : DatosSEUR->qConsultaCPSeur(CPDestino, CodigoPais_)) {
@@ -327,10 +325,7 @@ void TFormVentanaBuscarLocalidadesSeur::RxLocalidadesSeurSeleccionarChange(data:
     HayMarcados = true;
     // only one row ticked: the others are unticked
     CargandoDatosLocalidades = true;
-    struct Fin {
-        bool& b;
-        ~Fin() { b = false; }
-    } fin{CargandoDatosLocalidades};
+    const auto fin = qScopeGuard([this] { CargandoDatosLocalidades = false; });
     if (ds.editing()) ds.post();
     const data::Bookmark Marca = ds.bookmark();
     ds.disableControls();

@@ -125,20 +125,3 @@ seur::DocumentoSEUR TDatosEnvioSEUR::LeerDocumento(int IdDocumento, bool EsAlbar
     Q.close();
     return D;
 }
-
-void PrepararActualizacionEnvioSEUR(db::Statement& Sentencia, const seur::ResultadoEnvioSEUR& R) {
-    Sentencia.setSql(QStringLiteral(
-        "UPDATE ALBARANESVENTA_AUX AV_A\n"
-        "SET AV_A.INTEGRACION_NALBARAN = :INTEGRACION_NALBARAN, AV_A.TRACKLING = :TRACKING, "
-        "AV_A.STATUSENVIO = 1, FECHAENVIO = :FECHAENVIO,\n"
-        "AV_A.ENVIOWSMODIFICADO_SN = 1, AV_A.SEUR_TRAZA_ETIQUETA = :ParTRAZA_ETIQUETA_SEUR\n"
-        "WHERE AV_A.IDALBARANESVENTA_AUX = :IDALBARANESVENTA_AUX"));
-    Sentencia.setParam(QStringLiteral("INTEGRACION_NALBARAN"), R.ReferenciaEnvio);
-    Sentencia.setParam(QStringLiteral("TRACKING"), R.Tracking);
-    Sentencia.setParam(QStringLiteral("ParTRAZA_ETIQUETA_SEUR"),
-                       R.Traza ? QVariant(*R.Traza) : QVariant());
-    Sentencia.setParam(QStringLiteral("IDALBARANESVENTA_AUX"), R.IdAlbaranAux);
-    Sentencia.setParam(
-        QStringLiteral("FECHAENVIO"),
-        R.Fecha.isValid() ? QVariant(QDateTime(R.Fecha, QTime(0, 0), Qt::UTC)) : QVariant());
-}

@@ -36,7 +36,3 @@ private:
     seur::RemitenteSEUR Remitente_;
     int ImpresionWS_ = 0;
 };
-
-// The shipment update of a successful send, with its values bound, on `Sentencia` (the shared
-// IBSQLUpdateAlbaranAux). Executing and committing it is the caller's.
-void PrepararActualizacionEnvioSEUR(db::Statement& Sentencia, const seur::ResultadoEnvioSEUR& R);

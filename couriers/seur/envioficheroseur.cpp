@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <algorithm>
@@ -369,14 +370,11 @@ void GenerarEnvioSEUR(data::DataSet& Tabla) {
     if (!Datos || !DatosSEUR) throw std::runtime_error("Sin módulo de datos.");
     // the send writes the row's route, amount, number and chosen town into a locked list
     const data::Field* Bloqueo = Tabla.findField(QStringLiteral("Tracking"));
-    struct Campos {
-        data::DataSet& t;
-        bool bloqueados;
-        ~Campos() {
-            if (bloqueados) BloquearCamposLista(&t);
-        }
-    } campos{Tabla, Bloqueo && Bloqueo->readOnly()};
-    if (campos.bloqueados) DesbloquearCampos(&Tabla);
+    const bool Bloqueados = Bloqueo && Bloqueo->readOnly();
+    const auto campos = qScopeGuard([&Tabla, Bloqueados] {
+        if (Bloqueados) BloquearCamposLista(&Tabla);
+    });
+    if (Bloqueados) DesbloquearCampos(&Tabla);
     CargarConfiguracionSEUR();
     const bool E999 = EmpresaSEUR999();
     const QDateTime Reloj = Ahora();
@@ -480,11 +478,8 @@ void GenerarEnvioSEUR(data::DataSet& Tabla) {
     Datos->TotalValorSeguro_SEUR = 0;
     RutaEtiquetaTEC RutaTEC;
     {
-        struct Controles {
-            data::DataSet& t;
-            explicit Controles(data::DataSet& d) : t(d) { t.disableControls(); }
-            ~Controles() { t.enableControls(); }
-        } controles{Tabla};
+        Tabla.disableControls();
+        const auto controles = qScopeGuard([&Tabla] { Tabla.enableControls(); });
         // The new numbers of the whole run in one generator step: a block per shipment (its
         // packages, at least one), handed out in the list's order. A run that stops leaves the
         // rest of the block unused; the counter never goes back.

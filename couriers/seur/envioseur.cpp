@@ -146,11 +146,12 @@ bool EnvioSEUR::ImprimirEtiquetaTraza(const QString& Texto) {
 }
 
 void EnvioSEUR::ActualizarExpedicionEnviada(const ValoresEnvioSEUR& V) {
-    ResultadoEnvioSEUR R;
+    ResultadoExpedicion R;
+    R.Courier = Mensajeria::SEUR;
     R.IdAlbaranAux = V.IdAlbaranVenta_Aux;
-    R.ReferenciaEnvio = Respuesta_.RefExped.value(0);
-    R.Tracking = Respuesta_.ECB.value(0);
-    R.Fecha = QDate::fromString(Fecha_, QStringLiteral("dd/MM/yyyy"));
+    R.NumeroSolicitud = Respuesta_.RefExped.value(0);
+    R.NumeroEnvio = Respuesta_.ECB.value(0);
+    R.FechaEnvio = QDate::fromString(Fecha_, QStringLiteral("dd/MM/yyyy"));
     const bool Cabe = TrazaCabeEnFila(Respuesta_.Traza);
     if (Cabe) R.Traza = Respuesta_.Traza;
     Requerido(E_.EscribirResultado, "EscribirResultado")(R);

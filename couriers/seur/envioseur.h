@@ -1,6 +1,7 @@
 #pragma once
 
 #include "couriers/enviopendiente.h"
+#include "couriers/resultadoexpedicion.h"
 #include "couriers/seur/seurvalores.h"
 
 #include <QByteArray>
@@ -21,15 +22,6 @@ inline const QString kFicheroEtiquetas = QStringLiteral("FicheroImpresionEtiquet
 // The longest label SEUR_TRAZA_ETIQUETA holds.
 inline constexpr int kLongitudTrazaEtiqueta = 32000;
 
-// The columns a successful send writes back to its shipment.
-struct ResultadoEnvioSEUR {
-    int IdAlbaranAux = 0;
-    QString ReferenciaEnvio;       // INTEGRACION_NALBARAN
-    QString Tracking;              // TRACKLING
-    QDate Fecha;                   // FECHAENVIO, at 00:00
-    std::optional<QString> Traza;  // SEUR_TRAZA_ETIQUETA; none (NULL) when it does not fit
-};
-
 struct EntornoEnvioSEUR {
     // Writes a file into "SEUR_XML", replacing one of that name, and returns its path; raises
     // with a message naming the file when it cannot (the folder is never made).
@@ -37,7 +29,7 @@ struct EntornoEnvioSEUR {
     // Where the answer copy goes; no request copy, since it carries the password.
     std::function<soap::Copias()> Copias;
     // Writes the result back and makes it durable.
-    std::function<void(const ResultadoEnvioSEUR&)> EscribirResultado;
+    std::function<void(const ResultadoExpedicion&)> EscribirResultado;
     // One raw job to the named printer; false when nothing or only part was printed.
     std::function<bool(const QString& Impresora, const QString& Texto, QString* Motivo)>
         ImprimirRaw;

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <stdexcept>
 
@@ -238,9 +239,7 @@ void ImprimirEtiquetasSEUR(int IdAlbaran_Aux, double PesoTotalExpedicion) {
     ObservacionesEnvioSEUR =
         q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("NOTASALBARAN")).asString();
     Datos->CargandoRXExpediciones = true;
-    struct Fin {
-        ~Fin() { Datos->CargandoRXExpediciones = false; }
-    } fin;
+    const auto fin = qScopeGuard([] { Datos->CargandoRXExpediciones = false; });
     if (Datos->RxExpediciones.active()) Datos->RxExpediciones.emptyTable();
     Datos->CargarRxExpediciones(q);
     Datos->CargandoRXExpediciones = false;

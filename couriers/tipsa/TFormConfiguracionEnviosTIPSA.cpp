@@ -58,8 +58,8 @@ PiezasTIPSA& PiezasProgramaTIPSA() {
         P.Envio.EscribirFichero = [M](const QString& Nombre, const QByteArray& Bytes) {
             return EscribirFicheroMensajeria(M, Nombre, Bytes);
         };
-        P.Envio.EscribirResultado = [](const QString& Sentencia, const QVariantMap& Valores) {
-            EscribirResultadoExpedicion(Sentencia, Valores);
+        P.Envio.EscribirResultado = [](const ResultadoExpedicion& R) {
+            EscribirResultadoExpedicion(R);
         };
         P.Envio.NombreImpresora = [] { return LeerNombreImpresoraTIPSA(); };
         P.Finalizar = [](bool CerrarAplicacion) { FinalizarLlamadaMensajeria(CerrarAplicacion); };

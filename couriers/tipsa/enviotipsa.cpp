@@ -125,12 +125,12 @@ QString EnvioTIPSA::Grabar(const DocumentoTIPSA& D) {
     const QString Tracking =
         TrackingTIPSA(Ajustes_, Respuesta.Texto("strCodAgeDesOut").trimmed(), Numero);
     Nota.Numero(Tracking, Numero);
-    Requerido(E_.EscribirResultado, "EscribirResultado")(
-        kActualizacionTIPSA,
-        {{QStringLiteral("INTEGRACION_NALBARAN"), Numero},
-         {QStringLiteral("TRACKING"), Tracking},
-         {QStringLiteral("ENVIOWSMODIFICADO_SN"), 0},
-         {QStringLiteral("IDALBARANESVENTA_AUX"), D.IdAlbaranAux}});
+    ResultadoExpedicion R;
+    R.Courier = Mensajeria::TIPSA;
+    R.IdAlbaranAux = D.IdAlbaranAux;
+    R.NumeroSolicitud = Numero;
+    R.NumeroEnvio = Tracking;
+    Requerido(E_.EscribirResultado, "EscribirResultado")(R);
     Nota.Resuelta();
     return Numero;
 }
@@ -191,12 +191,12 @@ int EnvioTIPSA::Borrar(const QString& Numero, bool DropShipping) {
                                                                   : QStringLiteral("ninguno")));
         return Codigo;
     }
-    if (Codigo == 0)
-        Requerido(E_.EscribirResultado, "EscribirResultado")(
-            kBorradoTIPSA, {{QStringLiteral("INTEGRACION_NALBARAN"), QString()},
-                            {QStringLiteral("TRACKING"), QString()},
-                            {QStringLiteral("ENVIOWSMODIFICADO_SN"), 0},
-                            {QStringLiteral("INTEGRACION_NALBARAN_ANTIGUO"), Numero}});
+    if (Codigo == 0) {
+        ResultadoExpedicion R;
+        R.Courier = Mensajeria::TIPSA;
+        R.NumeroBorrado = Numero;
+        Requerido(E_.EscribirResultado, "EscribirResultado")(R);
+    }
     Requerido(E_.Avisar, "Avisar")(TextoBorradoTIPSA(Codigo));
     return Codigo;
 }

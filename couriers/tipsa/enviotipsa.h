@@ -1,6 +1,7 @@
 #pragma once
 
 #include "couriers/enviopendiente.h"
+#include "couriers/resultadoexpedicion.h"
 #include "couriers/tipsa/tipsavalores.h"
 #include "couriers/tipsa/tipsaws.h"
 #include "platform/http/client.h"
@@ -22,8 +23,8 @@ struct EntornoEnvioTIPSA {
     std::function<soap::Copias(const QString& Operacion)> Copias;
     // Writes a file into "TIPSA_XML", replacing one of that name; raises naming it.
     std::function<QString(const QString& Nombre, const QByteArray& Bytes)> EscribirFichero;
-    // Runs a write-back statement with its values and makes it durable.
-    std::function<void(const QString& Sentencia, const QVariantMap& Valores)> EscribirResultado;
+    // Writes a send's answer, or a deleted number, back and makes it durable.
+    std::function<void(const ResultadoExpedicion&)> EscribirResultado;
     // The stored label printer's name (empty: none).
     std::function<QString()> NombreImpresora;
     // Sends a label text (its escapes decoded) to a printer as one raw job; false, with why,

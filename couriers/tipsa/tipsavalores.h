@@ -82,8 +82,4 @@ std::optional<QByteArray> BytesBase64Etiqueta(const QString& Etiqueta);
 // characters' low bytes.
 QByteArray BytesEtiqueta(const QString& Etiqueta);
 
-// The write-back of a send and the clearing of a deleted number, as TIPSA's window writes them.
-extern const QString kActualizacionTIPSA;
-extern const QString kBorradoTIPSA;
-
 }  // namespace tipsa

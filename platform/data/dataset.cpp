@@ -5,24 +5,14 @@
 #include "platform/data/integerrange.h"
 #include "platform/ui/guard.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <utility>
 
 namespace data {
 
 namespace {
-
-template <typename F>
-class Finally {
-public:
-    explicit Finally(F f) : f_(std::move(f)) {}
-    ~Finally() { f_(); }
-    Finally(const Finally&) = delete;
-    Finally& operator=(const Finally&) = delete;
-
-private:
-    F f_;
-};
 
 QStringList splitNames(const QString& names) {
     QStringList out;
@@ -473,7 +463,7 @@ void DataSet::writeValue(Field& field, const QVariant& value) {
 void DataSet::calculate(std::vector<QVariant>& values) {
     std::vector<QVariant>* saved = calcRow_;
     calcRow_ = &values;
-    Finally restore([&] { calcRow_ = saved; });
+    const auto restore = qScopeGuard([&] { calcRow_ = saved; });
     for (const auto& field : fields_) {
         if (field->kind() == FieldKind::Data) continue;
         values[size_t(field->index())] = QVariant();
@@ -501,7 +491,7 @@ QString DataSet::textAt(int row, const Field& field, bool display) const {
     if (row < 0 || size_t(row) >= rows_.size() || field.dataSet() != this) return QString();
     const int saved = viewRow_;
     viewRow_ = row;
-    Finally restore([&] { viewRow_ = saved; });
+    const auto restore = qScopeGuard([&] { viewRow_ = saved; });
     return display ? field.displayText() : field.editText();
 }
 
@@ -592,7 +582,7 @@ int DataSet::fetchChunkIntoBuffer() {
 
 int DataSet::stageChunk() {
     fetching_ = true;
-    Finally done([&] { fetching_ = false; });
+    const auto done = qScopeGuard([&] { fetching_ = false; });
     std::vector<Row> staged;
     staged.reserve(size_t(chunk_));
     fetchRows(staged, chunk_);

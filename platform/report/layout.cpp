@@ -7,6 +7,7 @@
 #include "platform/text/formats.h"
 
 #include <QDate>
+#include <QScopeGuard>
 #include <QSizeF>
 #include <QTime>
 
@@ -382,10 +383,7 @@ private:
             if (const auto hit = calculatedValues_.constFind(key); hit != calculatedValues_.cend())
                 return *hit;
             ++depth_;
-            struct Back {
-                int& d;
-                ~Back() { --d; }
-            } back{depth_};
+            const auto back = qScopeGuard([this] { --depth_; });
             QVariant value;
             try {
                 value = evaluate(parsed(c->expression, c->name), context());

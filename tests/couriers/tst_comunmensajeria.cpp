@@ -26,6 +26,7 @@ using testsupport::EjecutarSql;
 using testsupport::Valor;
 
 Q_DECLARE_METATYPE(Mensajeria)
+Q_DECLARE_METATYPE(ResultadoExpedicion)
 
 namespace {
 
@@ -78,6 +79,8 @@ private slots:
     void nombreEtiqueta();
 
     void escrituraConfirmadaYDisparador();
+    void columnasDeCadaMensajeria_data();
+    void columnasDeCadaMensajeria();
     void devolucionLeeSuPropiaExpedicion();
 
 private:
@@ -412,6 +415,125 @@ void TestComunMensajeria::escrituraConfirmadaYDisparador() {
                       .arg(expedicion))
                 .isNull());
     testigo.detach();
+}
+
+namespace {
+
+// How FECHAENVIO must read after a write-back.
+enum class Fecha { Nula, Dia, Ahora, SinTocar };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Fecha)
+
+void TestComunMensajeria::columnasDeCadaMensajeria_data() {
+    QTest::addColumn<int>("albaran");
+    QTest::addColumn<ResultadoExpedicion>("resultado");
+    QTest::addColumn<QString>("solicitud");
+    QTest::addColumn<QString>("tracking");
+    QTest::addColumn<int>("estado");
+    QTest::addColumn<int>("modificado");
+    QTest::addColumn<Fecha>("fecha");
+    QTest::addColumn<QVariant>("traza");
+
+    const auto envio = [](Mensajeria M, const QString& Solicitud, const QString& Numero) {
+        ResultadoExpedicion R;
+        R.Courier = M;
+        R.NumeroSolicitud = Solicitud;
+        R.NumeroEnvio = Numero;
+        return R;
+    };
+    const QVariant previa("TRAZA PREVIA");
+    ResultadoExpedicion mrw = envio(Mensajeria::MRW, "SOL-1", "027001234567");
+    mrw.FechaEnvio = QDate(2026, 3, 9);
+    QTest::newRow("MRW, su día") << 5 << mrw << "SOL-1"
+                                 << "027001234567" << 1 << 0 << Fecha::Dia << previa;
+    mrw.FechaEnvio = QDate();
+    QTest::newRow("MRW, día ilegible") << 5 << mrw << "SOL-1"
+                                       << "027001234567" << 1 << 0 << Fecha::Nula << previa;
+    ResultadoExpedicion seur = envio(Mensajeria::SEUR, "REF-1", "28083100001019");
+    seur.FechaEnvio = QDate(2026, 3, 9);
+    seur.Traza = QString("^XA etiqueta ^XZ");
+    QTest::newRow("SEUR con traza")
+        << 5 << seur << "REF-1"
+        << "28083100001019" << 1 << 1 << Fecha::Dia << QVariant("^XA etiqueta ^XZ");
+    seur.Traza.reset();
+    QTest::newRow("SEUR, traza que no cabe")
+        << 5 << seur << "REF-1"
+        << "28083100001019" << 1 << 1 << Fecha::Dia << QVariant();
+    QTest::newRow("TIPSA") << 5 << envio(Mensajeria::TIPSA, "0000123", "280000000123") << "0000123"
+                           << "280000000123" << 1 << 0 << Fecha::Ahora << previa;
+    QTest::newRow("Correos Express")
+        << 5 << envio(Mensajeria::CorreosExpress, "ENVIADO", "3230001234567") << "ENVIADO"
+        << "3230001234567" << 1 << 0 << Fecha::Ahora << previa;
+    ResultadoExpedicion borrado;
+    borrado.Courier = Mensajeria::TIPSA;
+    borrado.NumeroBorrado = QString("NUM-PREVIO");
+    QTest::newRow("TIPSA borra el número") << 5 << borrado << ""
+                                           << "" << 0 << 0 << Fecha::Nula << previa;
+    // another shipment's number: this one is not touched
+    borrado.NumeroBorrado = QString("OTRO");
+    QTest::newRow("TIPSA borra otro número") << 5 << borrado << "NUM-PREVIO"
+                                             << "TRK-PREVIO" << 7 << 1 << Fecha::SinTocar << previa;
+}
+
+void TestComunMensajeria::columnasDeCadaMensajeria() {
+    QFETCH(int, albaran);
+    QFETCH(ResultadoExpedicion, resultado);
+    QFETCH(QString, solicitud);
+    QFETCH(QString, tracking);
+    QFETCH(int, estado);
+    QFETCH(int, modificado);
+    QFETCH(Fecha, fecha);
+    QFETCH(QVariant, traza);
+    const int expedicion = expedicionDeAlbaran(albaran);
+    QVERIFY(expedicion > 0);
+    ejecutar(QString("UPDATE ALBARANESVENTA_AUX SET INTEGRACION_NALBARAN = 'NUM-PREVIO', "
+                     "TRACKLING = 'TRK-PREVIO', STATUSENVIO = 7, ENVIOWSMODIFICADO_SN = 1, "
+                     "FECHAENVIO = '2001-02-03 04:05:06', SEUR_TRAZA_ETIQUETA = 'TRAZA PREVIA' "
+                     "WHERE IDALBARANESVENTA_AUX = %1")
+                 .arg(expedicion));
+    if (!resultado.NumeroBorrado) resultado.IdAlbaranAux = expedicion;
+    const QDateTime antes = QDateTime::currentDateTime();
+    EscribirResultadoExpedicion(resultado);
+
+    // read back on a second attachment: what it sees is committed
+    db::Database testigo;
+    testigo.attach(host_->path(), fixtures::kUser, fixtures::kPassword);
+    db::Transaction t(testigo);
+    const QVariantList fila = testsupport::Fila(
+        t, QString("SELECT INTEGRACION_NALBARAN, TRACKLING, STATUSENVIO, ENVIOWSMODIFICADO_SN, "
+                   "FECHAENVIO, SEUR_TRAZA_ETIQUETA FROM ALBARANESVENTA_AUX "
+                   "WHERE IDALBARANESVENTA_AUX = %1")
+               .arg(expedicion));
+    t.commit();
+    testigo.detach();
+    QCOMPARE(fila.value(0).toString(), solicitud);
+    QCOMPARE(fila.value(1).toString(), tracking);
+    QCOMPARE(fila.value(2).toInt(), estado);
+    QCOMPARE(fila.value(3).toInt(), modificado);
+    const QDateTime escrita = fila.value(4).toDateTime();
+    switch (fecha) {
+        case Fecha::Nula:
+            QVERIFY(fila.value(4).isNull());
+            break;
+        case Fecha::Dia:
+            QCOMPARE(escrita.date(), QDate(2026, 3, 9));
+            QCOMPARE(escrita.time(), QTime(0, 0));
+            break;
+        case Fecha::Ahora:
+            // the server's clock, not a day at midnight nor the earlier value
+            QVERIFY2(escrita.date() >= antes.date().addDays(-1) &&
+                         escrita.date() <= antes.date().addDays(1),
+                     qPrintable(escrita.toString(Qt::ISODate)));
+            break;
+        case Fecha::SinTocar:
+            QCOMPARE(escrita.date(), QDate(2001, 2, 3));
+            QCOMPARE(escrita.time(), QTime(4, 5, 6));
+            break;
+    }
+    QCOMPARE(fila.value(5).isNull(), traza.isNull());
+    if (!traza.isNull()) QCOMPARE(fila.value(5).toString(), traza.toString());
 }
 
 void TestComunMensajeria::devolucionLeeSuPropiaExpedicion() {

@@ -45,6 +45,7 @@ struct Testigo {
     QString Carpeta;
     bool SinCarpeta = false;
     std::vector<std::pair<int, QString>> Escrituras;
+    QStringList Solicitudes;
     QStringList Impresos;
     QStringList Avisos;
     QStringList Errores;
@@ -67,8 +68,10 @@ struct Testigo {
                 throw std::runtime_error("no se escribe");
             return F.fileName();
         };
-        E.EscribirResultado = [this](int Id, const QString& Numero) {
-            Escrituras.emplace_back(Id, Numero);
+        E.EscribirResultado = [this](const ResultadoExpedicion& R) {
+            QCOMPARE(R.Courier, Mensajeria::CorreosExpress);
+            Escrituras.emplace_back(R.IdAlbaranAux, R.NumeroEnvio);
+            Solicitudes << R.NumeroSolicitud;
         };
         E.ImprimirPdf = [this](const QString& F) {
             Impresos << QFileInfo(F).fileName();
@@ -123,6 +126,7 @@ private slots:
         QCOMPARE(T.Hilos, 1);
         QCOMPARE(T.Escrituras.size(), size_t(1));
         QCOMPARE(T.Escrituras[0], std::make_pair(41, kNumero));
+        QCOMPARE(T.Solicitudes, QStringList{"ENVIADO"});
         QCOMPARE(E.NumeroEnvio(), kNumero);
         const QString Base = QDir(T.Carpeta).filePath("Etiqueta" + kNumero);
         QCOMPARE(Leer(Base + "0.bin"), fakes::LineasBase64(kPdf1));

@@ -49,7 +49,7 @@ mrw::ValoresEnvio Valores(const QString& Pais = QStringLiteral("ES")) {
 struct Testigo {
     QTemporaryDir Dir;
     QString Carpeta;
-    std::vector<mrw::ResultadoEnvio> Escrituras;
+    std::vector<ResultadoExpedicion> Escrituras;
     QStringList Impresos;
     QList<int> Esperas;
     QStringList Avisos;
@@ -73,7 +73,7 @@ struct Testigo {
             return soap::Copias{Carpeta, QStringLiteral("XML_MRW_%1ENVIADO.XML").arg(Op),
                                 QStringLiteral("XML_MRW_%1RECIBIDO.XML").arg(Op)};
         };
-        E.EscribirResultado = [this](const mrw::ResultadoEnvio& R) { Escrituras.push_back(R); };
+        E.EscribirResultado = [this](const ResultadoExpedicion& R) { Escrituras.push_back(R); };
         E.ImprimirPdf = [this](const QString& F) {
             Impresos << F;
             if (!FalloImpresion.isEmpty()) throw std::runtime_error(FalloImpresion.toStdString());
@@ -139,7 +139,7 @@ private slots:
         Testigo R;
         QStringList Registro;
         mrw::EntornoEnvioMRW E = R.Entorno();
-        E.EscribirResultado = [&](const mrw::ResultadoEnvio&) { Registro << "escrito"; };
+        E.EscribirResultado = [&](const ResultadoExpedicion&) { Registro << "escrito"; };
         E.Pendiente.Anotar = [&](int Id) {
             QVERIFY(Falso.Peticiones().empty());  // nothing has left yet
             Registro << QStringLiteral("anotar %1").arg(Id);
@@ -188,7 +188,8 @@ private slots:
         QCOMPARE(R.Escrituras[0].IdAlbaranAux, 41);
         QCOMPARE(R.Escrituras[0].NumeroSolicitud, QStringLiteral("SOL-77"));
         QCOMPARE(R.Escrituras[0].NumeroEnvio, QStringLiteral("027001234567"));
-        QCOMPARE(R.Escrituras[0].FechaEnvio, QDate(2026, 3, 9));
+        QCOMPARE(R.Escrituras[0].Courier, Mensajeria::MRW);
+        QCOMPARE(R.Escrituras[0].FechaEnvio, std::optional<QDate>(QDate(2026, 3, 9)));
 
         const QString Pdf = QDir(R.Carpeta).filePath(QStringLiteral("Etiqueta027001234567.pdf"));
         QCOMPARE(Leer(Pdf), kPdf);

@@ -91,7 +91,7 @@ private:
     QString carpeta_;
     QStringList avisos_;
     QStringList errores_;
-    std::vector<ResultadoEnvioSEUR> resultados_;
+    std::vector<ResultadoExpedicion> resultados_;
     std::vector<Impresion> impresiones_;
     bool imprimirFalla_ = false;
     NotasEnvioPendiente pendiente_;
@@ -133,7 +133,7 @@ EnvioSEUR TestEnvioSeur::Envio(const QString& Impresora) {
     E.Copias = [this] {
         return soap::Copias{carpeta_, QString(), QStringLiteral("XML_SEUR_ENVIORECIBIDO.XML"), {}};
     };
-    E.EscribirResultado = [this](const ResultadoEnvioSEUR& R) {
+    E.EscribirResultado = [this](const ResultadoExpedicion& R) {
         resultados_.push_back(R);
         if (registro_) *registro_ << "escrito";
     };
@@ -222,11 +222,12 @@ void TestEnvioSeur::EnvioCorrecto() {
     QCOMPARE(impresiones_[0].Impresora, QString("Zebra"));
     QCOMPARE(impresiones_[0].Texto, kTraza);
     QCOMPARE(resultados_.size(), size_t(1));
-    const ResultadoEnvioSEUR& R = resultados_[0];
+    const ResultadoExpedicion& R = resultados_[0];
+    QCOMPARE(R.Courier, Mensajeria::SEUR);
     QCOMPARE(R.IdAlbaranAux, 7);
-    QCOMPARE(R.Tracking, QString("28083100001019"));
-    QCOMPARE(R.ReferenciaEnvio, QString("REF-1"));
-    QCOMPARE(R.Fecha, QDate(2024, 2, 6));
+    QCOMPARE(R.NumeroEnvio, QString("28083100001019"));
+    QCOMPARE(R.NumeroSolicitud, QString("REF-1"));
+    QCOMPARE(R.FechaEnvio, std::optional<QDate>(QDate(2024, 2, 6)));
     QCOMPARE(R.Traza, std::optional<QString>(kTraza));
     QCOMPARE(avisos_, QStringList({kEtiquetaImpresa, kEnvioSEURCorrecto}));
     QVERIFY(errores_.isEmpty());
@@ -291,8 +292,8 @@ void TestEnvioSeur::Respuestas() {
     QCOMPARE(errores_.size(), errores);
     QCOMPARE(E.EnvioOK(), escrito);
     if (escrito) {
-        QCOMPARE(resultados_[0].Tracking, QString("111"));
-        QCOMPARE(resultados_[0].ReferenciaEnvio, QString("R1"));
+        QCOMPARE(resultados_[0].NumeroEnvio, QString("111"));
+        QCOMPARE(resultados_[0].NumeroSolicitud, QString("R1"));
         if (respuesta.Traza->size() > kLongitudTrazaEtiqueta) {
             QVERIFY(!resultados_[0].Traza);
             QVERIFY(errores_[0].contains("SOLO IMPRIMIR ETIQUETA"));

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -517,11 +518,9 @@ void TestDatosInformes::codigo39EnMinusculasSaleVacio() {
     ini.writeString("Impresion", "Impresoras", "Brother;HP LaserJet;HP Color");
     // a capture folder of its own, the one before set back after
     QTemporaryDir capturas;
-    struct Restaurar {
-        files::IniFile& ini;
-        QString antes;
-        ~Restaurar() { ini.writeString("Impresion", "CarpetaCaptura", antes); }
-    } restaurar{ini, ini.readString("Impresion", "CarpetaCaptura", QString())};
+    const QString antes = ini.readString("Impresion", "CarpetaCaptura", QString());
+    const auto restaurar =
+        qScopeGuard([&ini, antes] { ini.writeString("Impresion", "CarpetaCaptura", antes); });
     ini.writeString("Impresion", "CarpetaCaptura", capturas.path());
     report::Report r;
     r.name = QStringLiteral("Etiqueta diseñada");

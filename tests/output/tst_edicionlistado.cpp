@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -159,9 +160,7 @@ void TestEdicionListado::ratonMueveYRedimensiona() {
 void TestEdicionListado::botonesLigadosAlCampoElegido() {
     ui::ScriptedMessageService mensajes;
     ui::setMessages(&mensajes);
-    struct Restaurar {
-        ~Restaurar() { ui::setMessages(nullptr); }
-    } restaurar;
+    const auto restaurar = qScopeGuard([] { ui::setMessages(nullptr); });
     TDatosInformes informes;
     informes.PrepararTipoListado(21102);
     TFormEdicionListado d(plantillas::EtiquetaAlbaran10x15(), informes.DataSetsListado,

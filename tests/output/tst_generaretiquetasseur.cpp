@@ -28,6 +28,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -314,12 +315,10 @@ void TestGenerarEtiquetasSeur::plantillaDesdeLaVentanaDeEtiquetas() {
     Contenedor.show();
     EstablecerContenedorFormularios(&Contenedor);
     // the window goes before its container, whatever check stops the test
-    struct Cerrar {
-        ~Cerrar() {
-            if (FormMantenimientoEtiquetas) delete FormMantenimientoEtiquetas.data();
-            EstablecerContenedorFormularios(nullptr);
-        }
-    } cerrar;
+    const auto cerrar = qScopeGuard([] {
+        if (FormMantenimientoEtiquetas) delete FormMantenimientoEtiquetas.data();
+        EstablecerContenedorFormularios(nullptr);
+    });
     AbrirMantenimientoEtiquetas(e3);
     auto* f = qobject_cast<TFormMantenimientoEtiquetas*>(FormMantenimientoEtiquetas.data());
     QVERIFY(f);

@@ -829,15 +829,11 @@ void TestMantenimientoEtiquetas::serieEnMinusculasSinCodigoDeBarras() {
     e_->ejecutar(QStringLiteral("UPDATE SERIESDOCUMENTOS SET CODIGO = 'a' "
                                 "WHERE IDSERIESDOCUMENTOS = %1")
                      .arg(serie));
-    struct Restaurar {
-        EntornoExpediciones& e;
-        QString serie;
-        ~Restaurar() {
-            e.ejecutar(QStringLiteral("UPDATE SERIESDOCUMENTOS SET CODIGO = 'A' "
-                                      "WHERE IDSERIESDOCUMENTOS = %1")
-                           .arg(serie));
-        }
-    } restaurar{*e_, serie};
+    const auto restaurar = qScopeGuard([&e = *e_, serie] {
+        e.ejecutar(QStringLiteral("UPDATE SERIESDOCUMENTOS SET CODIGO = 'A' "
+                                  "WHERE IDSERIESDOCUMENTOS = %1")
+                       .arg(serie));
+    });
     e_->ejecutar(QStringLiteral("UPDATE ALBARANESVENTA_AUX SET BULTOS = 1 "
                                 "WHERE IDALBARANESVENTA_AUX = %1")
                      .arg(id));

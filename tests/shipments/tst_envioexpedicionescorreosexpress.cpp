@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -43,12 +44,6 @@ QByteArray Leer(const QString& Ruta) {
     QFile F(Ruta);
     return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
 }
-
-// The search windows take their pick from the scripted answers while it lives.
-struct BusquedaGuionizada {
-    BusquedaGuionizada() { qputenv(ui::kAnswersVariable, "respuestas.txt"); }
-    ~BusquedaGuionizada() { qunsetenv(ui::kAnswersVariable); }
-};
 
 }  // namespace
 
@@ -193,7 +188,9 @@ TFormExpediciones* TstEnvioExpedicionesCorreosExpress::AbrirLista() {
     principal_->show();
     if (!QTest::qWaitForWindowExposed(principal_.get())) return nullptr;
     {
-        BusquedaGuionizada Busqueda;
+        // the search windows take their pick from the scripted answers meanwhile
+        qputenv(ui::kAnswersVariable, "respuestas.txt");
+        const auto Busqueda = qScopeGuard([] { qunsetenv(ui::kAnswersVariable); });
         mensajes_->addAnswers({"CEX"});
         principal_->ActionExpediciones->trigger();
         auto* f = qobject_cast<TFormExpediciones*>(FormExpediciones.data());

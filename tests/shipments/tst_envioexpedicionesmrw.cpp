@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -61,12 +62,6 @@ QString Cabecera(const fakes::PeticionMRW& P, const QString& Ruta) {
         if (R == Ruta) return Valor;
     return QStringLiteral("<ninguna>");
 }
-
-// The search windows take their pick from the scripted answers while it lives.
-struct BusquedaGuionizada {
-    BusquedaGuionizada() { qputenv(ui::kAnswersVariable, "respuestas.txt"); }
-    ~BusquedaGuionizada() { qunsetenv(ui::kAnswersVariable); }
-};
 
 // A click of the user on a cell of the grid (a tick cell toggles on it).
 void Clic(TvdDBGrid* g, int Fila, const char* Campo) {
@@ -253,7 +248,9 @@ TFormExpediciones* TstEnvioExpedicionesMrw::AbrirListaMRW() {
     principal_->show();
     if (!QTest::qWaitForWindowExposed(principal_.get())) return nullptr;
     {
-        BusquedaGuionizada Busqueda;
+        // the search windows take their pick from the scripted answers meanwhile
+        qputenv(ui::kAnswersVariable, "respuestas.txt");
+        const auto Busqueda = qScopeGuard([] { qunsetenv(ui::kAnswersVariable); });
         mensajes_->addAnswers({"MRW"});
         principal_->ActionExpediciones->trigger();
         auto* f = qobject_cast<TFormExpediciones*>(FormExpediciones.data());

@@ -25,18 +25,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
-
-// The search windows take their pick from the scripted answers while it lives.
-struct BusquedaGuionizada {
-    BusquedaGuionizada() { qputenv(ui::kAnswersVariable, "respuestas.txt"); }
-    ~BusquedaGuionizada() { qunsetenv(ui::kAnswersVariable); }
-};
 
 }  // namespace
 
@@ -102,7 +97,9 @@ void TstEnvioExpedicionesSeurFichero::envioDesdeLaVentana() {
     QVERIFY(QTest::qWaitForWindowExposed(principal.get()));
     TFormExpediciones* f = nullptr;
     {
-        BusquedaGuionizada Busqueda;
+        // the search windows take their pick from the scripted answers meanwhile
+        qputenv(ui::kAnswersVariable, "respuestas.txt");
+        const auto Busqueda = qScopeGuard([] { qunsetenv(ui::kAnswersVariable); });
         mensajes->addAnswers({"SEU"});
         principal->ActionExpediciones->trigger();
         f = qobject_cast<TFormExpediciones*>(FormExpediciones.data());

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -492,10 +493,8 @@ void TestEtiquetaSinAlbaran::etiquetaAceptadaConPrevisto() {
 
 void TestEtiquetaSinAlbaran::dobleClicYBotonesDeTeclas() {
     // the search window, headless, takes its code from the answers
-    struct SinPantalla {
-        SinPantalla() { qputenv(ui::kAnswersVariable, "respuestas.txt"); }
-        ~SinPantalla() { qunsetenv(ui::kAnswersVariable); }
-    } sinPantalla;
+    qputenv(ui::kAnswersVariable, "respuestas.txt");
+    const auto sinPantalla = qScopeGuard([] { qunsetenv(ui::kAnswersVariable); });
     nuevaEtiqueta();
     QString controlTrasAceptar = "sin mirar";
     QString tituloTrasAceptar = "sin mirar";

@@ -1388,15 +1388,13 @@ void TestMantenimientoZonas::destinoTecleadoAlCambiarDeVentana() {
     principal_->ActionMtoZonas->trigger();
     auto* w = qobject_cast<TFormMantenimientoZonas*>(FormMantenimientoZonas.data());
     QVERIFY(w);
-    struct Cerrar {
-        ~Cerrar() {
-            for (QWidget* v : {static_cast<QWidget*>(FormFacturacion.data()),
-                               static_cast<QWidget*>(FormMantenimientoZonas.data())})
-                if (v) CerrarFormularioAlojado(v);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            EstablecerContenedorFormularios(nullptr);
-        }
-    } cerrar;
+    const auto cerrar = qScopeGuard([] {
+        for (QWidget* v : {static_cast<QWidget*>(FormFacturacion.data()),
+                           static_cast<QWidget*>(FormMantenimientoZonas.data())})
+            if (v) CerrarFormularioAlojado(v);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EstablecerContenedorFormularios(nullptr);
+    });
     // zone Z9 clicked in the zones grid
     TvdDBGrid* zonas = w->vdDBGridZonas;
     int fila = -1;
