@@ -710,7 +710,8 @@ void TFormPrincipalTransportes::ConectarBaseDatosSEUR() {
         const QString Ruta =
             Ajustes.isEmpty() ? QStringLiteral("C:\\KestrelSQL\\seur")
                               : Ajustes.fieldByName(QStringLiteral("RUTAFICHEROENVIO")).asString();
-        DatosComunes->ConectarBDSeur(Ruta);
+        // connected at the first destinations lookup; a missing file is told now
+        DatosComunes->PrepararBDSeur(Ruta);
         Ajustes.close();
     } catch (const ui::Abort&) {
         throw;
