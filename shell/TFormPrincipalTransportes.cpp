@@ -702,17 +702,10 @@ void TFormPrincipalTransportes::ConectarBaseDatosSEUR() {
     Datos->Enlazar(BaseDatosKESTREL, IBTTransportes);
     DatosComunes->Enlazar(BaseDatosKESTREL, IBTTransportes);
     try {
-        TvdIBDataSet& Ajustes = Datos->tAgenciasIntegracion;
-        Ajustes.close();
-        Ajustes.setParam(QStringLiteral("EMPRESA"), IdEmpresa);
-        Ajustes.setParam(QStringLiteral("CLAVEINTEGRACION"), QStringLiteral("01"));
-        Ajustes.open();
         const QString Ruta =
-            Ajustes.isEmpty() ? QStringLiteral("C:\\KestrelSQL\\seur")
-                              : Ajustes.fieldByName(QStringLiteral("RUTAFICHEROENVIO")).asString();
+            Datos->RutaFicheroEnvioSEUR(IdEmpresa).value_or(QStringLiteral("C:\\KestrelSQL\\seur"));
         // connected at the first destinations lookup; a missing file is told now
         DatosComunes->PrepararBDSeur(Ruta);
-        Ajustes.close();
     } catch (const ui::Abort&) {
         throw;
     } catch (const std::exception& E) {
