@@ -4,9 +4,10 @@
 // service on 127.0.0.1 (the send, its write-back, its copies, its label saved and printed to the
 // capture backend). The goal is against the widget floor (bench_suelowidgets): a Qt Widgets
 // process that registers the faces, loads Qt's Spanish texts, attaches the same database, reads
-// the shipment's row, shows a main window with a title, a menu and a status-bar text, claims the
-// shipment, POSTs the requests the program sent in its warm-up run, each on a fresh connection,
-// removes the claim and ends. The widget-less bare side is this benchmark started again with
+// the shipment's row, shows a main window with a title, a menu and a status-bar text (painted
+// once, as the program's is while it waits for the courier), claims the shipment, POSTs the
+// requests the program sent in its warm-up run, each on a fresh connection, removes the claim
+// and ends. The widget-less bare side is this benchmark started again with
 // --desnudo: it attaches, reads the row and POSTs the same requests, with no window. Each side
 // pays a start-up, measured apart: the program started with no mode (its main window closes
 // once shown) against the floor that attaches and shows its window, and against the bare

@@ -1,9 +1,10 @@
 // The widget floor of the one-shot send and start-up benchmarks: the least a Qt Widgets
 // program that sends one shipment does in any form. It registers the printing faces, loads
 // Qt's Spanish texts, attaches the database, reads the shipment's row, shows a main window with
-// a title, a menu and a status-bar text, claims the shipment for the send (its own read-committed
-// no-wait transaction), sends the requests the program sent, each on a fresh connection, removes
-// the claim and ends. With ALBARANVENTA 0 it only attaches and shows the window.
+// a title, a menu and a status-bar text, paints it, claims the shipment for the send (its own
+// read-committed no-wait transaction), sends the requests the program sent, each on a fresh
+// connection, removes the claim and ends. With ALBARANVENTA 0 it only attaches and shows the
+// window.
 //
 //   bench_suelowidgets <database> <user> <password> <ALBARANVENTA> [<requests file>]
 // Exit 0 when all went well.
@@ -97,6 +98,10 @@ int main(int argc, char** argv) {
         int codigo = 0;
         QTimer::singleShot(0, &ventana, [&] {
             try {
+                // a send keeps the window on screen (the program's event loop runs while it
+                // waits for the courier), so it is painted once; a bare start ends unpainted,
+                // as the program's does
+                if (expedicion > 0) ventana.repaint();
                 if (expedicion > 0 && !Enviar(base, expedicion, peticiones)) codigo = 4;
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "%s\n", e.what());
