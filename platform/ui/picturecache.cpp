@@ -73,10 +73,17 @@ void Write(const QString& file, const std::vector<QPixmap>& pictures) {
         s << qint32(image.width()) << qint32(image.height()) << double(image.devicePixelRatio());
         s.writeRawData(reinterpret_cast<const char*>(image.constBits()), int(image.sizeInBytes()));
     }
-    if (s.status() == QDataStream::Ok)
-        f.commit();
-    else
+    if (s.status() != QDataStream::Ok) {
         f.cancelWriting();
+        return;
+    }
+    if (!f.commit()) return;
+    // the sets of earlier builds or looks are never read again
+    const QFileInfo written(file);
+    const QString prefix = written.fileName().left(written.fileName().lastIndexOf(u'-') + 1);
+    QDir folder = written.absoluteDir();
+    for (const QString& old : folder.entryList({prefix + QStringLiteral("*.bin")}, QDir::Files))
+        if (old != written.fileName()) folder.remove(old);
 }
 
 }  // namespace

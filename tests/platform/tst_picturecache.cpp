@@ -88,10 +88,15 @@ void TestPictureCache::anotherKeyDrawsAgain() {
         return drawSet(2);
     };
     ui::cachedPictures("prueba", "Fusion|Liberation Sans", 2, draw);
+    ui::cachedPictures("otra", "Fusion|Liberation Sans", 2, draw);
     ui::cachedPictures("prueba", "Windows|Liberation Sans", 2, draw);
-    QCOMPARE(drawn, 2);
-    ui::cachedPictures("prueba", "Fusion|Liberation Sans", 2, draw);
-    QCOMPARE(drawn, 2);
+    QCOMPARE(drawn, 3);
+    ui::cachedPictures("prueba", "Windows|Liberation Sans", 2, draw);
+    QCOMPARE(drawn, 3);
+    // a set of another look replaces the set of that name; other names stay
+    QCOMPARE(cacheFiles().size(), 2);
+    ui::cachedPictures("otra", "Fusion|Liberation Sans", 2, draw);
+    QCOMPARE(drawn, 3);
 }
 
 void TestPictureCache::anotherCountDrawsAgain() {
