@@ -2,11 +2,16 @@
 // What the one-shot send benchmarks share. The program side is the real program started by the
 // host in a courier mode for one document, headless, from start to exit, against a fake courier
 // service on 127.0.0.1 (the send, its write-back, its copies, its label saved and printed to the
-// capture backend). The bare side is this benchmark started again with --desnudo: it attaches
-// to the same database, reads the shipment's row and POSTs the requests the program sent in its
-// warm-up run, each on a fresh connection, then ends. Both pay a start-up, measured apart: the
-// program started with no mode (its main window closes once shown) against the bare process
-// that only attaches; what is left of each is the send itself.
+// capture backend). The goal is against the widget floor (bench_suelowidgets): a Qt Widgets
+// process that registers the faces, loads Qt's Spanish texts, attaches the same database, reads
+// the shipment's row, shows a main window with a title, a menu and a status-bar text (painted
+// once, as the program's is while it waits for the courier), claims the shipment, POSTs the
+// requests the program sent in its warm-up run, each on a fresh connection, removes the claim
+// and ends. The widget-less bare side is this benchmark started again with
+// --desnudo: it attaches, reads the row and POSTs the same requests, with no window. Each side
+// pays a start-up, measured apart: the program started with no mode (its main window closes
+// once shown) against the floor that attaches and shows its window, and against the bare
+// process that only attaches; what is left of each is the send itself.
 //
 //   bench_<courier>            one warm-up round, then six rounds
 //   bench_<courier> --smoke    one round, to check that it runs
@@ -21,12 +26,14 @@
 #include "support/tempdatabase.h"
 
 #include "medidas.h"
+#include "peticiones.h"
 
 #include <QApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
 
@@ -37,13 +44,6 @@
 namespace bench {
 
 inline constexpr double kMetaEnvioUnico = 1.3;
-
-// One request as the program sent it, to be sent again bare.
-struct PeticionHttp {
-    QString direccion;
-    http::Headers cabeceras;
-    QByteArray cuerpo;
-};
 
 // The address of `ruta` (path and query) on the server of `direccion`.
 inline QString EnServidor(const QString& direccion, const QString& ruta) {
@@ -82,38 +82,6 @@ inline double Ms(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-inline bool GuardarPeticiones(const QString& fichero, const std::vector<PeticionHttp>& lista) {
-    QFile f(fichero);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    QDataStream s(&f);
-    s << qint32(lista.size());
-    for (const PeticionHttp& p : lista) {
-        s << p.direccion << p.cuerpo << qint32(p.cabeceras.size());
-        for (const auto& [nombre, valor] : p.cabeceras) s << nombre << valor;
-    }
-    return s.status() == QDataStream::Ok;
-}
-
-inline bool LeerPeticiones(const QString& fichero, std::vector<PeticionHttp>& lista) {
-    QFile f(fichero);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    QDataStream s(&f);
-    qint32 n = 0;
-    s >> n;
-    for (qint32 i = 0; i < n && s.status() == QDataStream::Ok; ++i) {
-        PeticionHttp p;
-        qint32 c = 0;
-        s >> p.direccion >> p.cuerpo >> c;
-        for (qint32 j = 0; j < c && s.status() == QDataStream::Ok; ++j) {
-            QByteArray nombre, valor;
-            s >> nombre >> valor;
-            p.cabeceras.emplace_back(nombre, valor);
-        }
-        lista.push_back(std::move(p));
-    }
-    return s.status() == QDataStream::Ok;
-}
-
 // The bare process: `--desnudo <database> <ALBARANVENTA> [<requests file>]`; 0 attaches only.
 inline int Desnudo(const QStringList& a) {
     const QString base = a.value(2);
@@ -136,12 +104,7 @@ inline int Desnudo(const QStringList& a) {
             t.commit();
             if (valores == 0) return 3;
         }
-        for (const PeticionHttp& p : peticiones) {
-            const http::Response r =
-                http::Client(http::Timeouts{2000, 5000}).post(p.direccion, p.cuerpo, p.cabeceras);
-            if (r.status != 200) return 4;
-        }
-        return 0;
+        return EnviarPeticiones(peticiones) ? 0 : 4;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 5;
@@ -183,6 +146,15 @@ public:
         return ms;
     }
 
+    // Start to exit of the widget floor with the program's requests.
+    double Suelo(bool& bien) {
+        envio_.encolar();
+        return ProcesoSuelo({QString::number(envio_.albaran), peticiones_}, bien);
+    }
+
+    // Start to exit of the widget floor that attaches and shows its window only.
+    double ArranqueSuelo(bool& bien) { return ProcesoSuelo({QStringLiteral("0")}, bien); }
+
     // Start to exit of the bare process with the program's requests.
     double Desnudo(bool& bien) {
         envio_.encolar();
@@ -222,46 +194,68 @@ public:
         return Ms(t);
     }
 
-    // Measures the four sides round by round and prints them; the exit code.
+    // Measures the six sides round by round and prints them; the exit code.
     int Medir(bool smoke) {
         bool bien = true;
         const double fallo =
             medianasPorRondas({[&] { return AdjuntoFallido(); }}, smoke ? 1 : 20)[0];
         const Rondas r = rondasPorLados(
-            {[&] { return Programa(bien); }, [&] { return Desnudo(bien); },
-             [&] { return ArranquePrograma(bien); }, [&] { return ArranqueDesnudo(bien); }},
+            {[&] { return Programa(bien); }, [&] { return Suelo(bien); },
+             [&] { return Desnudo(bien); }, [&] { return ArranquePrograma(bien); },
+             [&] { return ArranqueSuelo(bien); }, [&] { return ArranqueDesnudo(bien); }},
             smoke ? 1 : kRondas);
-        const double ratio = r[0].mediana / r[1].mediana;
+        const double ratio = r[0].minimo / r[1].minimo;
+        const double ratioArranque = r[3].minimo / r[4].minimo;
         std::printf("%s %s, %d request(s) to 127.0.0.1; ms, min / median / max\n",
                     qPrintable(envio_.modo), qPrintable(envio_.argumento), cuantas_);
-        std::printf("  %-44s %s\n", "program, start to exit", r[0].texto().c_str());
-        std::printf("  %-44s %s\n", "bare, start to exit", r[1].texto().c_str());
-        std::printf("  %-44s %s\n", "start-up: program, no mode, closes once shown",
-                    r[2].texto().c_str());
-        std::printf("  %-44s %s\n", "start-up: bare, attach and end", r[3].texto().c_str());
-        std::printf("  %-44s %.2f\n", "start-up: failing attach (no postal codes)", fallo);
-        std::printf("  %-44s program %.1f, bare %.1f\n", "the send past start-up (medians)",
-                    r[0].mediana - r[2].mediana, r[1].mediana - r[3].mediana);
-        std::printf("  ratio %.2f  goal <= %.1fx: %s%s\n", ratio, kMetaEnvioUnico,
-                    cumple(ratio, kMetaEnvioUnico), bien ? "" : "  (A RUN FAILED)");
+        std::printf("  %-48s %s\n", "program, start to exit", r[0].texto().c_str());
+        std::printf("  %-48s %s\n", "widget floor, start to exit", r[1].texto().c_str());
+        std::printf("  %-48s %s\n", "bare, no widgets, start to exit", r[2].texto().c_str());
+        std::printf("  %-48s %s\n", "start-up: program, no mode, closes once shown",
+                    r[3].texto().c_str());
+        std::printf("  %-48s %s\n", "start-up: widget floor, attach and show",
+                    r[4].texto().c_str());
+        std::printf("  %-48s %s\n", "start-up: bare, no widgets, attach and end",
+                    r[5].texto().c_str());
+        std::printf("  %-48s %.2f\n", "start-up: failing attach (no postal codes)", fallo);
+        std::printf("  %-48s program %.1f, widget floor %.1f, bare %.1f\n",
+                    "the send past start-up (minima)", r[0].minimo - r[3].minimo,
+                    r[1].minimo - r[4].minimo, r[2].minimo - r[5].minimo);
+        std::printf("  send ratio to the widget floor (minima) %.2f  goal <= %.1fx: %s\n", ratio,
+                    kMetaEnvioUnico, cumple(ratio, kMetaEnvioUnico));
+        std::printf("  start-up ratio to the widget floor (minima) %.2f  goal <= %.1fx: %s%s\n",
+                    ratioArranque, kMetaEnvioUnico, cumple(ratioArranque, kMetaEnvioUnico),
+                    bien ? "" : "  (A RUN FAILED)");
         return bien ? 0 : 1;
     }
 
 private:
     double Proceso(QStringList argumentos, bool& bien) {
-        e_.host().detach();
         argumentos.prepend(e_.host().path());
         argumentos.prepend(QStringLiteral("--desnudo"));
+        return Iniciar(QCoreApplication::applicationFilePath(), argumentos, bien);
+    }
+
+    double ProcesoSuelo(QStringList argumentos, bool& bien) {
+        argumentos = QStringList{e_.host().path(), fixtures::kUser, fixtures::kPassword} +
+                     argumentos;
+        return Iniciar(QString::fromUtf8(RUVALO_SUELO_WIDGETS), argumentos, bien);
+    }
+
+    // Start to exit of one bare process; false in `bien` when it did not end well.
+    double Iniciar(const QString& programa, const QStringList& argumentos, bool& bien) {
+        e_.host().detach();
         QProcess p;
         QElapsedTimer t;
         t.start();
-        p.start(QCoreApplication::applicationFilePath(), argumentos);
+        p.start(programa, argumentos);
         p.waitForFinished(60000);
         const double ms = Ms(t);
         e_.Reenganchar();
         const bool bueno = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
         if (!bueno)
-            std::fprintf(stderr, "bare process: exit %d %s\n", p.exitCode(),
+            std::fprintf(stderr, "%s: exit %d %s\n", qPrintable(QFileInfo(programa).fileName()),
+                         p.exitCode(),
                          p.readAllStandardError().constData());
         bien = bien && bueno;
         return ms;

@@ -750,6 +750,21 @@ int TDatos::ExpedicionDeDocumento(bool EsAlbaran, int IdDocumento) {
     return Id;
 }
 
+std::optional<QString> TDatos::RutaFicheroEnvioSEUR(int IdEmpresa) {
+    enlazarConPrincipal();
+    if (!transaccion_) throw db::Error(QStringLiteral("Sin conexión a la base de datos."));
+    // one column of one row: the start-up reads it on every run
+    db::Statement Consulta(*transaccion_,
+                           QStringLiteral("SELECT RUTAFICHEROENVIO FROM TRANS_AGENCIASINTEGRACION "
+                                          "WHERE ID_EMPRESA = :EMPRESA AND CLAVEINTEGRACION = '01'"));
+    Consulta.setParam(QStringLiteral("EMPRESA"), IdEmpresa);
+    Consulta.execute();
+    std::optional<QString> Ruta;
+    if (Consulta.fetch()) Ruta = Consulta.value(0).toString();
+    Consulta.close();
+    return Ruta;
+}
+
 EstadoEtiqueta TDatos::LeerEstadoEtiqueta(Mensajeria mensajeria, int IdAlbaranVenta) {
     enlazarConPrincipal();
     TvdIBQuery& q = mensajeria == Mensajeria::CorreosExpress ? qEtiquetaCorreosExpress

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The shared data module: the postal-code database with its own transaction, and the shared
 // datasets of the host database.
@@ -68,6 +69,9 @@ public:
     EstadoEtiqueta LeerEstadoExpedicion(int IdAlbaranVenta_Aux);
     // The shipment of a delivery note (EsAlbaran) or a return; 0 when it has none.
     int ExpedicionDeDocumento(bool EsAlbaran, int IdDocumento);
+    // The folder of the SEUR files in the company's SEUR settings (integration "01"): empty when
+    // the row has none, nullopt without a row. Throws db::Error.
+    std::optional<QString> RutaFicheroEnvioSEUR(int IdEmpresa);
 
     // Public state, cleared at creation
     bool CargandoRxZonas = false;

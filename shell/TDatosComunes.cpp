@@ -10,6 +10,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 TDatosComunes* DatosComunes = nullptr;
 
 namespace {
@@ -176,6 +178,12 @@ QString TDatosComunes::AtributoBaseDatos(const QString& Controlador) {
 }
 
 void TDatosComunes::ConectarBDSeur(const QString& RutaPorDefecto) {
+    PrepararBDSeur(RutaPorDefecto);
+    AbrirBDSeurPendiente();
+}
+
+void TDatosComunes::PrepararBDSeur(const QString& RutaPorDefecto) {
+    cadenaSeurPendiente_.clear();
     try {
         ADOConnection.close();
         const QString Ruta = RutaPorDefecto.isEmpty() ? kRutaSeurPorDefecto : RutaPorDefecto;
@@ -189,13 +197,30 @@ void TDatosComunes::ConectarBDSeur(const QString& RutaPorDefecto) {
         // Some drivers create a missing file; the destinations file is only read.
         if (!QFileInfo(BaseDatosPorDefecto).isFile())
             throw odbc::Error(QStringLiteral("No existe el fichero ") + BaseDatosPorDefecto);
+        cadenaSeurPendiente_ = Cadena;
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const std::exception& E) {
+        AvisarFalloBDSeur(E);
+    }
+}
+
+void TDatosComunes::AbrirBDSeurPendiente() {
+    if (cadenaSeurPendiente_.isEmpty()) return;
+    // one try, as the start-up made: a failed one leaves the program without the file
+    const QString Cadena = std::exchange(cadenaSeurPendiente_, QString());
+    try {
         if (!ADOConnection.isOpen()) ADOConnection.open(Cadena, true);
         if (AlConectarBDSeur) AlConectarBDSeur();
     } catch (const ui::Abort&) {
         throw;
     } catch (const std::exception& E) {
-        const QString Texto = QStringLiteral("No se pudo conectar a la BD. de SEUR: ") +
-                              MensajeExcepcion(E);
-        if (FormPrincipalTransportes) FormPrincipalTransportes->EstablecerTextoEstado(Texto);
+        AvisarFalloBDSeur(E);
     }
+}
+
+void TDatosComunes::AvisarFalloBDSeur(const std::exception& E) {
+    const QString Texto =
+        QStringLiteral("No se pudo conectar a la BD. de SEUR: ") + MensajeExcepcion(E);
+    if (FormPrincipalTransportes) FormPrincipalTransportes->EstablecerTextoEstado(Texto);
 }

@@ -42,6 +42,13 @@ public:
     // (Re)connects the SEUR destinations file in that folder; any failure goes to the main
     // window's status bar and the program goes on without the file.
     void ConectarBDSeur(const QString& RutaPorDefecto);
+    // As ConectarBDSeur, but only checks the folder and the file now (a failure goes to the
+    // status bar as there); the driver connects at the first AbrirBDSeurPendiente. The start-up
+    // uses it: most modes never look a destination up.
+    void PrepararBDSeur(const QString& RutaPorDefecto);
+    // Connects the file PrepararBDSeur checked, once; a failure goes to the status bar as
+    // ConectarBDSeur's does. Nothing when none is pending.
+    void AbrirBDSeurPendiente();
     // Run after every connection ConectarBDSeur makes (the SEUR lookups read the file then);
     // what it throws reaches the status bar as a failed connection.
     std::function<void()> AlConectarBDSeur;
@@ -63,6 +70,10 @@ public:
 
 private:
     void enlazarConPrincipal();
+    static void AvisarFalloBDSeur(const std::exception& E);
+
+    // the connection string PrepararBDSeur checked, until it is connected
+    QString cadenaSeurPendiente_;
 };
 
 extern TDatosComunes* DatosComunes;

@@ -11,6 +11,7 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/messageservice.h"
+#include "platform/ui/picturecache.h"
 #include "platform/ui/quit.h"
 #include "shell/TDatos.h"
 #include "shell/TDatosComunes.h"
@@ -29,7 +30,9 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QFocusEvent>
+#include <QFontInfo>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -47,6 +50,7 @@
 #include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 TFormPrincipalTransportes* FormPrincipalTransportes = nullptr;
 
@@ -83,6 +87,49 @@ QPixmap DibujoVentanas() {
 
 QPixmap Icono(const QWidget& Ventana, QStyle::StandardPixmap Cual) {
     return Ventana.style()->standardIcon(Cual).pixmap(32, 32);
+}
+
+// The button column's pictures, in the order of its panels.
+enum ImagenColumna {
+    ImagenZonas,
+    ImagenEtiquetas,
+    ImagenExpediciones,
+    ImagenFacturacion,
+    ImagenSEUR,
+    ImagenCorreosExpress,
+    ImagenTIPSA,
+    ImagenMRW,
+    ImagenAyuda,
+    ImagenVentanas,
+    ImagenSalir,
+    NumeroImagenesColumna
+};
+
+std::vector<QPixmap> DibujarImagenesColumna(const QWidget& Ventana) {
+    return {Icono(Ventana, QStyle::SP_FileDialogListView),
+            Icono(Ventana, QStyle::SP_FileDialogDetailedView),
+            Icono(Ventana, QStyle::SP_ArrowForward),
+            Icono(Ventana, QStyle::SP_FileIcon),
+            Distintivo(QStringLiteral("SEUR"), QColor(0, 120, 200)),
+            Distintivo(QStringLiteral("CEX"), QColor(200, 40, 40)),
+            Distintivo(QStringLiteral("TIPSA"), QColor(0, 140, 90)),
+            Distintivo(QStringLiteral("MRW"), QColor(220, 0, 30)),
+            Icono(Ventana, QStyle::SP_DialogHelpButton),
+            DibujoVentanas(),
+            Icono(Ventana, QStyle::SP_DialogCloseButton)};
+}
+
+// Drawn once and kept: the style's icons and the badges' type cost a good part of every start,
+// and every mode shows this window.
+std::vector<QPixmap> ImagenesColumna(const QWidget& Ventana) {
+    const QFont Letra = QApplication::font();
+    const QString Clave = QStringList{Ventana.style()->name(), QIcon::themeName(),
+                                      QGuiApplication::platformName(), Letra.key(),
+                                      QFontInfo(Letra).family(),
+                                      QString::number(Ventana.devicePixelRatioF())}
+                              .join(u'|');
+    return ui::cachedPictures(QStringLiteral("columna"), Clave, NumeroImagenesColumna,
+                              [&] { return DibujarImagenesColumna(Ventana); });
 }
 
 void PintarPanel(TPanelMenu& Panel) {
@@ -368,27 +415,28 @@ void TFormPrincipalTransportes::CrearColumnaBotones() {
         Lateral->addWidget(P);
         return P;
     };
+    const std::vector<QPixmap> Imagenes = ImagenesColumna(*this);
     PanelZonasTarifas = Panel("PanelZonasTarifas", Blancos12 + QStringLiteral("Zonas y Tarifas"),
-                              Icono(*this, QStyle::SP_FileDialogListView), ActionMtoZonas);
+                              Imagenes[ImagenZonas], ActionMtoZonas);
     PanelEtiquetas = Panel("PanelEtiquetas", Blancos12 + QStringLiteral("Mant. Expediciones"),
-                           Icono(*this, QStyle::SP_FileDialogDetailedView), ActionMtoEtiquetas);
+                           Imagenes[ImagenEtiquetas], ActionMtoEtiquetas);
     PanelExpediciones =
         Panel("PanelExpediciones", Blancos12 + QStringLiteral("Asignar Expediciones"),
-              Icono(*this, QStyle::SP_ArrowForward), ActionExpediciones);
+              Imagenes[ImagenExpediciones], ActionExpediciones);
     PanelFacturacion = Panel("PanelFacturacion", Blancos12 + QStringLiteral("Facturación"),
-                             Icono(*this, QStyle::SP_FileIcon), ActionFacturacion);
+                             Imagenes[ImagenFacturacion], ActionFacturacion);
     PanelConfigEnvios =
         Panel("PanelConfigEnvios", Blancos12 + QStringLiteral("Config. Envíos"),
-              Distintivo(QStringLiteral("SEUR"), QColor(0, 120, 200)), ActionConfigSEUR);
+              Imagenes[ImagenSEUR], ActionConfigSEUR);
     // The other couriers' settings windows have no action of their own: a panel opens its
     // window itself.
     PanelConfigEnvios1 = Panel("PanelConfigEnvios1", Blancos12 + QStringLiteral("Config. Envíos"),
-                               Distintivo(QStringLiteral("CEX"), QColor(200, 40, 40)), nullptr);
+                               Imagenes[ImagenCorreosExpress], nullptr);
     PanelConfigEnviosTIPSA =
         Panel("PanelConfigEnviosTIPSA", Blancos12 + QStringLiteral("Config. Envíos"),
-              Distintivo(QStringLiteral("TIPSA"), QColor(0, 140, 90)), nullptr);
+              Imagenes[ImagenTIPSA], nullptr);
     PanelConfigEnviosMRW = Panel("PanelConfigEnviosMRW", Blancos12 + QStringLiteral("Config. MRW"),
-                                 Distintivo(QStringLiteral("MRW"), QColor(220, 0, 30)), nullptr);
+                                 Imagenes[ImagenMRW], nullptr);
     const std::pair<TPanelMenu*, Mensajeria> PanelesMensajeria[] = {
         {PanelConfigEnvios1, Mensajeria::CorreosExpress},
         {PanelConfigEnviosTIPSA, Mensajeria::TIPSA},
@@ -403,11 +451,11 @@ void TFormPrincipalTransportes::CrearColumnaBotones() {
 
     Lateral->addStretch(1);
     PanelAyuda = Panel("PanelAyuda", Blancos12 + QStringLiteral("Ayuda"),
-                       Icono(*this, QStyle::SP_DialogHelpButton), ActionAyuda);
-    PanelVentanas = Panel("PanelVentanas", Blancos12 + QStringLiteral("Ventanas"), DibujoVentanas(),
-                          ActionVerVentanas);
+                       Imagenes[ImagenAyuda], ActionAyuda);
+    PanelVentanas = Panel("PanelVentanas", Blancos12 + QStringLiteral("Ventanas"),
+                          Imagenes[ImagenVentanas], ActionVerVentanas);
     PanelSalir = Panel("PanelSalir", QString(10, u' ') + QStringLiteral("Salir"),
-                       Icono(*this, QStyle::SP_DialogCloseButton), ActionSalir);
+                       Imagenes[ImagenSalir], ActionSalir);
 }
 
 void TFormPrincipalTransportes::SeguirConfiguracionesMensajeria() {
@@ -654,16 +702,10 @@ void TFormPrincipalTransportes::ConectarBaseDatosSEUR() {
     Datos->Enlazar(BaseDatosKESTREL, IBTTransportes);
     DatosComunes->Enlazar(BaseDatosKESTREL, IBTTransportes);
     try {
-        TvdIBDataSet& Ajustes = Datos->tAgenciasIntegracion;
-        Ajustes.close();
-        Ajustes.setParam(QStringLiteral("EMPRESA"), IdEmpresa);
-        Ajustes.setParam(QStringLiteral("CLAVEINTEGRACION"), QStringLiteral("01"));
-        Ajustes.open();
         const QString Ruta =
-            Ajustes.isEmpty() ? QStringLiteral("C:\\KestrelSQL\\seur")
-                              : Ajustes.fieldByName(QStringLiteral("RUTAFICHEROENVIO")).asString();
-        DatosComunes->ConectarBDSeur(Ruta);
-        Ajustes.close();
+            Datos->RutaFicheroEnvioSEUR(IdEmpresa).value_or(QStringLiteral("C:\\KestrelSQL\\seur"));
+        // connected at the first destinations lookup; a missing file is told now
+        DatosComunes->PrepararBDSeur(Ruta);
     } catch (const ui::Abort&) {
         throw;
     } catch (const std::exception& E) {

@@ -39,6 +39,8 @@ void TDatosSEUR::CargarDestinos() {
 }
 
 void TDatosSEUR::asegurarDestinos() {
+    // the start-up only checked the file: the first lookup connects it (and reads it)
+    if (DatosComunes) DatosComunes->AbrirBDSeurPendiente();
     if (destinos_.Cargado() && DatosComunes && DatosComunes->ADOConnection.isOpen()) return;
     CargarDestinos();
 }

@@ -43,7 +43,8 @@ private slots:
     void cleanupTestCase();
 
     void empresaColocadaEnLaDeLaEjecucion();
-    void conexionSeurAlArrancar();
+    void conexionSeurAlPrimerUso();
+    void conexionSeurFallidaAlPrimerUso();
     void conexionSeurLeeAmbasTablas();
     void conexionSeurFallida_data();
     void conexionSeurFallida();
@@ -142,10 +143,42 @@ void TestDatos::empresaColocadaEnLaDeLaEjecucion() {
     QCOMPARE(e.fieldByName("IDEMPRESAS").asInteger(), 1);
 }
 
-void TestDatos::conexionSeurAlArrancar() {
-    QVERIFY2(comunes_->ADOConnection.isOpen(), qPrintable(principal_->TextoEstado()));
+void TestDatos::conexionSeurAlPrimerUso() {
+    // the start-up checked the file and left the connection to the first lookup
+    QVERIFY(!comunes_->ADOConnection.isOpen());
     QVERIFY(!principal_->TextoEstado().startsWith(kTextoSeur));
     QVERIFY(!datos_->tAgenciasIntegracion.active());
+    int cargas = 0;
+    comunes_->AlConectarBDSeur = [&] { ++cargas; };
+    comunes_->AbrirBDSeurPendiente();
+    QVERIFY2(comunes_->ADOConnection.isOpen(), qPrintable(principal_->TextoEstado()));
+    QCOMPARE(cargas, 1);
+    QVERIFY(!principal_->TextoEstado().startsWith(kTextoSeur));
+    // connected once: later lookups find it open
+    comunes_->AbrirBDSeurPendiente();
+    QCOMPARE(cargas, 1);
+    comunes_->AlConectarBDSeur = nullptr;
+}
+
+void TestDatos::conexionSeurFallidaAlPrimerUso() {
+    // a driver that fails is told when the connection is made, in the same words
+    const QString ini = QDir(carpetaAplicacion_.path()).filePath(QStringLiteral("Ruvalo.ini"));
+    files::IniFile(ini).writeString(QStringLiteral("SEUR"), QStringLiteral("ControladorODBC"),
+                                    QStringLiteral("ControladorQueNoExiste"));
+    principal_->EstablecerTextoEstado(QString());
+    comunes_->PrepararBDSeur(host_->folder());
+    QCOMPARE(principal_->TextoEstado(), QString());
+    QVERIFY(!comunes_->ADOConnection.isOpen());
+    comunes_->AbrirBDSeurPendiente();
+    files::IniFile(ini).writeString(QStringLiteral("SEUR"), QStringLiteral("ControladorODBC"),
+                                    fixtures::kSeurOdbcDriver);
+    QVERIFY(!comunes_->ADOConnection.isOpen());
+    QVERIFY2(principal_->TextoEstado().startsWith(kTextoSeur), qPrintable(principal_->TextoEstado()));
+    // one try, as at start-up: the file is not tried again behind the clerk's back
+    principal_->EstablecerTextoEstado(QString());
+    comunes_->AbrirBDSeurPendiente();
+    QVERIFY(!comunes_->ADOConnection.isOpen());
+    QCOMPARE(principal_->TextoEstado(), QString());
 }
 
 void TestDatos::conexionSeurLeeAmbasTablas() {

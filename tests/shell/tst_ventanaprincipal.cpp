@@ -916,6 +916,8 @@ void TestVentanaPrincipal::contenedorOscuroSinFondo() {
 void TestVentanaPrincipal::salirDesconectaLasTresBasesDeDatos() {
     QVERIFY(principal_->BaseDatosKESTREL.attached());
     QVERIFY(datos_->BaseDatosCodigosPostales.attached());
+    // as the first destinations lookup connects it
+    comunes_->AbrirBDSeurPendiente();
     QVERIFY2(comunes_->ADOConnection.isOpen(), qPrintable(principal_->TextoEstado()));
     alojar(QStringLiteral("Abierta"));
     principal_->ActionSalir->trigger();

@@ -82,7 +82,8 @@ void TstEnvioExpedicionesSeurFichero::envioDesdeLaVentana() {
         QStringList{"1", "1", host->path(), "1", fixtures::kUser, fixtures::kPassword, "0", "", "0",
                     "0", "0", "A01"});
     auto seur = std::make_unique<TDatosSEUR>();
-    QVERIFY(seur->Destinos().Cargado());
+    // the destinations file is connected and read at the send's first lookup
+    QVERIFY(!seur->Destinos().Cargado());
     TFormVentanaBuscarLocalidadesSeur::AlMostrar() = [](TFormVentanaBuscarLocalidadesSeur& P) {
         data::DataSet& t = P.RxLocalidadesSeur;
         for (t.first(); !t.eof(); t.next())
@@ -129,6 +130,7 @@ void TstEnvioExpedicionesSeurFichero::envioDesdeLaVentana() {
     QCOMPARE(B.size(), 2 * 1502);
     QCOMPARE(B.mid(893, 14), QByteArray("28083100001002"));
     QCOMPARE(B.mid(1502 + 893, 14), QByteArray("28083100001019"));
+    QVERIFY(seur->Destinos().Cargado());
     {
         db::Transaction t(host->database());
         QCOMPARE(testsupport::Filas(t,
