@@ -29,14 +29,26 @@ inline double medianaDe(const std::function<double()>& f) {
     return mediana(t);
 }
 
+// Each side's times over one warm-up round, in the order given, and then `rondas` rounds. Each
+// round starts one side further on, so that no side always runs first (just after the previous
+// round's last side) and pays for what that leaves behind.
+inline std::vector<std::vector<double>> tiemposPorRondas(
+    const std::vector<std::function<double()>>& lados, int rondas) {
+    for (const auto& f : lados) f();
+    std::vector<std::vector<double>> t(lados.size());
+    for (int r = 0; r < rondas; ++r)
+        for (size_t k = 0; k < lados.size(); ++k) {
+            const size_t i = (size_t(r) + k) % lados.size();
+            t[i].push_back(lados[i]());
+        }
+    return t;
+}
+
 // Several sides measured round by round, so that each round's figures share the machine's
 // state: one warm-up round, then kRondas rounds; the median of each side.
 inline std::vector<double> medianasPorRondas(const std::vector<std::function<double()>>& lados,
                                              int rondas = kRondas) {
-    for (const auto& f : lados) f();
-    std::vector<std::vector<double>> t(lados.size());
-    for (int r = 0; r < rondas; ++r)
-        for (size_t i = 0; i < lados.size(); ++i) t[i].push_back(lados[i]());
+    const std::vector<std::vector<double>> t = tiemposPorRondas(lados, rondas);
     std::vector<double> out;
     for (const auto& v : t) out.push_back(mediana(v));
     return out;
@@ -58,10 +70,7 @@ using Rondas = std::vector<Lado>;
 // As medianasPorRondas, keeping each side's fastest and slowest round beside its median.
 inline Rondas rondasPorLados(const std::vector<std::function<double()>>& lados,
                              int rondas = kRondas) {
-    for (const auto& f : lados) f();
-    std::vector<std::vector<double>> t(lados.size());
-    for (int r = 0; r < rondas; ++r)
-        for (size_t i = 0; i < lados.size(); ++i) t[i].push_back(lados[i]());
+    const std::vector<std::vector<double>> t = tiemposPorRondas(lados, rondas);
     Rondas out;
     for (const auto& v : t)
         out.push_back({*std::min_element(v.begin(), v.end()), mediana(v),
