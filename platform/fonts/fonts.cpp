@@ -10,7 +10,8 @@
 #include <mutex>
 
 // The faces are compiled, uncompressed, into a shared library of their own (libruvalo_faces):
-// one copy on disk for every executable, and registering reads them in place.
+// one copy on disk for the tests and benchmarks (the program links its object in), and
+// registering reads them in place.
 static void initFaces() {
     Q_INIT_RESOURCE(faces);
 }
