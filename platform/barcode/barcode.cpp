@@ -19,23 +19,19 @@ namespace {
 constexpr int kQuietZone = 10;  // modules each side
 
 // The encoder's functions this file calls.
+// clang-format off
+#define ZINT_FUNCTIONS(X)                \
+    X(ZBarcode_Create)                   \
+    X(ZBarcode_Clear)                    \
+    X(ZBarcode_Delete)                   \
+    X(ZBarcode_Encode_and_Buffer_Vector)
+// clang-format on
 struct Zint {
-    explicit Zint(dynlib::Library& library) {
-        DYNLIB_RESOLVE(library, ZBarcode_Create);
-        DYNLIB_RESOLVE(library, ZBarcode_Clear);
-        DYNLIB_RESOLVE(library, ZBarcode_Delete);
-        DYNLIB_RESOLVE(library, ZBarcode_Encode_and_Buffer_Vector);
-    }
-    decltype(&::ZBarcode_Create) ZBarcode_Create;
-    decltype(&::ZBarcode_Clear) ZBarcode_Clear;
-    decltype(&::ZBarcode_Delete) ZBarcode_Delete;
-    decltype(&::ZBarcode_Encode_and_Buffer_Vector) ZBarcode_Encode_and_Buffer_Vector;
+    DYNLIB_TABLE(Zint, ZINT_FUNCTIONS)
 };
 
-// Null, with `error` set, when the encoder cannot be loaded.
 const Zint* zint(QString* error = nullptr) {
-    static const dynlib::Functions<Zint> functions(RUVALO_SONAME_ZINT);
-    return functions.get(error);
+    return dynlib::functions<Zint>(RUVALO_SONAME_ZINT, error);
 }
 
 // Only symbols the loaded encoder made are ever deleted.

@@ -70,8 +70,23 @@ private:
     mutable QString error_;
 };
 
+// The process's one table of `Table`, the functions of the library `soname`; null, with `error`
+// set, while the library or one of its functions is missing. A Table is one library's.
+template <typename Table>
+const Table* functions(const char* soname, QString* error = nullptr) {
+    static const Functions<Table> loaded(soname);
+    return loaded.get(error);
+}
+
 }  // namespace dynlib
 
-// Looks a table member up by its own name: the pointer's type (decltype of the header's
-// declaration) and the symbol come from one spelling.
-#define DYNLIB_RESOLVE(library, name) (library).resolve(name, #name)
+// The body of a table of the functions `list` names, `list(X)` applying X to each name: one
+// member per function, typed by decltype of the header's declaration, and a constructor that
+// looks each one up under the same spelling. One list, so no member goes unresolved.
+// clang-format off
+#define DYNLIB_TABLE(Table, list)                                    \
+    explicit Table(dynlib::Library& library) { list(DYNLIB_LOOKUP) } \
+    list(DYNLIB_MEMBER)
+// clang-format on
+#define DYNLIB_LOOKUP(name) library.resolve(name, #name);
+#define DYNLIB_MEMBER(name) decltype(&::name) name = nullptr;

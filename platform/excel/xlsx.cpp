@@ -31,40 +31,24 @@ constexpr qsizetype kMaximoTexto = kMaxCellText;
 constexpr double kAnchoMaximo = 255;
 
 // The workbook library's functions this file calls.
+// clang-format off
+#define LXW_FUNCTIONS(X)        \
+    X(workbook_new_opt)         \
+    X(workbook_add_worksheet)   \
+    X(workbook_add_format)      \
+    X(workbook_close)           \
+    X(lxw_workbook_free)        \
+    X(format_set_num_format)    \
+    X(worksheet_set_portrait)   \
+    X(worksheet_set_column)     \
+    X(worksheet_write_string)   \
+    X(worksheet_write_number)   \
+    X(worksheet_write_boolean)  \
+    X(worksheet_write_datetime)
+// clang-format on
 struct Lxw {
-    explicit Lxw(dynlib::Library& library) {
-        DYNLIB_RESOLVE(library, workbook_new_opt);
-        DYNLIB_RESOLVE(library, workbook_add_worksheet);
-        DYNLIB_RESOLVE(library, workbook_add_format);
-        DYNLIB_RESOLVE(library, workbook_close);
-        DYNLIB_RESOLVE(library, lxw_workbook_free);
-        DYNLIB_RESOLVE(library, format_set_num_format);
-        DYNLIB_RESOLVE(library, worksheet_set_portrait);
-        DYNLIB_RESOLVE(library, worksheet_set_column);
-        DYNLIB_RESOLVE(library, worksheet_write_string);
-        DYNLIB_RESOLVE(library, worksheet_write_number);
-        DYNLIB_RESOLVE(library, worksheet_write_boolean);
-        DYNLIB_RESOLVE(library, worksheet_write_datetime);
-    }
-    decltype(&::workbook_new_opt) workbook_new_opt;
-    decltype(&::workbook_add_worksheet) workbook_add_worksheet;
-    decltype(&::workbook_add_format) workbook_add_format;
-    decltype(&::workbook_close) workbook_close;
-    decltype(&::lxw_workbook_free) lxw_workbook_free;
-    decltype(&::format_set_num_format) format_set_num_format;
-    decltype(&::worksheet_set_portrait) worksheet_set_portrait;
-    decltype(&::worksheet_set_column) worksheet_set_column;
-    decltype(&::worksheet_write_string) worksheet_write_string;
-    decltype(&::worksheet_write_number) worksheet_write_number;
-    decltype(&::worksheet_write_boolean) worksheet_write_boolean;
-    decltype(&::worksheet_write_datetime) worksheet_write_datetime;
+    DYNLIB_TABLE(Lxw, LXW_FUNCTIONS)
 };
-
-// Null, with `error` set, when the workbook library cannot be loaded.
-const Lxw* lxw(QString* error) {
-    static const dynlib::Functions<Lxw> functions(RUVALO_SONAME_XLSXWRITER);
-    return functions.get(error);
-}
 
 // The library's failures in the user's words.
 QString razon(lxw_error e) {
@@ -192,7 +176,7 @@ struct SheetWriter::Impl {
 
 SheetWriter::SheetWriter(const QString& path, const QString& sheetName) : d_(new Impl) {
     QString falta;
-    d_->lxw = lxw(&falta);
+    d_->lxw = dynlib::functions<Lxw>(RUVALO_SONAME_XLSXWRITER, &falta);
     if (!d_->lxw) throw Error(falta);
     d_->destino = path;
     const QFileInfo info(path);

@@ -15,45 +15,30 @@ Error::Error(const QString& message) : std::runtime_error(message.toStdString())
 namespace {
 
 // The driver manager's functions this file calls.
+// clang-format off
+#define ODBC_FUNCTIONS(X) \
+    X(SQLGetDiagRec)      \
+    X(SQLAllocHandle)     \
+    X(SQLFreeHandle)      \
+    X(SQLPrepare)         \
+    X(SQLBindParameter)   \
+    X(SQLExecute)         \
+    X(SQLGetData)         \
+    X(SQLNumResultCols)   \
+    X(SQLDescribeCol)     \
+    X(SQLFetch)           \
+    X(SQLSetEnvAttr)      \
+    X(SQLSetConnectAttr)  \
+    X(SQLDriverConnect)   \
+    X(SQLGetInfo)         \
+    X(SQLDisconnect)
+// clang-format on
 struct Odbc {
-    explicit Odbc(dynlib::Library& library) {
-        DYNLIB_RESOLVE(library, SQLGetDiagRec);
-        DYNLIB_RESOLVE(library, SQLAllocHandle);
-        DYNLIB_RESOLVE(library, SQLFreeHandle);
-        DYNLIB_RESOLVE(library, SQLPrepare);
-        DYNLIB_RESOLVE(library, SQLBindParameter);
-        DYNLIB_RESOLVE(library, SQLExecute);
-        DYNLIB_RESOLVE(library, SQLGetData);
-        DYNLIB_RESOLVE(library, SQLNumResultCols);
-        DYNLIB_RESOLVE(library, SQLDescribeCol);
-        DYNLIB_RESOLVE(library, SQLFetch);
-        DYNLIB_RESOLVE(library, SQLSetEnvAttr);
-        DYNLIB_RESOLVE(library, SQLSetConnectAttr);
-        DYNLIB_RESOLVE(library, SQLDriverConnect);
-        DYNLIB_RESOLVE(library, SQLGetInfo);
-        DYNLIB_RESOLVE(library, SQLDisconnect);
-    }
-    decltype(&::SQLGetDiagRec) SQLGetDiagRec;
-    decltype(&::SQLAllocHandle) SQLAllocHandle;
-    decltype(&::SQLFreeHandle) SQLFreeHandle;
-    decltype(&::SQLPrepare) SQLPrepare;
-    decltype(&::SQLBindParameter) SQLBindParameter;
-    decltype(&::SQLExecute) SQLExecute;
-    decltype(&::SQLGetData) SQLGetData;
-    decltype(&::SQLNumResultCols) SQLNumResultCols;
-    decltype(&::SQLDescribeCol) SQLDescribeCol;
-    decltype(&::SQLFetch) SQLFetch;
-    decltype(&::SQLSetEnvAttr) SQLSetEnvAttr;
-    decltype(&::SQLSetConnectAttr) SQLSetConnectAttr;
-    decltype(&::SQLDriverConnect) SQLDriverConnect;
-    decltype(&::SQLGetInfo) SQLGetInfo;
-    decltype(&::SQLDisconnect) SQLDisconnect;
+    DYNLIB_TABLE(Odbc, ODBC_FUNCTIONS)
 };
 
-// Null, with `error` set, when the driver manager cannot be loaded.
 const Odbc* functions(QString* error = nullptr) {
-    static const dynlib::Functions<Odbc> table(RUVALO_SONAME_ODBC);
-    return table.get(error);
+    return dynlib::functions<Odbc>(RUVALO_SONAME_ODBC, error);
 }
 
 // The loaded driver manager: a handle exists only once open() has loaded it.

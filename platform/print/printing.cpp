@@ -48,47 +48,31 @@ public:
 };
 
 // The printing system's functions this file calls.
+// clang-format off
+#define CUPS_FUNCTIONS(X)   \
+    X(cupsGetDests2)        \
+    X(cupsFreeDests)        \
+    X(cupsAddOption)        \
+    X(cupsFreeOptions)      \
+    X(cupsCreateJob)        \
+    X(cupsStartDocument)    \
+    X(cupsWriteRequestData) \
+    X(cupsFinishDocument)   \
+    X(cupsCancelJob2)       \
+    X(cupsLastError)        \
+    X(cupsLastErrorString)  \
+    X(cupsServer)           \
+    X(cupsEncryption)       \
+    X(ippPort)              \
+    X(httpConnect2)         \
+    X(httpClose)
+// clang-format on
 struct Cups {
-    explicit Cups(dynlib::Library& library) {
-        DYNLIB_RESOLVE(library, cupsGetDests2);
-        DYNLIB_RESOLVE(library, cupsFreeDests);
-        DYNLIB_RESOLVE(library, cupsAddOption);
-        DYNLIB_RESOLVE(library, cupsFreeOptions);
-        DYNLIB_RESOLVE(library, cupsCreateJob);
-        DYNLIB_RESOLVE(library, cupsStartDocument);
-        DYNLIB_RESOLVE(library, cupsWriteRequestData);
-        DYNLIB_RESOLVE(library, cupsFinishDocument);
-        DYNLIB_RESOLVE(library, cupsCancelJob2);
-        DYNLIB_RESOLVE(library, cupsLastError);
-        DYNLIB_RESOLVE(library, cupsLastErrorString);
-        DYNLIB_RESOLVE(library, cupsServer);
-        DYNLIB_RESOLVE(library, cupsEncryption);
-        DYNLIB_RESOLVE(library, ippPort);
-        DYNLIB_RESOLVE(library, httpConnect2);
-        DYNLIB_RESOLVE(library, httpClose);
-    }
-    decltype(&::cupsGetDests2) cupsGetDests2;
-    decltype(&::cupsFreeDests) cupsFreeDests;
-    decltype(&::cupsAddOption) cupsAddOption;
-    decltype(&::cupsFreeOptions) cupsFreeOptions;
-    decltype(&::cupsCreateJob) cupsCreateJob;
-    decltype(&::cupsStartDocument) cupsStartDocument;
-    decltype(&::cupsWriteRequestData) cupsWriteRequestData;
-    decltype(&::cupsFinishDocument) cupsFinishDocument;
-    decltype(&::cupsCancelJob2) cupsCancelJob2;
-    decltype(&::cupsLastError) cupsLastError;
-    decltype(&::cupsLastErrorString) cupsLastErrorString;
-    decltype(&::cupsServer) cupsServer;
-    decltype(&::cupsEncryption) cupsEncryption;
-    decltype(&::ippPort) ippPort;
-    decltype(&::httpConnect2) httpConnect2;
-    decltype(&::httpClose) httpClose;
+    DYNLIB_TABLE(Cups, CUPS_FUNCTIONS)
 };
 
-// Null, with `error` set, when the printing system's library cannot be loaded.
 const Cups* cups(QString* error = nullptr) {
-    static const dynlib::Functions<Cups> functions(RUVALO_SONAME_CUPS);
-    return functions.get(error);
+    return dynlib::functions<Cups>(RUVALO_SONAME_CUPS, error);
 }
 
 // Without its library the system lists no printers, and a job fails naming the library.

@@ -14,14 +14,13 @@ namespace {
 
 std::atomic<int> tablasConstruidas{0};
 
-struct Zlib {
-    explicit Zlib(dynlib::Library& library) {
-        ++tablasConstruidas;
-        DYNLIB_RESOLVE(library, zlibVersion);
-        DYNLIB_RESOLVE(library, crc32);
-    }
-    decltype(&::zlibVersion) zlibVersion;
-    decltype(&::crc32) crc32;
+#define ZLIB_FUNCTIONS(X) X(zlibVersion) X(crc32)
+struct ZlibFunciones {
+    DYNLIB_TABLE(ZlibFunciones, ZLIB_FUNCTIONS)
+};
+// counts the tables built
+struct Zlib : ZlibFunciones {
+    explicit Zlib(dynlib::Library& library) : ZlibFunciones(library) { ++tablasConstruidas; }
 };
 
 // One function whose name each case gives.
