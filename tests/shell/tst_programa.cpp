@@ -149,23 +149,13 @@ void TestPrograma::arranqueSinBibliotecasDeUsoOcasional() {
     opciones.withPostalCodes = true;
     fixtures::HostDatabase host(opciones);
     host.detach();
-    // the dynamic loader's own account of what it opened, one file a process
-    QTemporaryDir traza;
-    qputenv("LD_DEBUG", "libs");
-    qputenv("LD_DEBUG_OUTPUT", QFile::encodeName(traza.filePath(QStringLiteral("ld"))));
-    const auto e = EjecutarRuvalo(argumentos(host.path(), QString()));
-    qunsetenv("LD_DEBUG");
-    qunsetenv("LD_DEBUG_OUTPUT");
+    testsupport::Ejecucion e;
+    const QByteArray abiertas = testsupport::TrazaDelCargador(
+        [&] { e = EjecutarRuvalo(argumentos(host.path(), QString())); });
     QVERIFY(e.terminoNormalmente);
     QCOMPARE(e.codigoSalida, 0);
     QCOMPARE(e.con("TITULO"),
              QStringList{"Ruvalo        Distribuciones Levante SL        Grupo Demo"});
-    QByteArray abiertas;
-    for (const QFileInfo& f : QDir(traza.path()).entryInfoList(QDir::Files)) {
-        QFile fichero(f.filePath());
-        QVERIFY(fichero.open(QIODevice::ReadOnly));
-        abiertas += fichero.readAll();
-    }
     QVERIFY2(abiertas.contains("libQt6Widgets.so.6"), "el cargador no dejó traza");
     for (const char* soname : {"libcups.so", "libzint.so", "libxlsxwriter.so", "libodbc.so"})
         QVERIFY2(!abiertas.contains(soname), soname);
