@@ -12,6 +12,8 @@ PACKAGES=(
   libzint-dev
   libxlsxwriter-dev
   libcups2-dev
+  # opened by soname at their first use, not linked: the runtime libraries themselves
+  libzint2.11 libxlsxwriter4 libcups2 libodbc2
   cups-daemon cups-client cups-core-drivers
   unixodbc-dev odbc-mdbtools libsqliteodbc
   libcpp-httplib-dev libssl-dev

@@ -1,5 +1,7 @@
 #include "platform/barcode/barcode.h"
 
+#include "platform/dynlib/dynlib.h"
+
 #include <zint.h>
 
 #include <QBuffer>
@@ -16,8 +18,27 @@ namespace {
 
 constexpr int kQuietZone = 10;  // modules each side
 
+// The encoder's functions this file calls.
+// clang-format off
+#define ZINT_FUNCTIONS(X)                \
+    X(ZBarcode_Create)                   \
+    X(ZBarcode_Clear)                    \
+    X(ZBarcode_Delete)                   \
+    X(ZBarcode_Encode_and_Buffer_Vector)
+// clang-format on
+struct Zint {
+    DYNLIB_TABLE(Zint, ZINT_FUNCTIONS)
+};
+
+const Zint* zint(QString* error = nullptr) {
+    return dynlib::functions<Zint>(RUVALO_SONAME_ZINT, error);
+}
+
+// Only symbols the loaded encoder made are ever deleted.
 struct SymbolDeleter {
-    void operator()(zint_symbol* s) const { ZBarcode_Delete(s); }
+    void operator()(zint_symbol* s) const {
+        if (s) zint()->ZBarcode_Delete(s);
+    }
 };
 
 int zintSymbology(Symbology s) {
@@ -38,12 +59,12 @@ int zintSymbology(Symbology s) {
 // back to that state instead of creating a new one each time: a symbol is some 30 KB, and one
 // made and freed for every label of a long run left the heap in pieces, each new one costing
 // more than the last.
-zint_symbol* freshSymbol() {
-    static const std::unique_ptr<zint_symbol, SymbolDeleter> defaults(ZBarcode_Create());
-    thread_local std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
+zint_symbol* freshSymbol(const Zint& z) {
+    static const std::unique_ptr<zint_symbol, SymbolDeleter> defaults(z.ZBarcode_Create());
+    thread_local std::unique_ptr<zint_symbol, SymbolDeleter> symbol(z.ZBarcode_Create());
     if (!defaults || !symbol) return nullptr;
     // the outputs of the last encoding freed, then every field as created
-    ZBarcode_Clear(symbol.get());
+    z.ZBarcode_Clear(symbol.get());
     *symbol = *defaults;
     symbol->fgcolor = symbol->fgcolour;
     symbol->bgcolor = symbol->bgcolour;
@@ -89,13 +110,16 @@ Bars encode(Symbology symbology, const QString& data) {
                     QStringLiteral("El texto \"%1\" no se puede codificar en code39: solo admite "
                                    "mayúsculas, cifras, el espacio y - . $ / + %, y lleva \"%2\".")
                         .arg(data, QString(c)));
-    zint_symbol* symbol = freshSymbol();
+    QString missing;
+    const Zint* z = zint(&missing);
+    if (!z) throw BarcodeError(missing);
+    zint_symbol* symbol = freshSymbol(*z);
     if (!symbol) throw BarcodeError(QStringLiteral("No hay memoria para el código de barras."));
     symbol->symbology = zintSymbology(symbology);
     symbol->show_hrt = 0;
     symbol->scale = 1.0f;
     const QByteArray bytes = data.toLatin1();
-    const int result = ZBarcode_Encode_and_Buffer_Vector(
+    const int result = z->ZBarcode_Encode_and_Buffer_Vector(
         symbol, reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size()), 0);
     if (result >= ZINT_ERROR || !symbol->vector || symbol->width <= 0)
         throw BarcodeError(

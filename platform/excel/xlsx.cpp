@@ -1,5 +1,7 @@
 #include "platform/excel/xlsx.h"
 
+#include "platform/dynlib/dynlib.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +29,26 @@ namespace {
 constexpr qsizetype kMaximoTexto = kMaxCellText;
 // The widest column a sheet takes, in characters.
 constexpr double kAnchoMaximo = 255;
+
+// The workbook library's functions this file calls.
+// clang-format off
+#define LXW_FUNCTIONS(X)        \
+    X(workbook_new_opt)         \
+    X(workbook_add_worksheet)   \
+    X(workbook_add_format)      \
+    X(workbook_close)           \
+    X(lxw_workbook_free)        \
+    X(format_set_num_format)    \
+    X(worksheet_set_portrait)   \
+    X(worksheet_set_column)     \
+    X(worksheet_write_string)   \
+    X(worksheet_write_number)   \
+    X(worksheet_write_boolean)  \
+    X(worksheet_write_datetime)
+// clang-format on
+struct Lxw {
+    DYNLIB_TABLE(Lxw, LXW_FUNCTIONS)
+};
 
 // The library's failures in the user's words.
 QString razon(lxw_error e) {
@@ -119,6 +141,7 @@ Error::Error(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}
 
 struct SheetWriter::Impl {
+    const Lxw* lxw = nullptr;
     QString destino;
     QString temporal;
     lxw_workbook* libro = nullptr;
@@ -143,7 +166,7 @@ struct SheetWriter::Impl {
         a = std::max(a, ancho);
     }
     void descartar() {
-        if (libro) lxw_workbook_free(libro);
+        if (libro) lxw->lxw_workbook_free(libro);
         libro = nullptr;
         hoja = nullptr;
         if (!temporal.isEmpty()) QFile::remove(temporal);
@@ -152,6 +175,9 @@ struct SheetWriter::Impl {
 };
 
 SheetWriter::SheetWriter(const QString& path, const QString& sheetName) : d_(new Impl) {
+    QString falta;
+    d_->lxw = dynlib::functions<Lxw>(RUVALO_SONAME_XLSXWRITER, &falta);
+    if (!d_->lxw) throw Error(falta);
     d_->destino = path;
     const QFileInfo info(path);
     const QString carpeta = info.absolutePath();
@@ -166,19 +192,20 @@ SheetWriter::SheetWriter(const QString& path, const QString& sheetName) : d_(new
 
     lxw_workbook_options opciones{};
     opciones.constant_memory = LXW_TRUE;
-    d_->libro = workbook_new_opt(QFile::encodeName(d_->temporal).constData(), &opciones);
-    if (d_->libro) d_->hoja = workbook_add_worksheet(d_->libro, sheetName.toUtf8().constData());
+    d_->libro = d_->lxw->workbook_new_opt(QFile::encodeName(d_->temporal).constData(), &opciones);
+    if (d_->libro)
+        d_->hoja = d_->lxw->workbook_add_worksheet(d_->libro, sheetName.toUtf8().constData());
     if (!d_->hoja) {
         d_->descartar();
         throw Error(QStringLiteral("No se puede crear la hoja \"%1\" del fichero \"%2\".")
                         .arg(sheetName, QDir::toNativeSeparators(path)));
     }
-    d_->texto = workbook_add_format(d_->libro);
-    format_set_num_format(d_->texto, "@");
-    d_->fecha = workbook_add_format(d_->libro);
-    format_set_num_format(d_->fecha, "dd/mm/yyyy");
-    d_->hora = workbook_add_format(d_->libro);
-    format_set_num_format(d_->hora, "hh:mm:ss");
+    d_->texto = d_->lxw->workbook_add_format(d_->libro);
+    d_->lxw->format_set_num_format(d_->texto, "@");
+    d_->fecha = d_->lxw->workbook_add_format(d_->libro);
+    d_->lxw->format_set_num_format(d_->fecha, "dd/mm/yyyy");
+    d_->hora = d_->lxw->workbook_add_format(d_->libro);
+    d_->lxw->format_set_num_format(d_->hora, "hh:mm:ss");
 }
 
 SheetWriter::~SheetWriter() {
@@ -190,7 +217,7 @@ const QString& SheetWriter::path() const {
 }
 
 void SheetWriter::setPortrait() {
-    if (d_->hoja) worksheet_set_portrait(d_->hoja);
+    if (d_->hoja) d_->lxw->worksheet_set_portrait(d_->hoja);
 }
 
 void SheetWriter::setColumnWidth(int column, double width) {
@@ -208,8 +235,8 @@ QString cellText(const QString& text, bool* cut) {
 
 bool SheetWriter::writeText(int row, int column, const QString& text) {
     if (text.size() > kMaximoTexto || !d_->celda(row, column)) return false;
-    if (worksheet_write_string(d_->hoja, lxw_row_t(row), lxw_col_t(column),
-                               text.toUtf8().constData(), d_->texto) != LXW_NO_ERROR)
+    if (d_->lxw->worksheet_write_string(d_->hoja, lxw_row_t(row), lxw_col_t(column),
+                                        text.toUtf8().constData(), d_->texto) != LXW_NO_ERROR)
         return false;
     d_->medir(column, anchoTexto(text));
     return true;
@@ -217,8 +244,8 @@ bool SheetWriter::writeText(int row, int column, const QString& text) {
 
 bool SheetWriter::writeNumber(int row, int column, double value) {
     if (!std::isfinite(value) || !d_->celda(row, column)) return false;
-    if (worksheet_write_number(d_->hoja, lxw_row_t(row), lxw_col_t(column), value, nullptr) !=
-        LXW_NO_ERROR)
+    if (d_->lxw->worksheet_write_number(d_->hoja, lxw_row_t(row), lxw_col_t(column), value,
+                                        nullptr) != LXW_NO_ERROR)
         return false;
     d_->medir(column, anchoNumero(value));
     return true;
@@ -226,8 +253,8 @@ bool SheetWriter::writeNumber(int row, int column, double value) {
 
 bool SheetWriter::writeBoolean(int row, int column, bool value) {
     if (!d_->celda(row, column)) return false;
-    if (worksheet_write_boolean(d_->hoja, lxw_row_t(row), lxw_col_t(column), value ? 1 : 0,
-                                nullptr) != LXW_NO_ERROR)
+    if (d_->lxw->worksheet_write_boolean(d_->hoja, lxw_row_t(row), lxw_col_t(column), value ? 1 : 0,
+                                         nullptr) != LXW_NO_ERROR)
         return false;
     d_->medir(column, value ? 9 : 5);  // "VERDADERO", "FALSO"
     return true;
@@ -237,8 +264,8 @@ bool SheetWriter::writeDate(int row, int column, const QDate& date) {
     if (!date.isValid() || date.year() < 1900 || date.year() > 9999 || !d_->celda(row, column))
         return false;
     lxw_datetime valor{date.year(), date.month(), date.day(), 0, 0, 0};
-    if (worksheet_write_datetime(d_->hoja, lxw_row_t(row), lxw_col_t(column), &valor, d_->fecha) !=
-        LXW_NO_ERROR)
+    if (d_->lxw->worksheet_write_datetime(d_->hoja, lxw_row_t(row), lxw_col_t(column), &valor,
+                                          d_->fecha) != LXW_NO_ERROR)
         return false;
     d_->medir(column, 10);
     return true;
@@ -247,8 +274,8 @@ bool SheetWriter::writeDate(int row, int column, const QDate& date) {
 bool SheetWriter::writeTime(int row, int column, const QTime& time) {
     if (!time.isValid() || !d_->celda(row, column)) return false;
     const double dia = time.msecsSinceStartOfDay() / 86400000.0;
-    if (worksheet_write_number(d_->hoja, lxw_row_t(row), lxw_col_t(column), dia, d_->hora) !=
-        LXW_NO_ERROR)
+    if (d_->lxw->worksheet_write_number(d_->hoja, lxw_row_t(row), lxw_col_t(column), dia,
+                                        d_->hora) != LXW_NO_ERROR)
         return false;
     d_->medir(column, 8);
     return true;
@@ -263,9 +290,11 @@ void SheetWriter::save() {
             anchos[int(columna)] = std::min(kAnchoMaximo, d_->anchos[columna] + 1.0);
     for (const auto& [columna, ancho] : d_->fijados) anchos[columna] = ancho;
     for (const auto& [columna, ancho] : anchos)
-        worksheet_set_column(d_->hoja, lxw_col_t(columna), lxw_col_t(columna), ancho, nullptr);
+        d_->lxw->worksheet_set_column(d_->hoja, lxw_col_t(columna), lxw_col_t(columna), ancho,
+                                      nullptr);
 
-    const lxw_error cierre = workbook_close(d_->libro);  // frees the workbook in every case
+    const lxw_error cierre =
+        d_->lxw->workbook_close(d_->libro);  // frees the workbook in every case
     d_->libro = nullptr;
     d_->hoja = nullptr;
     if (cierre != LXW_NO_ERROR) {

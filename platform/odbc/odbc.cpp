@@ -1,5 +1,7 @@
 #include "platform/odbc/odbc.h"
 
+#include "platform/dynlib/dynlib.h"
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -12,6 +14,38 @@ Error::Error(const QString& message) : std::runtime_error(message.toStdString())
 
 namespace {
 
+// The driver manager's functions this file calls.
+// clang-format off
+#define ODBC_FUNCTIONS(X) \
+    X(SQLGetDiagRec)      \
+    X(SQLAllocHandle)     \
+    X(SQLFreeHandle)      \
+    X(SQLPrepare)         \
+    X(SQLBindParameter)   \
+    X(SQLExecute)         \
+    X(SQLGetData)         \
+    X(SQLNumResultCols)   \
+    X(SQLDescribeCol)     \
+    X(SQLFetch)           \
+    X(SQLSetEnvAttr)      \
+    X(SQLSetConnectAttr)  \
+    X(SQLDriverConnect)   \
+    X(SQLGetInfo)         \
+    X(SQLDisconnect)
+// clang-format on
+struct Odbc {
+    DYNLIB_TABLE(Odbc, ODBC_FUNCTIONS)
+};
+
+const Odbc* functions(QString* error = nullptr) {
+    return dynlib::functions<Odbc>(RUVALO_SONAME_ODBC, error);
+}
+
+// The loaded driver manager: a handle exists only once open() has loaded it.
+const Odbc& api() {
+    return *functions();
+}
+
 QString diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
     QStringList parts;
     for (SQLSMALLINT record = 1;; ++record) {
@@ -20,7 +54,7 @@ QString diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
         SQLCHAR text[1024] = {};
         SQLSMALLINT length = 0;
         const SQLRETURN rc =
-            SQLGetDiagRec(type, handle, record, state, &native, text, sizeof text, &length);
+            api().SQLGetDiagRec(type, handle, record, state, &native, text, sizeof text, &length);
         if (!SQL_SUCCEEDED(rc)) break;
         parts << QString::fromUtf8(reinterpret_cast<const char*>(text));
     }
@@ -36,10 +70,10 @@ void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle) {
 class StatementHandle {
 public:
     explicit StatementHandle(SQLHDBC dbc) {
-        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle_)))
+        if (!SQL_SUCCEEDED(api().SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle_)))
             throw Error(diagnostics(SQL_HANDLE_DBC, dbc));
     }
-    ~StatementHandle() { SQLFreeHandle(SQL_HANDLE_STMT, handle_); }
+    ~StatementHandle() { api().SQLFreeHandle(SQL_HANDLE_STMT, handle_); }
     StatementHandle(const StatementHandle&) = delete;
     StatementHandle& operator=(const StatementHandle&) = delete;
     SQLHSTMT get() const { return handle_; }
@@ -58,7 +92,7 @@ struct Bound {
 
 void bindAndRun(SQLHSTMT stmt, const QString& sql, const QVariantList& params, Bound& b) {
     const QByteArray text = sql.toUtf8();
-    check(SQLPrepare(stmt, (SQLCHAR*)text.constData(), SQL_NTS), SQL_HANDLE_STMT, stmt);
+    check(api().SQLPrepare(stmt, (SQLCHAR*)text.constData(), SQL_NTS), SQL_HANDLE_STMT, stmt);
     const auto n = size_t(params.size());
     b.texts.resize(n);
     b.integers.resize(n);
@@ -70,28 +104,28 @@ void bindAndRun(SQLHSTMT stmt, const QString& sql, const QVariantList& params, B
         SQLRETURN rc;
         if (v.isNull()) {
             b.indicators[i] = SQL_NULL_DATA;
-            rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0,
-                                  nullptr, 0, &b.indicators[i]);
+            rc = api().SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1,
+                                        0, nullptr, 0, &b.indicators[i]);
         } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
             b.integers[i] = v.toLongLong();
             b.indicators[i] = 0;
-            rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
-                                  &b.integers[i], 0, &b.indicators[i]);
+            rc = api().SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0,
+                                        0, &b.integers[i], 0, &b.indicators[i]);
         } else if (v.typeId() == QMetaType::Double) {
             b.doubles[i] = v.toDouble();
             b.indicators[i] = 0;
-            rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
-                                  &b.doubles[i], 0, &b.indicators[i]);
+            rc = api().SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0,
+                                        0, &b.doubles[i], 0, &b.indicators[i]);
         } else {
             b.texts[i] = v.toString().toUtf8();
             b.indicators[i] = SQLLEN(b.texts[i].size());
-            rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-                                  SQLULEN(qMax<qsizetype>(1, b.texts[i].size())), 0,
-                                  b.texts[i].data(), b.indicators[i], &b.indicators[i]);
+            rc = api().SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                        SQLULEN(qMax<qsizetype>(1, b.texts[i].size())), 0,
+                                        b.texts[i].data(), b.indicators[i], &b.indicators[i]);
         }
         check(rc, SQL_HANDLE_STMT, stmt);
     }
-    check(SQLExecute(stmt), SQL_HANDLE_STMT, stmt);
+    check(api().SQLExecute(stmt), SQL_HANDLE_STMT, stmt);
 }
 
 QVariant readColumn(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT type) {
@@ -99,12 +133,14 @@ QVariant readColumn(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT type) {
     switch (type) {
     case SQL_TINYINT: case SQL_SMALLINT: case SQL_INTEGER: case SQL_BIGINT: case SQL_BIT: {
         qint64 value = 0;
-        check(SQLGetData(stmt, column, SQL_C_SBIGINT, &value, 0, &indicator), SQL_HANDLE_STMT, stmt);
+        check(api().SQLGetData(stmt, column, SQL_C_SBIGINT, &value, 0, &indicator), SQL_HANDLE_STMT,
+              stmt);
         return indicator == SQL_NULL_DATA ? QVariant() : QVariant(value);
     }
     case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE: case SQL_NUMERIC: case SQL_DECIMAL: {
         double value = 0;
-        check(SQLGetData(stmt, column, SQL_C_DOUBLE, &value, 0, &indicator), SQL_HANDLE_STMT, stmt);
+        check(api().SQLGetData(stmt, column, SQL_C_DOUBLE, &value, 0, &indicator), SQL_HANDLE_STMT,
+              stmt);
         return indicator == SQL_NULL_DATA ? QVariant() : QVariant(value);
     }
     default: {
@@ -112,7 +148,7 @@ QVariant readColumn(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT type) {
         char buffer[4096];
         for (;;) {
             const SQLRETURN rc =
-                SQLGetData(stmt, column, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+                api().SQLGetData(stmt, column, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
             if (rc == SQL_NO_DATA) break;
             check(rc, SQL_HANDLE_STMT, stmt);
             if (indicator == SQL_NULL_DATA) return QVariant();
@@ -163,24 +199,26 @@ Connection& Connection::operator=(Connection&& other) noexcept {
 
 void Connection::open(const QString& connectionString, bool readOnly) {
     close();
+    QString missing;
+    if (!functions(&missing)) throw Error(missing);
     SQLHENV env = SQL_NULL_HENV;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+    if (!SQL_SUCCEEDED(api().SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
         throw Error(QStringLiteral("No se pudo iniciar ODBC."));
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
+    api().SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
     SQLHDBC dbc = SQL_NULL_HDBC;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
+    if (!SQL_SUCCEEDED(api().SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
+        api().SQLFreeHandle(SQL_HANDLE_ENV, env);
         throw Error(QStringLiteral("No se pudo iniciar ODBC."));
     }
     if (readOnly)
-        SQLSetConnectAttr(dbc, SQL_ATTR_ACCESS_MODE, (SQLPOINTER)SQL_MODE_READ_ONLY, 0);
+        api().SQLSetConnectAttr(dbc, SQL_ATTR_ACCESS_MODE, (SQLPOINTER)SQL_MODE_READ_ONLY, 0);
     const QByteArray text = connectionString.toUtf8();
-    const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, (SQLCHAR*)text.constData(), SQL_NTS,
-                                          nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc = api().SQLDriverConnect(dbc, nullptr, (SQLCHAR*)text.constData(), SQL_NTS,
+                                                nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
         const QString message = diagnostics(SQL_HANDLE_DBC, dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
+        api().SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        api().SQLFreeHandle(SQL_HANDLE_ENV, env);
         throw Error(message);
     }
     env_ = env;
@@ -200,18 +238,19 @@ QString Connection::dbmsName() const {
     if (!dbc_) return {};
     SQLCHAR name[128] = {};
     SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfo(dbc_, SQL_DBMS_NAME, name, sizeof name, &length))) return {};
+    if (!SQL_SUCCEEDED(api().SQLGetInfo(dbc_, SQL_DBMS_NAME, name, sizeof name, &length)))
+        return {};
     return QString::fromUtf8(reinterpret_cast<const char*>(name));
 }
 
 void Connection::close() noexcept {
     if (dbc_) {
-        SQLDisconnect(dbc_);
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+        api().SQLDisconnect(dbc_);
+        api().SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
         dbc_ = nullptr;
     }
     if (env_) {
-        SQLFreeHandle(SQL_HANDLE_ENV, env_);
+        api().SQLFreeHandle(SQL_HANDLE_ENV, env_);
         env_ = nullptr;
     }
 }
@@ -229,21 +268,21 @@ Result Connection::select(const QString& sql, const QVariantList& params) {
     Bound bound;
     bindAndRun(stmt.get(), sql, params, bound);
     SQLSMALLINT count = 0;
-    check(SQLNumResultCols(stmt.get(), &count), SQL_HANDLE_STMT, stmt.get());
+    check(api().SQLNumResultCols(stmt.get(), &count), SQL_HANDLE_STMT, stmt.get());
     Result result;
     std::vector<SQLSMALLINT> types(static_cast<size_t>(count));
     for (SQLSMALLINT c = 1; c <= count; ++c) {
         SQLCHAR name[256] = {};
         SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
-        check(SQLDescribeCol(stmt.get(), SQLUSMALLINT(c), name, sizeof name, &nameLength, &type,
-                             &size, &digits, &nullable),
+        check(api().SQLDescribeCol(stmt.get(), SQLUSMALLINT(c), name, sizeof name, &nameLength,
+                                   &type, &size, &digits, &nullable),
               SQL_HANDLE_STMT, stmt.get());
         result.columns << QString::fromUtf8(reinterpret_cast<const char*>(name));
         types[size_t(c - 1)] = type;
     }
     for (;;) {
-        const SQLRETURN rc = SQLFetch(stmt.get());
+        const SQLRETURN rc = api().SQLFetch(stmt.get());
         if (rc == SQL_NO_DATA) break;
         check(rc, SQL_HANDLE_STMT, stmt.get());
         QVariantList row;

@@ -1,5 +1,6 @@
 #include "platform/print/printing.h"
 
+#include "platform/dynlib/dynlib.h"
 #include "platform/files/appfolder.h"
 #include "platform/files/inifile.h"
 #include "platform/files/paths.h"
@@ -46,6 +47,35 @@ public:
     virtual void checkReachable() {}
 };
 
+// The printing system's functions this file calls.
+// clang-format off
+#define CUPS_FUNCTIONS(X)   \
+    X(cupsGetDests2)        \
+    X(cupsFreeDests)        \
+    X(cupsAddOption)        \
+    X(cupsFreeOptions)      \
+    X(cupsCreateJob)        \
+    X(cupsStartDocument)    \
+    X(cupsWriteRequestData) \
+    X(cupsFinishDocument)   \
+    X(cupsCancelJob2)       \
+    X(cupsLastError)        \
+    X(cupsLastErrorString)  \
+    X(cupsServer)           \
+    X(cupsEncryption)       \
+    X(ippPort)              \
+    X(httpConnect2)         \
+    X(httpClose)
+// clang-format on
+struct Cups {
+    DYNLIB_TABLE(Cups, CUPS_FUNCTIONS)
+};
+
+const Cups* cups(QString* error = nullptr) {
+    return dynlib::functions<Cups>(RUVALO_SONAME_CUPS, error);
+}
+
+// Without its library the system lists no printers, and a job fails naming the library.
 class CupsBackend : public Backend {
 public:
     QStringList printers() override {
@@ -65,82 +95,94 @@ public:
 
     void send(const QString& printer, const QString& jobName, const QByteArray& data, DataType type,
               const JobOptions& how) override {
+        const Cups& c = loaded();
         const QByteArray destination = printer.toUtf8();
         const QByteArray title = jobName.toUtf8();
         const QByteArray format = mimeType(type).toUtf8();
         cups_option_t* options = nullptr;
         int optionCount = 0;
         if (how.copies > 1)
-            optionCount = cupsAddOption("copies", QByteArray::number(how.copies).constData(),
-                                        optionCount, &options);
+            optionCount = c.cupsAddOption("copies", QByteArray::number(how.copies).constData(),
+                                          optionCount, &options);
         if (!how.paper.isEmpty())
             optionCount =
-                cupsAddOption("media", how.paper.toUtf8().constData(), optionCount, &options);
+                c.cupsAddOption("media", how.paper.toUtf8().constData(), optionCount, &options);
         if (how.landscape)  // 4: landscape
-            optionCount = cupsAddOption("orientation-requested", "4", optionCount, &options);
-        const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, destination.constData(), title.constData(),
-                                      optionCount, options);
-        cupsFreeOptions(optionCount, options);
-        if (job <= 0) throw failure(printer);
+            optionCount = c.cupsAddOption("orientation-requested", "4", optionCount, &options);
+        const int job = c.cupsCreateJob(CUPS_HTTP_DEFAULT, destination.constData(),
+                                        title.constData(), optionCount, options);
+        c.cupsFreeOptions(optionCount, options);
+        if (job <= 0) throw failure(c, printer);
         // The error is taken before the job is cancelled: the cancel sets its own status.
-        if (cupsStartDocument(CUPS_HTTP_DEFAULT, destination.constData(), job, title.constData(),
-                              format.constData(), 1) != HTTP_STATUS_CONTINUE) {
-            const PrintError error = failure(printer);
-            cancel(destination, job);
+        if (c.cupsStartDocument(CUPS_HTTP_DEFAULT, destination.constData(), job, title.constData(),
+                                format.constData(), 1) != HTTP_STATUS_CONTINUE) {
+            const PrintError error = failure(c, printer);
+            cancel(c, destination, job);
             throw error;
         }
-        if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, data.constData(), size_t(data.size())) !=
+        if (c.cupsWriteRequestData(CUPS_HTTP_DEFAULT, data.constData(), size_t(data.size())) !=
             HTTP_STATUS_CONTINUE) {
-            const PrintError error = failure(printer);
-            cupsFinishDocument(CUPS_HTTP_DEFAULT, destination.constData());
-            cancel(destination, job);
+            const PrintError error = failure(c, printer);
+            c.cupsFinishDocument(CUPS_HTTP_DEFAULT, destination.constData());
+            cancel(c, destination, job);
             throw error;
         }
-        if (cupsFinishDocument(CUPS_HTTP_DEFAULT, destination.constData()) != IPP_STATUS_OK) {
+        if (c.cupsFinishDocument(CUPS_HTTP_DEFAULT, destination.constData()) != IPP_STATUS_OK) {
             // a job left without its document would wait in the queue
-            const PrintError error = failure(printer);
-            cancel(destination, job);
+            const PrintError error = failure(c, printer);
+            cancel(c, destination, job);
             throw error;
         }
     }
 
     void checkReachable() override {
-        http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
-                                    1, 5000, nullptr);
+        const Cups& c = loaded();
+        http_t* http = c.httpConnect2(c.cupsServer(), c.ippPort(), nullptr, AF_UNSPEC,
+                                      c.cupsEncryption(), 1, 5000, nullptr);
         if (http) {
-            httpClose(http);
+            c.httpClose(http);
             return;
         }
-        throw PrintError(unreachable());
+        throw PrintError(unreachable(c));
     }
 
 private:
+    // The loaded library; throws the reason it cannot be loaded.
+    static const Cups& loaded() {
+        QString missing;
+        const Cups* c = cups(&missing);
+        if (!c) throw PrintError(missing);
+        return *c;
+    }
+
     template <typename Visit>
     static void forEachDestination(Visit visit) {
+        const Cups* c = cups();
+        if (!c) return;
         cups_dest_t* dests = nullptr;
-        const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+        const int count = c->cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
         for (int i = 0; i < count; ++i)
             if (!dests[i].instance) visit(dests[i]);  // instances are option sets, not printers
-        cupsFreeDests(count, dests);
+        c->cupsFreeDests(count, dests);
     }
 
-    static void cancel(const QByteArray& destination, int job) {
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, destination.constData(), job, 0);
+    static void cancel(const Cups& c, const QByteArray& destination, int job) {
+        c.cupsCancelJob2(CUPS_HTTP_DEFAULT, destination.constData(), job, 0);
     }
 
-    static QString unreachable() {
+    static QString unreachable(const Cups& c) {
         return QStringLiteral("No se ha podido conectar con el servidor de impresión %1.")
-            .arg(QString::fromUtf8(cupsServer()));
+            .arg(QString::fromUtf8(c.cupsServer()));
     }
 
     // The last request's failure; the refusals a user meets in Spanish, others as CUPS words
     // them.
-    static PrintError failure(const QString& printer) {
-        if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
-            return PrintError(unreachable());
-        const QString reason = cupsLastError() == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS
+    static PrintError failure(const Cups& c, const QString& printer) {
+        if (c.cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+            return PrintError(unreachable(c));
+        const QString reason = c.cupsLastError() == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS
                                    ? QStringLiteral("la impresora no acepta trabajos.")
-                                   : QString::fromUtf8(cupsLastErrorString());
+                                   : QString::fromUtf8(c.cupsLastErrorString());
         return PrintError(QStringLiteral("No se ha podido imprimir en la impresora \"%1\": %2")
                               .arg(printer, reason));
     }

@@ -64,6 +64,8 @@ private slots:
     void EtiquetaPorCups();
     void RespuestasPorEstado_data();
     void RespuestasPorEstado();
+    void BibliotecasQueCargaElEnvio_data();
+    void BibliotecasQueCargaElEnvio();
 
 private:
     std::unique_ptr<ProgramaEnMarcha> Arrancar(const QStringList& Respuestas = {});
@@ -503,6 +505,44 @@ void TstProgramaMrw::RespuestasPorEstado() {
         QCOMPARE(Envio(), Antes);
         QVERIFY(Reserva.isEmpty());
     }
+}
+
+// The send and its label printed load only what they call: the printing system's library when
+// the label goes to CUPS, none of the rarely used ones when it goes to the capture folder.
+void TstProgramaMrw::BibliotecasQueCargaElEnvio_data() {
+    QTest::addColumn<bool>("porCups");
+    QTest::addColumn<QStringList>("cargadas");
+    QTest::newRow("etiqueta a la carpeta de captura") << false << QStringList();
+    QTest::newRow("etiqueta por CUPS") << true << QStringList{"libcups.so"};
+}
+
+void TstProgramaMrw::BibliotecasQueCargaElEnvio() {
+    QFETCH(bool, porCups);
+    QFETCH(QStringList, cargadas);
+    if (porCups) {
+        if (!cups_->enMarcha()) QSKIP(qPrintable("sin servidor CUPS propio: " + cups_->motivo()));
+        UsarCups();
+    }
+    falso_->Encolar(RespuestaMRW::Exito(QStringLiteral("SOL-9"), QStringLiteral("027000000099")));
+    falso_->Encolar(RespuestaMRW::Etiqueta(kPdf));
+    Ejecucion E;
+    const QByteArray Traza = testsupport::TrazaDelCargador([&] { E = Arrancar()->esperarFin(); });
+    e_->Reenganchar();
+    QVERIFY2(E.terminoNormalmente, qPrintable(Volcado(E)));
+    QVERIFY2(E.con("MENSAJE").isEmpty(), qPrintable(Volcado(E)));
+    QCOMPARE(Envio().value(1).toString(), QStringLiteral("027000000099"));
+    // the label went where it was sent
+    if (porCups) {
+        QVERIFY(cups_->esperarTrabajos());
+        QCOMPARE(cups_->leerSalida(QStringLiteral("Etiquetas")), kPdf);
+    } else {
+        const auto Jobs = Trabajos();
+        QCOMPARE(Jobs.size(), 1);
+        QCOMPARE(Jobs[0].data, kPdf);
+    }
+    QVERIFY2(Traza.contains("libQt6Widgets.so.6"), "el cargador no dejó traza");
+    for (const char* Soname : {"libcups.so", "libzint.so", "libxlsxwriter.so", "libodbc.so"})
+        QVERIFY2(Traza.contains(Soname) == cargadas.contains(QLatin1String(Soname)), Soname);
 }
 
 QTEST_GUILESS_MAIN(TstProgramaMrw)

@@ -30,6 +30,7 @@ private slots:
     void ochoArgumentos();
     void contrasenaFueraDeWindows1252NoSeMuestra();
     void nombreDeBaseLargoDaUnMensajeLimpio();
+    void arranqueSinBibliotecasDeUsoOcasional();
 };
 
 void TestPrograma::sinArgumentos() {
@@ -141,6 +142,23 @@ void TestPrograma::nombreDeBaseLargoDaUnMensajeLimpio() {
     QVERIFY(estados.first().contains(nombre));
     for (const QChar c : estados.first())
         QVERIFY2(c >= u' ' && c.unicode() < 0x7f, qPrintable(estados.first().right(200)));
+}
+
+void TestPrograma::arranqueSinBibliotecasDeUsoOcasional() {
+    fixtures::HostDatabaseOptions opciones;
+    opciones.withPostalCodes = true;
+    fixtures::HostDatabase host(opciones);
+    host.detach();
+    testsupport::Ejecucion e;
+    const QByteArray abiertas = testsupport::TrazaDelCargador(
+        [&] { e = EjecutarRuvalo(argumentos(host.path(), QString())); });
+    QVERIFY(e.terminoNormalmente);
+    QCOMPARE(e.codigoSalida, 0);
+    QCOMPARE(e.con("TITULO"),
+             QStringList{"Ruvalo        Distribuciones Levante SL        Grupo Demo"});
+    QVERIFY2(abiertas.contains("libQt6Widgets.so.6"), "el cargador no dejó traza");
+    for (const char* soname : {"libcups.so", "libzint.so", "libxlsxwriter.so", "libodbc.so"})
+        QVERIFY2(!abiertas.contains(soname), soname);
 }
 
 QTEST_GUILESS_MAIN(TestPrograma)

@@ -3,6 +3,7 @@
 #include "support/tempdatabase.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -51,6 +52,21 @@ Ejecucion EjecutarRuvalo(const QStringList& argumentos, const QStringList& respu
     const QString salida = QString::fromUtf8(p.readAllStandardError());
     e.lineas = salida.split(u'\n', Qt::SkipEmptyParts);
     return e;
+}
+
+QByteArray TrazaDelCargador(const std::function<void()>& accion) {
+    QTemporaryDir traza;
+    qputenv("LD_DEBUG", "libs");
+    qputenv("LD_DEBUG_OUTPUT", QFile::encodeName(traza.filePath(QStringLiteral("ld"))));
+    accion();
+    qunsetenv("LD_DEBUG");
+    qunsetenv("LD_DEBUG_OUTPUT");
+    QByteArray todas;
+    for (const QFileInfo& f : QDir(traza.path()).entryInfoList(QDir::Files)) {
+        QFile fichero(f.filePath());
+        if (fichero.open(QIODevice::ReadOnly)) todas += fichero.readAll();
+    }
+    return todas;
 }
 
 ProgramaEnMarcha::ProgramaEnMarcha(const QStringList& argumentos, const QStringList& respuestas,

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace testsupport {
@@ -23,6 +24,10 @@ struct Ejecucion {
 // process at a time: detach from the databases the program opens before calling.
 Ejecucion EjecutarRuvalo(const QStringList& argumentos, const QStringList& respuestas = {},
                          const QString& carpetaAplicacion = {}, int esperaMs = 60000);
+
+// Runs `accion` with the dynamic loader tracing the libraries opened by each process it starts
+// (LD_DEBUG=libs, one file a process), and returns the traces of them all together.
+QByteArray TrazaDelCargador(const std::function<void()>& accion);
 
 // A headless run watched while it goes: the main window does not close itself, so the test
 // sees whether the program ends on its own, and ends it when it stays open. Freed while
