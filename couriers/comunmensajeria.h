@@ -92,8 +92,8 @@ private:
 // Returns the path. Throws EFicheroMensajeria.
 QString EscribirFicheroMensajeria(Mensajeria mensajeria, const QString& Fichero,
                                   const QByteArray& Bytes);
-// A log written the same way, replaced whole but not synced to disk: the shipment's state lives
-// in the database, and a log lost in a power cut costs no send.
+// A log or a copy of a request written the same way, replaced whole but not synced: the
+// shipment's state lives in the database, and such a file lost in a power cut costs no send.
 QString EscribirRegistroMensajeria(Mensajeria mensajeria, const QString& Fichero,
                                    const QByteArray& Bytes);
 
