@@ -50,6 +50,7 @@ bool replaceFile(const QString& path, const QByteArray& bytes, QString* reason) 
             if (errno != EINTR) error = errno;
             continue;
         }
+        if (written == 0) error = EIO;
         data += written;
         left -= written;
     }
