@@ -5,6 +5,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/files/appfolder.h"
+#include "platform/files/filebatch.h"
 #include "platform/files/inifile.h"
 #include "platform/print/printing.h"
 #include "platform/ui/messageservice.h"
@@ -182,15 +183,36 @@ QString NombreCopiaRecibida(const QString& Courier, const QString& Operacion) {
 EFicheroMensajeria::EFicheroMensajeria(const QString& Mensaje)
     : std::runtime_error(Mensaje.toStdString()), mensaje_(Mensaje) {}
 
-QString EscribirFicheroMensajeria(Mensajeria mensajeria, const QString& Fichero,
-                                  const QByteArray& Bytes) {
-    const QString ruta = CarpetaMensajeria(mensajeria) + u'/' + Fichero;
-    QSaveFile fichero(ruta);
-    // QSaveFile would not create the folder either; the check gives the clearer message
-    if (!QDir(CarpetaMensajeria(mensajeria)).exists() || !fichero.open(QIODevice::WriteOnly) ||
-        fichero.write(Bytes) != Bytes.size() || !fichero.commit())
+namespace {
+
+QString EscribirEnCarpeta(Mensajeria mensajeria, const QString& Fichero, const QByteArray& Bytes,
+                          bool Sincronizado) {
+    const QString carpeta = CarpetaMensajeria(mensajeria);
+    const QString ruta = carpeta + u'/' + Fichero;
+    // neither way creates the folder; the check gives the clearer message
+    bool escrito = QDir(carpeta).exists();
+    if (escrito && Sincronizado) {
+        QSaveFile fichero(ruta);
+        escrito = fichero.open(QIODevice::WriteOnly) && fichero.write(Bytes) == Bytes.size() &&
+                  fichero.commit();
+    } else if (escrito) {
+        escrito = files::replaceFile(ruta, Bytes);
+    }
+    if (!escrito)
         throw EFicheroMensajeria(QStringLiteral("No se ha podido escribir el fichero ") + ruta);
     return ruta;
+}
+
+}  // namespace
+
+QString EscribirFicheroMensajeria(Mensajeria mensajeria, const QString& Fichero,
+                                  const QByteArray& Bytes) {
+    return EscribirEnCarpeta(mensajeria, Fichero, Bytes, true);
+}
+
+QString EscribirRegistroMensajeria(Mensajeria mensajeria, const QString& Fichero,
+                                   const QByteArray& Bytes) {
+    return EscribirEnCarpeta(mensajeria, Fichero, Bytes, false);
 }
 
 QString NombreFicheroEtiqueta(const QString& NumeroEnvio, const QString& Resto) {

@@ -92,6 +92,10 @@ private:
 // Returns the path. Throws EFicheroMensajeria.
 QString EscribirFicheroMensajeria(Mensajeria mensajeria, const QString& Fichero,
                                   const QByteArray& Bytes);
+// A log or a copy of a request written the same way, replaced whole but not synced: the
+// shipment's state lives in the database, and such a file lost in a power cut costs no send.
+QString EscribirRegistroMensajeria(Mensajeria mensajeria, const QString& Fichero,
+                                   const QByteArray& Bytes);
 
 // The couriers' plain message boxes, captioned "Transportes": a notice and an error.
 void AvisoMensajeria(const QString& Texto);

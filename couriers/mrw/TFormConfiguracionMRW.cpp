@@ -53,6 +53,9 @@ PiezasMRW& PiezasProgramaMRW() {
         P.Envio.EscribirFichero = [](const QString& Nombre, const QByteArray& Bytes) {
             return EscribirFicheroMensajeria(Mensajeria::MRW, Nombre, Bytes);
         };
+        P.Envio.EscribirLog = [](const QString& Nombre, const QByteArray& Bytes) {
+            return EscribirRegistroMensajeria(Mensajeria::MRW, Nombre, Bytes);
+        };
         P.Envio.EscribirResultado = [](const ResultadoExpedicion& R) {
             EscribirResultadoExpedicion(R);
         };

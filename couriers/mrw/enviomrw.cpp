@@ -58,7 +58,9 @@ Registro EnvioMRW::Llamar(const QString& Copia,
 }
 
 void EnvioMRW::EscribirLog(const ValoresEnvio& V) {
-    Requerido(E_.EscribirFichero, "EscribirFichero")(NombreLogEnvio(E_.Ahora()), TextoLogEnvio(V));
+    const auto& Escribir =
+        E_.EscribirLog ? E_.EscribirLog : Requerido(E_.EscribirFichero, "EscribirFichero");
+    Escribir(NombreLogEnvio(E_.Ahora()), TextoLogEnvio(V));
 }
 
 Registro EnvioMRW::Enviar(const ValoresEnvio& V, bool Nacional, EnvioAnotado& Nota) {

@@ -20,6 +20,9 @@ struct EntornoEnvioMRW {
     // Writes a send log or a label into the courier's working folder, replacing a file of that
     // name, and returns its path; raises with a message naming the file when it cannot.
     std::function<QString(const QString& Nombre, const QByteArray& Bytes)> EscribirFichero;
+    // Writes a send log as that, but it need not outlive a power cut; unset, EscribirFichero
+    // writes it.
+    std::function<QString(const QString& Nombre, const QByteArray& Bytes)> EscribirLog;
     // The request and response copies of "LOGIN" (sends) and "ETIQUETA" (labels).
     std::function<soap::Copias(const QString& Operacion)> Copias;
     // Writes the result back and makes it durable.

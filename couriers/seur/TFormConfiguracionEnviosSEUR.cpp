@@ -103,6 +103,9 @@ PiezasSEUR& PiezasProgramaSEUR() {
         P.Envio.EscribirFichero = [](const QString& Nombre, const QByteArray& Bytes) {
             return EscribirFicheroMensajeria(Mensajeria::SEUR, Nombre, Bytes);
         };
+        P.Envio.EscribirCopia = [](const QString& Nombre, const QByteArray& Bytes) {
+            return EscribirRegistroMensajeria(Mensajeria::SEUR, Nombre, Bytes);
+        };
         P.Envio.EscribirResultado = [](const ResultadoExpedicion& R) {
             EscribirResultadoExpedicion(R);
         };

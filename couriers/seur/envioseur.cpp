@@ -73,7 +73,9 @@ void EnvioSEUR::Grabar(const ValoresEnvioSEUR& V) {
     EnvioOK_ = false;
     // The payload file is kept also for a send that the checks then refuse.
     const PayloadSEUR P = GenerarXMLBultos(V);
-    Requerido(E_.EscribirFichero, "EscribirFichero")(kFicheroBultos, P.Fichero);
+    const auto& Escribir =
+        E_.EscribirCopia ? E_.EscribirCopia : Requerido(E_.EscribirFichero, "EscribirFichero");
+    Escribir(kFicheroBultos, P.Fichero);
     XMLEnvio_IN5_ = P.Texto;
     Fecha_ = Requerido(E_.Hoy, "Hoy")().toString(QStringLiteral("dd/MM/yyyy"));
     const QString Rechazo = ComprobarValoresSEUR(V);

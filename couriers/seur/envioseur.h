@@ -26,6 +26,9 @@ struct EntornoEnvioSEUR {
     // Writes a file into "SEUR_XML", replacing one of that name, and returns its path; raises
     // with a message naming the file when it cannot (the folder is never made).
     std::function<QString(const QString& Nombre, const QByteArray& Bytes)> EscribirFichero;
+    // Writes the payload's copy as that, but it need not outlive a power cut; unset,
+    // EscribirFichero writes it.
+    std::function<QString(const QString& Nombre, const QByteArray& Bytes)> EscribirCopia;
     // Where the answer copy goes; no request copy, since it carries the password.
     std::function<soap::Copias()> Copias;
     // Writes the result back and makes it durable.

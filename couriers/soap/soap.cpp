@@ -1,7 +1,8 @@
 #include "couriers/soap/soap.h"
 
+#include "platform/files/filebatch.h"
+
 #include <QDir>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -283,13 +284,14 @@ Elemento LeerSobre(const QByteArray& Bytes, const QString& Origen) {
     return Cuerpo->Hijos.front();
 }
 
+// A copy only shows the last call: replaced whole, but not synced, so a send waits on no disk
+// for it (the shipment's state lives in the database).
 void EscribirCopia(const QString& Carpeta, const QString& Nombre, const QByteArray& Bytes) {
     const QString Ruta = QDir(Carpeta).filePath(Nombre);
-    QSaveFile Fichero(Ruta);
-    if (!Fichero.open(QIODevice::WriteOnly) || Fichero.write(Bytes) != Bytes.size() ||
-        !Fichero.commit())
+    QString Motivo;
+    if (!files::replaceFile(Ruta, Bytes, &Motivo))
         throw std::runtime_error(QStringLiteral("No se puede escribir el fichero %1: %2")
-                                     .arg(QDir::toNativeSeparators(Ruta), Fichero.errorString())
+                                     .arg(QDir::toNativeSeparators(Ruta), Motivo)
                                      .toStdString());
 }
 

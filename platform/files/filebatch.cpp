@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QRandomGenerator>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -20,6 +21,48 @@ bool syncFolder(const QString& folder) {
     const bool synced = ::fsync(d) == 0;
     ::close(d);
     return synced;
+}
+
+bool replaceFile(const QString& path, const QByteArray& bytes, QString* reason) {
+    const auto failed = [&](int error) {
+        if (reason) *reason = QString::fromLocal8Bit(std::strerror(error));
+        return false;
+    };
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) return failed(EISDIR);
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    // a name of its own beside the target; the kernel applies the umask to a new file
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = target + '.' +
+                    QByteArray::number(QRandomGenerator::global()->bounded(0x1000000), 16);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return failed(errno);
+    }
+    if (fd < 0) return failed(EEXIST);
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    int error = 0;
+    while (left > 0 && error == 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno != EINTR) error = errno;
+            continue;
+        }
+        if (written == 0) error = EIO;
+        data += written;
+        left -= written;
+    }
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && info.exists())
+        QFile::setPermissions(QFile::decodeName(temporary), info.permissions());
+    if (error == 0 && std::rename(temporary.constData(), target.constData()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temporary.constData());
+        return failed(error);
+    }
+    return true;
 }
 
 FileBatch::~FileBatch() noexcept { discard(); }

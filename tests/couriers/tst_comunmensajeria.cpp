@@ -75,6 +75,8 @@ private slots:
 
     void carpetasYCopias();
     void carpetaAusenteNombraElFichero();
+    void ficheroYRegistro_data();
+    void ficheroYRegistro();
     void nombreEtiqueta_data();
     void nombreEtiqueta();
 
@@ -366,6 +368,46 @@ void TestComunMensajeria::carpetaAusenteNombraElFichero() {
                                   carpeta_.filePath("MRW/XML_MRW_LOGINENVIADO.XML"));
     }
     QVERIFY(!QDir(CarpetaMensajeria(Mensajeria::MRW)).exists());  // nothing created
+}
+
+using EscrituraCarpeta = QString (*)(Mensajeria, const QString&, const QByteArray&);
+Q_DECLARE_METATYPE(EscrituraCarpeta)
+
+// A label and a log land the same way: whole, replacing, nothing left beside; only the label is
+// synced, which no reader can see.
+void TestComunMensajeria::ficheroYRegistro_data() {
+    QTest::addColumn<EscrituraCarpeta>("escribirEn");
+    QTest::newRow("fichero") << EscrituraCarpeta(&EscribirFicheroMensajeria);
+    QTest::newRow("registro") << EscrituraCarpeta(&EscribirRegistroMensajeria);
+}
+
+void TestComunMensajeria::ficheroYRegistro() {
+    QFETCH(EscrituraCarpeta, escribirEn);
+    const QString nombre = QStringLiteral("LOG_ENVIO_2026-03-09 10-00-00.TXT");
+    QVERIFY(QDir(CarpetaMensajeria(Mensajeria::MRW)).removeRecursively());
+    try {
+        escribirEn(Mensajeria::MRW, nombre, "x");
+        QFAIL("sin error");
+    } catch (const EFicheroMensajeria& e) {
+        QCOMPARE(e.Mensaje(),
+                 "No se ha podido escribir el fichero " + carpeta_.filePath("MRW/" + nombre));
+    }
+    QVERIFY(!QDir(CarpetaMensajeria(Mensajeria::MRW)).exists());  // nothing created
+
+    QVERIFY(QDir().mkpath(CarpetaMensajeria(Mensajeria::MRW)));
+    const QByteArray texto("Expedicion=5\r\nPeso=1,5 \x80\r\n\0fin", 30);
+    const QString ruta = escribirEn(Mensajeria::MRW, nombre, texto + texto);
+    QCOMPARE(ruta, carpeta_.filePath("MRW/" + nombre));
+    const QFile::Permissions propios = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    const QFile::Permissions bits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                    QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                    QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(ruta, propios));
+    QCOMPARE(escribirEn(Mensajeria::MRW, nombre, texto), ruta);
+    QCOMPARE(leer(ruta), texto);
+    QCOMPARE(QFile::permissions(ruta) & bits, propios);  // a replaced file keeps its own
+    QCOMPARE(QDir(CarpetaMensajeria(Mensajeria::MRW)).entryList(QDir::Files | QDir::Hidden),
+             QStringList{nombre});
 }
 
 void TestComunMensajeria::escrituraConfirmadaYDisparador() {

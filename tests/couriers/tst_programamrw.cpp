@@ -239,6 +239,15 @@ void TstProgramaMrw::AlbaranNacional() {
     QVERIFY(Log.contains("\r\nVia :Calle de la Princesa 25 \x80\r\n"));
     QVERIFY(Log.contains("\r\nFecha :07/02/2024\r\n"));
     QCOMPARE(Log.count('\n'), Log.count("\r\n"));
+
+    // the log and the copies, replaced whole like the label, leave nothing beside their names
+    QStringList EnCarpeta = QDir(Carpeta("MRW")).entryList(QDir::Files | QDir::Hidden);
+    EnCarpeta.sort();
+    QStringList Esperados{Logs[0], "Etiqueta027000000077.pdf", "XML_MRW_ETIQUETAENVIADO.XML",
+                          "XML_MRW_ETIQUETARECIBIDO.XML", "XML_MRW_LOGINENVIADO.XML",
+                          "XML_MRW_LOGINRECIBIDO.XML"};
+    Esperados.sort();
+    QCOMPARE(EnCarpeta, Esperados);
 }
 
 void TstProgramaMrw::ErrorDeMRW() {

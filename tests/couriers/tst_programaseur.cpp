@@ -186,6 +186,11 @@ void TstProgramaSeur::EnvioCorrecto() {
                  .toLatin1());
     QCOMPARE(Leer(Carpeta("SEUR_XML/FicheroImpresionEtiquetas.PRN")),
              QByteArray("\\027^XA^FO50,50^A0N,40,40^FD28083100004444^FS\r\n^XZ\r\n"));
+    // each replaced whole: nothing left beside its name
+    QStringList EnCarpeta = QDir(Carpeta("SEUR_XML")).entryList(QDir::Files | QDir::Hidden);
+    EnCarpeta.sort();
+    QCOMPARE(EnCarpeta, (QStringList{"FicheroImpresionEtiquetas.PRN", "XML_SEUR_DataBultos.XML",
+                                     "XML_SEUR_ENVIORECIBIDO.XML"}));
     QDirIterator Todos(app_->path(), QDir::Files, QDirIterator::Subdirectories);
     while (Todos.hasNext()) {
         const QString F = Todos.next();

@@ -1,8 +1,12 @@
 #include "platform/files/appfolder.h"
+#include "platform/files/filebatch.h"
 #include "platform/files/paths.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -27,6 +31,8 @@ private slots:
     void paths();
     void databaseName_data();
     void databaseName();
+    void replaceFile_data();
+    void replaceFile();
 };
 
 void TestFiles::init() {
@@ -131,6 +137,54 @@ void TestFiles::databaseName() {
     QCOMPARE(split.path, path);
     QCOMPARE(split.remote(), !host.isEmpty());
     QCOMPARE(files::connectionString(split), connection);
+}
+
+
+// A file replaced whole and unsynced: the bytes exactly, the old file's permissions, a new one
+// the umask's, and never a temporary left beside, also when it cannot be written.
+void TestFiles::replaceFile_data() {
+    QTest::addColumn<QString>("target");   // inside the test folder
+    QTest::addColumn<QByteArray>("before");  // null: no file there
+    QTest::addColumn<bool>("written");
+    row("new file", QString("a.txt"), QByteArray(), true);
+    row("replaced", QString("a.txt"), QByteArray("old and longer"), true);
+    row("folder missing", QString("no/a.txt"), QByteArray(), false);
+    row("a folder in its place", QString("sub"), QByteArray(), false);
+}
+
+void TestFiles::replaceFile() {
+    QFETCH(QString, target);
+    QFETCH(QByteArray, before);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    const QString path = dir.filePath(target);
+    if (!before.isNull()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(before) == before.size());
+        f.close();
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    }
+    const QByteArray bytes("one\r\n\x80\0two", 10);
+    QString reason;
+    QCOMPARE(files::replaceFile(path, bytes, &reason), written);
+    const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                        QDir::Hidden);
+    if (!written) {
+        QVERIFY(!reason.isEmpty());
+        QCOMPARE(left, QStringList{"sub"});
+        return;
+    }
+    QVERIFY2(reason.isEmpty(), qPrintable(reason));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), bytes);
+    QCOMPARE(left, (QStringList{"a.txt", "sub"}));
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(before.isNull() ? 0666 & ~mask : 0600));
 }
 
 QTEST_GUILESS_MAIN(TestFiles)
