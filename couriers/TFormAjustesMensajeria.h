@@ -43,6 +43,7 @@ struct CampoCuenta {
 
 // The tabs "  Normal  " and "  DropShipping  " of a courier's two accounts on the settings row
 // through `Fuente`: each field a TvdDBEdit named "vdDBEdit" and its column ("DROPSHIPPING_"
-// before it on the second tab), captioned, PASSWORDWS masked.
+// before it on the second tab), captioned, PASSWORDWS masked. The second tab's fields are made
+// when it is first shown, in the Tab order they would have had.
 void AnadirPaginasCuentas(QTabWidget& Pestanas, data::DataSource* Fuente,
                           std::initializer_list<CampoCuenta> Campos);

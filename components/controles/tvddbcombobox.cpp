@@ -11,10 +11,12 @@
 #include <QLineEdit>
 #include <QTreeView>
 
-TvdDBComboBox::TvdDBComboBox(QWidget* parent)
+TvdDBComboBox::TvdDBComboBox(QWidget* parent) : TvdDBComboBox(Edicion::Escribible, parent) {}
+
+TvdDBComboBox::TvdDBComboBox(Edicion edicion, QWidget* parent)
     : QComboBox(parent),
       controles::ConEtiquetas(*this, controles::ModoResaltado::Combo, QPalette::Base) {
-    setEditable(true);
+    if (edicion == Edicion::Escribible) setEditable(true);
     // Typed text is a value for the field, never a new item.
     setInsertPolicy(QComboBox::NoInsert);
     enlace_.alMostrar = [this] { mostrarCampo(); };
@@ -131,9 +133,8 @@ void TvdDBComboBox::focusOutEvent(QFocusEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // TvdDBLookupCombo
 
-TvdDBLookupCombo::TvdDBLookupCombo(QWidget* parent) : TvdDBComboBox(parent) {
-    setEditable(false);
-}
+TvdDBLookupCombo::TvdDBLookupCombo(QWidget* parent)
+    : TvdDBComboBox(Edicion::SoloLista, parent) {}
 
 TvdDBLookupCombo::~TvdDBLookupCombo() = default;
 

@@ -30,7 +30,13 @@ class TvdDBComboBox : public QComboBox,
     Q_PROPERTY(QString DataField READ dataField WRITE setDataField)
 
 public:
+    // Whether the user may type a value (a line edit) or only choose an item.
+    enum class Edicion { Escribible, SoloLista };
+
     explicit TvdDBComboBox(QWidget* parent = nullptr);
+    // A combo that is a fixed list from the start is built without the line edit, its
+    // completer and the drop-down's container that setEditable(false) would make and drop.
+    explicit TvdDBComboBox(Edicion edicion, QWidget* parent = nullptr);
     ~TvdDBComboBox() override;
 
     // Replaces the items: "text" or "text\tstored value".

@@ -135,20 +135,19 @@ TFormConfiguracionMRW::TFormConfiguracionMRW(QWidget* parent, const PiezasMRW& P
     vdDBEditServicioAux->hide();
 
     auto* LabelFecha = new QLabel(QStringLiteral("Opción Fecha Envío"));
-    vdDBComboBox2 = new TvdDBComboBox;
+    // fixed choices: nothing typed
+    vdDBComboBox2 = new TvdDBComboBox(TvdDBComboBox::Edicion::SoloLista);
     vdDBComboBox2->setObjectName(QStringLiteral("vdDBComboBox2"));
     vdDBComboBox2->setItems({QStringLiteral("Hoy\t0"), QStringLiteral("Fecha Albarán\t1")});
     vdDBComboBox2->setDataSource(Fuente);
     vdDBComboBox2->setDataField(QStringLiteral("OPCION_FECHAENVIO"));
     vdDBComboBox2->setEtiqueta1(LabelFecha);
     vdDBComboBox2->setEtiqueta(true);
-    // a fixed choice: nothing typed
-    vdDBComboBox2->setEditable(false);
     Rejilla->addWidget(LabelFecha, F, 0);
     Rejilla->addWidget(vdDBComboBox2, F++, 1);
 
     auto* LabelReferencia = new QLabel(QStringLiteral("Opción Referencia"));
-    vdDBComboBox1 = new TvdDBComboBox;
+    vdDBComboBox1 = new TvdDBComboBox(TvdDBComboBox::Edicion::SoloLista);
     vdDBComboBox1->setObjectName(QStringLiteral("vdDBComboBox1"));
     vdDBComboBox1->setItems({QStringLiteral("Ninguna\t0"), QStringLiteral("Serie/Nº Albarán\t1"),
                              QStringLiteral("Serie/Nº Factura\t2"), QStringLiteral("Nº Albarán\t3"),
@@ -158,7 +157,6 @@ TFormConfiguracionMRW::TFormConfiguracionMRW(QWidget* parent, const PiezasMRW& P
     vdDBComboBox1->setDataField(QStringLiteral("OPCION_REFERENCIA"));
     vdDBComboBox1->setEtiqueta1(LabelReferencia);
     vdDBComboBox1->setEtiqueta(true);
-    vdDBComboBox1->setEditable(false);
     Rejilla->addWidget(LabelReferencia, F, 0);
     Rejilla->addWidget(vdDBComboBox1, F++, 1);
 
@@ -175,8 +173,7 @@ TFormConfiguracionMRW::TFormConfiguracionMRW(QWidget* parent, const PiezasMRW& P
 
     auto* LabelImpresora =
         new QLabel(QStringLiteral("Impresora para etiquetas (*Por equipo .ini)"));
-    auto* Impresoras = new TvdDBComboBox;
-    Impresoras->setEditable(false);
+    auto* Impresoras = new TvdDBComboBox(TvdDBComboBox::Edicion::SoloLista);
     Impresoras->setEtiqueta1(LabelImpresora);
     Impresoras->setEtiqueta(true);
     cmbPrinters = Impresoras;

@@ -16,6 +16,7 @@
 #include <QBuffer>
 #include <QCalendarWidget>
 #include <QClipboard>
+#include <QCompleter>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTableView>
@@ -126,6 +127,8 @@ private slots:
     void dateOnlyKeepsTheTime();
     void comboStoresTheItemValue();
     void lookupComboShowsAndStoresTheKey();
+    void fixedListCombosBuildNoLineEdit_data();
+    void fixedListCombosBuildNoLineEdit();
     void checkBoxAndRadioGroupWriteTheirValues();
     void frames_data();
     void frames();
@@ -747,6 +750,49 @@ void TestControles::lookupComboShowsAndStoresTheKey() {
     QTest::keyClick(combo, Qt::Key_Down);
     QTest::keyClick(combo, Qt::Key_Return);
     QCOMPARE(datos.campo("N").asInteger(), 4);
+}
+
+void TestControles::fixedListCombosBuildNoLineEdit_data() {
+    QTest::addColumn<QString>("clase");
+    QTest::addColumn<bool>("editable");
+    QTest::newRow("combo") << "TvdDBComboBox" << true;
+    QTest::newRow("fixed list combo") << "SoloLista" << false;
+    QTest::newRow("lookup combo") << "TvdDBLookupCombo" << false;
+}
+
+void TestControles::fixedListCombosBuildNoLineEdit() {
+    QFETCH(QString, clase);
+    QFETCH(bool, editable);
+    Datos datos;
+    Ventana v;
+    TvdDBComboBox* combo = nullptr;
+    if (clase == "TvdDBComboBox") combo = new TvdDBComboBox;
+    if (clase == "SoloLista") combo = new TvdDBComboBox(TvdDBComboBox::Edicion::SoloLista);
+    if (clase == "TvdDBLookupCombo") combo = new TvdDBLookupCombo;
+    QVERIFY(combo);
+    // a fixed list never had a line edit or its completer, not even one waiting to be deleted
+    QCOMPARE(combo->isEditable(), editable);
+    QCOMPARE(combo->findChildren<QLineEdit*>().size(), editable ? 1 : 0);
+    QCOMPARE(combo->findChildren<QCompleter*>().isEmpty(), !editable);
+    v.poner(combo);
+    if (auto* lookup = qobject_cast<TvdDBLookupCombo*>(combo)) {
+        lookup->setLookupTable(&datos.claves);
+        lookup->setLookupField("ID");
+        lookup->setLookupDisplay("TEXTO");
+    } else {
+        combo->setItems({"uno\t1", "dos\t2", "tres\t3"});
+    }
+    combo->setDataSource(&datos.fuente);
+    combo->setDataField("N");
+    QCOMPARE(combo->currentText(), QString("dos"));  // N is 2
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    QTest::keyClick(combo, Qt::Key_Return);
+    QCOMPARE(datos.campo("N").asInteger(), 3);
+    combo->showPopup();
+    QTRY_VERIFY(combo->view()->isVisible());
+    QCOMPARE(combo->view()->model()->rowCount(), 3);
+    combo->hidePopup();
 }
 
 void TestControles::checkBoxAndRadioGroupWriteTheirValues() {

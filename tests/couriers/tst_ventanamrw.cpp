@@ -29,6 +29,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -69,6 +71,7 @@ private slots:
     void SinDireccionNoSeEnvia();
     void MostrarConFila_data();
     void MostrarConFila();
+    void CuentaDropShippingAlMostrarSuPestana();
     void AceptarGrabaYCerrarCancela();
     void PruebasVaAlServicioDePruebas();
     void EditarServiciosYCerrar();
@@ -711,3 +714,74 @@ void TstVentanaMrw::CentradaSobreLaPrincipal() {
 
 QTEST_MAIN(TstVentanaMrw)
 #include "tst_ventanamrw.moc"
+
+void TstVentanaMrw::CuentaDropShippingAlMostrarSuPestana() {
+    const QStringList Columnas{"CODIGOCLIENTE", "CODIGOREMITENTE", "PASSWORDWS", "USUARIODWS",
+                               "CODIGODEPARTAMENTO"};
+    const QStringList Valores{"02811", "ABON-7", "secreto", "usuario.ds", "D07"};
+    auto Poner = [&](const QVariantList& V) {
+        QStringList Sets;
+        for (qsizetype I = 0; I < Columnas.size(); ++I)
+            Sets << "DROPSHIPPING_" + Columnas.at(I) + " = " +
+                        (V.at(I).isNull() ? QStringLiteral("NULL") : "'" + V.at(I).toString() + "'");
+        Ejecutar("UPDATE TRANS_AGENCIASINTEGRACION SET " + Sets.join(", ") +
+                 " WHERE ID_TRANS_AGENCIASINTEGRACION = 4");
+    };
+    QVariantList Antes;
+    {
+        db::Transaction t(host_->database());
+        Antes = testsupport::Fila(t, "SELECT DROPSHIPPING_" + Columnas.join(", DROPSHIPPING_") +
+                                         " FROM TRANS_AGENCIASINTEGRACION "
+                                         "WHERE ID_TRANS_AGENCIASINTEGRACION = 4");
+        t.commit();
+    }
+    QCOMPARE(Antes.size(), Columnas.size());
+    Poner(QVariantList(Valores.begin(), Valores.end()));
+    const auto Reponer = qScopeGuard([&] { Poner(Antes); });
+    auto V = Ventana();
+    V->Preparar();
+    V->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(V.get()));
+    auto Edit = [&](const QString& Columna) {
+        return V->findChild<TvdDBEdit*>("vdDBEditDROPSHIPPING_" + Columna);
+    };
+    // a send never shows the second account, so its fields wait for its tab
+    QVERIFY(!Edit(Columnas.at(0)));
+    QCOMPARE(V->PageControlWS->tabText(1), QStringLiteral("  DropShipping  "));
+    V->PageControlWS->setCurrentIndex(1);
+    // there and shown at once, with the row's values, before the window paints again
+    for (qsizetype I = 0; I < Columnas.size(); ++I) {
+        TvdDBEdit* E = Edit(Columnas.at(I));
+        QVERIFY2(E, qPrintable(Columnas.at(I)));
+        QVERIFY(E->isVisible());
+        QCOMPARE(E->text(), Valores.at(I));
+        QCOMPARE(E->echoMode(),
+                 Columnas.at(I) == "PASSWORDWS" ? QLineEdit::Password : QLineEdit::Normal);
+        QVERIFY(E->etiqueta1());
+        QVERIFY(E->etiqueta1()->isVisible());
+    }
+    // Tab goes through them in order from the tabs, then on to the printer as before
+    V->PageControlWS->tabBar()->setFocus();
+    QTRY_VERIFY(V->PageControlWS->tabBar()->hasFocus());
+    for (const QString& Columna : Columnas) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Edit(Columna));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), V->cmbPrinters);
+    // what is typed there is saved by "Aceptar"
+    TvdDBEdit* Cliente = Edit(Columnas.at(0));
+    Cliente->setFocus();
+    QTRY_VERIFY(Cliente->hasFocus());
+    Cliente->selectAll();
+    QTest::keyClicks(Cliente, "55501");
+    V->BotonAceptar->setFocus();
+    V->BotonAceptar->click();
+    db::Transaction t(host_->database());
+    QCOMPARE(testsupport::Fila(t, "SELECT DROPSHIPPING_CODIGOCLIENTE FROM "
+                                  "TRANS_AGENCIASINTEGRACION WHERE ID_TRANS_AGENCIASINTEGRACION = 4")
+                 .at(0)
+                 .toString(),
+             QStringLiteral("55501"));
+    t.commit();
+}
