@@ -797,28 +797,61 @@ QString sqlLista(const QStringList& columnas, const QString& tablas, const QStri
 }
 
 // The statement with the aliases of tables used once replaced by the tables' names (the
-// document series, joined twice, keep theirs).
-QString sinAlias(QString sql) {
-    static const std::pair<const char*, const char*> kAlias[] = {
-        {"AUX", "ALBARANESVENTA_AUX"}, {"AGT", "AGENCIASTRANSPORTE"}, {"AV", "ALBARANESVENTA"},
-        {"CABRMACLI", "CABECERARMACLIENTES"}, {"A", "ALMACENES"}, {"C", "CLIENTES"},
-        {"P", "PROVEEDORES"}, {"AUXCLI", "AUXCLIENTES"}, {"F", "FACTURASTRANSPORTE"}};
+// document series, joined twice, keep theirs): "TABLE ALIAS" becomes "TABLE" and "ALIAS." a
+// whole name before a dot becomes "TABLE.". One pass over the text, names read whole.
+QString sinAlias(const QString& sql) {
+    static const std::pair<QLatin1StringView, QLatin1StringView> kAlias[] = {
+        {QLatin1StringView("AUX"), QLatin1StringView("ALBARANESVENTA_AUX")},
+        {QLatin1StringView("AGT"), QLatin1StringView("AGENCIASTRANSPORTE")},
+        {QLatin1StringView("AV"), QLatin1StringView("ALBARANESVENTA")},
+        {QLatin1StringView("CABRMACLI"), QLatin1StringView("CABECERARMACLIENTES")},
+        {QLatin1StringView("A"), QLatin1StringView("ALMACENES")},
+        {QLatin1StringView("C"), QLatin1StringView("CLIENTES")},
+        {QLatin1StringView("P"), QLatin1StringView("PROVEEDORES")},
+        {QLatin1StringView("AUXCLI"), QLatin1StringView("AUXCLIENTES")},
+        {QLatin1StringView("F"), QLatin1StringView("FACTURASTRANSPORTE")}};
+    const auto tablaDeAlias = [](QStringView nombre) -> QLatin1StringView {
+        for (const auto& [alias, tabla] : kAlias)
+            if (nombre == alias) return tabla;
+        return {};
+    };
     const auto letraDeNombre = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
-    for (const auto& [alias, tabla] : kAlias) {
-        const QString a = QString::fromLatin1(alias), t = QString::fromLatin1(tabla);
-        sql.replace(QStringLiteral(" %1 %2 ").arg(t, a), QStringLiteral(" %1 ").arg(t));
-        // "ALIAS." where no letter of a longer name stands before it
-        const QString prefijo = a + u'.', prefijoTabla = t + u'.';
-        for (qsizetype i = sql.indexOf(prefijo); i >= 0; i = sql.indexOf(prefijo, i)) {
-            if (i > 0 && letraDeNombre(sql[i - 1])) {
-                i += prefijo.size();
+    const qsizetype n = sql.size();
+    const auto finDeNombre = [&](qsizetype i) {
+        while (i < n && letraDeNombre(sql[i])) ++i;
+        return i;
+    };
+    QString salida;
+    salida.reserve(n + n / 2);
+    qsizetype i = 0;
+    while (i < n) {
+        if (!letraDeNombre(sql[i])) {
+            salida += sql[i++];
+            continue;
+        }
+        const qsizetype fin = finDeNombre(i);
+        const QStringView nombre = QStringView(sql).sliced(i, fin - i);
+        if (fin < n && sql[fin] == u'.') {
+            if (const QLatin1StringView tabla = tablaDeAlias(nombre); !tabla.isEmpty()) {
+                salida += tabla;
+                i = fin;
                 continue;
             }
-            sql.replace(i, prefijo.size(), prefijoTabla);
-            i += prefijoTabla.size();
+        }
+        salida += nombre;
+        i = fin;
+        // " TABLE ALIAS ": the alias goes, with the blank before it
+        if (i > 0 && fin - nombre.size() > 0 && sql[fin - nombre.size() - 1] == u' ' && i < n &&
+            sql[i] == u' ') {
+            const qsizetype inicioAlias = i + 1;
+            const qsizetype finAlias = finDeNombre(inicioAlias);
+            if (finAlias > inicioAlias && finAlias < n && sql[finAlias] == u' ' &&
+                tablaDeAlias(QStringView(sql).sliced(inicioAlias, finAlias - inicioAlias)) ==
+                    nombre)
+                i = finAlias;
         }
     }
-    return sql;
+    return salida;
 }
 
 QStringList columnasDe(const QString& alias, const QStringList& columnas,

@@ -51,8 +51,12 @@ void TPanelMenu::Pulsar() {
 }
 
 QSize TPanelMenu::sizeHint() const {
-    const int Alto = qMax(imagen_.isNull() ? 0 : imagen_.height() + 8, fontMetrics().height() + 12);
-    return QSize(fontMetrics().horizontalAdvance(caption_) + 16, qMax(Alto, 44));
+    const QFontMetrics Medidas = fontMetrics();
+    const int Alto = qMax(imagen_.isNull() ? 0 : imagen_.height() + 8, Medidas.height() + 12);
+    // The panels fill a column of fixed width, so the width asked for places nothing: it is
+    // the caption's characters at the face's average width, not the laid-out caption, whose
+    // shaping was the only one of a courier mode (its window is never painted).
+    return QSize(Medidas.averageCharWidth() * int(caption_.size()) + 16, qMax(Alto, 44));
 }
 
 void TPanelMenu::paintEvent(QPaintEvent* event) {

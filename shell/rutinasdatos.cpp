@@ -396,15 +396,27 @@ bool LocalizarRegistro(data::DataSet* DataSet, const QString& Campos, const QVar
 // Fields "Name:kind[size]" with kind S text, I integer, H small integer, F float, D date,
 // T date and time.
 void DefinirCampos(data::DataSet& tabla, const char* definicion) {
-    const QStringList campos = QString::fromLatin1(definicion).split(QLatin1Char(','),
-                                                                     Qt::SkipEmptyParts);
-    for (const QString& campo : campos) {
-        const QString nombre = campo.section(QLatin1Char(':'), 0, 0);
-        const QString tipo = campo.section(QLatin1Char(':'), 1, 1);
+    // read in place: the data modules declare some hundred fields this way at every start
+    const QLatin1StringView texto(definicion);
+    qsizetype inicio = 0;
+    while (inicio <= texto.size()) {
+        qsizetype fin = texto.indexOf(QLatin1Char(','), inicio);
+        if (fin < 0) fin = texto.size();
+        const QLatin1StringView campo = texto.sliced(inicio, fin - inicio);
+        inicio = fin + 1;
+        if (campo.isEmpty()) continue;
+        const qsizetype dosPuntos = campo.indexOf(QLatin1Char(':'));
+        const QLatin1StringView nombre = dosPuntos < 0 ? campo : campo.first(dosPuntos);
+        QLatin1StringView tipo;
+        if (dosPuntos >= 0) {
+            tipo = campo.sliced(dosPuntos + 1);
+            const qsizetype otro = tipo.indexOf(QLatin1Char(':'));
+            if (otro >= 0) tipo = tipo.first(otro);
+        }
         data::FieldType t = data::FieldType::String;
         int tamano = 0;
-        switch (tipo.at(0).toLatin1()) {
-        case 'S': tamano = tipo.mid(1).toInt(); break;
+        switch (tipo.isEmpty() ? '\0' : tipo.front().toLatin1()) {
+        case 'S': tamano = tipo.sliced(1).toInt(); break;
         case 'I': t = data::FieldType::Integer; break;
         case 'H': t = data::FieldType::SmallInt; break;
         case 'F': t = data::FieldType::Float; break;
@@ -412,6 +424,6 @@ void DefinirCampos(data::DataSet& tabla, const char* definicion) {
         case 'B': t = data::FieldType::Blob; break;
         default: t = data::FieldType::DateTime; break;
         }
-        tabla.addField(nombre, t, tamano);
+        tabla.addField(QString(nombre), t, tamano);
     }
 }

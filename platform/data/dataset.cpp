@@ -190,11 +190,15 @@ Field* DataSet::addField(const QString& name, FieldType type, int size, FieldKin
     if (kind == FieldKind::Data &&
         std::erase_if(fields_, [](const auto& f) { return !f->isPersistent(); }) > 0)
         renumberFields();
-    if (findField(trimmed)) fail(QStringLiteral("El campo '%1' ya existe.").arg(trimmed));
+    // the name's key is made once, for the check and the index
+    const QString key = trimmed.toUpper();
+    if (byName_.contains(key)) fail(QStringLiteral("El campo '%1' ya existe.").arg(trimmed));
     // the new field goes last: only its own number and name are added, not every field's again
     Field* field = new Field(this, trimmed, type, size, kind, true);
     fields_.push_back(std::unique_ptr<Field>(field));
-    indexField(field, int(fields_.size() - 1));
+    field->slot_ = int(fields_.size() - 1);
+    byName_.insert(key, field);
+    if (kind != FieldKind::Data) hasCalcFields_ = true;
     return field;
 }
 

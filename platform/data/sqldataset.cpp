@@ -217,25 +217,55 @@ void SqlDataSet::dropStaleStatements() {
 
 void SqlDataSet::setSelectSql(const QString& sql) {
     close();
+    // values are kept by name from one text to the next: a text not read yet is read now
+    settleParams();
     selectSql_ = sql;
     select_.reset();
-    params_.assign(db::parseParameters(sql).names);
+    // with no parameters to keep the list is the new text's alone, which can wait for its use
+    if (params_.count() == 0)
+        paramsPending_ = true;
+    else
+        params_.assign(db::parseParameters(sql).names);
+}
+
+void SqlDataSet::settleParams() const {
+    if (!paramsPending_) return;
+    paramsPending_ = false;
+    params_.assign(db::parseParameters(selectSql_).names);
 }
 
 void SqlDataSet::setInsertSql(const QString& sql) {
     insertSql_ = sql;
     statements_[kInsert].reset();
-    // read once here, not on every open
+    // read once, at the first open that needs it, not on every open
     insertedColumns_.clear();
-    for (const QString& name : db::parseParameters(sql).names) insertedColumns_.insert(name);
     hasInsert_ = !sql.trimmed().isEmpty();
+    insertParsed_ = !hasInsert_;
+}
+
+const QSet<QString>& SqlDataSet::insertedColumns() {
+    if (!insertParsed_) {
+        insertParsed_ = true;
+        for (const QString& name : db::parseParameters(insertSql_).names)
+            insertedColumns_.insert(name);
+    }
+    return insertedColumns_;
 }
 
 void SqlDataSet::setModifySql(const QString& sql) {
     modifySql_ = sql;
     statements_[kModify].reset();
     narrowModifies_.clear();
-    parseModify();
+    columnWise_ = {};
+    modifyParsed_ = false;
+}
+
+const SqlDataSet::ColumnWiseModify& SqlDataSet::columnWise() {
+    if (!modifyParsed_) {
+        modifyParsed_ = true;
+        parseModify();
+    }
+    return columnWise_;
 }
 
 void SqlDataSet::parseModify() {
@@ -329,7 +359,7 @@ bool SqlDataSet::prepared() const {
 db::Statement& SqlDataSet::boundSelect() {
     prepare();
     for (const QString& name : select_->paramNames())
-        select_->setParam(name, params_.byName(name).value());
+        select_->setParam(name, params().byName(name).value());
     return *select_;
 }
 
@@ -355,7 +385,7 @@ void SqlDataSet::internalOpen() {
         info.size = sizeOf(c, info.type);
         if (!c.relation.isEmpty() && !c.name.isEmpty()) info.origin = c.relation + u'.' + c.name;
         info.required = !c.nullable && !c.relation.isEmpty() &&
-                        (!hasInsert_ || insertedColumns_.contains(info.name.toUpper()));
+                        (!hasInsert_ || insertedColumns().contains(info.name.toUpper()));
         columns.push_back(std::move(info));
     }
     columnSlots_ = bindFields(columns);
@@ -512,7 +542,7 @@ void SqlDataSet::bindRow(db::Statement& statement) {
         }
         if (const Field* field = findField(name)) {
             statement.setParam(name, currentValue(field->index()));
-        } else if (const Param* param = params_.find(name)) {
+        } else if (const Param* param = params().find(name)) {
             statement.setParam(name, param->value());
         } else {
             fail(QStringLiteral("La sentencia usa :%1, que no es un campo ni un parámetro.")
@@ -538,7 +568,7 @@ bool SqlDataSet::checkedOnModify(const Field&) const {
 }
 
 bool SqlDataSet::postColumnWise() {
-    if (!columnWise_.usable || !hasCurrentRow()) return false;
+    if (!columnWise().usable || !hasCurrentRow()) return false;
     std::vector<WrittenColumn> written;
     for (const auto& [column, name] : columnWise_.sets) {
         const Field* f = findField(name);

@@ -61,12 +61,19 @@ public:
     void setRefreshSql(const QString& sql);
 
     // The select's ":NAME" parameters, available before the first open and kept across
-    // reopening.
-    Params& params() { return params_; }
-    const Params& params() const { return params_; }
-    Param& paramByName(const QString& name) const { return params_.byName(name); }
+    // reopening. The text is read for them when they are first asked for, so a dataset
+    // declared and never used costs no parse.
+    Params& params() {
+        settleParams();
+        return params_;
+    }
+    const Params& params() const {
+        settleParams();
+        return params_;
+    }
+    Param& paramByName(const QString& name) const { return params().byName(name); }
     void setParam(const QString& name, const QVariant& value) {
-        params_.byName(name).setValue(value);
+        params().byName(name).setValue(value);
     }
 
     // The key drawn from `generator` (stepped by `step`) into `keyField` as a new row starts,
@@ -125,6 +132,12 @@ private:
         QString where;
     };
     void parseModify();
+    // The modify's parsed form, read from its text at the first post that needs it.
+    const ColumnWiseModify& columnWise();
+    // The insert's parameters, read from its text at the first open that needs them.
+    const QSet<QString>& insertedColumns();
+    // Makes params() those of the select's text when that was not read yet.
+    void settleParams() const;
     struct WrittenColumn {
         QString column;
         QString name;  // its parameter
@@ -144,13 +157,17 @@ private:
     QString selectSql_, insertSql_, modifySql_, deleteSql_, refreshSql_;
     QSet<QString> insertedColumns_;  // the insert statement's parameters
     bool hasInsert_ = false;
-    Params params_;
+    bool insertParsed_ = true;
+    // the select's parameters; while paramsPending_ they are still to be read from selectSql_
+    mutable Params params_;
+    mutable bool paramsPending_ = false;
     QString generator_, generatorField_;
     qint64 generatorStep_ = 1;
     bool refreshAfterPost_ = false;
     std::unique_ptr<db::Statement> select_;
     std::unique_ptr<db::Statement> statements_[kKinds];
     ColumnWiseModify columnWise_;
+    bool modifyParsed_ = true;
     // the column-wise modifies prepared so far, by their text
     std::vector<std::pair<QString, std::unique_ptr<db::Statement>>> narrowModifies_;
     bool prepared_ = false;

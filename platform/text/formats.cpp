@@ -2,7 +2,6 @@
 
 #include "platform/text/windows1252.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -305,13 +304,32 @@ QString sqlDateTime(const QDateTime& dateTime) {
 }
 
 std::optional<QDate> parseDate(const QString& text) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^([0-9]{1,2})([/.-])([0-9]{1,2})\\2([0-9]{2}|[0-9]{4})$"));
-    const QRegularExpressionMatch m = pattern.match(text.trimmed());
-    if (!m.hasMatch()) return std::nullopt;
-    int year = m.captured(4).toInt();
-    if (m.capturedLength(4) == 2) year += year < 50 ? 2000 : 1900;
-    const QDate date(year, m.captured(3).toInt(), m.captured(1).toInt());
+    // day, month (one or two digits each) and a year of two or four, apart by one of "/.-"
+    // used twice; read by hand, as compiling a pattern cost the first date of every run more
+    // than all its reading
+    const QStringView s = QStringView(text).trimmed();
+    qsizetype i = 0;
+    const auto number = [&](int most, int& digits) {
+        int value = 0;
+        digits = 0;
+        while (i < s.size() && digits < most && s[i] >= u'0' && s[i] <= u'9') {
+            value = value * 10 + (s[i].unicode() - u'0');
+            ++i;
+            ++digits;
+        }
+        return value;
+    };
+    int digits = 0;
+    const int day = number(2, digits);
+    if (digits == 0 || i >= s.size()) return std::nullopt;
+    const QChar separator = s[i++];
+    if (separator != u'/' && separator != u'.' && separator != u'-') return std::nullopt;
+    const int month = number(2, digits);
+    if (digits == 0 || i >= s.size() || s[i++] != separator) return std::nullopt;
+    int year = number(4, digits);
+    if ((digits != 2 && digits != 4) || i != s.size()) return std::nullopt;
+    if (digits == 2) year += year < 50 ? 2000 : 1900;
+    const QDate date(year, month, day);
     if (!date.isValid()) return std::nullopt;
     return date;
 }

@@ -59,6 +59,9 @@ private slots:
     void refreshRecordAndRefresh();
     void returningColumnsComeBack();
     void parametersByNameKeptAcrossReopen();
+    void parametersFollowEachTextSet_data();
+    void parametersFollowEachTextSet();
+    void writeTextsSetAgainAreTheOnesUsed();
     void persistentFieldsKeptAcrossReopen();
     void missingPersistentFieldIsNamed();
     void fieldsFromTheSelect_data();
@@ -607,6 +610,93 @@ void TestDataSetSql::parametersByNameKeptAcrossReopen() {
     // setting the SQL closes an open dataset
     ds.setSelectSql("SELECT ID FROM MUCHAS");
     QVERIFY(!ds.active());
+}
+
+// Texts set one after the other, before or after a value is given: each text's parameters
+// are those of the text, and a value stays only while every text set since then names it.
+void TestDataSetSql::parametersFollowEachTextSet_data() {
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("valueAfter");  // the text after which DESDE := 7, -1 never
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QVariant>("desde");
+    const QString desde = "SELECT ID FROM MUCHAS WHERE ID >= :Desde ORDER BY ID";
+    const QString hasta = "SELECT ID FROM MUCHAS WHERE ID <= :HASTA ORDER BY ID";
+    const QString ambos = "SELECT ID FROM MUCHAS WHERE ID BETWEEN :DESDE AND :Hasta ORDER BY ID";
+    const QString ninguno = "SELECT ID FROM MUCHAS ORDER BY ID";
+    QTest::newRow("two texts before any use") << QStringList{desde, hasta} << -1
+                                              << QStringList{"HASTA"} << QVariant();
+    QTest::newRow("no parameters, then some") << QStringList{ninguno, ambos} << -1
+                                              << QStringList{"DESDE", "HASTA"} << QVariant();
+    QTest::newRow("value, then a text that keeps it")
+        << QStringList{ambos, desde} << 0 << QStringList{"DESDE"} << QVariant(7);
+    QTest::newRow("value, a text without it, the text again")
+        << QStringList{desde, hasta, desde} << 0 << QStringList{"DESDE"} << QVariant();
+    QTest::newRow("value, a text without parameters, the text again")
+        << QStringList{desde, ninguno, desde} << 0 << QStringList{"DESDE"} << QVariant();
+    QTest::newRow("three texts, the value given on the second")
+        << QStringList{hasta, ambos, desde} << 1 << QStringList{"DESDE"} << QVariant(7);
+}
+
+void TestDataSetSql::parametersFollowEachTextSet() {
+    QFETCH(QStringList, texts);
+    QFETCH(int, valueAfter);
+    QFETCH(QStringList, names);
+    QFETCH(QVariant, desde);
+    data::SqlDataSet ds(&temp_->database(), tr_.get());
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        ds.setSelectSql(texts[i]);
+        if (i == valueAfter) ds.setParam("DESDE", 7);
+    }
+    QCOMPARE(ds.params().names(), names);
+    if (names.contains("DESDE")) QCOMPARE(ds.paramByName("DESDE").value(), desde);
+    // the open reads with what the parameters hold
+    if (names.contains("DESDE") && !desde.isValid()) ds.setParam("DESDE", 248);
+    if (names.contains("HASTA")) ds.setParam("HASTA", 249);
+    ds.open();
+    QCOMPARE(ds.fieldByName("ID").asInteger(), desde.isValid() ? 7 : names.contains("DESDE") ? 248 : 1);
+}
+
+// Write texts set again: the last ones set are the ones used, for the columns a post writes
+// and for which columns the open requires.
+void TestDataSetSql::writeTextsSetAgainAreTheOnesUsed() {
+    seedRow({}, {});
+    auto ds = std::make_unique<data::SqlDataSet>(&temp_->database(), tr_.get());
+    ds->setSelectSql("SELECT ID, NOMBRE, N FROM T WHERE ID = 80");
+    ds->setInsertSql("INSERT INTO T (ID, NOMBRE, N) VALUES (:ID, :NOMBRE, :N)");
+    ds->setModifySql("UPDATE T SET NOMBRE = :NOMBRE, N = :N WHERE ID = :OLD_ID");
+    ds->open();
+    QVERIFY(ds->fieldByName("NOMBRE").required());
+    ds->edit();
+    ds->fieldByName("N").setValue(5);
+    ds->post();
+    QCOMPARE(single(*tr_, "SELECT N FROM T WHERE ID = 80").toInt(), 5);
+
+    // the new modify writes the name only
+    ds->setModifySql("UPDATE T SET NOMBRE = :NOMBRE WHERE ID = :OLD_ID");
+    ds->edit();
+    ds->fieldByName("NOMBRE").setValue("cambiado");
+    ds->fieldByName("N").setValue(6);
+    ds->post();
+    QCOMPARE(single(*tr_, "SELECT NOMBRE FROM T WHERE ID = 80").toString(), QString("cambiado"));
+    QCOMPARE(single(*tr_, "SELECT N FROM T WHERE ID = 80").toInt(), 5);
+
+    // the insert text last set before the first open decides which columns it requires
+    const auto requeridos = [&](const QStringList& inserts) {
+        data::SqlDataSet otro(&temp_->database(), tr_.get());
+        for (const QString& insert : inserts) otro.setInsertSql(insert);
+        otro.setSelectSql("SELECT ID, NOMBRE, N FROM T WHERE ID = 80");
+        otro.open();
+        QStringList nombres;
+        for (int i = 0; i < otro.fieldCount(); ++i)
+            if (otro.field(i)->required()) nombres << otro.field(i)->fieldName();
+        return nombres;
+    };
+    const QString conNombre = "INSERT INTO T (ID, NOMBRE, N) VALUES (:ID, :NOMBRE, :N)";
+    const QString sinNombre = "INSERT INTO T (ID, N) VALUES (:ID, :N)";
+    QCOMPARE(requeridos({conNombre, sinNombre}), (QStringList{"ID"}));
+    QCOMPARE(requeridos({sinNombre, conNombre}), (QStringList{"ID", "NOMBRE"}));
+    // no insert at all: every NOT NULL column of the table is
+    QCOMPARE(requeridos({sinNombre, QString()}), (QStringList{"ID", "NOMBRE"}));
 }
 
 void TestDataSetSql::persistentFieldsKeptAcrossReopen() {

@@ -178,6 +178,15 @@ void TestFormats::parseDate_data() {
     row("mixed separators", "5/3-2024", QDate());
     row("empty", "", QDate());
     row("text", "hoy", QDate());
+    row("points", "5.3.2024", QDate(2024, 3, 5));
+    row("three-digit day", "123/3/2024", QDate());
+    row("three-digit month", "5/103/2024", QDate());
+    row("five-digit year", "5/3/20245", QDate());
+    row("one-digit year", "5/3/4", QDate());
+    row("no year", "5/3/", QDate());
+    row("no month", "5//2024", QDate());
+    row("text after", "5/3/2024 x", QDate());
+    row("other digits", QString::fromUtf8("٥/٣/٢٠٢٤"), QDate());
 }
 
 void TestFormats::parseDate() {

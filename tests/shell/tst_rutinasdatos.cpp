@@ -35,6 +35,55 @@ class TestRutinasDatos : public QObject {
     Q_OBJECT
 
 private slots:
+    // The memory tables' declarations: name, kind and size of each field, in order.
+    void definirCampos_data() {
+        QTest::addColumn<QString>("definicion");
+        QTest::addColumn<QStringList>("esperados");  // name:type:size
+        using data::FieldType;
+        const auto t = [](const char* nombre, FieldType tipo, int tamano) {
+            return QStringLiteral("%1:%2:%3").arg(QLatin1String(nombre)).arg(int(tipo)).arg(tamano);
+        };
+        QTest::newRow("cada clase")
+            << "NOMBRE:S40,ID:I,NUM:H,PRECIO:F,DIA:D,FOTO:B,ALTA:T"
+            << QStringList{t("NOMBRE", FieldType::String, 40), t("ID", FieldType::Integer, 0),
+                           t("NUM", FieldType::SmallInt, 0), t("PRECIO", FieldType::Float, 0),
+                           t("DIA", FieldType::Date, 0), t("FOTO", FieldType::Blob, 0),
+                           t("ALTA", FieldType::DateTime, 0)};
+        QTest::newRow("uno solo") << "IDALBARANESVENTA_AUX:I"
+                                  << QStringList{t("IDALBARANESVENTA_AUX", FieldType::Integer, 0)};
+        QTest::newRow("comas de sobra") << ",A:S1,,B:I,"
+                                        << QStringList{t("A", FieldType::String, 1),
+                                                       t("B", FieldType::Integer, 0)};
+        QTest::newRow("texto sin tamano y clase desconocida")
+            << "A:S,B:X,C:I:nota"
+            << QStringList{t("A", FieldType::String, 0), t("B", FieldType::DateTime, 0),
+                           t("C", FieldType::Integer, 0)};
+        QTest::newRow("ninguno") << "" << QStringList{};
+    }
+    void definirCampos() {
+        QFETCH(QString, definicion);
+        QFETCH(QStringList, esperados);
+        data::MemoryDataSet Tabla;
+        const QByteArray Texto = definicion.toLatin1();
+        DefinirCampos(Tabla, Texto.constData());
+        QStringList Hechos;
+        for (int i = 0; i < Tabla.fieldCount(); ++i) {
+            const data::Field& Campo = *Tabla.field(i);
+            QCOMPARE(Campo.index(), i);
+            Hechos << QStringLiteral("%1:%2:%3")
+                          .arg(Campo.fieldName())
+                          .arg(int(Campo.dataType()))
+                          .arg(Campo.size());
+        }
+        QCOMPARE(Hechos, esperados);
+        if (esperados.isEmpty()) return;
+        // the table opens on them and takes a row
+        Tabla.open();
+        Tabla.append();
+        if (Tabla.fieldCount() > 0) Tabla.field(0)->setValue(1);
+        Tabla.post();
+        QCOMPARE(Tabla.recordCount(), 1);
+    }
     void localizar_data() {
         QTest::addColumn<QString>("campos");
         QTest::addColumn<QVariant>("valores");
