@@ -829,8 +829,9 @@ QString sinAlias(const QString& sql) {
             salida += sql[i++];
             continue;
         }
-        const qsizetype fin = finDeNombre(i);
-        const QStringView nombre = QStringView(sql).sliced(i, fin - i);
+        const qsizetype inicio = i;
+        const qsizetype fin = finDeNombre(inicio);
+        const QStringView nombre = QStringView(sql).sliced(inicio, fin - inicio);
         if (fin < n && sql[fin] == u'.') {
             if (const QLatin1StringView tabla = tablaDeAlias(nombre); !tabla.isEmpty()) {
                 salida += tabla;
@@ -841,8 +842,7 @@ QString sinAlias(const QString& sql) {
         salida += nombre;
         i = fin;
         // " TABLE ALIAS ": the alias goes, with the blank before it
-        if (i > 0 && fin - nombre.size() > 0 && sql[fin - nombre.size() - 1] == u' ' && i < n &&
-            sql[i] == u' ') {
+        if (inicio > 0 && sql[inicio - 1] == u' ' && i < n && sql[i] == u' ') {
             const qsizetype inicioAlias = i + 1;
             const qsizetype finAlias = finDeNombre(inicioAlias);
             if (finAlias > inicioAlias && finAlias < n && sql[finAlias] == u' ' &&

@@ -173,12 +173,13 @@ QStringList DataSet::fieldNames() const {
 void DataSet::renumberFields() {
     byName_.clear();
     hasCalcFields_ = false;
-    for (size_t i = 0; i < fields_.size(); ++i) indexField(fields_[i].get(), int(i));
+    for (size_t i = 0; i < fields_.size(); ++i)
+        indexField(fields_[i].get(), int(i), fields_[i]->fieldName().toUpper());
 }
 
-void DataSet::indexField(Field* field, int slot) {
+void DataSet::indexField(Field* field, int slot, const QString& key) {
     field->slot_ = slot;
-    byName_.insert(field->fieldName().toUpper(), field);
+    byName_.insert(key, field);
     if (field->kind() != FieldKind::Data) hasCalcFields_ = true;
 }
 
@@ -196,9 +197,7 @@ Field* DataSet::addField(const QString& name, FieldType type, int size, FieldKin
     // the new field goes last: only its own number and name are added, not every field's again
     Field* field = new Field(this, trimmed, type, size, kind, true);
     fields_.push_back(std::unique_ptr<Field>(field));
-    field->slot_ = int(fields_.size() - 1);
-    byName_.insert(key, field);
-    if (kind != FieldKind::Data) hasCalcFields_ = true;
+    indexField(field, int(fields_.size() - 1), key);
     return field;
 }
 

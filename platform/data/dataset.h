@@ -323,7 +323,7 @@ private:
     void fieldPropertyChanged();
     void renumberFields();
     // Gives `field` its number `slot` and enters it in the name index.
-    void indexField(Field* field, int slot);
+    void indexField(Field* field, int slot, const QString& key);
     void calculate(std::vector<QVariant>& values);
     // Values of a buffered row; the one being edited is read from its edit.
     QVariant valueOf(int index, int slot) const;
