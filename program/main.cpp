@@ -26,7 +26,14 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    // read on another core while the application starts; the faces wait for it
+    const fonts::ConfigurationAhead configuracionLetras;
     QApplication app(argc, argv);
+    const QStringList argumentos = app.arguments().mid(1);
+    // the engine opens the host's database while the windows below are built; destroyed after
+    // the main window, which takes it
+    const std::unique_ptr<db::AttachAhead> conexion =
+        TFormPrincipalTransportes::AnticiparConexion(argumentos);
     // its answer does not stop the start-up: several instances may run side by side
     ComprobarInstanciaPrevia();
     // the faces every page is printed in, whatever this machine has installed
@@ -54,7 +61,7 @@ int main(int argc, char** argv) {
     TDatos datos;
     TDatosInformes datosInformes;
     TDatosComunes datosComunes;
-    TFormPrincipalTransportes principal(app.arguments().mid(1));
+    TFormPrincipalTransportes principal(argumentos);
     TDatosSEUR datosSEUR;
 
     if (principal.TerminacionSolicitada()) return app.exec();

@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   g++ cmake ninja-build pkg-config ccache lld
   qt6-base-dev qt6-translations-l10n
+  # the font configuration read ahead at start
+  libfontconfig-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libcurl4-openssl-dev zlib1g-dev
   nlohmann-json3-dev

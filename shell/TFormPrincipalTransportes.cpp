@@ -631,10 +631,11 @@ void TFormPrincipalTransportes::FormCreate() {
 
     IdEmpresa = ConvertirEntero(Argumento(argumentos_, 1));
     IdGrupoEmpresas = ConvertirEntero(Argumento(argumentos_, 2));
-    NombreBaseDatos = Argumento(argumentos_, 3);
+    const ConexionArgumentos Conexion = ConexionDeArgumentos(argumentos_);
+    NombreBaseDatos = Conexion.NombreBaseDatos;
     IdUsuario = ConvertirEntero(Argumento(argumentos_, 4));
-    Usuario = Argumento(argumentos_, 5);
-    Password = Argumento(argumentos_, 6);
+    Usuario = Conexion.Usuario;
+    Password = Conexion.Password;
 
     Funcion = FuncionDeModo(Argumento(argumentos_, 8));
     if (Funcion == FuncionExpediciones)
@@ -658,6 +659,15 @@ void TFormPrincipalTransportes::ConectarBaseDatosKestrel() {
         EstablecerTextoEstado(QStringLiteral("No se pudo conectar a la BD. de Kestrel SQL: ") +
                               MensajeExcepcion(E));
     }
+}
+
+std::unique_ptr<db::AttachAhead> TFormPrincipalTransportes::AnticiparConexion(
+    const QStringList& Argumentos) {
+    // without arguments nothing is opened: the window only says where it can run
+    if (Argumentos.isEmpty()) return nullptr;
+    const ConexionArgumentos Conexion = ConexionDeArgumentos(Argumentos);
+    return std::make_unique<db::AttachAhead>(Conexion.NombreBaseDatos, Conexion.Usuario,
+                                             Conexion.Password);
 }
 
 TActualizacionEsquema TFormPrincipalTransportes::Actualizacion() {

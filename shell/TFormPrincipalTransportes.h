@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -33,6 +34,12 @@ public:
     // `Argumentos` are the command line without the program name.
     explicit TFormPrincipalTransportes(const QStringList& Argumentos, QWidget* parent = nullptr);
     ~TFormPrincipalTransportes() override;
+
+    // Begins opening the host database these arguments name, on a thread of its own, for the
+    // window made later with the same arguments: its connection then waits for it and takes
+    // it, or its error, at the same point of its creation. None without arguments. Kept alive
+    // until that window is gone.
+    static std::unique_ptr<db::AttachAhead> AnticiparConexion(const QStringList& Argumentos);
 
     // Run context, written once during creation
     int IdEmpresa = 0;

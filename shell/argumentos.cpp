@@ -56,6 +56,10 @@ QString Argumento(const QStringList& Argumentos, int Posicion) {
     return Argumentos.value(Posicion - 1);
 }
 
+ConexionArgumentos ConexionDeArgumentos(const QStringList& Argumentos) {
+    return {Argumento(Argumentos, 3), Argumento(Argumentos, 5), Argumento(Argumentos, 6)};
+}
+
 QString NombreBaseDatosCodigosPostales(const QString& NombreBaseDatos) {
     return files::folderOf(NombreBaseDatos) + QStringLiteral("CODIGOS_POSTALES.FDB");
 }

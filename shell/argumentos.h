@@ -44,6 +44,14 @@ double ConvertirDecimal(const QString& Texto);
 // Argument n (1-based); a missing argument reads as empty text.
 QString Argumento(const QStringList& Argumentos, int Posicion);
 
+// The host database and the login it is opened with: arguments 3, 5 and 6.
+struct ConexionArgumentos {
+    QString NombreBaseDatos;
+    QString Usuario;
+    QString Password;
+};
+ConexionArgumentos ConexionDeArgumentos(const QStringList& Argumentos);
+
 // The postal-code database beside the host database: everything up to and including the last
 // '\', '/' or ':' of the name (so a server prefix stays), then "CODIGOS_POSTALES.FDB".
 QString NombreBaseDatosCodigosPostales(const QString& NombreBaseDatos);

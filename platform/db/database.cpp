@@ -11,8 +11,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace db {
 namespace {
@@ -48,9 +50,11 @@ void Database::create(const QString& name, const QString& user, const QString& p
     open(name, user, password, true, pageSize);
 }
 
-void Database::open(const QString& name, const QString& user, const QString& password,
-                    bool create, int pageSize) {
-    detach();
+namespace {
+
+// A new attachment, or the error that kept it from being made.
+Firebird::IAttachment* openAttachment(const QString& name, const QString& user,
+                                      const QString& password, bool create, int pageSize) {
     // refused before the parameter block exists, which a throw would leave behind
     const QByteArray userBytes = text::toWindows1252OrThrow(user, QStringLiteral("el usuario"));
     const QByteArray passwordBytes =
@@ -86,6 +90,87 @@ void Database::open(const QString& name, const QString& user, const QString& pas
     dpb->dispose();
     provider->release();
     status.check();
+    return attachment;
+}
+
+void detachQuietly(Firebird::IAttachment* attachment) {
+    impl::Status status;
+    attachment->detach(&status);  // releases the interface on success
+    if (status.failed()) attachment->release();
+}
+
+}  // namespace
+
+struct AttachAhead::Impl {
+    QString name, user, password;
+    std::thread thread;
+    Firebird::IAttachment* attachment = nullptr;
+    std::exception_ptr error;
+    bool taken = false;
+};
+
+namespace {
+
+std::mutex& aheadLock() {
+    static std::mutex m;
+    return m;
+}
+
+}  // namespace
+
+AttachAhead::Impl* AttachAhead::pending_ = nullptr;
+
+Firebird::IAttachment* AttachAhead::take(const QString& name, const QString& user,
+                                         const QString& password) {
+    Impl* d = nullptr;
+    {
+        const std::lock_guard guard(aheadLock());
+        d = pending_;
+        if (!d || d->taken || d->name != name || d->user != user || d->password != password)
+            return nullptr;
+        d->taken = true;
+    }
+    if (d->thread.joinable()) d->thread.join();
+    if (d->error) std::rethrow_exception(std::exchange(d->error, nullptr));
+    return std::exchange(d->attachment, nullptr);
+}
+
+AttachAhead::AttachAhead(const QString& name, const QString& user, const QString& password)
+    : d_(std::make_unique<Impl>()) {
+    d_->name = name;
+    d_->user = user;
+    d_->password = password;
+    Impl* d = d_.get();
+    d->thread = std::thread([d] {
+        try {
+            d->attachment = openAttachment(d->name, d->user, d->password, false, 0);
+        } catch (...) {
+            d->error = std::current_exception();
+        }
+    });
+    const std::lock_guard guard(aheadLock());
+    if (!pending_) pending_ = d;
+}
+
+AttachAhead::~AttachAhead() {
+    {
+        const std::lock_guard guard(aheadLock());
+        if (pending_ == d_.get()) pending_ = nullptr;
+    }
+    if (d_->thread.joinable()) d_->thread.join();
+    if (d_->attachment) detachQuietly(d_->attachment);
+}
+
+bool AttachAhead::taken() const {
+    const std::lock_guard guard(aheadLock());
+    return d_->taken;
+}
+
+void Database::open(const QString& name, const QString& user, const QString& password,
+                    bool create, int pageSize) {
+    detach();
+    Firebird::IAttachment* attachment = create ? nullptr : AttachAhead::take(name, user, password);
+    if (!attachment) attachment = openAttachment(name, user, password, create, pageSize);
     attachment_ = attachment;
     attachmentGeneration_ = siguienteGeneracion();
     name_ = name;

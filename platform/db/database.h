@@ -66,6 +66,34 @@ private:
     quint64 attachmentGeneration_ = 1;
 };
 
+// An attachment begun on a thread of its own while the caller goes on with other work. The first
+// Database::attach of this process with the same name, user and password waits for it and takes
+// it, or gets its error, as if it had attached there. Made for start-up, where the engine opens
+// the database while the windows are built. One at a time; the destructor waits for the thread
+// and detaches what no Database took.
+class AttachAhead {
+public:
+    AttachAhead(const QString& name, const QString& user, const QString& password);
+    ~AttachAhead();
+    AttachAhead(const AttachAhead&) = delete;
+    AttachAhead& operator=(const AttachAhead&) = delete;
+
+    // Whether a Database took it.
+    bool taken() const;
+
+private:
+    friend class Database;
+    // The attachment begun for these parameters, waited for, or null when none was; rethrows
+    // the error it met.
+    static Firebird::IAttachment* take(const QString& name, const QString& user,
+                                       const QString& password);
+
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+    // The one begun and not yet destroyed.
+    static Impl* pending_;
+};
+
 // Whether `error` is a call stopped by cancelOperation.
 class Error;
 bool cancelled(const Error& error);

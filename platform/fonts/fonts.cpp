@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QtGlobal>
 
+#include <fontconfig/fontconfig.h>
+
 #include <mutex>
 
 // The faces are compiled, uncompressed, into a shared library of their own (libruvalo_faces):
@@ -33,6 +35,18 @@ std::mutex& lock() {
 }
 
 bool registered = false;
+
+// The configuration being read ahead, if any; its thread is joined once, under this lock.
+std::mutex& aheadLock() {
+    static std::mutex m;
+    return m;
+}
+std::thread* ahead = nullptr;
+
+void waitAhead() {
+    const std::lock_guard guard(aheadLock());
+    if (ahead && ahead->joinable()) ahead->join();
+}
 
 // The names mapped to a carried face, lower case: the ones the templates use, the families
 // they stand for, the generic names (which the font configuration would resolve) and the
@@ -62,6 +76,7 @@ const QHash<QString, QString>& mapped() {
 bool registerLocked() {
     if (registered) return true;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+    waitAhead();
     initFaces();
     for (const char* name : kFaces) {
         const QResource face(QStringLiteral(":/ruvalo/faces/") + QLatin1String(name));
@@ -83,6 +98,21 @@ bool registerLocked() {
 }
 
 }  // namespace
+
+ConfigurationAhead::ConfigurationAhead() {
+    const std::lock_guard guard(aheadLock());
+    if (ahead) return;
+    // the configuration the application's font database asks for first: made current here,
+    // it is the one that database then finds
+    thread_ = std::thread([] { FcInit(); });
+    ahead = &thread_;
+}
+
+ConfigurationAhead::~ConfigurationAhead() {
+    const std::lock_guard guard(aheadLock());
+    if (thread_.joinable()) thread_.join();
+    if (ahead == &thread_) ahead = nullptr;
+}
 
 bool registerFaces() {
     const std::lock_guard guard(lock());

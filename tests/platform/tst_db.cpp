@@ -60,6 +60,9 @@ private slots:
     void storedProcedureOutputs();
     void engineErrorCarriesCodes();
     void longDatabaseNameGivesWholeMessage();
+    void attachAheadTakenOnlyByTheSameParameters_data();
+    void attachAheadTakenOnlyByTheSameParameters();
+    void attachAheadGivesItsErrorAsAPlainAttach();
 
 private:
     std::unique_ptr<TempDatabase> temp_;
@@ -493,6 +496,94 @@ void TestDb::longDatabaseNameGivesWholeMessage() {
         for (const QChar c : e.message())
             QVERIFY2(c == u'\n' || (c >= u' ' && c.unicode() < 0x7f),
                      qPrintable(e.message().right(200)));
+    }
+}
+
+namespace {
+
+// The attachments the engine has open on the test database, this test's own included.
+int attachments(db::Database& d) {
+    db::Transaction t(d);
+    const int n = single(t, "SELECT COUNT(*) FROM MON$ATTACHMENTS").toInt();
+    t.commit();
+    return n;
+}
+
+}  // namespace
+
+void TestDb::attachAheadTakenOnlyByTheSameParameters_data() {
+    QTest::addColumn<QString>("otroNombre");
+    QTest::addColumn<QString>("otroUsuario");
+    QTest::addColumn<QString>("otraClave");
+    QTest::addColumn<bool>("tomada");
+    QTest::newRow("los mismos") << QString() << QString() << QString() << true;
+    // the engine takes any name the embedded user gives; the parameters differ all the same
+    QTest::newRow("otro usuario") << QString() << QStringLiteral("OTRO") << QString() << false;
+    QTest::newRow("otra clave") << QString() << QString() << QStringLiteral("clave") << false;
+    QTest::newRow("otro nombre") << QStringLiteral("otro") << QString() << QString() << false;
+}
+
+void TestDb::attachAheadTakenOnlyByTheSameParameters() {
+    QFETCH(QString, otroNombre);
+    QFETCH(QString, otroUsuario);
+    QFETCH(QString, otraClave);
+    QFETCH(bool, tomada);
+    // the same file through another spelling of its folder is another name
+    const QString nombre = otroNombre.isEmpty()
+                               ? temp_->path()
+                               : QDir(temp_->folder()).filePath(QStringLiteral("./PRUEBA.FDB"));
+    const QString usuario = otroUsuario.isEmpty() ? QStringLiteral("SYSDBA") : otroUsuario;
+    const int antes = attachments(temp_->database());
+    {
+        db::AttachAhead ahead(temp_->path(), QStringLiteral("SYSDBA"), QString());
+        db::Database d;
+        d.attach(nombre, usuario, otraClave);
+        QCOMPARE(ahead.taken(), tomada);
+        QVERIFY(d.attached());
+        db::Transaction t(d);
+        QCOMPARE(single(t, "SELECT COUNT(*) FROM RDB$DATABASE").toInt(), 1);
+        t.commit();
+        // the one begun, taken or not, and this one
+        QCOMPARE(attachments(temp_->database()), antes + (tomada ? 1 : 2));
+        // the first attach with its parameters takes it; once taken, they open their own
+        db::Database otra;
+        otra.attach(temp_->path(), QStringLiteral("SYSDBA"), QString());
+        QVERIFY(ahead.taken());
+        QCOMPARE(attachments(temp_->database()), antes + 2);
+    }
+    // what nobody took goes with it, and the one taken with its Database
+    QCOMPARE(attachments(temp_->database()), antes);
+}
+
+void TestDb::attachAheadGivesItsErrorAsAPlainAttach() {
+    // a file that is not there, and a user the engine cannot be given (refused before any
+    // attach): the error comes where the attach is asked for, word for word, once
+    const QString ruta = QDir(temp_->folder()).filePath(QStringLiteral("NO_EXISTE.FDB"));
+    const std::vector<std::pair<QString, QString>> casos = {
+        {ruta, QStringLiteral("SYSDBA")}, {temp_->path(), QStringLiteral("X\u4e2d")}};
+    for (const auto& [nombre, usuario] : casos) {
+        QString esperado;
+        try {
+            db::Database d;
+            d.attach(nombre, usuario, QString());
+            QFAIL("attached");
+        } catch (const std::exception& e) {
+            esperado = QString::fromUtf8(e.what());
+        }
+        QVERIFY(!esperado.isEmpty());
+        db::AttachAhead ahead(nombre, usuario, QString());
+        for (int vez = 0; vez < 2; ++vez) {
+            db::Database d;
+            try {
+                d.attach(nombre, usuario, QString());
+                QFAIL("attached");
+            } catch (const std::exception& e) {
+                // the first from the thread, the second from an attach of its own
+                QCOMPARE(QString::fromUtf8(e.what()), esperado);
+            }
+            QVERIFY(!d.attached());
+            QVERIFY(ahead.taken());
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "support/etiquetaspdf.h"
 #include "support/geometriainforme.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QtTest>
@@ -245,5 +246,14 @@ void TestFuentes::columnasEnCadaFamilia() {
     QVERIFY2(fallo.isEmpty(), qPrintable(fallo + u'\n' + texto));
 }
 
-QTEST_MAIN(TestFuentes)
+// Started as the program starts: the font configuration read on another thread while the
+// application is made, so every case here runs on the configuration read that way.
+int main(int argc, char** argv) {
+    const fonts::ConfigurationAhead configuracion;
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestFuentes prueba;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&prueba, argc, argv);
+}
 #include "tst_fuentes.moc"
