@@ -28,12 +28,16 @@
 int main(int argc, char** argv) {
     // read on another core while the application starts; the faces wait for it
     const fonts::ConfigurationAhead configuracionLetras;
-    QApplication app(argc, argv);
-    const QStringList argumentos = app.arguments().mid(1);
-    // the engine opens the host's database while the windows below are built; destroyed after
-    // the main window, which takes it
+    // the engine opens the host's database while the application and the windows below are
+    // made; destroyed after the main window, which takes it. Read from the command line as the
+    // application will read it (the host passes no options of Qt's; with one, the names would
+    // differ and the window would attach on its own)
+    QStringList argumentos;
+    for (int i = 1; i < argc; ++i) argumentos << QString::fromLocal8Bit(argv[i]);
     const std::unique_ptr<db::AttachAhead> conexion =
         TFormPrincipalTransportes::AnticiparConexion(argumentos);
+    QApplication app(argc, argv);
+    argumentos = app.arguments().mid(1);
     // its answer does not stop the start-up: several instances may run side by side
     ComprobarInstanciaPrevia();
     // the faces every page is printed in, whatever this machine has installed
