@@ -614,7 +614,8 @@ void TstEnviosCompartidos::ConexionPerdidaTrasLaRespuesta() {
     const auto A = Arrancar(*puestoA_);
     QVERIFY(EsperarLlegadas(1));
     testigo_.reset();
-    servidor_.reset();
+    // gone before the courier answers, so the number is read with no connection to write it
+    servidor_->cortar();
     RetenerDesde(0);
     const QString Linea = EsperarMensaje(*A, QStringLiteral("Se ha perdido la conexión"));
     const Ejecucion E = A->terminar();

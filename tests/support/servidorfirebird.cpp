@@ -75,6 +75,12 @@ ServidorFirebird::~ServidorFirebird() {
     }
 }
 
+void ServidorFirebird::cortar() {
+    if (proceso_.state() == QProcess::NotRunning) return;
+    proceso_.kill();
+    proceso_.waitForFinished();
+}
+
 QString ServidorFirebird::nombre(const QString& ruta) const {
     return QStringLiteral("127.0.0.1/%1:%2").arg(puerto_).arg(ruta);
 }

@@ -23,6 +23,10 @@ public:
     // reason in `motivo`, where the machine cannot run one (nothing installed, a step refused).
     bool iniciar(QString& motivo);
     bool enMarcha() const { return proceso_.state() == QProcess::Running; }
+    // Ends the server at once, as a machine that goes away does: its clients' connections are
+    // lost. The server's own ending on a terminate request can stand still for the whole grace
+    // of the destructor, longer than a client waits for anything else.
+    void cortar();
 
     int puerto() const { return puerto_; }
     // The name a client opens `ruta` with on this server: "127.0.0.1/<port>:<ruta>".
