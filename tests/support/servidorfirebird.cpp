@@ -69,10 +69,7 @@ ServidorFirebird::ServidorFirebird()
 ServidorFirebird::~ServidorFirebird() {
     if (proceso_.state() == QProcess::NotRunning) return;
     proceso_.terminate();
-    if (!proceso_.waitForFinished(20000)) {
-        proceso_.kill();
-        proceso_.waitForFinished();
-    }
+    if (!proceso_.waitForFinished(20000)) cortar();
 }
 
 void ServidorFirebird::cortar() {
